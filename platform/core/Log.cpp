@@ -173,6 +173,19 @@ void Log::setConsoleEnabled(bool enabled) {
     d.console_ = enabled;
 }
 
+bool Log::consoleColors() {
+    auto& d = Dispatcher::shared();
+    std::lock_guard lock(d.mutex_);
+    return d.colors_;
+}
+
+int Log::foregroundColor(int flag) {
+    auto& d = Dispatcher::shared();
+    std::lock_guard lock(d.mutex_);
+    auto it = d.colorByFlag_.find(flag);
+    return it == d.colorByFlag_.end() ? 0 : it->second;
+}
+
 void Log::addObserver(std::shared_ptr<LogObserver> observer) {
     auto& d = Dispatcher::shared();
     std::lock_guard lock(d.mutex_);
@@ -214,7 +227,18 @@ void Log::log(bool asynchronous, int level, int flag, int, const char* file, con
 }
 
 void Log::systemLog(const std::string& message) {
-    std::lock_guard lock(Dispatcher::shared().consoleMutex_);
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
+    auto& d = Dispatcher::shared();
+    std::vector<std::shared_ptr<LogObserver>> observers;
+    bool console;
+    {
+        std::lock_guard lock(d.mutex_);
+        observers = d.observers_;
+        console = d.console_;
+    }
+    if (console) {
+        std::lock_guard lock(d.consoleMutex_);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+    }
+    for (auto& observer : observers) observer->didSystemLog(message);
 }

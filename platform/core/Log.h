@@ -44,6 +44,8 @@ class LogObserver {
 public:
     virtual ~LogObserver() = default;
     virtual void didLog(const LogMessage& message, const std::string& line) = 0;
+    // Plain system-log lines (Log::systemLog), which bypass the formatter.
+    virtual void didSystemLog(const std::string& /*line*/) {}
 };
 
 class Log {
@@ -54,6 +56,9 @@ public:
     // Foreground colour (an ANSI code such as 32 for green) for one flag when colours are on.
     static void setForegroundColor(int flag, int ansiColor);
     static void setConsoleEnabled(bool enabled);
+    static bool consoleColors();
+    // The foreground colour set for a flag, 0 when none.
+    static int foregroundColor(int flag);
 
     static void addObserver(std::shared_ptr<LogObserver> observer);
     static void removeObserver(const std::shared_ptr<LogObserver>& observer);

@@ -22,12 +22,14 @@ bool Value::asBool(bool fallback) const {
     case Type::Integer: return std::get<std::int64_t>(v_) != 0;
     case Type::Real: return std::get<double>(v_) != 0;
     case Type::String: {
-        // NSString boolValue: leading "Y", "y", "T", "t" or a non-zero digit.
+        // NSString boolValue: after spaces, a sign and leading zeros, "Y", "y", "T", "t" or a non-zero digit.
         const auto& s = std::get<std::string>(v_);
         auto i = s.find_first_not_of(" \t\n\r");
         if (i == std::string::npos) return false;
+        if (s[i] == '+' || s[i] == '-') ++i;
+        while (i < s.size() && s[i] == '0') ++i;
+        if (i >= s.size()) return false;
         char c = s[i];
-        if (c == '+' || c == '-') c = i + 1 < s.size() ? s[i + 1] : '0';
         return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
     }
     default: return fallback;

@@ -1,0 +1,302 @@
+#include "platform/core/Dispatch.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The queue whose block this thread is running: a serial queue's state or the global pool.
+thread_local const void* tCurrentQueue = nullptr;
+
+void runBlock(const std::string& label, const std::function<void()>& block) {
+    try {
+        if (block) block();
+    } catch (const std::exception& e) {
+        TLOG_ERROR("Dispatch queue {} block threw: {}", label, e.what());
+    } catch (...) {
+        TLOG_ERROR("Dispatch queue {} block threw an unknown exception", label);
+    }
+}
+
+void nameThread(const std::string& name) {
+    // Linux allows 15 characters.
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+// The global queue's threads. Joined at exit; blocks still waiting then are dropped.
+class WorkerPool {
+public:
+    static WorkerPool& shared() {
+        static WorkerPool pool;
+        return pool;
+    }
+
+    void async(std::function<void()> block) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            blocks_.push_back(std::move(block));
+        }
+        wake_.notify_one();
+    }
+
+    ~WorkerPool() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            dropped.swap(blocks_);
+        }
+        wake_.notify_all();
+        for (auto& thread : threads_) {
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
+    }
+
+private:
+    WorkerPool() {
+        unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    void work() {
+        nameThread("global-queue");
+        tCurrentQueue = this;
+        for (;;) {
+            std::function<void()> block;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
+                if (stopping_) return;
+                block = std::move(blocks_.front());
+                blocks_.pop_front();
+            }
+            runBlock("global", block);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> blocks_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// One thread that holds delayed blocks for the queues that have no run loop, then queues them.
+class DelayedDispatcher {
+public:
+    static DelayedDispatcher& shared() {
+        // The pool is built first so that it is torn down after this thread has stopped.
+        WorkerPool::shared();
+        static DelayedDispatcher dispatcher;
+        return dispatcher;
+    }
+
+    void add(double seconds, std::shared_ptr<DispatchQueue> queue, std::function<void()> block) {
+        auto due = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds > 0 ? std::min(seconds, 1e7) : 0.0));
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            pending_.emplace(due, Entry{std::move(queue), std::move(block)});
+        }
+        wake_.notify_one();
+    }
+
+    ~DelayedDispatcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<DispatchQueue> queue;
+        std::function<void()> block;
+    };
+
+    DelayedDispatcher() : thread_([this] { work(); }) {}
+
+    void work() {
+        nameThread("dispatch-after");
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (pending_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            auto first = pending_.begin();
+            if (first->first > std::chrono::steady_clock::now()) {
+                wake_.wait_until(lock, first->first);
+                continue;
+            }
+            Entry entry = std::move(first->second);
+            pending_.erase(first);
+            lock.unlock();
+            entry.queue->async(std::move(entry.block));
+            entry.queue.reset(); // may end a serial queue: not under the lock
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::multimap<std::chrono::steady_clock::time_point, Entry> pending_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+struct DispatchQueue::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> blocks;
+    bool stopping = false;
+    std::thread thread;
+};
+
+namespace {
+
+void serialWork(std::shared_ptr<DispatchQueue::Impl> state, std::string label) {
+    nameThread(label);
+    tCurrentQueue = state.get();
+    for (;;) {
+        std::function<void()> block;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+            if (state->blocks.empty()) return; // stopping, and everything queued has run
+            block = std::move(state->blocks.front());
+            state->blocks.pop_front();
+        }
+        runBlock(label, block);
+    }
+}
+
+} // namespace
+
+DispatchQueue::DispatchQueue(Kind kind, std::string label) : kind_(kind), label_(std::move(label)) {}
+
+DispatchQueue& DispatchQueue::main() {
+    // Never destroyed, like the run loop it feeds.
+    static auto* queue = new std::shared_ptr<DispatchQueue>(new DispatchQueue(Kind::Main, "main"));
+    return **queue;
+}
+
+DispatchQueue& DispatchQueue::global() {
+    static auto* queue = new std::shared_ptr<DispatchQueue>(new DispatchQueue(Kind::Global, "global"));
+    return **queue;
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::create(const std::string& label) {
+    std::shared_ptr<DispatchQueue> queue(new DispatchQueue(Kind::Serial, label));
+    queue->impl_ = std::make_shared<Impl>();
+    queue->impl_->thread = std::thread(serialWork, queue->impl_, label);
+    return queue;
+}
+
+bool DispatchQueue::isMainThread() {
+    // On Linux the main thread's id is the process id.
+    return ::syscall(SYS_gettid) == ::getpid();
+}
+
+DispatchQueue::~DispatchQueue() {
+    if (kind_ != Kind::Serial || !impl_) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    // Released by one of its own blocks: the thread finishes the queue by itself.
+    if (impl_->thread.get_id() == std::this_thread::get_id())
+        impl_->thread.detach();
+    else if (impl_->thread.joinable())
+        impl_->thread.join();
+}
+
+void DispatchQueue::async(std::function<void()> block) {
+    if (!block) return;
+    switch (kind_) {
+    case Kind::Main:
+        RunLoop::main().post(std::move(block));
+        break;
+    case Kind::Global:
+        WorkerPool::shared().async(std::move(block));
+        break;
+    case Kind::Serial: {
+        std::lock_guard lock(impl_->mutex);
+        impl_->blocks.push_back(std::move(block));
+        impl_->wake.notify_one();
+        break;
+    }
+    }
+}
+
+void DispatchQueue::sync(const std::function<void()>& block) {
+    if (!block) return;
+    if (kind_ == Kind::Global) {
+        runBlock(label_, block);
+        return;
+    }
+    if (isCurrent()) {
+        TLOG_ERROR("Dispatch queue {}: sync from its own thread would deadlock; running the block in place",
+                   label_);
+        runBlock(label_, block);
+        return;
+    }
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    async([&] {
+        runBlock(label_, block);
+        finished.set_value();
+    });
+    done.wait();
+}
+
+void DispatchQueue::asyncAfter(double seconds, std::function<void()> block) {
+    if (!block) return;
+    if (kind_ == Kind::Main) {
+        RunLoop::main().after(seconds, std::move(block));
+        return;
+    }
+    DelayedDispatcher::shared().add(seconds, shared_from_this(), std::move(block));
+}
+
+bool DispatchQueue::isCurrent() const {
+    switch (kind_) {
+    case Kind::Main:
+        return isMainThread();
+    case Kind::Global:
+        return tCurrentQueue == &WorkerPool::shared();
+    case Kind::Serial:
+        return tCurrentQueue == impl_.get();
+    }
+    return false;
+}
+
+void dispatchAsyncToMain(std::function<void()> block) {
+    DispatchQueue::main().async(std::move(block));
+}

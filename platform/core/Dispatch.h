@@ -1,0 +1,47 @@
+#pragma once
+// Dispatch queues: the main queue (blocks run by the main run loop), one global concurrent queue (a
+// small thread pool) and named serial queues, each with its own thread. Work done off the main thread
+// hands its result back with DispatchQueue::main().async(...).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
+public:
+    static DispatchQueue& main();
+    static DispatchQueue& global();
+    // A serial queue: blocks run one at a time, in order, on the queue's own thread. Releasing the last
+    // reference runs what is already queued, then ends the thread.
+    static std::shared_ptr<DispatchQueue> create(const std::string& label);
+    static bool isMainThread();
+
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+    void async(std::function<void()> block);
+    // Runs the block on the queue and waits for it. A sync onto the queue the caller is already on (the
+    // main queue from the main thread, a serial queue from its own block) would never return: it is
+    // logged and the block runs at once instead. The global queue runs sync blocks on the caller's thread.
+    void sync(const std::function<void()>& block);
+    // The main queue delays on the run loop's clock; the others on the real clock. The queue stays alive
+    // until the block has been queued.
+    void asyncAfter(double seconds, std::function<void()> block);
+    // True on the thread that runs this queue's blocks (any pool thread for the global queue).
+    bool isCurrent() const;
+
+    struct Impl;
+
+private:
+    enum class Kind { Main, Global, Serial };
+    DispatchQueue(Kind kind, std::string label);
+
+    Kind kind_;
+    std::string label_;
+    std::shared_ptr<Impl> impl_; // the serial queue's worker state, shared with its thread
+};
+
+// Shorthand for DispatchQueue::main().async(block).
+void dispatchAsyncToMain(std::function<void()> block);

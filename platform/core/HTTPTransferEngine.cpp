@@ -1,0 +1,397 @@
+#include "platform/core/HTTPTransferEngine.h"
+
+#include "platform/core/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <list>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <strings.h>
+#include <thread>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The longest the engine waits before it looks at cancellations and idle time-outs again.
+constexpr int kPollMilliseconds = 20;
+constexpr long kMaxRedirects = 5;
+constexpr double kDefaultTimeout = 60;
+
+struct Transfer {
+    std::shared_ptr<HTTPTask> task;
+    HTTPTransferEngine::Completion completion;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    Data body;
+    std::string bodyFile;
+    FILE* file = nullptr;
+    bool fileFailed = false;
+    std::map<std::string, std::string> headers;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    double timeout = kDefaultTimeout;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    transfer->lastActivity = SteadyClock::now();
+    if (transfer->file) {
+        if (std::fwrite(data, 1, length, transfer->file) != length) {
+            transfer->fileFailed = true;
+            return 0; // makes curl stop with a write error
+        }
+        return length;
+    }
+    transfer->body.insert(transfer->body.end(), data, data + length);
+    return length;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t length = size * count;
+    transfer->lastActivity = SteadyClock::now();
+    std::string line(data, length);
+    // Each answer of a redirect chain starts with its status line; only the last one's fields count.
+    if (line.rfind("HTTP/", 0) == 0) {
+        transfer->headers.clear();
+        return length;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos)
+        transfer->headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+    return length;
+}
+
+int progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (downloaded != transfer->lastDown || uploaded != transfer->lastUp) {
+        transfer->lastDown = downloaded;
+        transfer->lastUp = uploaded;
+        transfer->lastActivity = SteadyClock::now();
+    }
+    return 0;
+}
+
+int urlErrorCode(CURLcode code) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return URLErrorCode::UnsupportedURL;
+    case CURLE_URL_MALFORMAT:
+        return URLErrorCode::BadURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return URLErrorCode::CannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return URLErrorCode::CannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLErrorCode::TimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return URLErrorCode::NetworkConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return URLErrorCode::HTTPTooManyRedirects;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return URLErrorCode::BadServerResponse;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return URLErrorCode::ServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+        return URLErrorCode::SecureConnectionFailed;
+    case CURLE_WRITE_ERROR:
+        return URLErrorCode::CannotWriteToFile;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return URLErrorCode::Cancelled;
+    default:
+        return URLErrorCode::Unknown;
+    }
+}
+
+class Engine {
+public:
+    Engine() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Engine() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        if (thread_.joinable()) thread_.join();
+        // Transfers still running when the process ends are dropped without their completions.
+        for (auto& transfer : active_)
+            release(*transfer);
+        active_.clear();
+        curl_multi_cleanup(multi_);
+    }
+
+    void start(std::shared_ptr<HTTPTask> task, HTTPTransferEngine::Completion completion,
+               std::string bodyFile) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->task = std::move(task);
+        transfer->completion = std::move(completion);
+        transfer->bodyFile = std::move(bodyFile);
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            incoming_.push_back(std::move(transfer));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void wake() {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) curl_multi_wakeup(multi_);
+    }
+
+private:
+    void run() {
+        pthread_setname_np(pthread_self(), "http-transfers");
+        for (;;) {
+            std::deque<std::unique_ptr<Transfer>> arrived;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                arrived.swap(incoming_);
+            }
+            for (auto& transfer : arrived)
+                begin(std::move(transfer));
+
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                CURLcode result = message->data.result;
+                auto it = std::find_if(active_.begin(), active_.end(),
+                                       [&](const auto& t) { return t->easy == message->easy_handle; });
+                if (it != active_.end()) finish(it, result, std::nullopt);
+            }
+            checkCancelledAndIdle();
+            curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+        }
+    }
+
+    void begin(std::unique_ptr<Transfer> transfer) {
+        const HTTPRequest& request = transfer->task->originalRequest();
+        if (transfer->task->isCancelRequested()) {
+            complete(*transfer,
+                     HTTPTransferResult{
+                         std::nullopt, {}, HTTPError::urlError(URLErrorCode::Cancelled, request.url)});
+            return;
+        }
+        if (!transfer->bodyFile.empty()) {
+            transfer->file = std::fopen(transfer->bodyFile.c_str(), "wb");
+            if (!transfer->file) {
+                complete(
+                    *transfer,
+                    HTTPTransferResult{
+                        std::nullopt, {}, HTTPError::urlError(URLErrorCode::CannotCreateFile, request.url)});
+                return;
+            }
+        }
+        transfer->timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeout;
+        CURL* easy = curl_easy_init();
+        transfer->easy = easy;
+        Transfer* t = transfer.get();
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        // Local servers are always reached directly, whatever proxy the environment names.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(transfer->timeout * 1000));
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, t);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+        std::string method = request.method.empty() ? "GET" : request.method;
+        if (strcasecmp(method.c_str(), "GET") == 0) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (strcasecmp(method.c_str(), "HEAD") == 0) {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            if (strcasecmp(method.c_str(), "POST") != 0)
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (!request.body.empty() || strcasecmp(method.c_str(), "POST") == 0) {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+                curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                                 request.body.empty() ? ""
+                                                      : reinterpret_cast<const char*>(request.body.data()));
+            }
+        }
+        // No "Expect: 100-continue" round trip before a body.
+        transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+        for (const auto& [name, value] : request.headers) {
+            std::string line = name + ": " + value;
+            transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+        transfer->lastActivity = SteadyClock::now();
+
+        if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+            complete(*transfer, HTTPTransferResult{std::nullopt,
+                                                   {},
+                                                   HTTPError::urlError(URLErrorCode::Unknown, request.url,
+                                                                       "cannot start the transfer")});
+            return;
+        }
+        active_.push_back(std::move(transfer));
+    }
+
+    void checkCancelledAndIdle() {
+        auto now = SteadyClock::now();
+        for (auto it = active_.begin(); it != active_.end();) {
+            auto next = std::next(it);
+            Transfer& t = **it;
+            if (t.task->isCancelRequested()) {
+                finish(it, CURLE_OK, URLErrorCode::Cancelled);
+            } else if (std::chrono::duration<double>(now - t.lastActivity).count() > t.timeout) {
+                finish(it, CURLE_OK, URLErrorCode::TimedOut);
+            }
+            it = next;
+        }
+    }
+
+    // Ends an active transfer: with curl's result, or with `forced` (cancelled, timed out) when given.
+    void finish(std::list<std::unique_ptr<Transfer>>::iterator it, CURLcode result,
+                std::optional<int> forced) {
+        std::unique_ptr<Transfer> transfer = std::move(*it);
+        active_.erase(it);
+        curl_multi_remove_handle(multi_, transfer->easy);
+        const std::string& requestURL = transfer->task->originalRequest().url;
+
+        HTTPTransferResult outcome;
+        long status = 0;
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status > 0) {
+            HTTPResponse response;
+            response.statusCode = int(status);
+            char* effective = nullptr;
+            curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+            response.url = effective ? effective : requestURL;
+            response.headers = transfer->headers;
+            if (auto type = response.header("content-type")) response.setContentType(*type);
+            outcome.response = std::move(response);
+        }
+        if (transfer->file) {
+            if (std::fclose(transfer->file) != 0) transfer->fileFailed = true;
+            transfer->file = nullptr;
+        }
+        if (forced) {
+            outcome.error = HTTPError::urlError(*forced, requestURL);
+        } else if (transfer->fileFailed) {
+            outcome.error = HTTPError::urlError(URLErrorCode::CannotWriteToFile, requestURL);
+        } else if (result != CURLE_OK) {
+            std::string detail = transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result);
+            outcome.error = HTTPError::urlError(urlErrorCode(result), requestURL, detail);
+        }
+        outcome.body = std::move(transfer->body);
+        complete(*transfer, std::move(outcome));
+    }
+
+    void complete(Transfer& transfer, HTTPTransferResult outcome) {
+        transfer.task->complete(outcome.response);
+        auto completion = std::move(transfer.completion);
+        release(transfer);
+        if (!completion) return;
+        try {
+            completion(std::move(outcome));
+        } catch (const std::exception& e) {
+            TLOG_ERROR("[HTTP] Transfer completion threw: {}", e.what());
+        }
+    }
+
+    void release(Transfer& transfer) {
+        if (transfer.easy) {
+            curl_multi_remove_handle(multi_, transfer.easy);
+            curl_easy_cleanup(transfer.easy);
+            transfer.easy = nullptr;
+        }
+        if (transfer.headerList) curl_slist_free_all(transfer.headerList);
+        transfer.headerList = nullptr;
+        if (transfer.file) std::fclose(transfer.file);
+        transfer.file = nullptr;
+    }
+
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::deque<std::unique_ptr<Transfer>> incoming_;
+    std::list<std::unique_ptr<Transfer>> active_; // the engine thread's alone
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+};
+
+std::atomic<bool> gEngineGone{false};
+
+struct EngineHolder {
+    Engine engine;
+    ~EngineHolder() { gEngineGone = true; }
+};
+
+Engine* engine() {
+    if (gEngineGone) return nullptr;
+    static EngineHolder holder;
+    return &holder.engine;
+}
+
+} // namespace
+
+void HTTPTransferEngine::ensureStarted() {
+    engine();
+}
+
+void HTTPTransferEngine::start(std::shared_ptr<HTTPTask> task, Completion completion, std::string bodyFile) {
+    if (!task) return;
+    if (Engine* e = engine()) e->start(std::move(task), std::move(completion), std::move(bodyFile));
+}
+
+void HTTPTransferEngine::wake() {
+    if (Engine* e = engine()) e->wake();
+}

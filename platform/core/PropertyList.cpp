@@ -1,0 +1,842 @@
+#include "platform/core/PropertyList.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace PropertyList {
+
+namespace {
+
+// libplist counts dates in seconds since 2001-01-01, the platform's reference date.
+constexpr double kSecondsFrom1970To2001 = 978307200.0;
+
+struct PlistFree {
+    void operator()(void* node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+bool startsWith(const char* bytes, std::size_t size, const char* prefix) {
+    std::size_t n = std::strlen(prefix);
+    return size >= n && std::memcmp(bytes, prefix, n) == 0;
+}
+
+std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist recurses once per nesting level, so a deep document would overflow the stack there. These
+// scans measure the nesting first without recursion and refuse anything deeper than kMaxDepth.
+
+bool xmlNestingWithinLimit(const char* s, std::size_t size) {
+    int depth = 0;
+    std::size_t i = 0;
+    auto tagIs = [&](std::size_t at, const char* name) {
+        std::size_t n = std::strlen(name);
+        if (at + n > size || std::memcmp(s + at, name, n) != 0) return false;
+        return at + n == size || s[at + n] == '>' || s[at + n] == '/' ||
+               std::isspace((unsigned char)s[at + n]);
+    };
+    while (i < size) {
+        const char* lt = static_cast<const char*>(std::memchr(s + i, '<', size - i));
+        if (!lt) break;
+        i = std::size_t(lt - s) + 1;
+        if (startsWith(s + i, size - i, "!--")) {
+            const char* end = static_cast<const char*>(memmem(s + i, size - i, "-->", 3));
+            if (!end) return true; // malformed; the parser reports it
+            i = std::size_t(end - s) + 3;
+            continue;
+        }
+        if (startsWith(s + i, size - i, "![CDATA[")) {
+            const char* end = static_cast<const char*>(memmem(s + i, size - i, "]]>", 3));
+            if (!end) return true;
+            i = std::size_t(end - s) + 3;
+            continue;
+        }
+        bool closing = i < size && s[i] == '/';
+        std::size_t nameAt = closing ? i + 1 : i;
+        bool container = tagIs(nameAt, "array") || tagIs(nameAt, "dict");
+        const char* gt = static_cast<const char*>(std::memchr(s + i, '>', size - i));
+        if (!gt) return true;
+        i = std::size_t(gt - s) + 1;
+        if (!container) continue;
+        if (closing) {
+            --depth;
+        } else if (*(gt - 1) != '/' && ++depth > kMaxDepth) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Binary property list: a header, objects, an offset table and a 32-byte trailer. Walks the references
+// from the top object with an explicit stack, each object once; false when too deep, cyclic or broken.
+// Dictionary keys must be strings without NUL characters: libplist aborts on reading such a key.
+bool binaryStructureAcceptable(const std::uint8_t* data, std::size_t size) {
+    if (size < 8 + 32) return false;
+    const std::uint8_t* trailer = data + size - 32;
+    std::size_t offsetSize = trailer[6];
+    std::size_t refSize = trailer[7];
+    std::uint64_t objectCount = readBigEndian(trailer + 8, 8);
+    std::uint64_t topObject = readBigEndian(trailer + 16, 8);
+    std::uint64_t tableOffset = readBigEndian(trailer + 24, 8);
+    std::size_t end = size - 32;
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
+    if (objectCount == 0 || topObject >= objectCount || tableOffset < 8 || tableOffset > end) return false;
+    if (objectCount > (end - tableOffset) / offsetSize) return false;
+
+    // An object's marker: kind in the high nibble, a count in the low one (15: an integer object follows).
+    struct Object {
+        std::uint8_t kind = 0;
+        std::size_t contentAt = 0;
+        std::uint64_t count = 0;
+    };
+    auto object = [&](std::uint64_t index, Object& out) {
+        std::uint64_t offset = readBigEndian(data + tableOffset + index * offsetSize, offsetSize);
+        if (offset < 8 || offset >= tableOffset) return false;
+        std::uint8_t marker = data[offset];
+        out.kind = marker >> 4;
+        out.count = marker & 0xF;
+        out.contentAt = std::size_t(offset) + 1;
+        bool counted = (out.kind >= 0x4 && out.kind <= 0x6) || (out.kind >= 0xA && out.kind <= 0xD);
+        if (counted && out.count == 0xF) {
+            std::size_t at = out.contentAt;
+            if (at >= tableOffset || (data[at] >> 4) != 1) return false;
+            std::size_t n = std::size_t(1) << (data[at] & 0xF);
+            if (n > 8 || at + 1 + n > tableOffset) return false;
+            out.count = readBigEndian(data + at + 1, n);
+            out.contentAt = at + 1 + n;
+        }
+        return out.count <= size;
+    };
+    auto isContainer = [](const Object& o) { return o.kind >= 0xA && o.kind <= 0xD; };
+    auto refCount = [](const Object& o) { return o.kind == 0xD ? o.count * 2 : o.count; };
+
+    enum : std::uint8_t { Unvisited, Open, Done };
+    std::vector<std::uint8_t> state(objectCount, Unvisited);
+    std::vector<std::uint8_t> keyChecked(objectCount, 0);
+    std::vector<int> height(objectCount, 0); // containers nested inside, counting itself
+    auto validKey = [&](std::uint64_t index) {
+        if (keyChecked[index]) return true;
+        Object key;
+        if (!object(index, key) || (key.kind != 0x5 && key.kind != 0x6)) return false;
+        std::size_t width = key.kind == 0x5 ? 1 : 2;
+        if (key.count > (tableOffset - key.contentAt) / width) return false;
+        const std::uint8_t* text = data + key.contentAt;
+        for (std::uint64_t i = 0; i < key.count; ++i) {
+            if (width == 1 ? text[i] == 0 : (text[2 * i] == 0 && text[2 * i + 1] == 0)) return false;
+        }
+        keyChecked[index] = 1;
+        return true;
+    };
+    auto refsFit = [&](const Object& o) { return refCount(o) <= (tableOffset - o.contentAt) / refSize; };
+
+    struct Frame {
+        std::uint64_t index;
+        Object info;
+        std::uint64_t next;
+    };
+    std::vector<Frame> stack;
+    Object top;
+    if (!object(topObject, top)) return false;
+    if (!isContainer(top)) return true;
+    if (!refsFit(top)) return false;
+    state[topObject] = Open;
+    height[topObject] = 1;
+    stack.push_back({topObject, top, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < refCount(frame.info)) {
+            std::uint64_t child = readBigEndian(data + frame.info.contentAt + frame.next * refSize, refSize);
+            bool isKey = frame.info.kind == 0xD && frame.next < frame.info.count;
+            ++frame.next;
+            if (child >= objectCount || state[child] == Open) return false;
+            if (isKey && !validKey(child)) return false;
+            if (state[child] == Done) {
+                if (int(stack.size()) + height[child] > kMaxDepth) return false;
+                height[frame.index] = std::max(height[frame.index], height[child] + 1);
+                continue;
+            }
+            Object info;
+            if (!object(child, info)) return false;
+            if (!isContainer(info)) {
+                state[child] = Done;
+                continue;
+            }
+            if (int(stack.size()) + 1 > kMaxDepth || !refsFit(info)) return false;
+            state[child] = Open;
+            height[child] = 1;
+            stack.push_back({child, info, 0});
+        } else {
+            state[frame.index] = Done;
+            int h = height[frame.index];
+            stack.pop_back();
+            if (!stack.empty()) height[stack.back().index] = std::max(height[stack.back().index], h + 1);
+        }
+    }
+    return true;
+}
+
+std::optional<Value> fromNode(plist_t node, NullEncoding nulls, int depth) {
+    if (!node || depth > kMaxDepth) return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return Value(b != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return Value(std::int64_t(u)); // negative numbers come back in two's complement
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return Value(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        std::uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return Value(s ? std::string(s, std::size_t(length)) : std::string());
+    }
+    case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char* p = plist_get_data_ptr(node, &length);
+        return Value(p ? Data(p, p + length) : Data());
+    }
+    case PLIST_DATE: {
+        std::int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        // libplist answers whole seconds truncated toward zero and the fraction without its sign.
+        double fraction = std::abs(usec) / 1e6;
+        double since2001 = sec < 0 ? sec - fraction : sec + fraction;
+        return Value(Date{since2001 + kSecondsFrom1970To2001});
+    }
+    case PLIST_UID: {
+        std::uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        if (nulls == NullEncoding::ArchiveReference && uid == 0) return Value();
+        return Value(std::int64_t(uid));
+    }
+    case PLIST_ARRAY: {
+        ValueArray array;
+        std::uint32_t count = plist_array_get_size(node);
+        array.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto item = fromNode(plist_array_get_item(node, i), nulls, depth + 1);
+            if (!item) return std::nullopt;
+            array.push_back(std::move(*item));
+        }
+        return Value(std::move(array));
+    }
+    case PLIST_DICT: {
+        ValueDictionary dictionary;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter) return std::nullopt;
+        bool ok = true;
+        while (ok) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &key, &item);
+            if (!key) break;
+            auto value = fromNode(item, nulls, depth + 1);
+            if (value)
+                dictionary[key] = std::move(*value);
+            else
+                ok = false;
+            std::free(key);
+        }
+        std::free(iter);
+        if (!ok) return std::nullopt;
+        return Value(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t toNode(const Value& value, NullEncoding nulls, std::string& error) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        if (nulls == NullEncoding::ArchiveReference) return plist_new_uid(0);
+        error = "null is not a property-list value";
+        return nullptr;
+    case Value::Type::Boolean:
+        return plist_new_bool(value.asBool() ? 1 : 0);
+    case Value::Type::Integer:
+        return plist_new_uint(std::uint64_t(value.asInt()));
+    case Value::Type::Real:
+        return plist_new_real(value.asDouble());
+    case Value::Type::String:
+        return plist_new_string(value.string().c_str());
+    case Value::Type::Data: {
+        const Data& d = value.data();
+        return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+    }
+    case Value::Type::Date: {
+        double since2001 = value.date().secondsSince1970 - kSecondsFrom1970To2001;
+        double whole = std::trunc(since2001);
+        if (!std::isfinite(since2001) || whole < std::numeric_limits<std::int32_t>::min() ||
+            whole > std::numeric_limits<std::int32_t>::max()) {
+            error = fmt::format("date {} is out of range", value.date().secondsSince1970);
+            return nullptr;
+        }
+        auto usec = std::int32_t(std::lround((since2001 - whole) * 1e6));
+        return plist_new_date(std::int32_t(whole), usec);
+    }
+    case Value::Type::Array: {
+        PlistPtr array(plist_new_array());
+        for (const auto& item : value.array()) {
+            plist_t node = toNode(item, nulls, error);
+            if (!node) return nullptr;
+            plist_array_append_item(array.get(), node);
+        }
+        return array.release();
+    }
+    case Value::Type::Dictionary: {
+        PlistPtr dictionary(plist_new_dict());
+        for (const auto& [key, item] : value.dictionary()) {
+            plist_t node = toNode(item, nulls, error);
+            if (!node) return nullptr;
+            plist_dict_set_item(dictionary.get(), key.c_str(), node);
+        }
+        return dictionary.release();
+    }
+    }
+    return nullptr;
+}
+
+std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nulls) {
+    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        bytes += 3;
+        size -= 3;
+    }
+    if (size == 0) {
+        TLOG_ERROR("[PropertyList] Empty property list");
+        return std::nullopt;
+    }
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        TLOG_ERROR("[PropertyList] Property list too large: {} bytes", size);
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    if (startsWith(bytes, size, "bplist00")) {
+        if (!binaryStructureAcceptable(reinterpret_cast<const std::uint8_t*>(bytes), size)) {
+            TLOG_ERROR("[PropertyList] Malformed binary property list ({} bytes)", size);
+            return std::nullopt;
+        }
+        plist_from_bin(bytes, std::uint32_t(size), &root);
+    } else {
+        if (std::memchr(bytes, 0, size)) { // XML has no NUL characters; libplist would cut the text there
+            TLOG_ERROR("[PropertyList] Malformed property list: NUL byte in XML text");
+            return std::nullopt;
+        }
+        if (!xmlNestingWithinLimit(bytes, size)) {
+            TLOG_ERROR("[PropertyList] Property list nested deeper than {} levels", kMaxDepth);
+            return std::nullopt;
+        }
+        // The parser gets a terminated copy: it must never look past the end of the caller's bytes.
+        std::string text(bytes, size);
+        plist_from_xml(text.c_str(), std::uint32_t(size), &root);
+    }
+    PlistPtr holder(root);
+    if (!root) {
+        TLOG_ERROR("[PropertyList] Malformed property list ({} bytes)", size);
+        return std::nullopt;
+    }
+    auto value = fromNode(root, nulls, 0);
+    if (!value) TLOG_ERROR("[PropertyList] Unsupported property list content ({} bytes)", size);
+    return value;
+}
+
+// JSON ------------------------------------------------------------------------------------------------
+
+using Json = nlohmann::json;
+
+std::optional<Value> fromJsonNode(const Json& node, int depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    switch (node.type()) {
+    case Json::value_t::null:
+        return Value();
+    case Json::value_t::boolean:
+        return Value(node.get<bool>());
+    case Json::value_t::number_integer:
+        return Value(node.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        auto u = node.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return Value(double(u));
+        return Value(std::int64_t(u));
+    }
+    case Json::value_t::number_float:
+        return Value(node.get<double>());
+    case Json::value_t::string:
+        return Value(node.get_ref<const std::string&>());
+    case Json::value_t::array: {
+        ValueArray array;
+        array.reserve(node.size());
+        for (const auto& item : node) {
+            auto value = fromJsonNode(item, depth + 1);
+            if (!value) return std::nullopt;
+            array.push_back(std::move(*value));
+        }
+        return Value(std::move(array));
+    }
+    case Json::value_t::object: {
+        ValueDictionary dictionary;
+        for (const auto& [key, item] : node.items()) {
+            auto value = fromJsonNode(item, depth + 1);
+            if (!value) return std::nullopt;
+            dictionary[key] = std::move(*value);
+        }
+        return Value(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string base64(const Data& data) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        std::uint32_t n = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i < data.size()) {
+        std::uint32_t n = data[i] << 16;
+        if (i + 1 < data.size()) n |= data[i + 1] << 8;
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < data.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+Json toJsonNode(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        return nullptr;
+    case Value::Type::Boolean:
+        return value.asBool();
+    case Value::Type::Integer:
+        return value.asInt();
+    case Value::Type::Real:
+        return value.asDouble();
+    case Value::Type::String:
+        return value.string();
+    case Value::Type::Data:
+        return base64(value.data());
+    case Value::Type::Date:
+        return value.date().secondsSince1970;
+    case Value::Type::Array: {
+        Json array = Json::array();
+        for (const auto& item : value.array())
+            array.push_back(toJsonNode(item));
+        return array;
+    }
+    case Value::Type::Dictionary: {
+        Json object = Json::object();
+        for (const auto& [key, item] : value.dictionary())
+            object[key] = toJsonNode(item);
+        return object;
+    }
+    }
+    return nullptr;
+}
+
+// Strings tables ------------------------------------------------------------------------------------
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isHighSurrogate(std::uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(std::uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+std::optional<std::string> utf16ToUtf8(const std::uint8_t* p, std::size_t size, bool bigEndian) {
+    if (size % 2 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(size);
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        return bigEndian ? (p[i] << 8) | p[i + 1] : (p[i + 1] << 8) | p[i];
+    };
+    for (std::size_t i = 0; i < size; i += 2) {
+        std::uint32_t u = unit(i);
+        if (isHighSurrogate(u) && i + 2 < size && isLowSurrogate(unit(i + 2))) {
+            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            i += 2;
+        } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
+            return std::nullopt;
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+// The old-style text: "key" = "value"; pairs, /* */ and // comments, unquoted words, C-like escapes.
+class StringsParser {
+public:
+    explicit StringsParser(const std::string& text) : s_(text) {}
+
+    std::optional<ValueDictionary> parse() {
+        ValueDictionary table;
+        for (;;) {
+            if (!skipSpace()) return fail("unterminated comment");
+            if (at_ >= s_.size()) return table;
+            auto key = word();
+            if (!key) return std::nullopt;
+            if (!skipSpace()) return fail("unterminated comment");
+            if (peek() == ';') { // a lone key stands for itself
+                ++at_;
+                table[*key] = Value(*key);
+                continue;
+            }
+            if (peek() != '=') return fail("expected '='");
+            ++at_;
+            if (!skipSpace()) return fail("unterminated comment");
+            auto value = word();
+            if (!value) return std::nullopt;
+            if (!skipSpace()) return fail("unterminated comment");
+            if (peek() != ';') return fail("expected ';'");
+            ++at_;
+            table[*key] = Value(std::move(*value));
+        }
+    }
+
+    const std::string& error() const { return error_; }
+    std::size_t line() const {
+        std::size_t n = 1;
+        for (std::size_t i = 0; i < at_ && i < s_.size(); ++i)
+            n += s_[i] == '\n';
+        return n;
+    }
+
+private:
+    char peek() const { return at_ < s_.size() ? s_[at_] : '\0'; }
+
+    std::nullopt_t fail(const char* why) {
+        error_ = why;
+        return std::nullopt;
+    }
+
+    bool skipSpace() {
+        while (at_ < s_.size()) {
+            char c = s_[at_];
+            if (std::isspace((unsigned char)c)) {
+                ++at_;
+            } else if (s_.compare(at_, 2, "/*") == 0) {
+                auto end = s_.find("*/", at_ + 2);
+                if (end == std::string::npos) return false;
+                at_ = end + 2;
+            } else if (s_.compare(at_, 2, "//") == 0) {
+                auto end = s_.find('\n', at_);
+                at_ = end == std::string::npos ? s_.size() : end + 1;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    static bool isWordChar(char c) {
+        return std::isalnum((unsigned char)c) || c == '_' || c == '$' || c == '+' || c == '/' || c == ':' ||
+               c == '.' || c == '-';
+    }
+
+    std::optional<std::string> word() {
+        if (peek() == '"' || peek() == '\'') return quoted();
+        std::size_t start = at_;
+        while (at_ < s_.size() && isWordChar(s_[at_]))
+            ++at_;
+        if (at_ == start) return fail("expected a string");
+        return s_.substr(start, at_ - start);
+    }
+
+    std::optional<std::uint32_t> hexUnit() {
+        std::uint32_t u = 0;
+        int digits = 0;
+        while (digits < 4 && at_ < s_.size() && std::isxdigit((unsigned char)s_[at_])) {
+            char c = s_[at_++];
+            u = u * 16 +
+                std::uint32_t(std::isdigit((unsigned char)c) ? c - '0' : (std::tolower(c) - 'a' + 10));
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+        return u;
+    }
+
+    std::optional<std::string> quoted() {
+        char quote = s_[at_++];
+        std::string out;
+        while (at_ < s_.size()) {
+            char c = s_[at_++];
+            if (c == quote) return out;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at_ >= s_.size()) break;
+            char e = s_[at_++];
+            switch (e) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'v':
+                out += '\v';
+                break;
+            case 'U':
+            case 'u': {
+                auto u = hexUnit();
+                if (!u) return fail("bad \\U escape");
+                std::uint32_t cp = *u;
+                if (isHighSurrogate(cp) &&
+                    (s_.compare(at_, 2, "\\U") == 0 || s_.compare(at_, 2, "\\u") == 0)) {
+                    std::size_t save = at_;
+                    at_ += 2;
+                    auto low = hexUnit();
+                    if (low && isLowSurrogate(*low)) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+                    } else {
+                        at_ = save;
+                    }
+                }
+                if (isHighSurrogate(cp) || isLowSurrogate(cp)) cp = 0xFFFD;
+                appendUtf8(out, cp);
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    std::uint32_t v = std::uint32_t(e - '0');
+                    for (int n = 1; n < 3 && at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '7'; ++n)
+                        v = v * 8 + std::uint32_t(s_[at_++] - '0');
+                    appendUtf8(out, v & 0xFF);
+                } else {
+                    out += e; // \" \\ \' and anything else stand for themselves
+                }
+            }
+        }
+        return fail("unterminated string");
+    }
+
+    const std::string& s_;
+    std::size_t at_ = 0;
+    std::string error_;
+};
+
+} // namespace
+
+std::optional<Value> fromXML(const std::string& text) {
+    return parse(text.data(), text.size(), NullEncoding::Reject);
+}
+
+std::optional<Value> fromData(const Data& bytes, NullEncoding nulls) {
+    return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), nulls);
+}
+
+std::string toXML(const Value& value) {
+    std::string error;
+    PlistPtr root(toNode(value, NullEncoding::Reject, error));
+    if (!root) {
+        TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
+        return {};
+    }
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) {
+        TLOG_ERROR("[PropertyList] Cannot write property list: XML conversion failed");
+        return {};
+    }
+    std::string out(xml, length);
+    plist_to_xml_free(xml);
+    return out;
+}
+
+Data toBinary(const Value& value, NullEncoding nulls) {
+    std::string error;
+    PlistPtr root(toNode(value, nulls, error));
+    if (!root) {
+        TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
+        return {};
+    }
+    char* bin = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root.get(), &bin, &length);
+    if (!bin) {
+        TLOG_ERROR("[PropertyList] Cannot write property list: binary conversion failed");
+        return {};
+    }
+    Data out(bin, bin + length);
+    plist_to_bin_free(bin);
+    return out;
+}
+
+std::optional<Value> fromJSON(const std::string& text) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const std::exception& e) {
+        TLOG_ERROR("[PropertyList] Malformed JSON: {}", e.what());
+        return std::nullopt;
+    }
+    auto value = fromJsonNode(root, 0);
+    if (!value) TLOG_ERROR("[PropertyList] JSON nested deeper than {} levels", kMaxDepth);
+    return value;
+}
+
+std::string toJSON(const Value& value, bool pretty) {
+    try {
+        // Text that is not UTF-8 is written with replacement characters rather than refused.
+        return toJsonNode(value).dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        TLOG_ERROR("[PropertyList] Cannot write JSON: {}", e.what());
+        return {};
+    }
+}
+
+std::optional<Value> readFile(const std::string& path) {
+    auto bytes = FileSystem::readFile(path);
+    if (!bytes) {
+        TLOG_ERROR("[PropertyList] Cannot read file[{}]", path);
+        return std::nullopt;
+    }
+    auto value = fromData(*bytes);
+    if (!value) TLOG_ERROR("[PropertyList] File[{}] is no property list", path);
+    return value;
+}
+
+std::optional<Value> readJSONFile(const std::string& path) {
+    auto text = FileSystem::readTextFile(path);
+    if (!text) {
+        TLOG_ERROR("[PropertyList] Cannot read file[{}]", path);
+        return std::nullopt;
+    }
+    auto value = fromJSON(*text);
+    if (!value) TLOG_ERROR("[PropertyList] File[{}] is no JSON", path);
+    return value;
+}
+
+std::optional<Value> fromStrings(const Data& bytes) {
+    const std::uint8_t* p = bytes.data();
+    std::size_t size = bytes.size();
+    std::string text;
+    if (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+        auto utf8 = utf16ToUtf8(p + 2, size - 2, p[0] == 0xFE);
+        if (!utf8) {
+            TLOG_ERROR("[PropertyList] Strings table is no valid UTF-16");
+            return std::nullopt;
+        }
+        text = std::move(*utf8);
+    } else {
+        text.assign(reinterpret_cast<const char*>(p), size);
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    }
+
+    auto first = text.find_first_not_of(" \t\r\n");
+    bool plist = text.compare(0, 8, "bplist00") == 0 ||
+                 (first != std::string::npos && text.compare(first, 2, "<?") == 0) ||
+                 (first != std::string::npos && text.compare(first, 2, "<!") == 0) ||
+                 (first != std::string::npos && text.compare(first, 6, "<plist") == 0);
+    if (plist) {
+        auto value = parse(text.data(), text.size(), NullEncoding::Reject);
+        if (!value) return std::nullopt;
+        if (!value->isDictionary()) {
+            TLOG_ERROR("[PropertyList] Strings table is no dictionary");
+            return std::nullopt;
+        }
+        for (const auto& [key, item] : value->dictionary()) {
+            if (!item.isString()) {
+                TLOG_ERROR("[PropertyList] Strings table entry[{}] is no string", key);
+                return std::nullopt;
+            }
+        }
+        return value;
+    }
+
+    StringsParser parser(text);
+    auto table = parser.parse();
+    if (!table) {
+        TLOG_ERROR("[PropertyList] Malformed strings table at line {}: {}", parser.line(), parser.error());
+        return std::nullopt;
+    }
+    return Value(std::move(*table));
+}
+
+bool writeXMLFile(const std::string& path, const Value& value) {
+    std::string xml = toXML(value);
+    if (xml.empty()) return false;
+    if (!FileSystem::writeFileAtomically(path, xml)) {
+        TLOG_ERROR("[PropertyList] Write file[{}] failed", path);
+        return false;
+    }
+    return true;
+}
+
+bool writeJSONFile(const std::string& path, const Value& value) {
+    std::string json = toJSON(value, true);
+    if (json.empty()) return false;
+    if (!FileSystem::writeFileAtomically(path, json)) {
+        TLOG_ERROR("[PropertyList] Write file[{}] failed", path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace PropertyList

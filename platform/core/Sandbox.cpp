@@ -1,0 +1,118 @@
+#include "platform/core/Sandbox.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAppFolder = "tavik-gameset";
+
+std::mutex gMutex;
+std::string gDataDirectory; // empty until set or first asked for
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string userHome() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return {};
+}
+
+bool createStandardFolders(const std::string& root) {
+    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+        std::string path = FileSystem::joinPath(root, folder);
+        std::error_code ec;
+        fs::create_directories(path, ec);
+        std::error_code statError;
+        if (!fs::is_directory(path, statError)) {
+            TLOG_ERROR("Create dir[{}] error: {}", path, ec ? ec.message() : "not a folder");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    fs::path result = fs::absolute(path, ec);
+    if (ec) return path;
+    std::string text = result.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::string currentDataDirectory() {
+    std::lock_guard lock(gMutex);
+    if (gDataDirectory.empty()) {
+        gDataDirectory = absolute(Sandbox::defaultDataDirectory());
+        createStandardFolders(gDataDirectory);
+    }
+    return gDataDirectory;
+}
+
+} // namespace
+
+bool Sandbox::setDataDirectory(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        TLOG_ERROR("Sandbox: the data directory needs a path");
+        return false;
+    }
+    std::string root = absolute(path);
+    if (!createStandardFolders(root)) return false;
+    std::lock_guard lock(gMutex);
+    gDataDirectory = root;
+    return true;
+}
+
+std::string Sandbox::defaultDataDirectory() {
+    // Relative values are ignored, as the XDG rules ask.
+    std::string dataHome = environment("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.front() != '/') {
+        std::string home = userHome();
+        if (home.empty()) {
+            std::error_code ec;
+            fs::path temp = fs::temp_directory_path(ec);
+            dataHome = ec ? "/tmp" : temp.string();
+        } else {
+            dataHome = FileSystem::joinPath(home, ".local/share");
+        }
+    }
+    return FileSystem::joinPath(dataHome, kAppFolder);
+}
+
+std::string Sandbox::dataDirectory() {
+    return currentDataDirectory();
+}
+
+std::string Sandbox::documentsDirectory() {
+    return FileSystem::joinPath(dataDirectory(), "Documents");
+}
+
+std::string Sandbox::libraryDirectory() {
+    return FileSystem::joinPath(dataDirectory(), "Library");
+}
+
+std::string Sandbox::cachesDirectory() {
+    return FileSystem::joinPath(libraryDirectory(), "Caches");
+}
+
+std::string Sandbox::preferencesDirectory() {
+    return FileSystem::joinPath(libraryDirectory(), "Preferences");
+}
+
+std::string Sandbox::tmpDirectory() {
+    return FileSystem::joinPath(dataDirectory(), "tmp");
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The app's home: one data directory holding Documents, Library/Caches, Library/Preferences and tmp.
+// The default lies under $XDG_DATA_HOME (or ~/.local/share); the app and tests point it elsewhere.
+
+#include <string>
+
+class Sandbox {
+public:
+    // Makes the folder the home and creates its standard folders. An empty path or one that cannot be
+    // created is logged and leaves the home as it was.
+    static bool setDataDirectory(const std::string& path);
+    static std::string defaultDataDirectory();
+
+    static std::string dataDirectory();
+    static std::string homeDirectory() { return dataDirectory(); }
+    static std::string documentsDirectory();
+    static std::string libraryDirectory();
+    static std::string cachesDirectory();
+    static std::string preferencesDirectory();
+    static std::string tmpDirectory();
+};

@@ -1,0 +1,225 @@
+#include "platform/core/UserDefaults.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Sandbox.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kDefaultDomainName = "com.tavik.gameset";
+
+// Nulls exist only as "absent" at the top; a property list has no null inside containers.
+bool isPropertyListValue(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        return false;
+    case Value::Type::Array:
+        for (const auto& item : value.array())
+            if (!isPropertyListValue(item)) return false;
+        return true;
+    case Value::Type::Dictionary:
+        for (const auto& [key, item] : value.dictionary())
+            if (!isPropertyListValue(item)) return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+struct UserDefaults::Impl {
+    mutable std::mutex mutex;
+    std::string domainName = kDefaultDomainName;
+    ValueDictionary registered;
+    ValueDictionary app;
+    bool loaded = false;
+
+    std::string filePathLocked() const {
+        return FileSystem::joinPath(Sandbox::preferencesDirectory(), domainName + ".plist");
+    }
+
+    void ensureLoadedLocked() {
+        if (loaded) return;
+        loaded = true;
+        app.clear();
+        std::string path = filePathLocked();
+        if (!FileSystem::fileExists(path)) return;
+        auto value = PropertyList::readFile(path);
+        if (!value || !value->isDictionary()) {
+            TLOG_ERROR("UserDefaults: {} is not a property-list dictionary; starting with no settings", path);
+            return;
+        }
+        app = value->dictionary();
+    }
+
+    bool saveLocked() {
+        std::string path = filePathLocked();
+        if (!FileSystem::createDirectories(Sandbox::preferencesDirectory())) {
+            TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
+            return false;
+        }
+        if (!PropertyList::writeXMLFile(path, Value(app))) {
+            TLOG_ERROR("UserDefaults: cannot write {}", path);
+            return false;
+        }
+        return true;
+    }
+
+    Value lookupLocked(const std::string& key) {
+        ensureLoadedLocked();
+        if (auto it = app.find(key); it != app.end()) return it->second;
+        if (auto it = registered.find(key); it != registered.end()) return it->second;
+        return Value();
+    }
+
+    void storeLocked(const std::string& key, Value value) {
+        ensureLoadedLocked();
+        auto it = app.find(key);
+        if (value.isNull()) {
+            if (it == app.end()) return;
+            app.erase(it);
+        } else {
+            if (it != app.end() && it->second == value) return;
+            app[key] = std::move(value);
+        }
+        saveLocked();
+    }
+};
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults() : impl_(std::make_unique<Impl>()) {}
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::setDomainName(const std::string& name) {
+    if (!FileSystem::isPlainFileName(name + ".plist") || name.empty() || name.front() == '.') {
+        TLOG_ERROR("UserDefaults: \"{}\" cannot name a preferences file", name);
+        return;
+    }
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->domainName == name) return;
+    impl_->domainName = name;
+    impl_->loaded = false;
+    impl_->app.clear();
+}
+
+std::string UserDefaults::domainName() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->domainName;
+}
+
+std::string UserDefaults::filePath() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->filePathLocked();
+}
+
+void UserDefaults::registerDefaults(const ValueDictionary& defaults) {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& [key, value] : defaults) {
+        if (value.isNull()) continue;
+        impl_->registered[key] = value;
+    }
+}
+
+Value UserDefaults::objectForKey(const std::string& key) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lookupLocked(key);
+}
+
+void UserDefaults::setObject(const std::string& key, Value value) {
+    if (!value.isNull() && !isPropertyListValue(value)) {
+        TLOG_ERROR("UserDefaults: refused a non-property-list value {} for key {}", value.description(), key);
+        return;
+    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->storeLocked(key, std::move(value));
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    setObject(key, Value());
+}
+
+bool UserDefaults::boolForKey(const std::string& key) {
+    return objectForKey(key).asBool(false);
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) {
+    return objectForKey(key).asInt(0);
+}
+
+float UserDefaults::floatForKey(const std::string& key) {
+    return float(objectForKey(key).asDouble(0));
+}
+
+double UserDefaults::doubleForKey(const std::string& key) {
+    return objectForKey(key).asDouble(0);
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
+    Value value = objectForKey(key);
+    if (value.isString() || value.isNumber()) return value.asString();
+    return std::nullopt;
+}
+
+std::optional<ValueArray> UserDefaults::arrayForKey(const std::string& key) {
+    Value value = objectForKey(key);
+    if (!value.isArray()) return std::nullopt;
+    return value.array();
+}
+
+std::optional<ValueDictionary> UserDefaults::dictionaryForKey(const std::string& key) {
+    Value value = objectForKey(key);
+    if (!value.isDictionary()) return std::nullopt;
+    return value.dictionary();
+}
+
+std::optional<Data> UserDefaults::dataForKey(const std::string& key) {
+    Value value = objectForKey(key);
+    if (!value.isData()) return std::nullopt;
+    return value.data();
+}
+
+void UserDefaults::setBool(const std::string& key, bool value) {
+    setObject(key, Value(value));
+}
+
+void UserDefaults::setInteger(const std::string& key, std::int64_t value) {
+    setObject(key, Value(value));
+}
+
+void UserDefaults::setFloat(const std::string& key, float value) {
+    setObject(key, Value(value));
+}
+
+void UserDefaults::setDouble(const std::string& key, double value) {
+    setObject(key, Value(value));
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
+    return impl_->saveLocked();
+}
+
+ValueDictionary UserDefaults::dictionaryRepresentation() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
+    ValueDictionary merged = impl_->registered;
+    for (const auto& [key, value] : impl_->app)
+        merged[key] = value;
+    return merged;
+}
+
+void UserDefaults::resetForTesting() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->registered.clear();
+    impl_->app.clear();
+    impl_->loaded = false;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// User defaults: the app's settings domain, kept as an XML property list in Library/Preferences, over a
+// registration domain of defaults that is never written. Lookups try the app domain first.
+// Changes are saved as they are made (so nothing is lost if the app dies before synchronize), and
+// synchronize() writes the domain again on request. Safe to use from any thread.
+
+#include "platform/core/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class UserDefaults {
+public:
+    static UserDefaults& standardUserDefaults();
+
+    // The file's name without ".plist"; the app sets its bundle identifier at start.
+    void setDomainName(const std::string& name);
+    std::string domainName() const;
+    // Library/Preferences/<domain>.plist in the current sandbox.
+    std::string filePath() const;
+
+    // Adds to the registration domain (kept in memory only).
+    void registerDefaults(const ValueDictionary& defaults);
+
+    // A null value when the key is in neither domain.
+    Value objectForKey(const std::string& key);
+    // Stores a property-list value; a null value removes the key. Values that a property list cannot
+    // hold (nulls inside containers) are refused with a logged error.
+    void setObject(const std::string& key, Value value);
+    void removeObjectForKey(const std::string& key);
+
+    // Numbers and numeric strings convert as the platform does; anything else gives false / 0.
+    bool boolForKey(const std::string& key);
+    std::int64_t integerForKey(const std::string& key);
+    float floatForKey(const std::string& key);
+    double doubleForKey(const std::string& key);
+    // Strings as stored, numbers as text; empty for other types.
+    std::optional<std::string> stringForKey(const std::string& key);
+    std::optional<ValueArray> arrayForKey(const std::string& key);
+    std::optional<ValueDictionary> dictionaryForKey(const std::string& key);
+    std::optional<Data> dataForKey(const std::string& key);
+
+    void setBool(const std::string& key, bool value);
+    void setInteger(const std::string& key, std::int64_t value);
+    void setFloat(const std::string& key, float value);
+    void setDouble(const std::string& key, double value);
+
+    // Writes the app domain to its file (atomically); false when it could not be written.
+    bool synchronize();
+
+    // Both domains merged, the app domain winning.
+    ValueDictionary dictionaryRepresentation();
+
+    // Forgets both domains; the file is read again on the next use. The domain name is kept.
+    void resetForTesting();
+
+    struct Impl;
+
+    UserDefaults();
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// An OpenGL ES 2 context of its own through EGL, for headless rendering (Mesa's surfaceless platform,
+// llvmpipe when there is no GPU). It has no window: draw into a GLRenderTarget. A host with a window may
+// make its own context current instead; nothing else in platform/gl depends on EGL.
+
+#include <memory>
+#include <string>
+
+class GLContext {
+public:
+    // A context that draws off screen; nullptr, with a logged error, when no OpenGL ES 2 is available.
+    // The new context is current on the calling thread.
+    static std::shared_ptr<GLContext> createHeadless();
+
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    bool makeCurrent();
+    // Leaves the calling thread with no current context (when this one was current).
+    void releaseCurrent();
+    bool isCurrent() const;
+
+    // GL_RENDERER and GL_VERSION as the driver gives them, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+    std::string renderer() const { return renderer_; }
+    std::string version() const { return version_; }
+
+    struct Impl;
+    explicit GLContext(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::string renderer_;
+    std::string version_;
+};

@@ -1,0 +1,119 @@
+#include "platform/gl/GLTexture.h"
+
+#include <GLES2/gl2.h>
+
+#include "platform/core/Log.h"
+#include "platform/gl/GLErrors.h"
+#include "platform/graphics/UIImage.h"
+
+namespace {
+
+bool validSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        TLOG_ERROR("Texture size {}x{} is empty", width, height);
+        return false;
+    }
+    int limit = GLTexture::maxSize();
+    if (width > limit || height > limit) {
+        TLOG_ERROR("Texture size {}x{} exceeds the GL limit {}", width, height, limit);
+        return false;
+    }
+    return true;
+}
+
+void upload(int width, int height, const std::uint8_t* pixels, bool resize) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (resize)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+// Binding for an upload must not disturb whatever texture the caller had bound.
+class TextureBinding {
+public:
+    explicit TextureBinding(GLuint name) {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    ~TextureBinding() { glBindTexture(GL_TEXTURE_2D, GLuint(previous_)); }
+
+private:
+    GLint previous_ = 0;
+};
+
+} // namespace
+
+int GLTexture::maxSize() {
+    if (!GLErrors::hasCurrentContext()) return 0;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+std::shared_ptr<GLTexture> GLTexture::create(int pixelWidth, int pixelHeight,
+                                             const std::uint8_t* premultipliedRGBA) {
+    if (!GLErrors::hasCurrentContext()) {
+        TLOG_ERROR("Cannot create a texture: no current OpenGL context");
+        return nullptr;
+    }
+    if (!validSize(pixelWidth, pixelHeight)) return nullptr;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) {
+        TLOG_ERROR("glGenTextures failed");
+        return nullptr;
+    }
+    auto texture = std::make_shared<GLTexture>(name, pixelWidth, pixelHeight);
+    {
+        TextureBinding binding(name);
+        // Clamping and no mipmaps: what OpenGL ES 2 allows for sizes that are not powers of two.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        upload(pixelWidth, pixelHeight, premultipliedRGBA, true);
+    }
+    if (!GLErrors::check("GLTexture::create")) return nullptr;
+    return texture;
+}
+
+std::shared_ptr<GLTexture> GLTexture::createWithImage(const std::shared_ptr<UIImage>& image) {
+    if (!image) {
+        TLOG_ERROR("Cannot create a texture from a nil image");
+        return nullptr;
+    }
+    return create(image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+}
+
+GLTexture::GLTexture(unsigned int name, int pixelWidth, int pixelHeight)
+    : name_(name), width_(pixelWidth), height_(pixelHeight) {}
+
+GLTexture::~GLTexture() {
+    if (name_ != 0) glDeleteTextures(1, &name_);
+}
+
+bool GLTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA) {
+    if (!premultipliedRGBA) {
+        TLOG_ERROR("Texture update without pixels");
+        return false;
+    }
+    if (!validSize(pixelWidth, pixelHeight)) return false;
+    {
+        TextureBinding binding(name_);
+        upload(pixelWidth, pixelHeight, premultipliedRGBA, pixelWidth != width_ || pixelHeight != height_);
+    }
+    if (!GLErrors::check("GLTexture::update")) return false;
+    width_ = pixelWidth;
+    height_ = pixelHeight;
+    return true;
+}
+
+void GLTexture::setLinearFiltering(bool linear) {
+    if (linear == linear_) return;
+    linear_ = linear;
+    TextureBinding binding(name_);
+    GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}

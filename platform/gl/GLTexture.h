@@ -1,0 +1,50 @@
+#pragma once
+// A 2D texture holding premultiplied RGBA8 pixels, owned by the object (deleted with it). Needs a current
+// OpenGL ES context; release it while that context is still current.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class UIImage;
+
+class GLTexture {
+public:
+    // `premultipliedRGBA` is 4*width*height bytes, row 0 at the top of the picture; null leaves the
+    // pixels undefined (for render targets). nullptr for an empty or oversized size or without a context.
+    static std::shared_ptr<GLTexture> create(int pixelWidth, int pixelHeight,
+                                             const std::uint8_t* premultipliedRGBA);
+    // The image's pixels as stored (its orientation is not applied).
+    static std::shared_ptr<GLTexture> createWithImage(const std::shared_ptr<UIImage>& image);
+
+    GLTexture(unsigned int name, int pixelWidth, int pixelHeight);
+    ~GLTexture();
+    GLTexture(const GLTexture&) = delete;
+    GLTexture& operator=(const GLTexture&) = delete;
+
+    // New pixels; the texture is re-specified when the size changes. False (texture unchanged) on bad input.
+    bool update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA);
+
+    unsigned int name() const { return name_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    std::size_t byteSize() const { return std::size_t(width_) * std::size_t(height_) * 4; }
+
+    // Rows stored bottom-up, as in a texture that was rendered into; the compositor turns them over.
+    bool isFlipped() const { return flipped_; }
+    void setFlipped(bool flipped) { flipped_ = flipped; }
+
+    // Linear (the default) or nearest sampling when scaled.
+    bool linearFiltering() const { return linear_; }
+    void setLinearFiltering(bool linear);
+
+    // The largest width or height the current context accepts (0 without a context).
+    static int maxSize();
+
+private:
+    unsigned int name_;
+    int width_;
+    int height_;
+    bool flipped_ = false;
+    bool linear_ = true;
+};

@@ -1,0 +1,106 @@
+#include "platform/gl/GLTextureCache.h"
+
+#include <atomic>
+
+#include "platform/core/Log.h"
+#include "platform/gl/GLTexture.h"
+#include "platform/graphics/UIImage.h"
+
+GLTextureCache::GLTextureCache(std::size_t byteBudget) : budget_(byteBudget) {}
+
+GLTextureCache::~GLTextureCache() = default;
+
+std::uint64_t GLTextureCache::makeKey() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+std::shared_ptr<GLTexture> GLTextureCache::textureForImage(const std::shared_ptr<UIImage>& image) {
+    if (!image) {
+        TLOG_ERROR("No texture for a nil image");
+        return nullptr;
+    }
+    // An image's pixels never change, so its content version names both the entry and its version.
+    Key key{true, image->contentVersion()};
+    if (auto texture = lookup(key, key.id)) return texture;
+    if (image->pixels().size() != size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4) {
+        TLOG_ERROR("Image pixels do not match its size {}x{}", image->pixelWidth(), image->pixelHeight());
+        return nullptr;
+    }
+    return store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+}
+
+std::shared_ptr<GLTexture> GLTextureCache::find(std::uint64_t key, std::uint64_t version) {
+    return lookup(Key{false, key}, version);
+}
+
+std::shared_ptr<GLTexture> GLTextureCache::upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
+                                                  int pixelHeight, const std::uint8_t* premultipliedRGBA) {
+    if (!premultipliedRGBA) {
+        TLOG_ERROR("Texture upload for key {} without pixels", key);
+        return nullptr;
+    }
+    return store(Key{false, key}, version, pixelWidth, pixelHeight, premultipliedRGBA);
+}
+
+std::shared_ptr<GLTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
+    auto found = index_.find(key);
+    if (found == index_.end() || found->second->version != version) return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return found->second->texture;
+}
+
+std::shared_ptr<GLTexture> GLTextureCache::store(const Key& key, std::uint64_t version, int width, int height,
+                                                 const std::uint8_t* pixels) {
+    std::shared_ptr<GLTexture> texture;
+    auto found = index_.find(key);
+    if (found != index_.end()) {
+        // Reuse the old texture only when nobody else holds it: a frame being built may still draw the old
+        // pixels from it.
+        auto old = found->second->texture;
+        erase(found->second);
+        if (old.use_count() == 1 && old->update(width, height, pixels)) texture = std::move(old);
+    }
+    if (!texture) texture = GLTexture::create(width, height, pixels);
+    if (!texture) return nullptr;
+    ++uploads_;
+    entries_.push_front(Entry{key, version, texture, texture->byteSize()});
+    index_[key] = entries_.begin();
+    bytes_ += texture->byteSize();
+    evict();
+    return texture;
+}
+
+void GLTextureCache::erase(List::iterator it) {
+    bytes_ -= it->bytes;
+    index_.erase(it->key);
+    entries_.erase(it);
+}
+
+void GLTextureCache::evict() {
+    // The newest entry stays even alone over budget: its owner is about to draw it.
+    while (bytes_ > budget_ && entries_.size() > 1)
+        erase(std::prev(entries_.end()));
+}
+
+void GLTextureCache::remove(std::uint64_t key) {
+    auto found = index_.find(Key{false, key});
+    if (found != index_.end()) erase(found->second);
+}
+
+void GLTextureCache::removeImage(const std::shared_ptr<UIImage>& image) {
+    if (!image) return;
+    auto found = index_.find(Key{true, image->contentVersion()});
+    if (found != index_.end()) erase(found->second);
+}
+
+void GLTextureCache::removeAll() {
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+void GLTextureCache::setByteBudget(std::size_t bytes) {
+    budget_ = bytes;
+    evict();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Textures for images and for content the views and nodes rasterise, uploaded once per content version and
+// evicted least-recently-used first when their bytes pass a budget. Textures belong to the context that
+// was current when they were uploaded.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+class GLTexture;
+class UIImage;
+
+class GLTextureCache {
+public:
+    static constexpr std::size_t defaultByteBudget = std::size_t(256) << 20;
+
+    explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget);
+    ~GLTextureCache();
+    GLTextureCache(const GLTextureCache&) = delete;
+    GLTextureCache& operator=(const GLTextureCache&) = delete;
+
+    // The image's texture, uploaded on first use of its content version; nullptr for a nil image or a
+    // failed upload.
+    std::shared_ptr<GLTexture> textureForImage(const std::shared_ptr<UIImage>& image);
+
+    // A process-unique key for content that its owner rasterises itself (a view's layer, a label).
+    static std::uint64_t makeKey();
+    // The texture stored for `key` at exactly `version`, else nullptr (never stored, older, or evicted:
+    // the owner then rasterises again and uploads).
+    std::shared_ptr<GLTexture> find(std::uint64_t key, std::uint64_t version);
+    // Stores new premultiplied RGBA pixels for `key`, replacing any other version.
+    std::shared_ptr<GLTexture> upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
+                                      int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    void remove(std::uint64_t key);
+    void removeImage(const std::shared_ptr<UIImage>& image);
+    void removeAll();
+
+    std::size_t byteBudget() const { return budget_; }
+    void setByteBudget(std::size_t bytes);
+    std::size_t bytesUsed() const { return bytes_; }
+    std::size_t count() const { return entries_.size(); }
+    // Pixel uploads done so far, for tests and statistics.
+    std::uint64_t uploadCount() const { return uploads_; }
+
+private:
+    struct Key {
+        bool image;
+        std::uint64_t id;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::uint64_t>()(k.id) ^ (k.image ? 1 : 0);
+        }
+    };
+    struct Entry {
+        Key key;
+        std::uint64_t version;
+        std::shared_ptr<GLTexture> texture;
+        std::size_t bytes; // as uploaded, so the total stays right whatever happens to the texture later
+    };
+    using List = std::list<Entry>; // most recently used first
+
+    std::shared_ptr<GLTexture> lookup(const Key& key, std::uint64_t version);
+    std::shared_ptr<GLTexture> store(const Key& key, std::uint64_t version, int width, int height,
+                                     const std::uint8_t* pixels);
+    void erase(List::iterator it);
+    void evict();
+
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::uint64_t uploads_ = 0;
+    List entries_;
+    std::unordered_map<Key, List::iterator, KeyHash> index_;
+};

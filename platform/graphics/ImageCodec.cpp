@@ -1,0 +1,185 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+namespace ImageCodec {
+namespace {
+
+void setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+bool isPNG(const Data& bytes) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
+}
+
+bool isJPEG(const Data& bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+bool sizeAcceptable(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        setError(error, std::string("PNG: ") + image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (!sizeAcceptable(image.width, image.height)) {
+        setError(error, "PNG: image too large");
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Bitmap bitmap;
+    bitmap.width = int(image.width);
+    bitmap.height = int(image.height);
+    bitmap.pixels.resize(std::size_t(PNG_IMAGE_SIZE(image)));
+    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
+        setError(error, std::string("PNG: ") + image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    png_image_free(&image);
+    premultiply(bitmap.pixels);
+    return bitmap;
+}
+
+struct TurboHandle {
+    tjhandle handle;
+    explicit TurboHandle(tjhandle h) : handle(h) {}
+    ~TurboHandle() {
+        if (handle) tjDestroy(handle);
+    }
+    TurboHandle(const TurboHandle&) = delete;
+    TurboHandle& operator=(const TurboHandle&) = delete;
+};
+
+std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
+    TurboHandle decoder(tjInitDecompress());
+    if (!decoder.handle) {
+        setError(error, "JPEG: no decoder");
+        return std::nullopt;
+    }
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    auto* source = const_cast<unsigned char*>(bytes.data());
+    if (tjDecompressHeader3(decoder.handle, source, static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colorspace) != 0) {
+        setError(error, std::string("JPEG: ") + tjGetErrorStr2(decoder.handle));
+        return std::nullopt;
+    }
+    if (!sizeAcceptable(width, height)) {
+        setError(error, "JPEG: image too large");
+        return std::nullopt;
+    }
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    // Warnings (a truncated stream, say) still leave a usable picture; only errors fail.
+    if (tjDecompress2(decoder.handle, source, static_cast<unsigned long>(bytes.size()), bitmap.pixels.data(),
+                      width, width * 4, height, TJPF_RGBA, 0) != 0 &&
+        tjGetErrorCode(decoder.handle) == TJERR_FATAL) {
+        setError(error, std::string("JPEG: ") + tjGetErrorStr2(decoder.handle));
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
+bool validBitmap(const Bitmap& bitmap, std::string* error) {
+    if (!sizeAcceptable(bitmap.width, bitmap.height) ||
+        bitmap.pixels.size() != std::size_t(bitmap.width) * std::size_t(bitmap.height) * 4) {
+        setError(error, "invalid bitmap");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void premultiply(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (int k = 0; k < 3; ++k)
+            rgba[i + k] = std::uint8_t((rgba[i + k] * a + 127) / 255);
+    }
+}
+
+void unpremultiply(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (int k = 0; k < 3; ++k)
+            rgba[i + k] = a == 0 ? 0 : std::uint8_t(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
+    }
+}
+
+std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
+    if (isPNG(bytes)) return decodePNG(bytes, error);
+    if (isJPEG(bytes)) return decodeJPEG(bytes, error);
+    setError(error, bytes.empty() ? "empty data" : "unknown image format");
+    return std::nullopt;
+}
+
+Data encodePNG(const Bitmap& bitmap, std::string* error) {
+    if (!validBitmap(bitmap, error)) return {};
+    std::vector<std::uint8_t> straight = bitmap.pixels;
+    unpremultiply(straight);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(bitmap.width);
+    image.height = png_uint_32(bitmap.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, straight.data(), 0, nullptr)) {
+        setError(error, std::string("PNG: ") + image.message);
+        png_image_free(&image);
+        return {};
+    }
+    Data out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr)) {
+        setError(error, std::string("PNG: ") + image.message);
+        png_image_free(&image);
+        return {};
+    }
+    png_image_free(&image);
+    out.resize(size);
+    return out;
+}
+
+Data encodeJPEG(const Bitmap& bitmap, double quality, std::string* error) {
+    if (!validBitmap(bitmap, error)) return {};
+    TurboHandle encoder(tjInitCompress());
+    if (!encoder.handle) {
+        setError(error, "JPEG: no encoder");
+        return {};
+    }
+    if (!std::isfinite(quality)) quality = 1;
+    const int jpegQuality = std::clamp(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1, 100);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(encoder.handle, bitmap.pixels.data(), bitmap.width, bitmap.width * 4, bitmap.height,
+                    TJPF_RGBX, &buffer, &size, TJSAMP_420, jpegQuality, 0) != 0) {
+        setError(error, std::string("JPEG: ") + tjGetErrorStr2(encoder.handle));
+        if (buffer) tjFree(buffer);
+        return {};
+    }
+    Data out(buffer, buffer + size);
+    tjFree(buffer);
+    return out;
+}
+
+} // namespace ImageCodec

@@ -1,0 +1,32 @@
+#pragma once
+// PNG (libpng) and JPEG (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+
+namespace ImageCodec {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // premultiplied RGBA, stride 4*width
+};
+
+// Images larger than this many pixels are refused rather than allocated.
+inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
+
+// PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise.
+std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
+// Empty with `error` set on failure.
+Data encodePNG(const Bitmap& bitmap, std::string* error = nullptr);
+// quality 0...1 (clamped); transparency is dropped, which shows premultiplied colour over black.
+Data encodeJPEG(const Bitmap& bitmap, double quality, std::string* error = nullptr);
+
+void premultiply(std::vector<std::uint8_t>& rgba);
+void unpremultiply(std::vector<std::uint8_t>& rgba);
+
+} // namespace ImageCodec

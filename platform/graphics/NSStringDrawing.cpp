@@ -1,0 +1,147 @@
+#include "platform/graphics/NSStringDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/PangoSupport.h"
+
+namespace {
+
+UIFont fontOf(const NSTextAttributes& attributes) {
+    return attributes.font ? *attributes.font : UIFont::systemFontOfSize(12);
+}
+
+CGSize logicalSize(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return CGSizeMake(std::ceil(PangoSupport::toPoints(logical.width) - 1e-6),
+                      std::ceil(PangoSupport::toPoints(logical.height) - 1e-6));
+}
+
+// The bottom of the last line that fits in `height` (always at least the first line).
+CGFloat fittingHeight(PangoLayout* layout, CGFloat height) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    CGFloat bottom = 0;
+    bool first = true;
+    do {
+        PangoRectangle line;
+        pango_layout_iter_get_line_extents(iter, nullptr, &line);
+        const CGFloat lineBottom = PangoSupport::toPoints(line.y + line.height);
+        if (!first && lineBottom > height + 0.5) break;
+        bottom = lineBottom;
+        first = false;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return bottom;
+}
+
+CGSize drawLayout(const CGContextRef& c, PangoLayout* layout, CGRect rect, const NSTextAttributes& attributes,
+                  bool limitToRect) {
+    const UIFont font = fontOf(attributes);
+    const UIColor fill = attributes.foregroundColor ? *attributes.foregroundColor : UIColor::blackColor();
+    const UIColor stroke = attributes.strokeColor ? *attributes.strokeColor : fill;
+    CGSize used = logicalSize(layout);
+    CGFloat clipHeight = 0;
+    if (limitToRect && rect.size.height > 0) {
+        clipHeight = fittingHeight(layout, rect.size.height);
+        used.height = std::min(used.height, std::ceil(clipHeight - 1e-6));
+    }
+    if (limitToRect && rect.size.width > 0) used.width = std::min(used.width, std::ceil(rect.size.width));
+    const CGFloat alpha = CairoSupport::alpha(*c);
+    CairoSupport::paint(*c, [&](cairo_t* cr) {
+        cairo_new_path(cr);
+        if (clipHeight > 0) {
+            // Lines that do not fit are left out; ink may still reach past the sides.
+            cairo_rectangle(cr, rect.origin.x - 1e4, rect.origin.y, 2e4 + rect.size.width, clipHeight);
+            cairo_clip(cr);
+        }
+        cairo_move_to(cr, rect.origin.x, rect.origin.y);
+        // The layout keeps its unhinted metrics; Cairo renders the glyphs under the current transform.
+        const CGFloat width = attributes.strokeWidth;
+        if (width == 0 || !std::isfinite(width)) {
+            cairo_set_source_rgba(cr, fill.red(), fill.green(), fill.blue(), fill.alpha() * alpha);
+            pango_cairo_show_layout(cr, layout);
+            return;
+        }
+        pango_cairo_layout_path(cr, layout);
+        if (width < 0) {
+            cairo_set_source_rgba(cr, fill.red(), fill.green(), fill.blue(), fill.alpha() * alpha);
+            cairo_fill_preserve(cr);
+        }
+        cairo_set_source_rgba(cr, stroke.red(), stroke.green(), stroke.blue(), stroke.alpha() * alpha);
+        cairo_set_line_width(cr, std::fabs(width) / 100 * font.pointSize());
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    });
+    return used;
+}
+
+} // namespace
+
+CGSize NSStringSizeWithFont(const std::string& text, const UIFont& font, CGFloat maxWidth) {
+    NSTextAttributes attributes;
+    attributes.font = font;
+    return NSStringSizeWithAttributes(text, attributes, maxWidth);
+}
+
+CGSize NSStringSizeWithAttributes(const std::string& text, const NSTextAttributes& attributes,
+                                  CGFloat maxWidth) {
+    if (text.empty()) return CGSizeZero;
+    PangoSupport::LayoutOptions options;
+    options.maxWidth = maxWidth;
+    options.alignment = attributes.alignment;
+    options.lineBreakMode = attributes.lineBreakMode;
+    PangoLayout* layout = PangoSupport::createLayout(text, fontOf(attributes), options);
+    const CGSize size = logicalSize(layout);
+    g_object_unref(layout);
+    return size;
+}
+
+CGSize NSStringDrawInRect(const CGContextRef& c, const std::string& text, CGRect rect, const UIFont& font,
+                          const UIColor& color, NSTextAlignment alignment, NSLineBreakMode lineBreakMode) {
+    NSTextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = color;
+    attributes.alignment = alignment;
+    attributes.lineBreakMode = lineBreakMode;
+    return NSStringDrawInRectWithAttributes(c, text, rect, attributes);
+}
+
+CGSize NSStringDrawInRectWithAttributes(const CGContextRef& c, const std::string& text, CGRect rect,
+                                        const NSTextAttributes& attributes) {
+    if (!c || text.empty()) return CGSizeZero;
+    rect = CGRectStandardize(rect);
+    PangoSupport::LayoutOptions options;
+    options.maxWidth = rect.size.width;
+    options.maxHeight = rect.size.height;
+    options.alignment = attributes.alignment;
+    options.lineBreakMode = attributes.lineBreakMode;
+    PangoLayout* layout = PangoSupport::createLayout(text, fontOf(attributes), options);
+    const CGSize used = drawLayout(c, layout, rect, attributes, true);
+    g_object_unref(layout);
+    return used;
+}
+
+CGSize NSStringDrawAtPoint(const CGContextRef& c, const std::string& text, CGPoint point, const UIFont& font,
+                           const UIColor& color) {
+    if (!c || text.empty()) return CGSizeZero;
+    NSTextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = color;
+    PangoLayout* layout = PangoSupport::createLayout(text, font, {});
+    const CGSize used = drawLayout(c, layout, CGRectMake(point.x, point.y, 0, 0), attributes, false);
+    g_object_unref(layout);
+    return used;
+}
+
+CGRect NSStringInkRect(const std::string& text, const UIFont& font) {
+    if (text.empty()) return CGRectZero;
+    PangoLayout* layout = PangoSupport::createLayout(text, font, {});
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    g_object_unref(layout);
+    if (ink.width <= 0 || ink.height <= 0) return CGRectZero;
+    return CGRectMake(PangoSupport::toPoints(ink.x), PangoSupport::toPoints(ink.y),
+                      PangoSupport::toPoints(ink.width), PangoSupport::toPoints(ink.height));
+}

@@ -1,0 +1,215 @@
+#include "platform/graphics/UIFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
+#include "platform/core/Log.h"
+#include "platform/graphics/PangoSupport.h"
+
+namespace {
+
+constexpr const char* kSystemFamily = "DejaVu Sans";
+
+struct Face {
+    std::string family;
+    std::string description; // Pango, without size
+    bool bold = false;
+    bool italic = false;
+};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Spaces, hyphens and case do not tell names apart ("DejaVuSans-Bold" is the face "DejaVu Sans Bold").
+std::string squeezed(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s)
+        if (c != ' ' && c != '-' && c != '_') out.push_back(char(std::tolower(c)));
+    return out;
+}
+
+std::string stringOf(FcPattern* p, const char* object) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(p, object, 0, &value) == FcResultMatch && value)
+        return reinterpret_cast<char*>(value);
+    return {};
+}
+
+int intOf(FcPattern* p, const char* object, int fallback) {
+    int value = fallback;
+    FcPatternGetInteger(p, object, 0, &value);
+    return value;
+}
+
+Face faceOf(FcPattern* p) {
+    Face face;
+    face.family = stringOf(p, FC_FAMILY);
+    PangoFontDescription* d = pango_fc_font_description_from_pattern(p, FALSE);
+    char* text = pango_font_description_to_string(d);
+    face.description = text;
+    g_free(text);
+    pango_font_description_free(d);
+    face.bold = intOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
+    face.italic = intOf(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+    return face;
+}
+
+// How far a face is from the family's plain face: regular weight, upright, normal width.
+int plainness(FcPattern* p) {
+    return std::abs(intOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR) - FC_WEIGHT_REGULAR) +
+           (intOf(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN ? 1000 : 0) +
+           std::abs(intOf(p, FC_WIDTH, FC_WIDTH_NORMAL) - FC_WIDTH_NORMAL) * 4;
+}
+
+// Finds the face for a family name, a PostScript name, a full name or "Family-Style".
+std::optional<Face> resolve(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_WEIGHT,
+                                            FC_SLANT, FC_WIDTH, nullptr);
+    FcFontSet* set = FcFontList(nullptr, all, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+    if (!set) return std::nullopt;
+
+    const std::string wanted = lower(name), wantedSqueezed = squeezed(name);
+    FcPattern* best = nullptr;
+    int bestRank = 0, bestPlainness = 0;
+    auto consider = [&](FcPattern* p, int rank) {
+        const int plain = plainness(p);
+        if (!best || rank < bestRank || (rank == bestRank && plain < bestPlainness)) {
+            best = p;
+            bestRank = rank;
+            bestPlainness = plain;
+        }
+    };
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        if (stringOf(p, FC_POSTSCRIPT_NAME) == name) consider(p, 0);
+        for (int k = 0;; ++k) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(p, FC_FAMILY, k, &family) != FcResultMatch) break;
+            if (lower(reinterpret_cast<char*>(family)) == wanted) consider(p, 1);
+        }
+        for (int k = 0;; ++k) {
+            FcChar8* full = nullptr;
+            if (FcPatternGetString(p, FC_FULLNAME, k, &full) != FcResultMatch) break;
+            if (lower(reinterpret_cast<char*>(full)) == wanted) consider(p, 2);
+        }
+        const std::string ps = stringOf(p, FC_POSTSCRIPT_NAME);
+        if (!ps.empty() && squeezed(ps) == wantedSqueezed) consider(p, 3);
+        // "Family-Style": the family, then the style's words in any spacing.
+        const auto dash = name.rfind('-');
+        if (dash != std::string::npos && dash > 0) {
+            const std::string family = lower(name.substr(0, dash)), style = squeezed(name.substr(dash + 1));
+            for (int k = 0;; ++k) {
+                FcChar8* f = nullptr;
+                if (FcPatternGetString(p, FC_FAMILY, k, &f) != FcResultMatch) break;
+                if (squeezed(reinterpret_cast<char*>(f)) == squeezed(family)) {
+                    for (int j = 0;; ++j) {
+                        FcChar8* s = nullptr;
+                        if (FcPatternGetString(p, FC_STYLE, j, &s) != FcResultMatch) break;
+                        if (squeezed(reinterpret_cast<char*>(s)) == style) consider(p, 4);
+                    }
+                }
+            }
+        }
+    }
+    std::optional<Face> face;
+    if (best) face = faceOf(best);
+    FcFontSetDestroy(set);
+    return face;
+}
+
+struct Metrics {
+    CGFloat ascender = 0, descender = 0, lineHeight = 0;
+};
+
+Metrics metricsFor(const std::string& description) {
+    static std::mutex mutex;
+    static std::map<std::string, Metrics> cache;
+    {
+        std::lock_guard lock(mutex);
+        auto it = cache.find(description);
+        if (it != cache.end()) return it->second;
+    }
+    Metrics m;
+    PangoContext* context = PangoSupport::context();
+    PangoFontDescription* d = pango_font_description_from_string(description.c_str());
+    if (PangoFont* font = pango_context_load_font(context, d)) {
+        PangoFontMetrics* fm = pango_font_get_metrics(font, nullptr);
+        m.ascender = PangoSupport::toPoints(pango_font_metrics_get_ascent(fm));
+        m.descender = -PangoSupport::toPoints(pango_font_metrics_get_descent(fm));
+        const CGFloat height = PangoSupport::toPoints(pango_font_metrics_get_height(fm));
+        m.lineHeight = height > 0 ? height : m.ascender - m.descender;
+        pango_font_metrics_unref(fm);
+        g_object_unref(font);
+    }
+    pango_font_description_free(d);
+    std::lock_guard lock(mutex);
+    cache[description] = m;
+    return m;
+}
+
+} // namespace
+
+UIFont::UIFont(std::string fontName, std::string family, std::string face, CGFloat size, bool bold,
+               bool italic)
+    : fontName_(std::move(fontName)), face_(std::move(face)), family_(std::move(family)), pointSize_(size),
+      bold_(bold), italic_(italic) {
+    if (!(pointSize_ > 0) || !std::isfinite(pointSize_)) pointSize_ = 12;
+    loadMetrics();
+}
+
+std::optional<UIFont> UIFont::fontWithName(const std::string& name, CGFloat size) {
+    auto face = resolve(name);
+    if (!face) {
+        TLOG_ERROR("Font[{}] not found", name);
+        return std::nullopt;
+    }
+    return UIFont(name, face->family, face->description, size, face->bold, face->italic);
+}
+
+UIFont UIFont::systemFontOfSize(CGFloat size) {
+    return UIFont(kSystemFamily, kSystemFamily, kSystemFamily, size, false, false);
+}
+
+UIFont UIFont::boldSystemFontOfSize(CGFloat size) {
+    return UIFont(std::string(kSystemFamily) + "-Bold", kSystemFamily, std::string(kSystemFamily) + " Bold",
+                  size, true, false);
+}
+
+UIFont UIFont::fontWithSize(CGFloat size) const {
+    UIFont font = *this;
+    font.pointSize_ = size > 0 && std::isfinite(size) ? size : pointSize_;
+    font.loadMetrics();
+    return font;
+}
+
+bool UIFont::operator==(const UIFont& other) const {
+    return fontName_ == other.fontName_ && face_ == other.face_ && pointSize_ == other.pointSize_;
+}
+
+std::string UIFont::pangoDescription() const {
+    PangoFontDescription* d = pango_font_description_from_string(face_.c_str());
+    pango_font_description_set_absolute_size(d, pointSize_ * PANGO_SCALE);
+    char* text = pango_font_description_to_string(d);
+    std::string out = text;
+    g_free(text);
+    pango_font_description_free(d);
+    return out;
+}
+
+void UIFont::loadMetrics() {
+    const Metrics m = metricsFor(pangoDescription());
+    ascender_ = m.ascender;
+    descender_ = m.descender;
+    lineHeight_ = m.lineHeight;
+}

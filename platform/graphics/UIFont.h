@@ -1,0 +1,51 @@
+#pragma once
+// Fonts resolved through fontconfig and measured with Pango. A small value type.
+
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+
+class UIFont {
+public:
+    // nullopt (with a logged error) when no installed or registered font has that family or name.
+    static std::optional<UIFont> fontWithName(const std::string& name, CGFloat size);
+    static UIFont systemFontOfSize(CGFloat size);
+    static UIFont boldSystemFontOfSize(CGFloat size);
+
+    const std::string& fontName() const { return fontName_; }
+    const std::string& familyName() const { return family_; }
+    CGFloat pointSize() const { return pointSize_; }
+    bool isBold() const { return bold_; }
+    bool isItalic() const { return italic_; }
+    CGFloat lineHeight() const { return lineHeight_; }
+    CGFloat ascender() const { return ascender_; }
+    CGFloat descender() const { return descender_; } // negative, as the platform reports it
+
+    UIFont fontWithSize(CGFloat size) const;
+
+    bool operator==(const UIFont& other) const;
+
+    // The Pango font description of this face and size, for the text renderer.
+    std::string pangoDescription() const;
+
+private:
+    UIFont(std::string fontName, std::string family, std::string face, CGFloat size, bool bold, bool italic);
+    void loadMetrics();
+
+    std::string fontName_;
+    std::string face_; // the Pango description of the face, without size
+    std::string family_;
+    CGFloat pointSize_ = 0;
+    bool bold_ = false;
+    bool italic_ = false;
+    CGFloat lineHeight_ = 0;
+    CGFloat ascender_ = 0;
+    CGFloat descender_ = 0;
+};
+
+enum class NSTextAlignment { Left, Center, Right };
+enum class NSLineBreakMode { WordWrap, TruncatingTail };
+
+// Text size in points; maxWidth 0 means no wrapping.
+CGSize NSStringSizeWithFont(const std::string& text, const UIFont& font, CGFloat maxWidth = 0);

@@ -1,0 +1,28 @@
+#pragma once
+// UIKit's image contexts: a per-thread stack of current drawing contexts.
+
+#include <memory>
+
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/Geometry.h"
+
+class UIImage;
+
+// Pushes a new bitmap context of size x scale pixels; scale 0 or less means the default scale (the main
+// screen's, set by the UI layer). An opaque context starts black and answers opaque images.
+// An empty size logs an error and pushes nothing.
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale);
+void UIGraphicsBeginImageContext(CGSize size); // not opaque, scale 1
+// The top of this thread's stack, or nullptr.
+CGContextRef UIGraphicsGetCurrentContext();
+// The image of the current image context at its scale; nullptr when the current context is not one.
+std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
+// Pops the current image context.
+void UIGraphicsEndImageContext();
+// Makes any context current for drawing code (UIView drawRect) and back.
+void UIGraphicsPushContext(const CGContextRef& c);
+void UIGraphicsPopContext();
+
+// The scale used when 0 is asked for (1 until the UI layer sets its main screen's).
+void UIGraphicsSetDefaultScale(CGFloat scale);
+CGFloat UIGraphicsGetDefaultScale();

@@ -1,0 +1,291 @@
+#include "platform/graphics/UIImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/UIGraphics.h"
+
+namespace {
+
+std::uint64_t nextContentVersion() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+bool isRotated(UIImageOrientation o) {
+    return o == UIImageOrientation::Left || o == UIImageOrientation::Right ||
+           o == UIImageOrientation::LeftMirrored || o == UIImageOrientation::RightMirrored;
+}
+
+// The part of a file name before its extension.
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+CGFloat scaleFromFileName(const std::string& path) {
+    std::string name = baseName(path);
+    // "name@2x~ipad" carries a device suffix after the scale.
+    const auto tilde = name.find('~');
+    if (tilde != std::string::npos) name.resize(tilde);
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0) return 2;
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, "@3x") == 0) return 3;
+    return 1;
+}
+
+struct NamedCache {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<UIImage>> images;
+};
+
+NamedCache& namedCache() {
+    static NamedCache cache;
+    return cache;
+}
+
+bool hasParentReference(const std::string& name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto end = name.find('/', start);
+        const std::string part =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..") return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The bundle file for a name: its own extension or png then jpg/jpeg, the screen's scale variant first.
+std::optional<std::string> bundlePathForImageName(const std::string& name) {
+    std::string subdir, file = name;
+    const auto slash = name.find_last_of('/');
+    if (slash != std::string::npos) {
+        subdir = name.substr(0, slash);
+        file = name.substr(slash + 1);
+    }
+    std::vector<std::string> types = {"png", "jpg", "jpeg"};
+    const auto dot = file.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && dot + 1 < file.size()) {
+        types = {file.substr(dot + 1)};
+        file.resize(dot);
+    }
+    const int screenScale = int(std::lround(UIGraphicsGetDefaultScale()));
+    std::vector<std::string> suffixes;
+    if (screenScale >= 3)
+        suffixes = {"@3x", "@2x", ""};
+    else if (screenScale == 2)
+        suffixes = {"@2x", "", "@3x"};
+    else
+        suffixes = {"", "@2x", "@3x"};
+    const bool explicitScale = file.find('@') != std::string::npos;
+    Bundle& bundle = Bundle::mainBundle();
+    for (const auto& type : types) {
+        for (const auto& suffix : suffixes) {
+            if (!suffix.empty() && explicitScale) continue;
+            if (auto path = bundle.pathForResource(file + suffix, type, subdir)) return path;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+UIImage::UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> pixels, CGFloat scale,
+                 UIImageOrientation orientation)
+    : width_(pixelWidth), height_(pixelHeight), pixels_(std::move(pixels)),
+      scale_(scale > 0 && std::isfinite(scale) ? scale : 1), orientation_(orientation),
+      version_(nextContentVersion()) {}
+
+std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGFloat scale) {
+    std::string error;
+    auto bitmap = ImageCodec::decode(bytes, &error);
+    if (!bitmap) {
+        TLOG_ERROR("Decode image error: {}", error);
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale,
+                                     UIImageOrientation::Up);
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+    auto bytes = FileSystem::readFile(path);
+    if (!bytes) return nullptr; // a missing file is an ordinary nil, as on the platform
+    std::string error;
+    auto bitmap = ImageCodec::decode(*bytes, &error);
+    if (!bitmap) {
+        TLOG_ERROR("Decode image[{}] error: {}", path, error);
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(bitmap->width, bitmap->height, std::move(bitmap->pixels),
+                                     scaleFromFileName(path), UIImageOrientation::Up);
+}
+
+std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (hasParentReference(name)) {
+        TLOG_ERROR("Image name[{}] leaves the bundle", name);
+        return nullptr;
+    }
+    auto& cache = namedCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        auto it = cache.images.find(name);
+        if (it != cache.images.end()) return it->second;
+    }
+    auto path = bundlePathForImageName(name);
+    if (!path) return nullptr;
+    auto image = imageWithContentsOfFile(*path);
+    if (!image) return nullptr;
+    std::lock_guard lock(cache.mutex);
+    return cache.images.emplace(name, image).first->second;
+}
+
+void UIImage::clearNamedImageCache() {
+    auto& cache = namedCache();
+    std::lock_guard lock(cache.mutex);
+    cache.images.clear();
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithPixels(int pixelWidth, int pixelHeight,
+                                                  std::vector<std::uint8_t> premultipliedRGBA, CGFloat scale,
+                                                  UIImageOrientation orientation) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        std::int64_t(pixelWidth) * pixelHeight > ImageCodec::kMaxPixels ||
+        premultipliedRGBA.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4) {
+        TLOG_ERROR("Image pixels error: {}x{} with {} bytes", pixelWidth, pixelHeight,
+                   premultipliedRGBA.size());
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(pixelWidth, pixelHeight, std::move(premultipliedRGBA), scale,
+                                     orientation);
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithImage(const std::shared_ptr<UIImage>& image, CGFloat scale,
+                                                 UIImageOrientation orientation) {
+    if (!image) return nullptr;
+    return std::make_shared<UIImage>(image->width_, image->height_, image->pixels_, scale, orientation);
+}
+
+CGSize UIImage::size() const {
+    const CGFloat w = width_ / scale_, h = height_ / scale_;
+    return isRotated(orientation_) ? CGSize{h, w} : CGSize{w, h};
+}
+
+void UIImage::drawInRect(CGRect rect) const {
+    drawInRect(rect, 1);
+}
+
+void UIImage::drawInRect(CGRect rect, CGFloat alpha) const {
+    auto c = UIGraphicsGetCurrentContext();
+    if (!c) return;
+    rect = CGRectStandardize(rect);
+    const CGFloat x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    // Maps the raw bitmap, drawn into (0, 0, rw, rh), onto the rectangle as the orientation shows it.
+    CGAffineTransform t = CGAffineTransformMakeTranslation(x, y);
+    CGFloat rw = w, rh = h;
+    switch (orientation_) {
+    case UIImageOrientation::Up:
+        break;
+    case UIImageOrientation::Down:
+        t = CGAffineTransformMake(-1, 0, 0, -1, x + w, y + h);
+        break;
+    case UIImageOrientation::UpMirrored:
+        t = CGAffineTransformMake(-1, 0, 0, 1, x + w, y);
+        break;
+    case UIImageOrientation::DownMirrored:
+        t = CGAffineTransformMake(1, 0, 0, -1, x, y + h);
+        break;
+    case UIImageOrientation::Left:
+        t = CGAffineTransformMake(0, -1, 1, 0, x, y + h);
+        break;
+    case UIImageOrientation::Right:
+        t = CGAffineTransformMake(0, 1, -1, 0, x + w, y);
+        break;
+    case UIImageOrientation::LeftMirrored:
+        t = CGAffineTransformMake(0, 1, 1, 0, x, y);
+        break;
+    case UIImageOrientation::RightMirrored:
+        t = CGAffineTransformMake(0, -1, -1, 0, x + w, y + h);
+        break;
+    }
+    if (isRotated(orientation_)) std::swap(rw, rh);
+    CGContextSaveGState(c);
+    CGContextConcatCTM(c, t);
+    if (alpha < 1) CGContextSetAlpha(c, alpha * CairoSupport::alpha(*c));
+    CairoSupport::drawImage(*c, CGRectMake(0, 0, rw, rh), *this);
+    CGContextRestoreGState(c);
+}
+
+void UIImage::drawAtPoint(CGPoint point) const {
+    const CGSize s = size();
+    drawInRect(CGRectMake(point.x, point.y, s.width, s.height), 1);
+}
+
+std::shared_ptr<UIImage> UIImage::resized(CGSize newSize) const {
+    if (!(newSize.width > 0 && newSize.height > 0)) {
+        TLOG_ERROR("Resize image error: size {}", NSStringFromCGSize(newSize));
+        return nullptr;
+    }
+    UIGraphicsBeginImageContextWithOptions(newSize, false, scale_);
+    if (!UIGraphicsGetCurrentContext()) return nullptr;
+    drawInRect(CGRectMake(0, 0, newSize.width, newSize.height));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIImage> UIImage::croppedToRect(CGRect pixelRect) const {
+    const CGRect bounds = CGRectMake(0, 0, width_, height_);
+    const CGRect r = CGRectIntegral(CGRectIntersection(CGRectStandardize(pixelRect), bounds));
+    if (CGRectIsNull(r) || CGRectIsEmpty(r)) {
+        TLOG_ERROR("Crop image error: rect {} outside {}x{}", NSStringFromCGRect(pixelRect), width_, height_);
+        return nullptr;
+    }
+    const int x0 = int(r.origin.x), y0 = int(r.origin.y);
+    const int w = std::min(int(r.size.width), width_ - x0), h = std::min(int(r.size.height), height_ - y0);
+    std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h) * 4);
+    for (int row = 0; row < h; ++row) {
+        const auto* src = pixels_.data() + (std::size_t(y0 + row) * width_ + x0) * 4;
+        std::copy(src, src + std::size_t(w) * 4, out.data() + std::size_t(row) * w * 4);
+    }
+    return std::make_shared<UIImage>(w, h, std::move(out), scale_, orientation_);
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithAlpha(CGFloat alpha) const {
+    const CGFloat a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+    std::vector<std::uint8_t> out = pixels_;
+    for (auto& v : out)
+        v = std::uint8_t(std::lround(v * a));
+    return std::make_shared<UIImage>(width_, height_, std::move(out), scale_, orientation_);
+}
+
+Data UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
+    if (!image) return {};
+    std::string error;
+    ImageCodec::Bitmap bitmap{image->pixelWidth(), image->pixelHeight(), image->pixels()};
+    Data data = ImageCodec::encodePNG(bitmap, &error);
+    if (data.empty()) TLOG_ERROR("Encode PNG error: {}", error);
+    return data;
+}
+
+Data UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat quality) {
+    if (!image) return {};
+    std::string error;
+    ImageCodec::Bitmap bitmap{image->pixelWidth(), image->pixelHeight(), image->pixels()};
+    Data data = ImageCodec::encodeJPEG(bitmap, quality, &error);
+    if (data.empty()) TLOG_ERROR("Encode JPEG error: {}", error);
+    return data;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Bitmap images: premultiplied RGBA8 pixels with a point scale and an orientation.
+// Decoded from PNG (libpng) and JPEG (libjpeg-turbo); encoded to PNG and JPEG.
+// Undecodable input gives a logged error and nullptr.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/graphics/Geometry.h"
+
+enum class UIImageOrientation {
+    Up,
+    Down,
+    Left,
+    Right,
+    UpMirrored,
+    DownMirrored,
+    LeftMirrored,
+    RightMirrored
+};
+
+class UIImage {
+public:
+    // PNG or JPEG bytes; nullptr if undecodable.
+    static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
+    // "@2x"/"@3x" before the extension set the scale.
+    static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
+    // Main bundle lookup ("png" with "@3x"/"@2x" variants, then "jpg"/"jpeg"), cached by name.
+    static std::shared_ptr<UIImage> imageNamed(const std::string& name);
+    // Pixels must be exactly 4*width*height bytes, else nullptr.
+    static std::shared_ptr<UIImage> imageWithPixels(int pixelWidth, int pixelHeight,
+                                                    std::vector<std::uint8_t> premultipliedRGBA,
+                                                    CGFloat scale = 1,
+                                                    UIImageOrientation orientation = UIImageOrientation::Up);
+    // The same pixels seen with another scale and orientation.
+    static std::shared_ptr<UIImage> imageWithImage(const std::shared_ptr<UIImage>& image, CGFloat scale,
+                                                   UIImageOrientation orientation);
+    // Forgets the images cached by imageNamed.
+    static void clearNamedImageCache();
+
+    CGSize size() const; // points = pixels / scale, width and height swapped for Left/Right orientations
+    CGFloat scale() const { return scale_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        return pixels_;
+    } // premultiplied RGBA, stride = 4*width
+    UIImageOrientation imageOrientation() const { return orientation_; }
+    std::uint64_t contentVersion() const { return version_; } // process-unique, for texture caches
+
+    // Drawing into the current UIGraphics context (nothing when there is none).
+    void drawInRect(CGRect rect) const;
+    void drawInRect(CGRect rect, CGFloat alpha) const;
+    void drawAtPoint(CGPoint point) const;
+
+    // New images; nullptr for an empty size or rectangle.
+    std::shared_ptr<UIImage> resized(CGSize size) const;            // in points, same scale
+    std::shared_ptr<UIImage> croppedToRect(CGRect pixelRect) const; // in pixels, clipped to the image
+    std::shared_ptr<UIImage> imageWithAlpha(CGFloat alpha) const;
+
+    UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> pixels, CGFloat scale,
+            UIImageOrientation orientation);
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+    CGFloat scale_;
+    UIImageOrientation orientation_;
+    std::uint64_t version_;
+};
+
+Data UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image); // empty on failure
+Data UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image,
+                               CGFloat quality); // quality 0...1; empty on failure

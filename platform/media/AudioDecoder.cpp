@@ -1,0 +1,400 @@
+#include "platform/media/AudioDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Plain audio containers only: playlist or concatenating demuxers would open other files or URLs.
+constexpr const char* kFormatWhitelist = "wav,w64,mp3,mov,aac,caf,ogg,flac,aiff,amr";
+constexpr int kIOBufferSize = 32 * 1024;
+
+std::string averror(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void setError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+struct MemoryInput {
+    const std::uint8_t* data = nullptr;
+    std::int64_t size = 0;
+    std::int64_t pos = 0;
+};
+
+int readInput(void* opaque, std::uint8_t* buffer, int bufferSize) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    std::int64_t left = in->size - in->pos;
+    if (left <= 0) return AVERROR_EOF;
+    int n = int(std::min<std::int64_t>(left, bufferSize));
+    std::memcpy(buffer, in->data + in->pos, std::size_t(n));
+    in->pos += n;
+    return n;
+}
+
+std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
+    auto* in = static_cast<MemoryInput*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return in->size;
+    std::int64_t base;
+    switch (whence) {
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = in->pos;
+        break;
+    case SEEK_END:
+        base = in->size;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset > in->size || offset < -in->size) return AVERROR(EINVAL);
+    std::int64_t target = base + offset;
+    if (target < 0 || target > in->size) return AVERROR(EINVAL);
+    in->pos = target;
+    return target;
+}
+
+// One open sound: the container read from memory and the decoder of its best audio stream.
+class Reader {
+public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&format_);
+        if (io_) {
+            av_freep(&io_->buffer);
+            avio_context_free(&io_);
+        }
+    }
+
+    bool open(const Data& bytes, std::string& error) {
+        if (bytes.empty()) {
+            error = "empty data";
+            return false;
+        }
+        input_ = {bytes.data(), std::int64_t(bytes.size()), 0};
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
+        if (!buffer) {
+            error = "out of memory";
+            return false;
+        }
+        io_ = avio_alloc_context(buffer, kIOBufferSize, 0, &input_, readInput, nullptr, seekInput);
+        if (!io_) {
+            av_free(buffer);
+            error = "out of memory";
+            return false;
+        }
+        format_ = avformat_alloc_context();
+        if (!format_) {
+            error = "out of memory";
+            return false;
+        }
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        int rc = avformat_open_input(&format_, nullptr, nullptr, &options); // frees format_ on failure
+        av_dict_free(&options);
+        if (rc < 0) {
+            error = "not a sound file (" + averror(rc) + ")";
+            return false;
+        }
+        rc = avformat_find_stream_info(format_, nullptr);
+        if (rc < 0) {
+            error = "unreadable stream information (" + averror(rc) + ")";
+            return false;
+        }
+        const AVCodec* decoder = nullptr;
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (stream_ < 0 || !decoder) {
+            error = stream_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for its audio" : "no audio stream";
+            return false;
+        }
+        codec_ = avcodec_alloc_context3(decoder);
+        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) {
+            error = "unusable codec parameters";
+            return false;
+        }
+        rc = avcodec_open2(codec_, decoder, nullptr);
+        if (rc < 0) {
+            error = "cannot open its decoder (" + averror(rc) + ")";
+            return false;
+        }
+        if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) {
+            error = "no sample rate or channels";
+            return false;
+        }
+        return true;
+    }
+
+    AudioDecoder::Info info() const {
+        AudioDecoder::Info info;
+        info.sampleRate = codec_->sample_rate;
+        info.channels = codec_->ch_layout.nb_channels;
+        info.formatName = format_->iformat ? format_->iformat->name : "";
+        const AVStream* stream = format_->streams[stream_];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            info.duration = double(stream->duration) * av_q2d(stream->time_base);
+        } else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+            info.duration = double(format_->duration) / AV_TIME_BASE;
+        } else {
+            info.duration = -1; // unknown
+        }
+        if (!std::isfinite(info.duration)) info.duration = -1;
+        return info;
+    }
+
+    // Feeds every decoded frame to `sink` until the end; false with the reason when nothing decodes or
+    // `sink` refuses a frame. Damaged packets are skipped, as players do.
+    bool decodeAll(const std::function<bool(const AVFrame&)>& sink, std::string& error) {
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        if (!packet_ || !frame_) {
+            error = "out of memory";
+            return false;
+        }
+        int rc;
+        while ((rc = av_read_frame(format_, packet_)) >= 0) {
+            if (packet_->stream_index == stream_) {
+                rc = avcodec_send_packet(codec_, packet_);
+                if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+                    av_packet_unref(packet_);
+                    error = "decoding failed (" + averror(rc) + ")";
+                    return false;
+                }
+                if (!receive(sink, error)) {
+                    av_packet_unref(packet_);
+                    return false;
+                }
+            }
+            av_packet_unref(packet_);
+        }
+        avcodec_send_packet(codec_, nullptr);
+        if (!receive(sink, error)) return false;
+        if (frames_ == 0 && damaged_ > 0) {
+            error = "no audio could be decoded";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool receive(const std::function<bool(const AVFrame&)>& sink, std::string& error) {
+        for (;;) {
+            int rc = avcodec_receive_frame(codec_, frame_);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) {
+                if (rc == AVERROR_INVALIDDATA) {
+                    ++damaged_;
+                    continue;
+                }
+                error = "decoding failed (" + averror(rc) + ")";
+                return false;
+            }
+            ++frames_;
+            bool ok = sink(*frame_);
+            av_frame_unref(frame_);
+            if (!ok) {
+                if (error.empty())
+                    error =
+                        "longer than " + std::to_string(int(AudioDecoder::kMaxDuration / 60)) + " minutes";
+                return false;
+            }
+        }
+    }
+
+    MemoryInput input_;
+    AVIOContext* io_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int stream_ = -1;
+    long frames_ = 0;
+    long damaged_ = 0;
+};
+
+// Converts decoded frames to interleaved 16-bit PCM of one rate and channel count. Mono is copied to every
+// channel at full level, as players do (a rematrix would lower it by 3 dB).
+class Converter {
+public:
+    Converter(int sampleRate, int channels) : rate_(sampleRate), channels_(channels) {}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() {
+        swr_free(&swr_);
+        av_channel_layout_uninit(&inLayout_);
+    }
+
+    bool add(const AVFrame& frame, std::vector<std::int16_t>& out, std::string& error) {
+        if (!configure(frame, out, error)) return false;
+        return convert(frame.extended_data, frame.nb_samples, out, error);
+    }
+
+    bool flush(std::vector<std::int16_t>& out, std::string& error) {
+        return !swr_ || convert(nullptr, 0, out, error);
+    }
+
+private:
+    // The input format may change within a stream; the converter follows it.
+    bool configure(const AVFrame& frame, std::vector<std::int16_t>& out, std::string& error) {
+        AVChannelLayout layout{};
+        if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0) {
+            av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
+        } else if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        if (swr_ && frame.sample_rate == inRate_ && frame.format == inFormat_ &&
+            av_channel_layout_compare(&layout, &inLayout_) == 0) {
+            av_channel_layout_uninit(&layout);
+            return true;
+        }
+        if (swr_) {
+            // The format changed within the stream: what the old converter holds comes first.
+            if (!convert(nullptr, 0, out, error)) return false;
+        }
+        swr_free(&swr_);
+        av_channel_layout_uninit(&inLayout_);
+        inLayout_ = layout;
+        inRate_ = frame.sample_rate;
+        inFormat_ = frame.format;
+        swrChannels_ = inLayout_.nb_channels == 1 ? 1 : channels_;
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, swrChannels_);
+        int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout_,
+                                     AVSampleFormat(inFormat_), inRate_, 0, nullptr);
+        av_channel_layout_uninit(&outLayout);
+        if (rc < 0 || (rc = swr_init(swr_)) < 0) {
+            error = "cannot convert its samples (" + averror(rc) + ")";
+            swr_free(&swr_);
+            return false;
+        }
+        return true;
+    }
+
+    bool convert(std::uint8_t* const* input, int count, std::vector<std::int16_t>& out, std::string& error) {
+        int room = swr_get_out_samples(swr_, count);
+        if (room < 0) {
+            error = "cannot convert its samples (" + averror(room) + ")";
+            return false;
+        }
+        if (room == 0) return true;
+        std::size_t start = out.size();
+        out.resize(start + std::size_t(room) * std::size_t(channels_));
+        auto* target = reinterpret_cast<std::uint8_t*>(out.data() + start);
+        int made = swr_convert(swr_, &target, room, const_cast<const std::uint8_t**>(input), count);
+        if (made < 0) {
+            out.resize(start);
+            error = "cannot convert its samples (" + averror(made) + ")";
+            return false;
+        }
+        if (swrChannels_ == 1 && channels_ > 1) {
+            // Spread the mono samples, back to front so none is overwritten before it is read.
+            std::int16_t* frames = out.data() + start;
+            for (int i = made - 1; i >= 0; --i) {
+                std::int16_t value = frames[i];
+                for (int c = 0; c < channels_; ++c)
+                    frames[std::size_t(i) * std::size_t(channels_) + std::size_t(c)] = value;
+            }
+        }
+        out.resize(start + std::size_t(made) * std::size_t(channels_));
+        return true;
+    }
+
+    int rate_;
+    int channels_;
+    int swrChannels_ = 0;
+    SwrContext* swr_ = nullptr;
+    AVChannelLayout inLayout_{};
+    int inRate_ = 0;
+    int inFormat_ = -1;
+};
+
+} // namespace
+
+std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::string* error) {
+    Reader reader;
+    std::string reason;
+    if (!reader.open(bytes, reason)) {
+        setError(error, reason);
+        return std::nullopt;
+    }
+    Info info = reader.info();
+    if (info.duration < 0) {
+        // The header does not say; count the decoded samples.
+        double seconds = 0;
+        bool ok = reader.decodeAll(
+            [&](const AVFrame& frame) {
+                if (frame.sample_rate > 0) seconds += double(frame.nb_samples) / frame.sample_rate;
+                return seconds <= kMaxDuration;
+            },
+            reason);
+        if (!ok) {
+            setError(error, reason);
+            return std::nullopt;
+        }
+        info.duration = seconds;
+    }
+    if (info.duration > kMaxDuration) {
+        setError(error, "longer than " + std::to_string(int(kMaxDuration / 60)) + " minutes");
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::optional<AudioDecoder::PCM> AudioDecoder::decode(const Data& bytes, int sampleRate, int channels,
+                                                      std::string* error) {
+    if (sampleRate <= 0 || channels <= 0 || channels > 8) {
+        setError(error, "bad output format");
+        return std::nullopt;
+    }
+    Reader reader;
+    std::string reason;
+    if (!reader.open(bytes, reason)) {
+        setError(error, reason);
+        return std::nullopt;
+    }
+    PCM pcm;
+    pcm.sampleRate = sampleRate;
+    pcm.channels = channels;
+    const std::size_t limit = std::size_t(kMaxDuration * sampleRate) * std::size_t(channels);
+    Converter converter(sampleRate, channels);
+    bool ok = reader.decodeAll(
+        [&](const AVFrame& frame) {
+            if (!converter.add(frame, pcm.samples, reason)) return false;
+            return pcm.samples.size() <= limit;
+        },
+        reason);
+    if (ok) ok = converter.flush(pcm.samples, reason);
+    if (!ok) {
+        setError(error, reason);
+        return std::nullopt;
+    }
+    return pcm;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The seam through which sound actions reach the audio layer. The media layer installs a sink at launch;
+// without one, sound actions are silent and last no time.
+
+#include <memory>
+#include <string>
+
+class SKAudioSink {
+public:
+    virtual ~SKAudioSink() = default;
+    // Starts the sound file of the bundle; answers its length in seconds (0 when unknown or missing).
+    virtual double playSoundFileNamed(const std::string& name) = 0;
+
+    static void setShared(std::shared_ptr<SKAudioSink> sink);
+    static std::shared_ptr<SKAudioSink> shared();
+};

@@ -1,0 +1,166 @@
+#include "platform/ui/UILabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/UIGraphics.h"
+
+UILabel::UILabel() : font_(UIFont::systemFontOfSize(17)) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+std::shared_ptr<UILabel> UILabel::create(CGRect frame) {
+    auto label = std::make_shared<UILabel>();
+    label->initWithFrame(frame);
+    return label;
+}
+
+void UILabel::setText(std::string text) {
+    text_ = std::move(text);
+    attributes_.reset();
+    contentChanged();
+}
+
+void UILabel::setAttributedText(std::string text, const NSTextAttributes& attributes) {
+    text_ = std::move(text);
+    attributes_ = attributes;
+    if (attributes.font) font_ = *attributes.font;
+    if (attributes.foregroundColor) textColor_ = *attributes.foregroundColor;
+    alignment_ = attributes.alignment;
+    contentChanged();
+}
+
+void UILabel::setFont(const UIFont& font) {
+    font_ = font;
+    if (attributes_) attributes_->font = font;
+    contentChanged();
+}
+
+void UILabel::setTextColor(UIColor color) {
+    textColor_ = color;
+    if (attributes_) attributes_->foregroundColor = color;
+    contentChanged();
+}
+
+void UILabel::setHighlightedTextColor(std::optional<UIColor> color) {
+    highlightedTextColor_ = color;
+    contentChanged();
+}
+
+void UILabel::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    contentChanged();
+}
+
+void UILabel::setTextAlignment(NSTextAlignment alignment) {
+    alignment_ = alignment;
+    if (attributes_) attributes_->alignment = alignment;
+    contentChanged();
+}
+
+void UILabel::setNumberOfLines(int lines) {
+    numberOfLines_ = std::max(0, lines);
+    contentChanged();
+}
+
+void UILabel::setLineBreakMode(NSLineBreakMode mode) {
+    lineBreakMode_ = mode;
+    contentChanged();
+}
+
+void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    adjustsFontSizeToFitWidth_ = adjusts;
+    contentChanged();
+}
+
+void UILabel::setMinimumScaleFactor(CGFloat factor) {
+    minimumScaleFactor_ = std::clamp<CGFloat>(factor, 0, 1);
+    contentChanged();
+}
+
+void UILabel::setShadowColor(std::optional<UIColor> color) {
+    shadowColor_ = color;
+    contentChanged();
+}
+
+void UILabel::setShadowOffset(CGSize offset) {
+    shadowOffset_ = offset;
+    contentChanged();
+}
+
+void UILabel::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    contentChanged();
+}
+
+NSTextAttributes UILabel::drawingAttributes(const UIFont& font) const {
+    NSTextAttributes a = attributes_ ? *attributes_ : NSTextAttributes{};
+    a.font = font;
+    UIColor color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+    if (!enabled_) color = color.colorWithAlphaComponent(color.alpha() * 0.5);
+    a.foregroundColor = color;
+    a.alignment = alignment_;
+    a.lineBreakMode = lineBreakMode_;
+    return a;
+}
+
+CGFloat UILabel::widthLimit(int lines) const {
+    return lines == 1 ? 0 : bounds().size.width;
+}
+
+UIFont UILabel::fittedFont() const {
+    if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty()) return font_;
+    const CGFloat width = bounds().size.width;
+    const CGFloat smallest = std::max<CGFloat>(1, font_.pointSize() * minimumScaleFactor_);
+    UIFont font = font_;
+    while (font.pointSize() > smallest &&
+           NSStringSizeWithAttributes(text_, drawingAttributes(font), 0).width > width) {
+        font = font.fontWithSize(std::max(smallest, font.pointSize() - 0.5));
+    }
+    return font;
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+    if (text_.empty()) return CGSizeZero;
+    const NSTextAttributes a = drawingAttributes(font_);
+    CGSize fitted = NSStringSizeWithAttributes(text_, a, numberOfLines_ == 1 ? 0 : size.width);
+    if (numberOfLines_ > 0)
+        fitted.height = std::min(fitted.height, std::ceil(font_.lineHeight() * numberOfLines_));
+    return fitted;
+}
+
+CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
+    const UIFont font = fittedFont();
+    CGSize size = NSStringSizeWithAttributes(text_, drawingAttributes(font),
+                                             numberOfLines == 1 ? 0 : bounds.size.width);
+    if (numberOfLines > 0) size.height = std::min(size.height, std::ceil(font.lineHeight() * numberOfLines));
+    size.width = std::min(size.width, bounds.size.width);
+    size.height = std::min(size.height, bounds.size.height);
+    return {{bounds.origin.x, bounds.origin.y + (bounds.size.height - size.height) / 2},
+            {bounds.size.width, size.height}};
+}
+
+void UILabel::drawTextInRect(CGRect rect) {
+    if (text_.empty()) return;
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    const NSTextAttributes a = drawingAttributes(fittedFont());
+    // The text's own rectangle, centred vertically; wrapped text keeps to the label's lines.
+    const CGRect textRect = textRectForBounds(rect, numberOfLines_);
+    CGRect drawRect = textRect;
+    if (numberOfLines_ == 1) drawRect.size.height = std::max(drawRect.size.height, a.font->lineHeight());
+    if (shadowColor_) {
+        NSTextAttributes shadow = a;
+        shadow.foregroundColor = *shadowColor_;
+        shadow.strokeColor = *shadowColor_;
+        NSStringDrawInRectWithAttributes(
+            context, text_, CGRectOffset(drawRect, shadowOffset_.width, shadowOffset_.height), shadow);
+    }
+    NSStringDrawInRectWithAttributes(context, text_, drawRect, a);
+}
+
+void UILabel::drawRect(CGRect rect) {
+    if (text_.empty()) return UIView::drawRect(rect);
+    drawTextInRect(rect);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Two fingers turning: begins once the fingers have travelled 10 points round their centre; the
+// rotation (radians, clockwise on screen positive) is measured from touch-down and is settable;
+// ends when a finger lifts. Continuous. Extra fingers are ignored.
+
+#include <deque>
+
+#include "platform/ui/UIGestureRecognizer.h"
+
+class UIRotationGestureRecognizer : public UIGestureRecognizer {
+public:
+    static constexpr CGFloat kHysteresis = 10;
+
+    CGFloat rotation() const { return rotation_; }
+    void setRotation(CGFloat rotation);
+    // Radians per second.
+    CGFloat velocity() const { return velocity_; }
+
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void reset() override;
+
+private:
+    bool measure(CGFloat& angle, CGFloat& span) const;
+
+    CGFloat lastAngle_ = 0;
+    CGFloat turned_ = 0; // unwrapped turn since touch-down
+    CGFloat base_ = 0;   // what setRotation added
+    CGFloat rotation_ = 0;
+    CGFloat velocity_ = 0;
+    std::deque<std::pair<double, CGFloat>> samples_;
+};

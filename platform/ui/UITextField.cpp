@@ -1,0 +1,213 @@
+#include "platform/ui/UITextField.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/NSStringDrawing.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/ui/UIKeyboard.h"
+
+namespace {
+
+int& editingFields() {
+    static int count = 0;
+    return count;
+}
+
+// UTF-16 units of UTF-8 text, as the platform measures ranges.
+std::size_t utf16Length(const std::string& text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1;
+        i += bytes;
+    }
+    return units;
+}
+
+// Bytes of the last code point.
+std::size_t lastCharacterBytes(const std::string& text) {
+    std::size_t i = text.size();
+    while (i > 0) {
+        --i;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) break;
+    }
+    return text.size() - i;
+}
+
+constexpr CGFloat kTextInset = 7;
+
+} // namespace
+
+UITextField::UITextField() : font_(UIFont::systemFontOfSize(17)) {
+    setOpaque(false);
+}
+
+std::shared_ptr<UITextField> UITextField::create(CGRect frame) {
+    auto field = std::make_shared<UITextField>();
+    field->initWithFrame(frame);
+    return field;
+}
+
+void UITextField::setText(std::string text) {
+    text_ = std::move(text);
+    contentChanged();
+}
+
+void UITextField::setPlaceholder(std::string placeholder) {
+    placeholder_ = std::move(placeholder);
+    contentChanged();
+}
+
+void UITextField::setFont(const UIFont& font) {
+    font_ = font;
+    contentChanged();
+}
+
+void UITextField::setTextColor(UIColor color) {
+    textColor_ = color;
+    contentChanged();
+}
+
+void UITextField::setTextAlignment(NSTextAlignment alignment) {
+    alignment_ = alignment;
+    contentChanged();
+}
+
+void UITextField::setBorderStyle(UITextBorderStyle style) {
+    borderStyle_ = style;
+    contentChanged();
+}
+
+void UITextField::setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    contentChanged();
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    auto keep = shared_from_this();
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (!UIControl::becomeFirstResponder()) return false;
+    editing_ = true;
+    ++editingFields();
+    if (clearsOnBeginEditing_) text_.clear();
+    contentChanged();
+    UIKeyboard::show();
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActions(UIControlEventEditingDidBegin, nullptr);
+    NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidBeginEditingNotification, this);
+    return true;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (!editing_) return UIControl::resignFirstResponder();
+    auto keep = shared_from_this();
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    UIControl::resignFirstResponder();
+    editing_ = false;
+    --editingFields();
+    contentChanged();
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActions(UIControlEventEditingDidEnd, nullptr);
+    NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidEndEditingNotification, this);
+    // The keyboard stays when editing moves straight on to another field.
+    RunLoop::main().post([] {
+        if (editingFields() == 0) UIKeyboard::hide();
+    });
+    return true;
+}
+
+bool UITextField::replace(NSRange range, const std::string& replacement, std::size_t eraseBytes) {
+    if (!editing_) return false;
+    auto keep = shared_from_this();
+    if (auto d = delegate(); d && !d->textField(*this, range, replacement)) return false;
+    text_.erase(text_.size() - eraseBytes);
+    text_ += replacement;
+    textChanged();
+    return true;
+}
+
+void UITextField::textChanged() {
+    contentChanged();
+    sendActions(UIControlEventEditingChanged, nullptr);
+    NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidChangeNotification, this);
+}
+
+bool UITextField::insertText(const std::string& text) {
+    if (text == "\n") {
+        returnKeyPressed();
+        return true;
+    }
+    return replace(NSMakeRange(utf16Length(text_), 0), text, 0);
+}
+
+bool UITextField::deleteBackward() {
+    if (text_.empty()) return false;
+    const std::size_t bytes = lastCharacterBytes(text_);
+    const std::string last = text_.substr(text_.size() - bytes);
+    const std::size_t units = utf16Length(last);
+    return replace(NSMakeRange(utf16Length(text_) - units, units), "", bytes);
+}
+
+bool UITextField::clearText() {
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
+    if (text_.empty()) return true;
+    text_.clear();
+    textChanged();
+    return true;
+}
+
+void UITextField::returnKeyPressed() {
+    if (!editing_) return;
+    auto keep = shared_from_this();
+    const bool proceed = delegate() ? delegate()->textFieldShouldReturn(*this) : true;
+    if (!proceed) return;
+    // Ending on exit takes the keyboard away only when someone listens for it.
+    if (allControlEvents() & UIControlEventEditingDidEndOnExit) {
+        sendActions(UIControlEventEditingDidEndOnExit, nullptr);
+        resignFirstResponder();
+    }
+}
+
+void UITextField::endTrackingWithTouch(UITouch*, UIEvent*) {
+    if (isTouchInside() && !editing_) becomeFirstResponder();
+}
+
+CGSize UITextField::sizeThatFits(CGSize) const {
+    const std::string& shown = text_.empty() ? placeholder_ : text_;
+    CGSize size = NSStringSizeWithFont(shown.empty() ? " " : shown, font_);
+    return {size.width + 2 * kTextInset, std::max<CGFloat>(size.height + 2 * kTextInset / 2, 30)};
+}
+
+void UITextField::drawRect(CGRect) {
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    const CGRect b = bounds();
+    if (borderStyle_ == UITextBorderStyle::RoundedRect) {
+        CGContextSetFillColorWithColor(c, UIColor::whiteColor());
+        CGContextAddPath(c, CGPathCreateWithRoundedRect(CGRectInset(b, 0.5, 0.5), 5, 5));
+        CGContextFillPath(c);
+    }
+    if (borderStyle_ != UITextBorderStyle::None) {
+        CGContextSetStrokeColorWithColor(c, UIColor(0.8, 0.8, 0.8, 1));
+        CGContextSetLineWidth(c, 1);
+        if (borderStyle_ == UITextBorderStyle::RoundedRect)
+            CGContextAddPath(c, CGPathCreateWithRoundedRect(CGRectInset(b, 0.5, 0.5), 5, 5));
+        else
+            CGContextAddRect(c, CGRectInset(b, 0.5, 0.5));
+        CGContextStrokePath(c);
+    }
+    std::string shown = text_;
+    UIColor color = textColor_;
+    if (secure_) shown = std::string(utf16Length(text_), '*');
+    if (shown.empty()) {
+        shown = placeholder_;
+        color = UIColor(0.7, 0.7, 0.78, 1);
+    }
+    if (shown.empty()) return;
+    const CGFloat lineHeight = font_.lineHeight();
+    const CGRect textRect{{b.origin.x + kTextInset, b.origin.y + (b.size.height - lineHeight) / 2},
+                          {b.size.width - 2 * kTextInset, lineHeight}};
+    NSStringDrawInRect(c, shown, textRect, font_, color, alignment_, NSLineBreakMode::TruncatingTail);
+}

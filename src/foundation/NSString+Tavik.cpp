@@ -1,0 +1,247 @@
+#include "foundation/NSString+Tavik.h"
+
+#include "platform/core/Log.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool hasSuffix(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Decodes UTF-8 into code points; a malformed sequence becomes U+FFFD so the walk never stops early.
+std::vector<char32_t> decodeUtf8(const std::string& s) {
+    std::vector<char32_t> out;
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        auto b0 = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        std::size_t len;
+        if (b0 < 0x80) {
+            cp = b0;
+            len = 1;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            cp = b0 & 0x1F;
+            len = 2;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            cp = b0 & 0x0F;
+            len = 3;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            cp = b0 & 0x07;
+            len = 4;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+void appendUtf16(char32_t cp, std::vector<char16_t>& units) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        units.push_back(char16_t(0xD800 + (cp >> 10)));
+        units.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+        units.push_back(char16_t(cp));
+    }
+}
+
+// Code points that attach to the character before them within one user-perceived character.
+bool isExtending(char32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+           (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+           (cp >= 0xE0020 && cp <= 0xE007F) || cp == 0x200C;
+}
+
+bool isRegionalIndicator(char32_t cp) {
+    return cp >= 0x1F1E6 && cp <= 0x1F1FF;
+}
+
+// Splits into composed character sequences: a base with its marks, variation selectors and modifiers,
+// characters joined by ZWJ, flag pairs and CR LF.
+std::vector<std::vector<char16_t>> composedSequences(const std::string& s) {
+    auto cps = decodeUtf8(s);
+    std::vector<std::vector<char16_t>> sequences;
+    std::size_t i = 0;
+    while (i < cps.size()) {
+        std::vector<char16_t> units;
+        char32_t base = cps[i];
+        appendUtf16(base, units);
+        ++i;
+        if (base == '\r' && i < cps.size() && cps[i] == '\n') {
+            appendUtf16(cps[i++], units);
+        } else if (isRegionalIndicator(base) && i < cps.size() && isRegionalIndicator(cps[i])) {
+            appendUtf16(cps[i++], units);
+        }
+        if (base != '\r' && base != '\n') {
+            while (i < cps.size()) {
+                if (isExtending(cps[i])) {
+                    appendUtf16(cps[i++], units);
+                } else if (cps[i] == 0x200D) {
+                    appendUtf16(cps[i++], units);
+                    if (i < cps.size()) appendUtf16(cps[i++], units);
+                } else {
+                    break;
+                }
+            }
+        }
+        sequences.push_back(std::move(units));
+    }
+    return sequences;
+}
+
+bool sequenceIsEmoji(const std::vector<char16_t>& units) {
+    const char32_t h = units[0];
+    if (h >= 0xD800 && h <= 0xDBFF) {
+        if (units.size() < 2) return false;
+        const char32_t l = units[1];
+        const char32_t cp = ((h - 0xD800) * 0x400) + (l - 0xDC00) + 0x10000;
+        return cp >= 0x1D000 && cp <= 0x1F77F;
+    }
+    if (units.size() >= 2) return units[1] == 0x20E3;
+    return (h >= 0x2100 && h <= 0x27FF) || (h >= 0x2B05 && h <= 0x2B07) || (h >= 0x2934 && h <= 0x2935) ||
+           (h >= 0x3297 && h <= 0x3299) || h == 0xA9 || h == 0xAE || h == 0x303D || h == 0x3030 ||
+           h == 0x2B55 || h == 0x2B1C || h == 0x2B1B || h == 0x2B50;
+}
+
+// Compares digit runs by their value and everything else byte by byte, like a numeric string search.
+int numericCompare(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit(b[ej]))
+                ++ej;
+            std::size_t si = i, sj = j;
+            while (si < ei && a[si] == '0')
+                ++si;
+            while (sj < ej && b[sj] == '0')
+                ++sj;
+            std::size_t li = ei - si, lj = ej - sj;
+            if (li != lj) return li < lj ? -1 : 1;
+            int c = a.compare(si, li, b, sj, lj);
+            if (c != 0) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+} // namespace
+
+namespace NSStringTavik {
+
+long getIntegerValue(const std::string& string) {
+    std::size_t i = 0;
+    while (i < string.size() && !isDigit(string[i]))
+        ++i;
+    long value = 0;
+    for (; i < string.size() && isDigit(string[i]); ++i) {
+        int digit = string[i] - '0';
+        if (value > (LONG_MAX - digit) / 10) return LONG_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string stringByAppendingImageSuffix(const std::string& string) {
+    if (hasSuffix(string, "jpg") || hasSuffix(string, "png")) return string;
+    return string + ".png";
+}
+
+bool containsEmoji(const std::string& string) {
+    return stringContainsEmoji(string);
+}
+
+bool stringContainsEmoji(const std::string& string) {
+    for (auto& sequence : composedSequences(string))
+        if (sequenceIsEmoji(sequence)) return true;
+    return false;
+}
+
+bool validAppIDString(const std::string& string) {
+    if (numericCompare(string, "0") > 0) return true;
+    TLOG_ERROR("AppIDString invalid: string={}", string);
+    return false;
+}
+
+std::string deleteNewLine(const std::string& string) {
+    if (hasSuffix(string, "\r\n")) {
+        TLOG_INFO("Delete new line 2");
+        return string.substr(0, string.size() - 2);
+    }
+    if (hasSuffix(string, "\n")) {
+        TLOG_INFO("Delete new line 1");
+        return string.substr(0, string.size() - 1);
+    }
+    return string;
+}
+
+std::string& getRidOfString(std::string& string, const std::string& target) {
+    replaceString(string, target, "");
+    return string;
+}
+
+void replaceString(std::string& string, const std::string& target, const std::string& replacement) {
+    if (target.empty() || string.size() < target.size()) return;
+    std::string result;
+    result.reserve(string.size());
+    std::size_t i = 0;
+    while (i < string.size()) {
+        bool match = i + target.size() <= string.size();
+        for (std::size_t k = 0; match && k < target.size(); ++k)
+            if (asciiLower(string[i + k]) != asciiLower(target[k])) match = false;
+        if (match) {
+            result += replacement;
+            i += target.size();
+        } else {
+            result += string[i++];
+        }
+    }
+    string = std::move(result);
+}
+
+} // namespace NSStringTavik

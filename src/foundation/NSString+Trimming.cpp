@@ -1,0 +1,128 @@
+#include "foundation/NSString+Trimming.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One character of UTF-8 text: where it starts and ends, and its code point (U+FFFD for a malformed
+// byte, which then stands alone).
+struct Character {
+    std::size_t begin, end;
+    char32_t codePoint;
+};
+
+std::vector<Character> characters(const std::string& s) {
+    std::vector<Character> out;
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (b0 < 0x80) {
+            cp = b0;
+        } else {
+            std::size_t want = (b0 & 0xE0) == 0xC0   ? 2
+                               : (b0 & 0xF0) == 0xE0 ? 3
+                               : (b0 & 0xF8) == 0xF0 ? 4
+                                                     : 0;
+            if (want != 0 && i + want <= n) {
+                char32_t value = b0 & (0x7F >> want);
+                bool ok = true;
+                for (std::size_t k = 1; k < want && ok; ++k) {
+                    const auto b = static_cast<unsigned char>(s[i + k]);
+                    ok = (b & 0xC0) == 0x80;
+                    value = (value << 6) | (b & 0x3F);
+                }
+                static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+                if (ok && value >= kMinimum[want] && value <= 0x10FFFF &&
+                    !(value >= 0xD800 && value <= 0xDFFF)) {
+                    cp = value;
+                    len = want;
+                }
+            }
+        }
+        out.push_back({i, i + len, cp});
+        i += len;
+    }
+    return out;
+}
+
+// A character is trimmed only when every one of its UTF-16 units is in the set; half a surrogate pair
+// cannot be cut off a UTF-8 string.
+bool inSet(char32_t cp, const NSStringTrimming::CharacterSet& set) {
+    if (cp < 0x10000) return set(char16_t(cp));
+    cp -= 0x10000;
+    return set(char16_t(0xD800 + (cp >> 10))) && set(char16_t(0xDC00 + (cp & 0x3FF)));
+}
+
+bool isWhitespace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool isWhitespaceOrNewline(char16_t c) {
+    return isWhitespace(c) || (c >= 0x000A && c <= 0x000D) || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+} // namespace
+
+namespace NSStringTrimming {
+
+CharacterSet characterSetWithCharactersInString(const std::string& characters) {
+    auto units = std::make_shared<std::u16string>();
+    for (const auto& ch : ::characters(characters)) {
+        char32_t cp = ch.codePoint;
+        if (cp < 0x10000) {
+            units->push_back(char16_t(cp));
+        } else {
+            cp -= 0x10000;
+            units->push_back(char16_t(0xD800 + (cp >> 10)));
+            units->push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        }
+    }
+    return [units](char16_t c) { return units->find(c) != std::u16string::npos; };
+}
+
+CharacterSet whitespaceCharacterSet() {
+    return isWhitespace;
+}
+
+CharacterSet whitespaceAndNewlineCharacterSet() {
+    return isWhitespaceOrNewline;
+}
+
+std::string stringByTrimmingLeadingCharactersInSet(const std::string& string, const CharacterSet& set) {
+    if (!set) return string;
+    for (const auto& ch : characters(string))
+        if (!inSet(ch.codePoint, set)) return string.substr(ch.begin);
+    return {};
+}
+
+std::string stringByTrimmingTrailingCharactersInSet(const std::string& string, const CharacterSet& set) {
+    if (!set) return string;
+    const auto all = characters(string);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!inSet(it->codePoint, set)) return string.substr(0, it->end);
+    return {};
+}
+
+std::string stringByTrimmingLeadingWhitespace(const std::string& string) {
+    return stringByTrimmingLeadingCharactersInSet(string, isWhitespace);
+}
+
+std::string stringByTrimmingTrailingWhitespace(const std::string& string) {
+    return stringByTrimmingTrailingCharactersInSet(string, isWhitespace);
+}
+
+std::string stringByTrimmingLeadingWhitespaceAndNewline(const std::string& string) {
+    return stringByTrimmingLeadingCharactersInSet(string, isWhitespaceOrNewline);
+}
+
+std::string stringByTrimmingTrailingWhitespaceAndNewline(const std::string& string) {
+    return stringByTrimmingTrailingCharactersInSet(string, isWhitespaceOrNewline);
+}
+
+} // namespace NSStringTrimming

@@ -1,0 +1,455 @@
+#include "platform/core/HTTPClient.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "support/LocalHTTPServer.h"
+#include "support/LocalTCPServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr double kPatience = 20; // real seconds a test waits for an answer before failing
+
+struct Outcome {
+    bool done = false;
+    bool onMainThread = false;
+    int calls = 0;
+    std::shared_ptr<HTTPTask> task;
+    std::optional<Value> value;
+    std::optional<HTTPError> error;
+};
+
+class HTTPClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loop.resetForTesting();
+        ASSERT_TRUE(server.isRunning());
+    }
+    void TearDown() override { loop.resetForTesting(); }
+
+    std::shared_ptr<HTTPClient> client(const std::string& path = "") {
+        auto c = HTTPClient::create(server.baseURL() + path);
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+
+    // Starts a request through `start` with callbacks that record into `out`.
+    static std::shared_ptr<HTTPTask>
+    track(Outcome& out,
+          const std::function<std::shared_ptr<HTTPTask>(HTTPClient::Success, HTTPClient::Failure)>& start) {
+        return start(
+            [&out](const std::shared_ptr<HTTPTask>& task, const Value& value) {
+                out.done = true;
+                ++out.calls;
+                out.onMainThread = DispatchQueue::isMainThread();
+                out.task = task;
+                out.value = value;
+            },
+            [&out](const std::shared_ptr<HTTPTask>& task, const HTTPError& error) {
+                out.done = true;
+                ++out.calls;
+                out.onMainThread = DispatchQueue::isMainThread();
+                out.task = task;
+                out.error = error;
+            });
+    }
+
+    Outcome get(HTTPClient& c, const std::string& path, const Value& parameters = Value()) {
+        Outcome out;
+        track(out, [&](auto success, auto failure) { return c.GET(path, parameters, success, failure); });
+        EXPECT_TRUE(loop.runUntil([&] { return out.done; }, kPatience)) << path;
+        return out;
+    }
+
+    RunLoop& loop = RunLoop::main();
+    LocalHTTPServer server;
+};
+
+TEST_F(HTTPClientTest, GetDecodesJSONUnderTheBasePathOnTheMainThread) {
+    server.route("/release/ad-config.txt", 200, "application/json", R"({"crc": 7, "list": [1, "two"]})");
+    auto c = client("/release"); // no terminal "/": the client adds one
+    EXPECT_EQ(c->baseURL(), server.baseURL() + "/release/");
+
+    Value parameters(ValueDictionary{{"id", "123"}, {"q", "a b&c"}});
+    Outcome out = get(*c, "ad-config.txt", parameters);
+
+    ASSERT_TRUE(out.value) << (out.error ? out.error->debugDescription() : "");
+    EXPECT_TRUE(out.onMainThread);
+    EXPECT_EQ((*out.value)["crc"].asInt(), 7);
+    EXPECT_EQ((*out.value)["list"].at(1).asString(), "two");
+    ASSERT_TRUE(out.task && out.task->response());
+    EXPECT_EQ(out.task->response()->statusCode, 200);
+    EXPECT_EQ(out.task->response()->mimeType, "application/json");
+    EXPECT_EQ(out.task->state(), HTTPTask::State::Completed);
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/release/ad-config.txt");
+    EXPECT_EQ(requests[0].query, "id=123&q=a%20b%26c");
+    EXPECT_TRUE(c->tasks().empty());
+}
+
+TEST_F(HTTPClientTest, JSONSerializerAcceptsOnlyItsContentTypesUntilWidened) {
+    server.route("/plain", 200, "text/plain; charset=utf-8", R"({"ok": true})");
+    server.route("/html", 200, "text/html", R"({"ok": true})");
+    auto c = client();
+    EXPECT_EQ(c->acceptableContentTypes(),
+              (std::set<std::string>{"application/json", "text/json", "text/javascript"}));
+
+    for (const char* path : {"/plain", "/html"}) {
+        Outcome refused = get(*c, path);
+        ASSERT_TRUE(refused.error) << path;
+        EXPECT_EQ(refused.error->domain, kHTTPResponseSerializationErrorDomain);
+        EXPECT_EQ(refused.error->code, URLErrorCode::CannotDecodeContentData);
+        EXPECT_EQ(refused.error->statusCode, 200);
+        EXPECT_NE(refused.error->description.find("unacceptable content-type: text/"), std::string::npos);
+    }
+
+    c->addAcceptableContentTypes({"text/plain", "text/html"});
+    EXPECT_EQ(
+        c->acceptableContentTypesDescription(),
+        "{(\n    \"application/json\",\n    \"text/html\",\n    \"text/javascript\",\n    \"text/json\",\n"
+        "    \"text/plain\"\n)}");
+    for (const char* path : {"/plain", "/html"}) {
+        Outcome accepted = get(*c, path);
+        ASSERT_TRUE(accepted.value) << path;
+        EXPECT_TRUE((*accepted.value)["ok"].asBool());
+    }
+}
+
+TEST_F(HTTPClientTest, UnacceptableStatusFailsWithTheStatus) {
+    server.route("/missing", 404, "application/json", R"({"error": "gone"})");
+    server.route("/broken", 503, "text/html", "<html></html>"); // the status wins over the content type
+    auto c = client();
+
+    Outcome missing = get(*c, "/missing");
+    ASSERT_TRUE(missing.error);
+    EXPECT_TRUE(missing.onMainThread);
+    EXPECT_EQ(missing.error->domain, kHTTPResponseSerializationErrorDomain);
+    EXPECT_EQ(missing.error->code, URLErrorCode::BadServerResponse);
+    EXPECT_EQ(missing.error->statusCode, 404);
+    EXPECT_EQ(missing.error->localizedDescription(), "Request failed: not found (404)");
+    ASSERT_TRUE(missing.task && missing.task->response());
+    EXPECT_EQ(missing.task->response()->statusCode, 404);
+
+    Outcome broken = get(*c, "/broken");
+    ASSERT_TRUE(broken.error);
+    EXPECT_EQ(broken.error->code, URLErrorCode::BadServerResponse);
+    EXPECT_EQ(broken.error->localizedDescription(), "Request failed: service unavailable (503)");
+}
+
+TEST_F(HTTPClientTest, BodiesThatAreNoJSONContainerFailWith3840AndEmptyBodiesGiveNull) {
+    struct Case {
+        const char* body;
+        bool fails;
+    } cases[] = {
+        {"not json at all", true},
+        {"{\"open\": ", true},
+        {"42", true},
+        {"\"text\"", true},
+        {"", false},
+        {" ", false},
+        {"[]", false},
+    };
+    auto c = client();
+    int n = 0;
+    for (const auto& test : cases) {
+        std::string path = "/case" + std::to_string(n++);
+        server.route(path, 200, "application/json", test.body);
+        Outcome out = get(*c, path);
+        if (test.fails) {
+            ASSERT_TRUE(out.error) << test.body;
+            EXPECT_EQ(out.error->domain, kCocoaErrorDomain);
+            EXPECT_EQ(out.error->code, kJSONReadingErrorCode);
+        } else {
+            ASSERT_TRUE(out.value) << test.body;
+            EXPECT_EQ(out.value->isNull(), std::string(test.body) != "[]") << test.body;
+        }
+    }
+}
+
+TEST_F(HTTPClientTest, TransportFailuresMapToURLErrorCodes) {
+    server.route("/slow", 200, "application/json", "{}", 10);
+    auto c = client();
+    c->setTimeoutInterval(0.3);
+    auto started = std::chrono::steady_clock::now();
+    Outcome slow = get(*c, "/slow");
+    ASSERT_TRUE(slow.error);
+    EXPECT_EQ(slow.error->domain, kURLErrorDomain);
+    EXPECT_EQ(slow.error->code, URLErrorCode::TimedOut);
+    EXPECT_TRUE(slow.error->isTimedOut());
+    EXPECT_EQ(slow.error->localizedDescription(), "The request timed out.");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 5);
+
+    auto closed = HTTPClient::create("http://127.0.0.1:" + std::to_string(LocalTCPServer::unusedPort()));
+    Outcome refused = get(*closed, "ad-config.txt");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, URLErrorCode::CannotConnectToHost);
+    EXPECT_EQ(refused.error->localizedDescription(), "Could not connect to the server.");
+    EXPECT_TRUE(refused.onMainThread);
+
+    // A server that takes the request and hangs up without answering.
+    LocalTCPServer hangUp;
+    hangUp.onConnection([](LocalTCPServer::Connection& connection) { connection.readExactly(4); });
+    auto lost = HTTPClient::create("http://127.0.0.1:" + std::to_string(hangUp.port()));
+    Outcome dropped = get(*lost, "x");
+    ASSERT_TRUE(dropped.error);
+    EXPECT_EQ(dropped.error->code, URLErrorCode::NetworkConnectionLost);
+}
+
+TEST_F(HTTPClientTest, RequestsThatCannotBeBuiltFailOnTheMainQueueWithoutATask) {
+    auto c = client();
+    struct Case {
+        const char* url;
+        int code;
+    } cases[] = {
+        {"file:///etc/passwd", URLErrorCode::UnsupportedURL},
+        {"gopher://example.com/", URLErrorCode::UnsupportedURL},
+        {"http://exa mple.com/", URLErrorCode::BadURL},
+    };
+    for (const auto& test : cases) {
+        Outcome out;
+        auto task = track(
+            out, [&](auto success, auto failure) { return c->GET(test.url, Value(), success, failure); });
+        EXPECT_EQ(task, nullptr);
+        EXPECT_FALSE(out.done); // never before the caller's turn ends
+        ASSERT_TRUE(loop.runUntil([&] { return out.done; }, kPatience));
+        ASSERT_TRUE(out.error) << test.url;
+        EXPECT_EQ(out.error->code, test.code) << test.url;
+    }
+    EXPECT_TRUE(server.requests().empty());
+
+    EXPECT_EQ(HTTPClient::create("ftp://example.com/"), nullptr);
+    EXPECT_EQ(HTTPClient::create("no scheme"), nullptr);
+    auto unbound = HTTPClient::create("");
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound->absoluteURL("relative"), std::nullopt);
+}
+
+TEST_F(HTTPClientTest, PathsResolveAgainstTheBaseURL) {
+    auto c = HTTPClient::create("http://127.0.0.1:8080/tavik_config/ad/release");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->absoluteURL("ad-config.txt"), "http://127.0.0.1:8080/tavik_config/ad/release/ad-config.txt");
+    EXPECT_EQ(c->absoluteURL("/lookup"), "http://127.0.0.1:8080/lookup");
+    EXPECT_EQ(c->absoluteURL("../x.json"), "http://127.0.0.1:8080/tavik_config/ad/x.json");
+    EXPECT_EQ(c->absoluteURL("https://other.example/a?b=1"), "https://other.example/a?b=1");
+    EXPECT_EQ(c->absoluteURL(""), "http://127.0.0.1:8080/tavik_config/ad/release/");
+}
+
+TEST_F(HTTPClientTest, QueryStringsAreSortedNestedAndEscaped) {
+    struct Case {
+        Value parameters;
+        std::string query;
+    } cases[] = {
+        {Value(), ""},
+        {Value(ValueDictionary{}), ""},
+        {Value(ValueDictionary{{"b", 2}, {"a", "x y"}}), "a=x%20y&b=2"},
+        {Value(ValueDictionary{{"flag", true}, {"ratio", 0.5}}), "flag=1&ratio=0.5"},
+        {Value(ValueDictionary{{"ids", ValueArray{"1", "2"}}}), "ids%5B%5D=1&ids%5B%5D=2"},
+        {Value(ValueDictionary{{"user", ValueDictionary{{"name", "Zoë"}}}}), "user%5Bname%5D=Zo%C3%AB"},
+        {Value(ValueDictionary{{"empty", Value()}}), "empty"},
+        {Value(ValueDictionary{{"path", "a/b?c=d&e#f+g%"}}), "path=a/b?c%3Dd%26e%23f%2Bg%25"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(HTTPClient::queryStringFromParameters(test.parameters), test.query) << test.query;
+
+    // Parameters join a query that the path already has.
+    server.route("/lookup", 200, "application/json", "{}");
+    auto c = client();
+    get(*c, "/lookup?entity=iPadSoftware", Value(ValueDictionary{{"id", "42"}}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].query, "entity=iPadSoftware&id=42");
+}
+
+TEST_F(HTTPClientTest, BodyMethodsSendParametersAsJSON) {
+    server.routeHandler("/cgi", [](const LocalHTTPServer::Request& request) {
+        LocalHTTPServer::Response response;
+        response.contentType = "application/json";
+        response.body = R"({"method": ")" + request.method + R"(", "type": ")" +
+                        request.headers.at("content-type") + R"(", "echo": )" + request.body + "}";
+        return response;
+    });
+    auto c = client();
+    Value parameters(ValueDictionary{{"name", "ball"}, {"count", 3}});
+    for (const char* method : {"PUT", "POST"}) {
+        Outcome out;
+        track(out, [&](auto success, auto failure) {
+            return c->dataTask(method, "/cgi", parameters, success, failure);
+        });
+        ASSERT_TRUE(loop.runUntil([&] { return out.done; }, kPatience));
+        ASSERT_TRUE(out.value) << method;
+        EXPECT_EQ((*out.value)["method"].asString(), method);
+        EXPECT_EQ((*out.value)["type"].asString(), "application/json");
+        EXPECT_EQ((*out.value)["echo"], parameters);
+    }
+    for (const auto& request : server.requests())
+        EXPECT_TRUE(request.query.empty());
+}
+
+TEST_F(HTTPClientTest, RedirectsAreFollowedUpToALimit) {
+    server.redirect("/old", "/new");
+    server.route("/new", 200, "application/json", R"({"moved": true})");
+    server.redirect("/loop", "/loop");
+    auto c = client();
+
+    Outcome moved = get(*c, "/old");
+    ASSERT_TRUE(moved.value);
+    EXPECT_TRUE((*moved.value)["moved"].asBool());
+    EXPECT_EQ(moved.task->response()->url, server.baseURL() + "/new");
+
+    Outcome loop = get(*c, "/loop");
+    ASSERT_TRUE(loop.error);
+    EXPECT_EQ(loop.error->code, URLErrorCode::HTTPTooManyRedirects);
+    EXPECT_EQ(server.requestCount("/loop"), 6u); // the first request and five redirects
+}
+
+TEST_F(HTTPClientTest, OtherSerializersDecodeTextAndBytes) {
+    server.route("/note.txt", 200, "text/plain", "hello");
+    server.route("/icon.png", 200, "image/png", std::string("\x89PNG\0\1", 6));
+    auto c = client();
+
+    c->setResponseSerializer(HTTPClient::ResponseSerializer::Text);
+    EXPECT_EQ(c->acceptableContentTypes(), std::nullopt);
+    Outcome text = get(*c, "/note.txt");
+    ASSERT_TRUE(text.value);
+    EXPECT_EQ(text.value->asString(), "hello");
+
+    c->setResponseSerializer(HTTPClient::ResponseSerializer::Image);
+    Outcome image = get(*c, "/icon.png");
+    ASSERT_TRUE(image.value);
+    EXPECT_EQ(image.value->data(), (Data{0x89, 'P', 'N', 'G', 0, 1}));
+    Outcome notImage = get(*c, "/note.txt");
+    ASSERT_TRUE(notImage.error);
+    EXPECT_EQ(notImage.error->code, URLErrorCode::CannotDecodeContentData);
+}
+
+TEST_F(HTTPClientTest, CancelledTasksFailWithCancelled) {
+    server.route("/slow", 200, "application/json", "{}", 10);
+    auto c = client();
+    Outcome first, second;
+    auto task =
+        track(first, [&](auto success, auto failure) { return c->GET("/slow", Value(), success, failure); });
+    track(second, [&](auto success, auto failure) { return c->GET("/slow", Value(), success, failure); });
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(c->tasks().size(), 2u);
+
+    task->cancel();
+    ASSERT_TRUE(loop.runUntil([&] { return first.done; }, kPatience));
+    ASSERT_TRUE(first.error);
+    EXPECT_TRUE(first.error->isCancelled());
+    EXPECT_EQ(first.error->code, URLErrorCode::Cancelled);
+    EXPECT_FALSE(second.done);
+
+    c->cancelAllTasks();
+    ASSERT_TRUE(loop.runUntil([&] { return second.done; }, kPatience));
+    ASSERT_TRUE(second.error);
+    EXPECT_TRUE(second.error->isCancelled());
+    EXPECT_EQ(first.calls + second.calls, 2);
+    EXPECT_TRUE(c->tasks().empty());
+}
+
+TEST_F(HTTPClientTest, DestroyedClientCallsNothing) {
+    server.route("/slow", 200, "application/json", "{}", 10);
+    server.route("/fast", 200, "application/json", "{}");
+    auto doomed = client();
+    Outcome abandoned;
+    auto task = track(abandoned, [&](auto success, auto failure) {
+        return doomed->GET("/slow", Value(), success, failure);
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount("/slow") == 1; }, kPatience));
+    doomed.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return task->state() == HTTPTask::State::Completed; }, kPatience));
+
+    // The engine ends transfers one after another, so the later answer is handed over after the first.
+    auto other = client();
+    Outcome later = get(*other, "/fast");
+    EXPECT_TRUE(later.value);
+    EXPECT_FALSE(abandoned.done);
+}
+
+TEST_F(HTTPClientTest, SynchronousRequestsBlockAndReturnEveryAnswer) {
+    server.route("/release/ad-config.txt", 200, "text/plain", R"({"crc": 1})");
+    server.route("/missing", 404, "text/html", "nope");
+    server.route("/slow", 200, "application/json", "{}", 10);
+
+    auto ok =
+        HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/release/ad-config.txt", 10));
+    EXPECT_FALSE(ok.error);
+    ASSERT_TRUE(ok.response);
+    EXPECT_EQ(ok.response->statusCode, 200);
+    EXPECT_EQ(std::string(ok.data.begin(), ok.data.end()), R"({"crc": 1})");
+
+    auto missing = HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/missing", 10));
+    EXPECT_FALSE(missing.error);
+    ASSERT_TRUE(missing.response);
+    EXPECT_EQ(missing.response->statusCode, 404);
+    EXPECT_EQ(std::string(missing.data.begin(), missing.data.end()), "nope");
+
+    // Also from a background thread, as the store lookups do.
+    HTTPClient::SyncResult slow;
+    std::thread worker(
+        [&] { slow = HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/slow", 0.3)); });
+    worker.join();
+    ASSERT_TRUE(slow.error);
+    EXPECT_EQ(slow.error->code, URLErrorCode::TimedOut);
+
+    auto bad = HTTPClient::sendSynchronousRequest(HTTPRequest("relative/path", 10));
+    ASSERT_TRUE(bad.error);
+    EXPECT_EQ(bad.error->code, URLErrorCode::BadURL);
+}
+
+TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tavik-download-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::string destination = FileSystem::joinPath(folder, "0.mov");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(destination, std::string("old")));
+
+    server.route("/files/0.mov", 200, "video/quicktime", std::string(100000, 'm'));
+    server.route("/files/gone.mov", 404, "text/html", "missing");
+    auto c = client("/files");
+
+    struct Download {
+        bool done = false;
+        bool onMainThread = false;
+        std::string path;
+        std::optional<HTTPError> error;
+    };
+    auto download = [&](const std::string& name) {
+        Download d;
+        c->downloadFile(name, destination, [&d](const auto&, const std::string& path, const auto& error) {
+            d.done = true;
+            d.onMainThread = DispatchQueue::isMainThread();
+            d.path = path;
+            d.error = error;
+        });
+        EXPECT_TRUE(loop.runUntil([&] { return d.done; }, kPatience));
+        return d;
+    };
+
+    Download failed = download("gone.mov");
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->statusCode, 404);
+    EXPECT_TRUE(failed.path.empty());
+    EXPECT_EQ(FileSystem::readTextFile(destination), "old");
+
+    Download done = download("0.mov");
+    EXPECT_FALSE(done.error);
+    EXPECT_TRUE(done.onMainThread);
+    EXPECT_EQ(done.path, destination);
+    EXPECT_EQ(FileSystem::readTextFile(destination), std::string(100000, 'm'));
+
+    // No temporary file is left behind.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+#include "platform/core/PropertyList.h"
+
+#include "platform/core/FileSystem.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every kind a property list holds, with the numbers that lose precision most easily.
+Value sampleValue() {
+    return Value(ValueDictionary{
+        {"bool", Value(true)},
+        {"false", Value(false)},
+        {"int", Value(36002)},
+        {"negative", Value(-5)},
+        {"min", Value(std::numeric_limits<std::int64_t>::min())},
+        {"max", Value(std::numeric_limits<std::int64_t>::max())},
+        {"tenth", Value(0.1)},
+        {"third", Value(1.0 / 3)},
+        {"huge", Value(1e300)},
+        {"tiny", Value(std::numeric_limits<double>::denorm_min())},
+        {"whole", Value(3.0)},
+        {"text", Value("a<b>&\"'\xE4\xB8\xAD")},
+        {"empty", Value("")},
+        {"data", Value(Data{0, 1, 0xFF, 0x7F})},
+        {"date", Value(Date{1500000000})},
+        {"before1970", Value(Date{-86400 * 3})},
+        {"list", Value(ValueArray{Value(1), Value("two"), Value(ValueArray{}), Value(ValueDictionary{})})},
+        {"nested", Value(ValueDictionary{{"k&<", Value("v")}})},
+    });
+}
+
+std::string nestedArrays(int depth) {
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        s += "<array>";
+    for (int i = 0; i < depth; ++i)
+        s += "</array>";
+    return s + "</plist>";
+}
+
+// A binary property list of `depth` arrays, each holding the next; `cyclic` makes the last hold the first.
+Data nestedBinary(int depth, bool cyclic = false) {
+    Data d = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint32_t> offsets;
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(std::uint32_t(d.size()));
+        bool last = i == depth - 1;
+        if (last && !cyclic) {
+            d.push_back(0xA0);
+        } else {
+            int next = last ? 0 : i + 1;
+            d.insert(d.end(), {0xA1, std::uint8_t(next >> 16), std::uint8_t(next >> 8), std::uint8_t(next)});
+        }
+    }
+    std::uint32_t table = std::uint32_t(d.size());
+    for (auto o : offsets)
+        d.insert(d.end(),
+                 {std::uint8_t(o >> 24), std::uint8_t(o >> 16), std::uint8_t(o >> 8), std::uint8_t(o)});
+    std::uint8_t trailer[32] = {};
+    trailer[6] = 4; // offset size
+    trailer[7] = 3; // reference size
+    for (int i = 0; i < 4; ++i)
+        trailer[15 - i] = std::uint8_t(std::uint32_t(depth) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        trailer[31 - i] = std::uint8_t(table >> (8 * i));
+    d.insert(d.end(), trailer, trailer + 32);
+    return d;
+}
+
+class PropertyListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("plist-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+TEST_F(PropertyListTest, XMLRoundTripKeepsEveryKindAndRealsExactly) {
+    Value v = sampleValue();
+    std::string xml = PropertyList::toXML(v);
+    auto back = PropertyList::fromXML(xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, v);
+    EXPECT_EQ((*back)["third"].asDouble(), 1.0 / 3); // bit for bit
+    EXPECT_TRUE((*back)["whole"].isReal());
+}
+
+TEST_F(PropertyListTest, XMLOutputIsAStandardPropertyList) {
+    std::string xml = PropertyList::toXML(Value(ValueDictionary{{"a&b", Value("x<y")}, {"n", Value(-1)}}));
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC", 0), 0u);
+    EXPECT_NE(xml.find("<plist version=\"1.0\">\n<dict>\n\t<key>a&amp;b</key>\n\t<string>x&lt;y</string>\n"
+                       "\t<key>n</key>\n\t<integer>-1</integer>\n</dict>\n</plist>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST_F(PropertyListTest, ReadsAHandWrittenXMLPropertyList) {
+    const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<!-- a comment with <array> inside -->
+	<key>when</key>
+	<date>2001-01-01T00:00:00Z</date>
+	<key>blob</key>
+	<data>
+	AAH/
+	</data>
+	<key>ratio</key>
+	<real>-2.5</real>
+	<key>flags</key>
+	<array><true/><false/></array>
+	<key>entity</key>
+	<string>&#x4E2D;&amp;</string>
+</dict>
+</plist>)";
+    auto v = PropertyList::fromXML(text);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["when"].date().secondsSince1970, 978307200.0);
+    EXPECT_EQ((*v)["blob"].data(), (Data{0, 1, 0xFF}));
+    EXPECT_EQ((*v)["ratio"], Value(-2.5));
+    EXPECT_EQ((*v)["flags"], Value(ValueArray{Value(true), Value(false)}));
+    EXPECT_EQ((*v)["entity"].string(), "\xE4\xB8\xAD&");
+}
+
+TEST_F(PropertyListTest, BinaryRoundTripKeepsFractionalDatesOnBothSidesOf2001) {
+    Value v = sampleValue();
+    v.set("fraction", Value(Date{1500000000.25}));
+    v.set("fractionBefore2001", Value(Date{-12.75}));
+    Data bin = PropertyList::toBinary(v);
+    ASSERT_GE(bin.size(), 8u);
+    EXPECT_EQ(std::string(bin.begin(), bin.begin() + 8), "bplist00");
+    auto back = PropertyList::fromData(bin);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, v);
+}
+
+TEST_F(PropertyListTest, NullCannotBeWrittenAndTheOldFileStays) {
+    LogCapture log(true);
+    Value withNull(ValueDictionary{{"a", Value()}});
+    EXPECT_EQ(PropertyList::toXML(withNull), "");
+    EXPECT_TRUE(PropertyList::toBinary(withNull).empty());
+    EXPECT_TRUE(log.contains("null", LogFlagError));
+
+    std::string file = path("keep.plist");
+    ASSERT_TRUE(PropertyList::writeXMLFile(file, Value(ValueDictionary{{"a", Value(1)}})));
+    EXPECT_FALSE(PropertyList::writeXMLFile(file, withNull));
+    EXPECT_EQ((*PropertyList::readFile(file))["a"], Value(1));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1); // no temp left
+}
+
+TEST_F(PropertyListTest, ArchiveReferencesCarryNull) {
+    Value v(ValueArray{Value(), Value(ValueDictionary{{"n", Value()}})});
+    Data bin = PropertyList::toBinary(v, PropertyList::NullEncoding::ArchiveReference);
+    ASSERT_FALSE(bin.empty());
+    EXPECT_EQ(PropertyList::fromData(bin, PropertyList::NullEncoding::ArchiveReference), v);
+}
+
+TEST_F(PropertyListTest, MalformedInputGivesNothingAndALoggedError) {
+    Data truncated = PropertyList::toBinary(sampleValue());
+    truncated.resize(truncated.size() / 2);
+    const std::vector<std::string> inputs = {
+        "",
+        "hello",
+        "<plist><dict><key>a</key>",
+        "<plist version=\"1.0\"></plist>",
+        "<plist version=\"1.0\"><dict><string>value without key</string></dict></plist>",
+        "<plist version=\"1.0\"><array><string>a</array></plist>",
+        "<plist version=\"1.0\"><unknown/></plist>",
+        "bplist00 garbage that is not binary at all.......................",
+        std::string(truncated.begin(), truncated.end()),
+    };
+    for (const auto& input : inputs) {
+        LogCapture log(true);
+        EXPECT_FALSE(PropertyList::fromXML(input)) << input;
+        EXPECT_GE(log.count("", LogFlagError), 1) << input;
+    }
+}
+
+TEST_F(PropertyListTest, DeepOrCyclicNestingIsRefusedWithoutExhaustingTheStack) {
+    LogCapture log(true);
+    EXPECT_TRUE(PropertyList::fromXML(nestedArrays(100)));
+    EXPECT_FALSE(PropertyList::fromXML(nestedArrays(100000)));
+    EXPECT_TRUE(PropertyList::fromData(nestedBinary(100)));
+    EXPECT_FALSE(PropertyList::fromData(nestedBinary(100000)));
+    EXPECT_FALSE(PropertyList::fromData(nestedBinary(3, true)));
+}
+
+TEST_F(PropertyListTest, DictionaryKeysWithNULCharactersAreRefused) {
+    // {"a\0b": 5} in binary form: libplist would abort reading that key, so it must never get there.
+    auto binary = [](std::uint8_t nulByte) {
+        Data d = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 1, 2, 0x53, 'a', nulByte, 'b', 0x10, 5};
+        d.insert(d.end(), {8, 11, 15}); // offsets of the three objects
+        std::uint8_t trailer[32] = {};
+        trailer[6] = 1;
+        trailer[7] = 1;
+        trailer[15] = 3;
+        trailer[31] = 17;
+        d.insert(d.end(), trailer, trailer + 32);
+        return d;
+    };
+    EXPECT_EQ(PropertyList::fromData(binary('-')), Value(ValueDictionary{{"a-b", Value(5)}}));
+    LogCapture log(true);
+    EXPECT_FALSE(PropertyList::fromData(binary(0)));
+    std::string xml = "<plist version=\"1.0\"><dict><key>a";
+    xml += '\0';
+    xml += "b</key><integer>5</integer></dict></plist>";
+    EXPECT_FALSE(PropertyList::fromXML(xml));
+    EXPECT_EQ(log.count("Malformed", LogFlagError), 2);
+}
+
+TEST_F(PropertyListTest, JSONKindsMapOntoValues) {
+    auto v = PropertyList::fromJSON(
+        R"({"i": 7, "neg": -7, "r": 1.0, "n": null, "b": true, "s": "\u4e2d", "big": 18446744073709551615,
+            "a": [1, "x", {}], "o": {"k": []}})");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE((*v)["i"].isInteger());
+    EXPECT_EQ((*v)["neg"].asInt(), -7);
+    EXPECT_TRUE((*v)["r"].isReal());
+    EXPECT_TRUE((*v).contains("n"));
+    EXPECT_TRUE((*v)["n"].isNull());
+    EXPECT_EQ((*v)["b"], Value(true));
+    EXPECT_EQ((*v)["s"].string(), "\xE4\xB8\xAD");
+    EXPECT_TRUE((*v)["big"].isReal());
+    EXPECT_EQ((*v)["big"].asDouble(), 18446744073709551615.0);
+    EXPECT_EQ((*v)["a"].size(), 3u);
+    EXPECT_TRUE((*v)["o"]["k"].isArray());
+}
+
+TEST_F(PropertyListTest, MalformedJSONGivesNothingAndALoggedError) {
+    const std::vector<std::string> inputs = {
+        "", "{", "[1,]", "{'a': 1}", "1 2", "\xFF", "\"\xC3\x28\"", "{\"a\": \"\xED\xA0\x80\"}", "nul",
+    };
+    for (const auto& input : inputs) {
+        LogCapture log(true);
+        EXPECT_FALSE(PropertyList::fromJSON(input)) << input;
+        EXPECT_TRUE(log.contains("Malformed JSON", LogFlagError)) << input;
+    }
+    LogCapture log(true);
+    EXPECT_FALSE(PropertyList::fromJSON(std::string(100000, '[') + std::string(100000, ']')));
+    EXPECT_TRUE(PropertyList::fromJSON(std::string(100, '[') + std::string(100, ']')));
+}
+
+TEST_F(PropertyListTest, JSONWritingKeepsRealsAndTurnsDataAndDatesIntoText) {
+    Value v(ValueDictionary{
+        {"third", Value(1.0 / 3)},
+        {"data", Value(Data{'M', 'a', 'n', 'y'})},
+        {"when", Value(Date{1.5})},
+        {"none", Value()},
+        {"badText", Value("\xFF")},
+    });
+    std::string json = PropertyList::toJSON(v);
+    EXPECT_EQ(json, R"({"badText":"�","data":"TWFueQ==","none":null,"third":0.3333333333333333,"when":1.5})");
+    EXPECT_EQ((*PropertyList::fromJSON(json))["third"].asDouble(), 1.0 / 3);
+    EXPECT_EQ(PropertyList::toJSON(Value(ValueArray{Value(1)}), true), "[\n  1\n]");
+}
+
+TEST_F(PropertyListTest, FilesAreWrittenWholeAndReadBack) {
+    Value v = sampleValue();
+    ASSERT_TRUE(PropertyList::writeXMLFile(path("a.plist"), v));
+    EXPECT_EQ(PropertyList::readFile(path("a.plist")), v);
+
+    Value j(ValueDictionary{{"list", Value(ValueArray{Value(1), Value(2.5), Value("x")})}});
+    ASSERT_TRUE(PropertyList::writeJSONFile(path("a.json"), j));
+    EXPECT_EQ(PropertyList::readJSONFile(path("a.json")), j);
+
+    LogCapture log(true);
+    EXPECT_FALSE(PropertyList::readFile(path("missing.plist")));
+    EXPECT_FALSE(PropertyList::writeXMLFile(path("no-such-folder/a.plist"), v));
+    EXPECT_FALSE(PropertyList::readJSONFile(path("a.plist")));
+    EXPECT_EQ(log.count("", LogFlagError), 4) << ::testing::PrintToString(log.messages());
+}
+
+TEST_F(PropertyListTest, OldStyleStringsTablesWithCommentsEscapesAndEncodings) {
+    std::string text = "/* c */ \"a\" = \"x\\\"y\\n\";\n// line\nplain_key = word.with-dots;\n"
+                       "\"u\" = \"\\U2603\\UD83D\\UDE00\";\n\"self\";\n\"o\" = \"\\101\";";
+    auto v = PropertyList::fromStrings(Data(text.begin(), text.end()));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->size(), 5u);
+    EXPECT_EQ((*v)["a"].string(), "x\"y\n");
+    EXPECT_EQ((*v)["plain_key"].string(), "word.with-dots");
+    EXPECT_EQ((*v)["u"].string(), "\xE2\x98\x83\xF0\x9F\x98\x80");
+    EXPECT_EQ((*v)["self"].string(), "self");
+    EXPECT_EQ((*v)["o"].string(), "A");
+
+    // UTF-16 in both byte orders.
+    std::u16string wide = u"\"k\" = \"\u4E2D\";";
+    Data le = {0xFF, 0xFE}, be = {0xFE, 0xFF};
+    for (char16_t c : wide) {
+        le.insert(le.end(), {std::uint8_t(c & 0xFF), std::uint8_t(c >> 8)});
+        be.insert(be.end(), {std::uint8_t(c >> 8), std::uint8_t(c & 0xFF)});
+    }
+    EXPECT_EQ((*PropertyList::fromStrings(le))["k"].string(), "\xE4\xB8\xAD");
+    EXPECT_EQ((*PropertyList::fromStrings(be))["k"].string(), "\xE4\xB8\xAD");
+
+    std::string xml = PropertyList::toXML(Value(ValueDictionary{{"k", Value("v")}}));
+    EXPECT_EQ((*PropertyList::fromStrings(Data(xml.begin(), xml.end())))["k"].string(), "v");
+}
+
+TEST_F(PropertyListTest, MalformedStringsTablesGiveNothing) {
+    const std::vector<std::string> inputs = {
+        "\"a\" = \"b\"",                                              // no ';'
+        "\"a\" \"b\";",                                               // no '='
+        "\"a\" = \"b;",                                               // unterminated string
+        "/* open comment",                                            // unterminated comment
+        "= \"b\";",                                                   // no key
+        "\"a\" = \"\\Uzz\";",                                         // bad escape
+        PropertyList::toXML(Value(ValueDictionary{{"n", Value(1)}})), // not a string
+        PropertyList::toXML(Value(ValueArray{})),                     // not a dictionary
+    };
+    for (const auto& input : inputs) {
+        LogCapture log(true);
+        EXPECT_FALSE(PropertyList::fromStrings(Data(input.begin(), input.end()))) << input;
+        EXPECT_GE(log.count("", LogFlagError), 1) << input;
+    }
+    Data oddUtf16 = {0xFF, 0xFE, 'a'};
+    LogCapture log(true);
+    EXPECT_FALSE(PropertyList::fromStrings(oddUtf16));
+}
+
+} // namespace

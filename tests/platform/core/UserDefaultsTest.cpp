@@ -1,0 +1,195 @@
+#include "platform/core/UserDefaults.h"
+
+#include "TempSandbox.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/PropertyList.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { defaults.resetForTesting(); }
+    void TearDown() override { defaults.resetForTesting(); }
+
+    // What the file holds now, read as a fresh process would.
+    ValueDictionary onDisk() {
+        auto value = PropertyList::readFile(defaults.filePath());
+        return value ? value->dictionary() : ValueDictionary{};
+    }
+
+    TempSandbox sandbox;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+};
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
+    defaults.registerDefaults({{"sound", true}, {"level", 3}});
+    EXPECT_TRUE(defaults.boolForKey("sound"));
+    EXPECT_EQ(defaults.integerForKey("level"), 3);
+    EXPECT_TRUE(defaults.objectForKey("missing").isNull());
+
+    defaults.setInteger("level", 7);
+    EXPECT_EQ(defaults.integerForKey("level"), 7);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk(), (ValueDictionary{{"level", 7}}));
+
+    defaults.removeObjectForKey("level");
+    EXPECT_EQ(defaults.integerForKey("level"), 3); // back to the registered value
+    EXPECT_TRUE(onDisk().empty());
+
+    auto all = defaults.dictionaryRepresentation();
+    EXPECT_EQ(all, (ValueDictionary{{"level", 3}, {"sound", true}}));
+}
+
+TEST_F(UserDefaultsTest, TypedGettersConvertAsThePlatformDoes) {
+    struct Case {
+        Value stored;
+        bool asBool;
+        std::int64_t asInteger;
+        double asDouble;
+        std::optional<std::string> asString;
+    };
+    const Case cases[] = {
+        {Value(), false, 0, 0, std::nullopt},
+        {true, true, 1, 1, "1"},
+        {42, true, 42, 42, "42"},
+        {2.75, true, 2, 2.75, "2.75"},
+        {"YES", true, 0, 0, "YES"},
+        {"12.5", true, 12, 12.5, "12.5"},
+        {"no", false, 0, 0, "no"},
+        {ValueArray{1}, false, 0, 0, std::nullopt},
+        {Data{1, 2}, false, 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.description());
+        defaults.setObject("key", c.stored);
+        EXPECT_EQ(defaults.boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults.integerForKey("key"), c.asInteger);
+        EXPECT_DOUBLE_EQ(defaults.doubleForKey("key"), c.asDouble);
+        EXPECT_FLOAT_EQ(defaults.floatForKey("key"), float(c.asDouble));
+        EXPECT_EQ(defaults.stringForKey("key"), c.asString);
+    }
+    defaults.setObject("list", ValueArray{1, "two"});
+    defaults.setObject("map", ValueDictionary{{"a", 1}});
+    defaults.setObject("bytes", Data{9, 8});
+    EXPECT_EQ(defaults.arrayForKey("list"), (ValueArray{1, "two"}));
+    EXPECT_EQ(defaults.dictionaryForKey("map"), (ValueDictionary{{"a", 1}}));
+    EXPECT_EQ(defaults.dataForKey("bytes"), (Data{9, 8}));
+    EXPECT_FALSE(defaults.arrayForKey("map"));
+    EXPECT_FALSE(defaults.dictionaryForKey("list"));
+    EXPECT_FALSE(defaults.dataForKey("missing"));
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveARestartInLibraryPreferences) {
+    defaults.setBool("music", false);
+    defaults.setInteger("best", 1234567890123);
+    defaults.setFloat("volume", 0.75f);
+    defaults.setDouble("ratio", 1.0 / 3);
+    defaults.setObject("name", "Tavik");
+    defaults.setObject("when", Date{1'500'000'000});
+    defaults.setObject("games", ValueArray{14, "ZivarOz"});
+    defaults.setObject("nested", ValueDictionary{{"inner", ValueDictionary{{"x", 1.5}}}});
+    defaults.setObject("blob", Data{0, 255, 7});
+
+    std::string expectedPath = sandbox.path() + "/Library/Preferences/com.tavik.gameset.plist";
+    EXPECT_EQ(defaults.filePath(), expectedPath);
+    auto text = FileSystem::readTextFile(expectedPath);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind("<?xml", 0), 0u);
+
+    // No synchronize: a restart still finds everything.
+    UserDefaults restarted;
+    EXPECT_FALSE(restarted.boolForKey("music"));
+    EXPECT_TRUE(restarted.objectForKey("music").isBool());
+    EXPECT_EQ(restarted.integerForKey("best"), 1234567890123);
+    EXPECT_FLOAT_EQ(restarted.floatForKey("volume"), 0.75f);
+    EXPECT_DOUBLE_EQ(restarted.doubleForKey("ratio"), 1.0 / 3);
+    EXPECT_EQ(restarted.stringForKey("name"), "Tavik");
+    EXPECT_EQ(restarted.objectForKey("when").date().secondsSince1970, 1'500'000'000);
+    EXPECT_EQ(restarted.arrayForKey("games"), (ValueArray{14, "ZivarOz"}));
+    EXPECT_DOUBLE_EQ(restarted.objectForKey("nested")["inner"]["x"].asDouble(), 1.5);
+    EXPECT_EQ(restarted.dataForKey("blob"), (Data{0, 255, 7}));
+
+    // No temporary files are left beside the target.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.path() + "/Library/Preferences")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(UserDefaultsTest, LoadsLazilyAndResetForgetsMemoryOnly) {
+    ASSERT_TRUE(PropertyList::writeXMLFile(defaults.filePath(), Value(ValueDictionary{{"stored", 5}})));
+    EXPECT_EQ(defaults.integerForKey("stored"), 5);
+
+    defaults.registerDefaults({{"registered", 1}});
+    // A change on disk behind the object's back is not seen until the memory state is dropped.
+    ASSERT_TRUE(PropertyList::writeXMLFile(defaults.filePath(), Value(ValueDictionary{{"stored", 6}})));
+    EXPECT_EQ(defaults.integerForKey("stored"), 5);
+    defaults.resetForTesting();
+    EXPECT_EQ(defaults.integerForKey("stored"), 6);
+    EXPECT_TRUE(defaults.objectForKey("registered").isNull());
+}
+
+TEST_F(UserDefaultsTest, DomainNameChoosesTheFile) {
+    LogCapture log(true);
+    defaults.setDomainName("com.example.other");
+    defaults.setInteger("x", 1);
+    EXPECT_TRUE(FileSystem::fileExists(sandbox.path() + "/Library/Preferences/com.example.other.plist"));
+    for (const char* bad : {"", "../escape", "a/b", ".hidden"}) {
+        defaults.setDomainName(bad);
+        EXPECT_EQ(defaults.domainName(), "com.example.other") << bad;
+    }
+    EXPECT_EQ(log.count("cannot name a preferences file", LogFlagError), 4);
+    defaults.setDomainName("com.tavik.gameset");
+    EXPECT_TRUE(defaults.objectForKey("x").isNull());
+}
+
+TEST_F(UserDefaultsTest, BadValuesAndUnreadableFilesAreLogged) {
+    LogCapture log(true);
+    defaults.setObject("holes", ValueArray{1, Value(), 3});
+    EXPECT_TRUE(defaults.objectForKey("holes").isNull());
+    EXPECT_TRUE(log.contains("non-property-list", LogFlagError));
+
+    ASSERT_TRUE(FileSystem::writeFileAtomically(defaults.filePath(), std::string("not a plist")));
+    defaults.resetForTesting();
+    EXPECT_TRUE(defaults.objectForKey("anything").isNull());
+    EXPECT_TRUE(log.contains("not a property-list dictionary", LogFlagError));
+    defaults.setInteger("fresh", 1);
+    EXPECT_EQ(onDisk(), (ValueDictionary{{"fresh", 1}}));
+}
+
+TEST_F(UserDefaultsTest, SynchronizeReportsAFileItCannotWrite) {
+    LogCapture log(true);
+    std::filesystem::remove_all(sandbox.path() + "/Library/Preferences");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(sandbox.path() + "/Library/Preferences", std::string("x")));
+    defaults.setInteger("x", 1);
+    EXPECT_EQ(defaults.integerForKey("x"), 1); // kept in memory
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(log.contains("UserDefaults", LogFlagError));
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+    constexpr int kThreads = 4, kKeys = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < kKeys; ++k)
+                defaults.setInteger("k" + std::to_string(t * kKeys + k), k);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(defaults.dictionaryRepresentation().size(), size_t(kThreads * kKeys));
+    EXPECT_EQ(onDisk().size(), size_t(kThreads * kKeys));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "GLTestSupport.h"
+#include "platform/gl/GLTextureCache.h"
+
+namespace {
+
+using GLTextureCacheTest = GLTest;
+
+std::shared_ptr<UIImage> image(int size, std::uint8_t red) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < size * size; ++i)
+        pixels.insert(pixels.end(), {red, 0, 0, 255});
+    return UIImage::imageWithPixels(size, size, std::move(pixels));
+}
+
+std::vector<std::uint8_t> pixels(int width, int height, std::uint8_t value) {
+    return std::vector<std::uint8_t>(size_t(width * height * 4), value);
+}
+
+TEST_F(GLTextureCacheTest, UploadsEachImageOncePerContentVersion) {
+    GLTextureCache cache;
+    auto a = image(4, 10);
+    auto first = cache.textureForImage(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.textureForImage(a), first);
+    EXPECT_EQ(cache.uploadCount(), 1u);
+    EXPECT_EQ(first->pixelWidth(), 4);
+
+    // Same pixels, another image: another content version, another texture.
+    auto b = image(4, 10);
+    EXPECT_NE(cache.textureForImage(b), first);
+    EXPECT_EQ(cache.uploadCount(), 2u);
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.bytesUsed(), 2u * 64);
+
+    cache.removeImage(a);
+    EXPECT_EQ(cache.count(), 1u);
+    cache.textureForImage(a);
+    EXPECT_EQ(cache.uploadCount(), 3u);
+    EXPECT_EQ(cache.textureForImage(nullptr), nullptr);
+}
+
+TEST_F(GLTextureCacheTest, EvictsLeastRecentlyUsedPastTheBudget) {
+    GLTextureCache cache(std::size_t(2) * 64); // two 4x4 textures
+    auto a = image(4, 1), b = image(4, 2), c = image(4, 3);
+    cache.textureForImage(a);
+    cache.textureForImage(b);
+    cache.textureForImage(a); // a is now the most recent
+    cache.textureForImage(c); // b goes
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.bytesUsed(), 128u);
+    EXPECT_EQ(cache.uploadCount(), 3u);
+    cache.textureForImage(a);
+    EXPECT_EQ(cache.uploadCount(), 3u);
+    cache.textureForImage(b);
+    EXPECT_EQ(cache.uploadCount(), 4u);
+
+    // One texture over the whole budget is still kept: it is about to be drawn.
+    auto big = image(16, 4);
+    auto texture = cache.textureForImage(big);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.bytesUsed(), 16u * 16 * 4);
+
+    cache.setByteBudget(0);
+    EXPECT_EQ(cache.count(), 1u);
+    cache.removeAll();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.bytesUsed(), 0u);
+    // Evicted textures live on while someone holds them.
+    EXPECT_EQ(texture->pixelWidth(), 16);
+}
+
+TEST_F(GLTextureCacheTest, RasterisedContentIsFoundByKeyAndVersion) {
+    GLTextureCache cache;
+    auto key = GLTextureCache::makeKey();
+    EXPECT_NE(GLTextureCache::makeKey(), key);
+    EXPECT_EQ(cache.find(key, 1), nullptr);
+
+    auto p1 = pixels(2, 2, 100);
+    auto t1 = cache.upload(key, 1, 2, 2, p1.data());
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(cache.find(key, 1), t1);
+    EXPECT_EQ(cache.find(key, 2), nullptr);
+
+    // Nobody else holds version 1's texture any more: version 2 reuses it, at its new size.
+    unsigned int name = t1->name();
+    t1.reset();
+    auto p2 = pixels(3, 3, 200);
+    auto t2 = cache.upload(key, 2, 3, 3, p2.data());
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t2->name(), name);
+    EXPECT_EQ(t2->pixelWidth(), 3);
+    EXPECT_EQ(cache.bytesUsed(), 36u);
+    EXPECT_EQ(cache.find(key, 1), nullptr);
+    EXPECT_EQ(cache.count(), 1u);
+
+    // While a frame still holds version 2, version 3 gets a texture of its own.
+    auto p3 = pixels(1, 1, 50);
+    auto t3 = cache.upload(key, 3, 1, 1, p3.data());
+    ASSERT_NE(t3, nullptr);
+    EXPECT_NE(t3, t2);
+    EXPECT_EQ(t2->pixelWidth(), 3);
+    EXPECT_EQ(cache.bytesUsed(), 4u);
+    EXPECT_EQ(cache.uploadCount(), 3u);
+
+    EXPECT_EQ(cache.upload(key, 4, 1, 1, nullptr), nullptr);
+    EXPECT_EQ(cache.upload(key, 4, 0, 1, p3.data()), nullptr);
+    cache.remove(key);
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.bytesUsed(), 0u);
+}
+
+TEST_F(GLTextureCacheTest, HeldTextureKeepsTheOldPixelsWhenContentChanges) {
+    // A frame queues version 1, then the owner uploads version 2 before the frame is drawn.
+    GLTextureCache cache;
+    auto key = GLTextureCache::makeKey();
+    std::vector<std::uint8_t> red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+    auto target = GLRenderTarget::create(4, 4);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+    compositor_->drawQuad(cache.upload(key, 1, 1, 1, red.data()), CGAffineTransformIdentity,
+                          CGSizeMake(2, 4));
+    auto updated = cache.upload(key, 2, 1, 1, green.data());
+    compositor_->drawQuad(updated, CGAffineTransformMakeTranslation(2, 0), CGSizeMake(2, 4));
+    compositor_->endFrame();
+    auto image = target->readPixels();
+    EXPECT_TRUE(pixelNear(image, 0, 0, kRed, 0));
+    EXPECT_TRUE(pixelNear(image, 3, 0, kGreen, 0));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The bundle art generator, run as the build runs it: manifests in, image files out.
+#include <gtest/gtest.h>
+
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/UIImage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArtgenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "artgen-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string writeManifest(const std::string& name, const std::string& text) {
+        EXPECT_TRUE(FileSystem::writeFileAtomically(path(name), text));
+        return path(name);
+    }
+
+    // Runs the tool; answers its exit status and keeps its error output in errors_.
+    int run(const std::string& out, const std::string& manifests, const std::string& extra = "") {
+        const std::string errors = path("errors.txt");
+        const std::string command = std::string(TAVIK_TOOLS_DIR) + "/artgen --out '" + out + "' " + extra +
+                                    " " + manifests + " 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        errors_ = FileSystem::readTextFile(errors).value_or("");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::set<std::string> filesIn(const std::string& folder) {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+    std::string errors_;
+};
+
+TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
+    const std::string manifest = writeManifest("m.json", R"({"images": [
+        {"file": "btn-i6plus-en_121_300_1000_180.png", "shape": "rect", "fill": "#FF0000"},
+        {"file": "bar-uni_0.1_0.5_0.5_0.25.png", "shape": "rect", "fill": "#00FF00"},
+        {"file": "tab-pad_0.1_0.1_0.2_0.1#0.3_0.1_0.25_0.1.png", "shape": "rect", "fill": "#0000FF"},
+        {"file": "tab-i6plus_0.1_0.1_0.2_0.1#0.3_0.1_0.25_0.1.png", "shape": "rect", "fill": "#0000FF"},
+        {"file": "grid-uni-cn_0_0_300_150_30_40@3x.png", "shape": "rect", "fill": "#0000FF"},
+        {"file": "bg-i4_0_0_640_960.jpg", "background": "#336699"},
+        {"file": "icon.png", "size": [20, 10], "scale": ["@2x", "@3x"], "shape": "circle", "fill": "#FFFFFF"},
+        {"file": "wide-uni_0_0_0.5_0.5.png", "size": [7, 9], "shape": "rect", "fill": "#FFFFFF"}
+    ]})");
+    const std::string out = path("out");
+    ASSERT_EQ(run(out, manifest), 0) << errors_;
+
+    struct Case {
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"btn-i6plus-en_121_300_1000_180.png", 1000, 180},
+        {"bar-uni_0.1_0.5_0.5_0.25.png", 621, 552},
+        {"tab-pad_0.1_0.1_0.2_0.1#0.3_0.1_0.25_0.1.png", 384, 205}, // the pad reads the "#" part
+        {"tab-i6plus_0.1_0.1_0.2_0.1#0.3_0.1_0.25_0.1.png", 248, 221},
+        {"grid-uni-cn_0_0_300_150_30_40@3x.png", 300, 150},
+        {"bg-i4_0_0_640_960.jpg", 640, 960},
+        {"icon.png", 20, 10},
+        {"icon@2x.png", 40, 20},
+        {"icon@3x.png", 60, 30},
+        {"wide-uni_0_0_0.5_0.5.png", 7, 9}, // "size" wins over the name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto bytes = FileSystem::readFile(out + "/" + c.file);
+        ASSERT_TRUE(bytes);
+        auto image = UIImage::imageWithData(*bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+    }
+    EXPECT_EQ(filesIn(out).size(), std::size(cases));
+    EXPECT_EQ((*FileSystem::readFile(out + "/bg-i4_0_0_640_960.jpg"))[0], 0xFF); // JPEG, not PNG
+
+    auto red = UIImage::imageWithData(*FileSystem::readFile(out + "/btn-i6plus-en_121_300_1000_180.png"));
+    const auto& p = red->pixels();
+    const std::size_t centre = 4 * (90 * 1000 + 500);
+    EXPECT_EQ(p[centre], 255);
+    EXPECT_EQ(p[centre + 1], 0);
+    EXPECT_EQ(p[centre + 3], 255);
+}
+
+TEST_F(ArtgenTest, ShapesCoverWhatTheyShouldAndPunchTheirHoles) {
+    // Each entry is 100 x 100; probe points are (x, y, painted?).
+    const std::string manifest = writeManifest("m.json", R"({"images": [
+        {"file": "circle.png", "size": [100, 100], "shape": "circle", "fill": "#FFFFFF"},
+        {"file": "ring.png", "size": [100, 100], "shape": "ring", "fill": "#FFFFFF"},
+        {"file": "gear.png", "size": [100, 100], "shape": "gear", "fill": "#FFFFFF"},
+        {"file": "star.png", "size": [100, 100], "shape": "star", "fill": "#FFFFFF"},
+        {"file": "minus.png", "size": [100, 100], "shape": "minus", "fill": "#FFFFFF"},
+        {"file": "layered.png", "size": [100, 100], "shape": "rect", "rect": [0, 0, 50, 100], "fill": "#FFFFFF",
+         "layers": [{"shape": "roundrect", "rect": [50, 0, 50, 50], "radius": 0, "stroke": "#FFFFFF",
+                     "strokeWidth": 4}]}
+    ]})");
+    const std::string out = path("out");
+    ASSERT_EQ(run(out, manifest), 0) << errors_;
+    struct Probe {
+        const char* file;
+        int x, y;
+        bool painted;
+    } probes[] = {
+        {"circle.png", 50, 50, true},   {"circle.png", 3, 3, false},  {"ring.png", 50, 50, false},
+        {"ring.png", 50, 8, true},      {"gear.png", 50, 50, false},  {"gear.png", 50, 30, true},
+        {"gear.png", 3, 3, false},      {"star.png", 50, 50, true},   {"star.png", 3, 97, false},
+        {"minus.png", 50, 50, true},    {"minus.png", 50, 20, false}, {"layered.png", 25, 75, true},
+        {"layered.png", 75, 75, false}, {"layered.png", 75, 1, true}, {"layered.png", 75, 25, false},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(std::string(probe.file) + " at " + std::to_string(probe.x) + "," +
+                     std::to_string(probe.y));
+        auto image = UIImage::imageWithData(*FileSystem::readFile(out + "/" + probe.file));
+        ASSERT_TRUE(image);
+        const int alpha = image->pixels()[4 * (probe.y * 100 + probe.x) + 3];
+        if (probe.painted)
+            EXPECT_EQ(alpha, 255);
+        else
+            EXPECT_EQ(alpha, 0);
+    }
+}
+
+TEST_F(ArtgenTest, TheSameManifestGivesTheSameBytes) {
+    const std::string manifest = writeManifest("m.json", R"({"images": [
+        {"file": "a-uni_0_0_300_120.png", "shape": "roundrect", "gradient": ["#FF0000", "#0000FF80"],
+         "stroke": "#000000", "strokeWidth": 3, "label": "Play 开始", "fontSize": 40,
+         "layers": [{"shape": "check", "rect": [0, 0, 120, 120], "gradient": ["#FFFFFF", "#00FF00"]}]},
+        {"file": "b.jpg", "size": [64, 64], "shape": "star", "fill": "#FFCC00", "quality": 0.8}
+    ]})");
+    ASSERT_EQ(run(path("one"), manifest), 0) << errors_;
+    ASSERT_EQ(run(path("two"), manifest), 0) << errors_;
+    for (const char* file : {"a-uni_0_0_300_120.png", "b.jpg"}) {
+        SCOPED_TRACE(file);
+        auto one = FileSystem::readFile(path("one") + "/" + file);
+        auto two = FileSystem::readFile(path("two") + "/" + file);
+        ASSERT_TRUE(one && two);
+        EXPECT_EQ(*one, *two);
+    }
+}
+
+TEST_F(ArtgenTest, BadEntriesAreNamedAndNothingIsWritten) {
+    const std::string good = R"({"file": "good.png", "size": [4, 4], "shape": "rect", "fill": "#000000"})";
+    struct Case {
+        const char* entry;
+        const char* message;
+    } cases[] = {
+        {R"({"file": "a.png", "size": [4, 4], "shape": "hexagon", "fill": "#000000"})",
+         "unknown shape \"hexagon\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "rect", "fill": "#GG0000"})", "non-hex"},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "rect", "fill": "red"})", "\"fill\" is \"red\""},
+        {R"({"file": "a.png", "shape": "rect", "fill": "#000000"})", "no \"size\""},
+        {R"({"file": "a.gif", "size": [4, 4], "shape": "rect", "fill": "#000000"})", "\".png\" or \".jpg\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "rect", "colour": "#000000"})",
+         "unknown key \"colour\""},
+        {R"({"file": "a.png", "size": [4, 4], "fill": "#000000"})", "without a \"shape\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "rect"})", "no \"fill\""},
+        {R"({"file": "a.png", "size": [0, 4], "shape": "rect", "fill": "#000000"})", "outside"},
+        {R"({"file": "a.png", "size": [4, 4]})", "draws nothing"},
+        {R"({"file": "t-uni_1_1_1_1#1_1_1_1#1_1_1_1.png", "shape": "rect", "fill": "#000000"})",
+         "more than one"},
+        {R"({"file": "t-uni_5_5_x_10.png", "shape": "rect", "fill": "#000000"})", "\"x\", not a number"},
+        {R"({"file": "t-uni_5_5_10.png", "shape": "rect", "fill": "#000000"})", "x_y_w_h"},
+        {R"({"file": "bar-uni_10_0.5_200_0.2.png", "shape": "rect", "fill": "#000000"})", "200 x 0"},
+        {R"({"file": "a@2x.png", "size": [4, 4], "scale": ["@3x"], "shape": "rect", "fill": "#000000"})",
+         "scale mark already"},
+        {R"({"file": "a.png", "size": [4, 4], "scale": ["@9x"], "shape": "rect", "fill": "#000000"})",
+         "\"@9x\""},
+        {R"({"file": "../a.png", "size": [4, 4], "shape": "rect", "fill": "#000000"})", "plain file name"},
+        {R"({"file": "good.png", "size": [8, 8], "shape": "rect", "fill": "#000000"})", "also made by"},
+        {R"({"file": "a.png", "size": [4, 4], "layers": [{"shape": "star"}]})", "layer 0: shape \"star\""},
+    };
+    // One manifest holds them all: every entry is checked and reported before anything is drawn.
+    std::string text = std::string(R"({"images": [)") + good;
+    for (const Case& c : cases)
+        text += std::string(",\n") + c.entry;
+    const std::string manifest = writeManifest("bad.json", text + "]}");
+    const std::string badOut = path("out");
+    EXPECT_EQ(run(badOut, manifest), 1);
+    EXPECT_TRUE(filesIn(badOut).empty());
+    std::vector<std::string> lines;
+    std::istringstream stream(errors_);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].entry);
+        const std::string where = "bad.json, entry " + std::to_string(i + 1);
+        bool found = false;
+        for (const std::string& line : lines)
+            if ((line.find(where + " ") != std::string::npos ||
+                 line.find(where + ":") != std::string::npos) &&
+                line.find(cases[i].message) != std::string::npos)
+                found = true;
+        EXPECT_TRUE(found) << errors_;
+    }
+
+    // A font that cannot be had fails while drawing, before anything is written.
+    const std::string fontOut = path("out-font");
+    EXPECT_EQ(run(fontOut, writeManifest("font.json", R"({"images": [
+        {"file": "a.png", "size": [4, 4], "label": "x", "font": "No Such Font Anywhere"}]})")),
+              1);
+    EXPECT_NE(errors_.find("font.json, entry 0 (a.png): font \"No Such Font Anywhere\" is not installed"),
+              std::string::npos)
+        << errors_;
+    EXPECT_TRUE(filesIn(fontOut).empty());
+
+    const std::string out = path("out-json");
+    EXPECT_EQ(run(out, writeManifest("broken.json", "{\"images\": [")), 1);
+    EXPECT_NE(errors_.find("not valid JSON"), std::string::npos) << errors_;
+    EXPECT_EQ(run(out, writeManifest("list.json", "[]")), 1);
+    EXPECT_NE(errors_.find("\"images\" list"), std::string::npos) << errors_;
+    EXPECT_EQ(run(out, path("missing.json")), 1);
+    EXPECT_NE(errors_.find("cannot read"), std::string::npos) << errors_;
+    EXPECT_EQ(run("", path("missing.json")), 2); // no output folder
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(ArtgenTest, TheRecordRemovesImagesDroppedFromTheManifests) {
+    const std::string out = path("out");
+    const std::string record = "--record '" + path("record.txt") + "'";
+    ASSERT_TRUE(FileSystem::createDirectories(out));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(out + "/Info.plist", std::string("kept")));
+    const std::string both = writeManifest("both.json", R"({"images": [
+        {"file": "a.png", "size": [4, 4], "shape": "rect", "fill": "#000000"},
+        {"file": "b.png", "size": [4, 4], "scale": ["@2x"], "shape": "rect", "fill": "#000000"}]})");
+    ASSERT_EQ(run(out, both, record), 0) << errors_;
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"Info.plist", "a.png", "b.png", "b@2x.png"}));
+
+    const std::string one = writeManifest("one.json", R"({"images": [
+        {"file": "a.png", "size": [4, 4], "shape": "rect", "fill": "#000000"}]})");
+    ASSERT_EQ(run(out, one, record), 0) << errors_;
+    EXPECT_EQ(filesIn(out), (std::set<std::string>{"Info.plist", "a.png"}));
+}
+
+// The images the framework asks for by name and the font stand-ins are in the built bundle.
+TEST(ArtgenBundleTest, TheBundleHoldsTheFrameworkArtAndTheFonts) {
+    const std::string bundle = TAVIK_BUNDLE_DIR;
+    for (const char* name :
+         {"select-icon@3x.png", "favorite-icon@3x.png", "new-icon@3x.png", "slider-alpha-left-track@3x.png",
+          "slider-alpha-right-track@3x.png", "slider-alpha-thumb@3x.png"}) {
+        SCOPED_TRACE(name);
+        auto image = UIImage::imageWithContentsOfFile(bundle + "/" + name);
+        ASSERT_TRUE(image);
+        EXPECT_GT(image->pixelWidth(), 0);
+    }
+    auto mapping = FileSystem::readTextFile(bundle + "/fonts.json");
+    ASSERT_TRUE(mapping);
+    const auto fonts = nlohmann::json::parse(*mapping, nullptr, false);
+    ASSERT_TRUE(fonts.is_object() && fonts.contains("fonts"));
+    for (const auto& font : fonts["fonts"]) {
+        if (!font.contains("file")) continue;
+        const std::string file = font["file"].get<std::string>();
+        SCOPED_TRACE(file);
+        EXPECT_NE(file.find('-'), std::string::npos);
+        EXPECT_TRUE(FileSystem::fileExists(bundle + "/" + file));
+    }
+}
+
+} // namespace

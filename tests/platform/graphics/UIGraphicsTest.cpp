@@ -1,0 +1,70 @@
+#include "platform/graphics/UIGraphics.h"
+
+#include "platform/graphics/UIImage.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(UIGraphicsTest, ImageContextsStackPerThread) {
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(10, 5), false, 2);
+    auto outer = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->pixelWidth(), 20);
+    CGContextSetFillColorWithColor(outer, UIColor::redColor());
+    CGContextFillRect(outer, CGRectMake(0, 0, 10, 5));
+
+    UIGraphicsBeginImageContext(CGSizeMake(3, 3));
+    EXPECT_NE(UIGraphicsGetCurrentContext(), outer);
+    std::thread([] { EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr); }).join();
+    UIGraphicsEndImageContext();
+
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), CGSizeMake(10, 5));
+    EXPECT_EQ(image->pixels()[0], 255);
+    EXPECT_EQ(image->pixels()[3], 255);
+}
+
+TEST(UIGraphicsTest, OpaqueContextsAndDefaultScale) {
+    UIGraphicsSetDefaultScale(3);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(2, 2), true, 0);
+    auto c = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->pixelWidth(), 6);
+    CGContextSetFillColorWithColor(c, UIColor(1, 1, 1, 0.5));
+    CGContextFillRect(c, CGRectMake(0, 0, 2, 2));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    UIGraphicsSetDefaultScale(1);
+    ASSERT_TRUE(image);
+    // Half white over the opaque context's black start.
+    EXPECT_NEAR(image->pixels()[0], 128, 1);
+    EXPECT_EQ(image->pixels()[3], 255);
+}
+
+TEST(UIGraphicsTest, PushedContextsAndMisuse) {
+    LogCapture log(true);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(0, 10), false, 1);
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_TRUE(log.contains("UIGraphicsBeginImageContext", LogFlagError));
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(log.count({}, LogFlagError), 2);
+
+    auto c = CGContext::create(4, 4);
+    UIGraphicsPushContext(c);
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), c);
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr); // not an image context
+    UIGraphicsPopContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+}
+
+} // namespace

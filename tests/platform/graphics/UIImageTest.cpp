@@ -1,0 +1,290 @@
+#include "platform/graphics/UIImage.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/UIGraphics.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A w x h picture with a smooth colour ramp and, when asked, an alpha ramp; premultiplied.
+std::vector<std::uint8_t> rampPixels(int w, int h, bool withAlpha) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+            p[0] = std::uint8_t(x * 255 / std::max(1, w - 1));
+            p[1] = std::uint8_t(y * 255 / std::max(1, h - 1));
+            p[2] = 128;
+            p[3] = withAlpha ? std::uint8_t(255 - (x * 255 / std::max(1, w - 1))) : 255;
+        }
+    ImageCodec::premultiply(px);
+    return px;
+}
+
+// A noisy picture, so that JPEG quality shows in the file size.
+std::shared_ptr<UIImage> noisyImage(int w, int h) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    unsigned seed = 12345;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        px[i] = (i % 4 == 3) ? 255 : std::uint8_t((seed >> 16) & 0xFF);
+    }
+    return UIImage::imageWithPixels(w, h, px);
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/graphics-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+TEST(UIImageTest, PNGRoundTripKeepsPremultipliedPixels) {
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+        auto image = UIImage::imageWithPixels(17, 9, rampPixels(17, 9, alpha));
+        ASSERT_TRUE(image);
+        const Data png = UIImagePNGRepresentation(image);
+        ASSERT_FALSE(png.empty());
+        auto back = UIImage::imageWithData(png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pixelWidth(), 17);
+        EXPECT_EQ(back->pixelHeight(), 9);
+        // Un-premultiplying for the file and premultiplying again loses at most a step per component.
+        const auto& a = image->pixels();
+        const auto& b = back->pixels();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1) << "byte " << i;
+        EXPECT_NE(image->contentVersion(), back->contentVersion());
+    }
+}
+
+TEST(UIImageTest, DecodedPNGIsPremultiplied) {
+    // Half-transparent white in the file reads back as premultiplied grey.
+    ImageCodec::Bitmap straight{1, 1, {255, 255, 255, 128}};
+    std::vector<std::uint8_t> px = straight.pixels;
+    ImageCodec::premultiply(px);
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{128, 128, 128, 128}));
+    auto image = UIImage::imageWithData(UIImagePNGRepresentation(UIImage::imageWithPixels(1, 1, px)));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels(), (std::vector<std::uint8_t>{128, 128, 128, 128}));
+    // A fully transparent pixel has no colour left.
+    std::vector<std::uint8_t> clear{200, 100, 50, 0};
+    ImageCodec::premultiply(clear);
+    EXPECT_EQ(clear, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(UIImageTest, JPEGRoundTripAndQuality) {
+    auto image = noisyImage(64, 48);
+    const Data low = UIImageJPEGRepresentation(image, 0.1);
+    const Data high = UIImageJPEGRepresentation(image, 1.0);
+    ASSERT_FALSE(low.empty());
+    ASSERT_FALSE(high.empty());
+    EXPECT_LT(low.size() * 2, high.size());
+    auto back = UIImage::imageWithData(high, 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 64);
+    EXPECT_EQ(back->scale(), 2);
+    EXPECT_EQ(back->size(), CGSizeMake(32, 24));
+    for (std::size_t i = 3; i < back->pixels().size(); i += 4)
+        ASSERT_EQ(back->pixels()[i], 255);
+
+    // A smooth picture survives closely at full quality; transparency becomes black.
+    auto smooth = UIImage::imageWithPixels(16, 16, rampPixels(16, 16, false));
+    auto decoded = UIImage::imageWithData(UIImageJPEGRepresentation(smooth, 1));
+    ASSERT_TRUE(decoded);
+    for (std::size_t i = 0; i < smooth->pixels().size(); ++i)
+        ASSERT_NEAR(smooth->pixels()[i], decoded->pixels()[i], 12) << "byte " << i;
+    auto transparent = UIImage::imageWithPixels(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0));
+    auto black = UIImage::imageWithData(UIImageJPEGRepresentation(transparent, 0.8));
+    ASSERT_TRUE(black);
+    EXPECT_LE(black->pixels()[0], 2);
+    EXPECT_EQ(black->pixels()[3], 255);
+}
+
+TEST(UIImageTest, UndecodableDataGivesNullAndAnError) {
+    const Data pngSignatureOnly = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0};
+    const Data jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
+    const Data text = {'h', 'e', 'l', 'l', 'o'};
+    Data truncatedPNG = UIImagePNGRepresentation(UIImage::imageWithPixels(8, 8, rampPixels(8, 8, true)));
+    truncatedPNG.resize(truncatedPNG.size() / 2);
+    struct Case {
+        const char* what;
+        Data bytes;
+    };
+    const Case cases[] = {{"empty", {}},
+                          {"text", text},
+                          {"PNG signature only", pngSignatureOnly},
+                          {"JPEG header only", jpegStart},
+                          {"truncated PNG", truncatedPNG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log(true);
+        EXPECT_EQ(UIImage::imageWithData(c.bytes), nullptr);
+        EXPECT_TRUE(log.contains("Decode image error", LogFlagError));
+    }
+    EXPECT_TRUE(UIImagePNGRepresentation(nullptr).empty());
+    EXPECT_TRUE(UIImageJPEGRepresentation(nullptr, 1).empty());
+    LogCapture log(true);
+    EXPECT_EQ(UIImage::imageWithPixels(2, 2, std::vector<std::uint8_t>(3)), nullptr);
+    EXPECT_EQ(UIImage::imageWithPixels(0, 2, {}), nullptr);
+    EXPECT_EQ(log.count("Image pixels error", LogFlagError), 2);
+}
+
+TEST(UIImageTest, OrientationSwapsPointSize) {
+    struct Case {
+        UIImageOrientation orientation;
+        CGSize size;
+    };
+    const Case cases[] = {
+        {UIImageOrientation::Up, {30, 20}},           {UIImageOrientation::Down, {30, 20}},
+        {UIImageOrientation::UpMirrored, {30, 20}},   {UIImageOrientation::DownMirrored, {30, 20}},
+        {UIImageOrientation::Left, {20, 30}},         {UIImageOrientation::Right, {20, 30}},
+        {UIImageOrientation::LeftMirrored, {20, 30}}, {UIImageOrientation::RightMirrored, {20, 30}},
+    };
+    for (const auto& c : cases) {
+        auto image = UIImage::imageWithPixels(60, 40, rampPixels(60, 40, false), 2, c.orientation);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.size) << int(c.orientation);
+        EXPECT_EQ(image->imageOrientation(), c.orientation);
+    }
+}
+
+// Each orientation shows the raw top-left pixel at a known corner when drawn upright.
+TEST(UIImageTest, DrawInRectHonoursOrientation) {
+    // 2 x 1 raw pixels: red then blue.
+    const std::vector<std::uint8_t> raw = {255, 0, 0, 255, 0, 0, 255, 255};
+    struct Case {
+        UIImageOrientation orientation;
+        int width, height; // drawn size in pixels
+        int redX, redY;    // where the red raw pixel lands
+    };
+    const Case cases[] = {
+        {UIImageOrientation::Up, 2, 1, 0, 0},           {UIImageOrientation::Down, 2, 1, 1, 0},
+        {UIImageOrientation::UpMirrored, 2, 1, 1, 0},   {UIImageOrientation::DownMirrored, 2, 1, 0, 0},
+        {UIImageOrientation::Left, 1, 2, 0, 1},         {UIImageOrientation::Right, 1, 2, 0, 0},
+        {UIImageOrientation::LeftMirrored, 1, 2, 0, 0}, {UIImageOrientation::RightMirrored, 1, 2, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.orientation));
+        auto image = UIImage::imageWithPixels(2, 1, raw, 1, c.orientation);
+        UIGraphicsBeginImageContextWithOptions(image->size(), false, 1);
+        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationNone);
+        image->drawAtPoint(CGPointZero);
+        auto out = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->pixelWidth(), c.width);
+        ASSERT_EQ(out->pixelHeight(), c.height);
+        const auto* p = &out->pixels()[(std::size_t(c.redY) * c.width + c.redX) * 4];
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[2], 0);
+    }
+}
+
+TEST(UIImageTest, ResizeCropAndAlpha) {
+    auto image = UIImage::imageWithPixels(40, 20, rampPixels(40, 20, false), 2);
+    auto small = image->resized(CGSizeMake(10, 5));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixelWidth(), 20);
+    EXPECT_EQ(small->pixelHeight(), 10);
+    EXPECT_EQ(small->scale(), 2);
+
+    auto crop = image->croppedToRect(CGRectMake(30, 10, 50, 50));
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->pixelWidth(), 10);
+    EXPECT_EQ(crop->pixelHeight(), 10);
+    EXPECT_EQ(crop->pixels()[0], image->pixels()[(10 * 40 + 30) * 4]);
+
+    auto faded = image->imageWithAlpha(0.5);
+    EXPECT_NEAR(faded->pixels()[3], 128, 1);
+    EXPECT_NEAR(faded->pixels()[2], 64, 1);
+
+    LogCapture log(true);
+    EXPECT_EQ(image->croppedToRect(CGRectMake(100, 100, 5, 5)), nullptr);
+    EXPECT_EQ(image->resized(CGSizeZero), nullptr);
+    EXPECT_EQ(log.count({}, LogFlagError), 2);
+}
+
+class UIImageBundleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto write = [this](const std::string& name, int w, int h) {
+            const Data png =
+                UIImagePNGRepresentation(UIImage::imageWithPixels(w, h, rampPixels(w, h, false)));
+            ASSERT_TRUE(FileSystem::writeFileAtomically(folder_.file(name), png));
+        };
+        write("icon.png", 10, 10);
+        write("icon@2x.png", 20, 20);
+        write("only@3x.png", 30, 30);
+        const Data jpeg = UIImageJPEGRepresentation(noisyImage(8, 4), 0.9);
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder_.file("photo.jpg"), jpeg));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder_.file("broken.png"), std::string("not a png")));
+        Bundle::mainBundle().setBundlePath(folder_.path());
+        UIImage::clearNamedImageCache();
+    }
+    void TearDown() override {
+        UIImage::clearNamedImageCache();
+        UIGraphicsSetDefaultScale(1);
+        Bundle::mainBundle().resetForTesting();
+    }
+    TempFolder folder_;
+};
+
+TEST_F(UIImageBundleTest, NamedImagesPickTheScreenScaleAndAreCached) {
+    UIGraphicsSetDefaultScale(2);
+    auto icon = UIImage::imageNamed("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->scale(), 2);
+    EXPECT_EQ(icon->size(), CGSizeMake(10, 10));
+    EXPECT_EQ(UIImage::imageNamed("icon"), icon);
+    EXPECT_EQ(UIImage::imageNamed("icon.png"), UIImage::imageNamed("icon.png"));
+
+    UIImage::clearNamedImageCache();
+    UIGraphicsSetDefaultScale(1);
+    auto plain = UIImage::imageNamed("icon");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1);
+    auto only = UIImage::imageNamed("only");
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->scale(), 3);
+    EXPECT_EQ(only->size(), CGSizeMake(10, 10));
+    auto photo = UIImage::imageNamed("photo");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->pixelWidth(), 8);
+}
+
+TEST_F(UIImageBundleTest, MissingBrokenAndEscapingNames) {
+    LogCapture log(true);
+    EXPECT_EQ(UIImage::imageNamed("absent"), nullptr);
+    EXPECT_EQ(UIImage::imageNamed(""), nullptr);
+    EXPECT_EQ(log.count({}, LogFlagError), 0);
+    EXPECT_EQ(UIImage::imageNamed("broken"), nullptr);
+    EXPECT_TRUE(log.contains("broken.png", LogFlagError));
+    EXPECT_EQ(UIImage::imageNamed("../etc/passwd"), nullptr);
+    EXPECT_TRUE(log.contains("leaves the bundle", LogFlagError));
+
+    auto file = UIImage::imageWithContentsOfFile(folder_.file("icon@2x.png"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->scale(), 2);
+    EXPECT_EQ(UIImage::imageWithContentsOfFile(folder_.file("nothing.png")), nullptr);
+}
+
+} // namespace

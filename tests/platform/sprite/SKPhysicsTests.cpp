@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "SpriteTestSupport.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/sprite/SKAction.h"
+#include "platform/sprite/SKConvexDecomposition.h"
+#include "platform/sprite/SKPhysicsBody.h"
+#include "platform/sprite/SKPhysicsContact.h"
+#include "platform/sprite/SKPhysicsContactDelegate.h"
+#include "platform/sprite/SKPhysicsJointPin.h"
+#include "platform/sprite/SKPhysicsWorld.h"
+#include "platform/sprite/SKSpriteNode.h"
+
+namespace {
+struct ContactLog : SKPhysicsContactDelegate {
+    struct Entry {
+        bool begin;
+        std::string a, b;
+        CGVector normal;
+        int frame;
+    };
+    std::vector<Entry> entries;
+    const FrameDriver* driver = nullptr;
+    void record(bool begin, const std::shared_ptr<SKPhysicsContact>& c) {
+        entries.push_back({begin, c->bodyA()->node()->name(), c->bodyB()->node()->name(), c->contactNormal(),
+                           driver ? driver->frame : -1});
+    }
+    void didBeginContact(const std::shared_ptr<SKPhysicsContact>& c) override { record(true, c); }
+    void didEndContact(const std::shared_ptr<SKPhysicsContact>& c) override { record(false, c); }
+    int count(bool begin) const {
+        return int(
+            std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.begin == begin; }));
+    }
+};
+
+struct PhysicsFixture : ::testing::Test {
+    std::shared_ptr<SKScene> scene = SKScene::sceneWithSize({400, 400});
+    std::shared_ptr<ContactLog> contacts = std::make_shared<ContactLog>();
+    FrameDriver driver{scene};
+
+    void SetUp() override {
+        scene->physicsWorld().setContactDelegate(contacts);
+        contacts->driver = &driver;
+    }
+    std::shared_ptr<SKSpriteNode> box(const std::string& name, CGPoint at, CGSize size) {
+        auto node = SKSpriteNode::spriteNodeWithColor(UIColor::whiteColor(), size);
+        node->setName(name);
+        node->setPosition(at);
+        node->setPhysicsBody(SKPhysicsBody::bodyWithRectangleOfSize(size));
+        scene->addChild(node);
+        return node;
+    }
+};
+} // namespace
+
+TEST_F(PhysicsFixture, FallingBoxRestsOnAStaticOneWithOneContact) {
+    auto ground = box("ground", {200, 50}, {200, 20});
+    ground->physicsBody()->setDynamic(false);
+    ground->physicsBody()->setCategoryBitMask(2);
+    ground->physicsBody()->setRestitution(0); // no bounce, so the box lands once
+    auto falling = box("box", {200, 200}, {20, 20});
+    falling->physicsBody()->setRestitution(0);
+    falling->physicsBody()->setCategoryBitMask(1);
+    falling->physicsBody()->setContactTestBitMask(2);
+    driver.runUntil(3);
+    EXPECT_NEAR(falling->position().y, 70, 2);
+    EXPECT_NEAR(falling->position().x, 200, 0.5);
+    EXPECT_EQ(ground->position(), CGPointMake(200, 50));
+    EXPECT_LT(std::fabs(falling->physicsBody()->velocity().dy), 1);
+    ASSERT_EQ(contacts->count(true), 1);
+    EXPECT_EQ(contacts->count(false), 0);
+    const auto& c = contacts->entries[0];
+    // The normal points from A to B, whichever body Box2D calls A.
+    const CGFloat expectedDy = c.a == "ground" ? 1 : -1;
+    EXPECT_NEAR(c.normal.dx, 0, 1e-3);
+    EXPECT_NEAR(c.normal.dy, expectedDy, 1e-3);
+    EXPECT_EQ(falling->physicsBody()->allContactedBodies().size(), 1u);
+}
+
+TEST_F(PhysicsFixture, ABodyNotPushedByTheOtherPassesThroughAndBothContactsAreReported) {
+    scene->physicsWorld().setGravity({0, -10});
+    auto floor = box("floor", {200, 100}, {200, 20});
+    floor->physicsBody()->setDynamic(false);
+    floor->physicsBody()->setCategoryBitMask(2);
+    auto ghost = box("ghost", {200, 200}, {20, 20});
+    ghost->physicsBody()->setCategoryBitMask(1);
+    ghost->physicsBody()->setCollisionBitMask(0);
+    ghost->physicsBody()->setContactTestBitMask(2);
+    driver.runUntil(1);
+    EXPECT_LT(ghost->position().y, 0);
+    EXPECT_EQ(contacts->count(true), 1);
+    EXPECT_EQ(contacts->count(false), 1);
+    EXPECT_EQ(floor->position(), CGPointMake(200, 100));
+}
+
+TEST_F(PhysicsFixture, CollisionIsOneSidedBetweenDynamicBodies) {
+    scene->physicsWorld().setGravity({0, -10});
+    // The platform is dynamic but floats; the faller is pushed by it, it is not pushed by the faller.
+    auto platform = box("platform", {200, 100}, {100, 20});
+    platform->physicsBody()->setAffectedByGravity(false);
+    platform->physicsBody()->setCategoryBitMask(2);
+    platform->physicsBody()->setCollisionBitMask(4);
+    auto faller = box("faller", {200, 160}, {20, 20});
+    faller->physicsBody()->setCategoryBitMask(1);
+    faller->physicsBody()->setCollisionBitMask(2);
+    driver.runUntil(2);
+    EXPECT_NEAR(faller->position().y, 120, 2);
+    EXPECT_NEAR(platform->position().y, 100, 1e-6);
+    EXPECT_NEAR(platform->physicsBody()->velocity().dy, 0, 1e-6);
+
+    // The other way round: the faller is not pushed and falls on, pushing the platform down on its way.
+    faller->physicsBody()->setCollisionBitMask(0);
+    platform->physicsBody()->setCollisionBitMask(1);
+    driver.runUntil(3);
+    EXPECT_LT(faller->position().y, 60);
+    EXPECT_LT(platform->position().y, 99);
+}
+
+TEST_F(PhysicsFixture, BodiesMovedByActionsReportOverlapBeginAndEnd) {
+    auto mover = box("mover", {0, 100}, {20, 20});
+    auto still = box("still", {200, 100}, {20, 20});
+    for (const auto& n : {mover, still}) {
+        n->physicsBody()->setAffectedByGravity(false);
+        n->physicsBody()->setCollisionBitMask(0);
+    }
+    mover->physicsBody()->setCategoryBitMask(1);
+    still->physicsBody()->setCategoryBitMask(2);
+    mover->physicsBody()->setContactTestBitMask(2);
+    mover->runAction(SKAction::moveToX(400, 2));
+    driver.runUntil(2);
+    EXPECT_EQ(mover->position(), CGPointMake(400, 100)); // physics leaves an action-moved node alone
+    EXPECT_EQ(still->position(), CGPointMake(200, 100));
+    ASSERT_EQ(contacts->entries.size(), 2u);
+    EXPECT_TRUE(contacts->entries[0].begin);
+    EXPECT_FALSE(contacts->entries[1].begin);
+    // Overlap from x = 180 (t = 0.9 s) to x = 220 (t = 1.1 s), give or take Box2D's skin and a frame.
+    EXPECT_NEAR(contacts->entries[0].frame, 54, 2);
+    EXPECT_NEAR(contacts->entries[1].frame, 66, 2);
+}
+
+TEST_F(PhysicsFixture, ImpulseOnAKnownMassRisesToTheExpectedHeight) {
+    scene->physicsWorld().setGravity({0, -10});
+    auto ball = SKSpriteNode::spriteNodeWithColor(UIColor::whiteColor(), {10, 10});
+    ball->setPosition({200, 100});
+    auto body = SKPhysicsBody::bodyWithCircleOfRadius(5);
+    body->setMass(0.1);
+    body->setLinearDamping(0);
+    ball->setPhysicsBody(body);
+    scene->addChild(ball);
+    body->applyImpulse({0, 64}); // before the body is in the world: it starts with 640 points per second
+    EXPECT_NEAR(body->velocity().dy, 640, 1e-9);
+    CGFloat top = 0;
+    while (driver.frame < 60) {
+        driver.step();
+        top = std::max(top, ball->position().y - 100);
+    }
+    // v^2 / 2g = 640^2 / (2 * 10 * 150) = 136.5 points; stepping at 60 Hz reaches about 131 of them.
+    EXPECT_NEAR(top, 136.5, 6);
+}
+
+TEST(SKPhysicsBodyProperties, DefaultsAndMassFromDensityAndArea) {
+    auto body = SKPhysicsBody::bodyWithRectangleOfSize({75, 150});
+    EXPECT_NEAR(body->area(), 0.5, 1e-12);
+    EXPECT_NEAR(body->mass(), 0.5, 1e-12);
+    body->setMass(2);
+    EXPECT_NEAR(body->density(), 4, 1e-12);
+    EXPECT_TRUE(body->isDynamic());
+    EXPECT_TRUE(body->affectedByGravity());
+    EXPECT_EQ(body->categoryBitMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(body->collisionBitMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(body->contactTestBitMask(), 0u);
+    auto circle = SKPhysicsBody::bodyWithCircleOfRadius(150);
+    EXPECT_NEAR(circle->area(), std::numbers::pi, 1e-12);
+    auto edge = SKPhysicsBody::bodyWithEdgeLoopFromRect({{0, 0}, {100, 100}});
+    edge->setDynamic(true);
+    EXPECT_FALSE(edge->isDynamic());
+    EXPECT_EQ(edge->mass(), 0);
+}
+
+TEST(SKPhysicsBodyProperties, NonConvexPathsSplitIntoConvexPiecesCoveringTheOutline) {
+    // A ring sector: outer arc 100, inner arc 50, a quarter turn.
+    CGPath sector = CGPathCreateMutable();
+    CGPathAddArc(sector, nullptr, 0, 0, 100, 0, std::numbers::pi / 2, false);
+    CGPathAddLineToPoint(sector, nullptr, 0, 50);
+    CGPathAddArc(sector, nullptr, 0, 0, 50, std::numbers::pi / 2, 0, true);
+    CGPathCloseSubpath(sector);
+    auto body = SKPhysicsBody::bodyWithPolygonFromPath(sector);
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->shapes().size(), 1u);
+    for (const auto& shape : body->shapes()) {
+        EXPECT_LE(shape.points.size(), 8u);
+        EXPECT_TRUE(SKConvexDecomposition::isConvex(shape.points));
+    }
+    const double expected = std::numbers::pi / 4 * (100 * 100 - 50 * 50) / (150.0 * 150.0);
+    EXPECT_NEAR(body->area(), expected, expected * 0.01);
+
+    // An L shape.
+    auto pieces = SKConvexDecomposition::decompose({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {0, 30}});
+    double area = 0;
+    for (const auto& p : pieces) {
+        EXPECT_TRUE(SKConvexDecomposition::isConvex(p));
+        area += SKConvexDecomposition::signedArea2(p) / 2;
+    }
+    EXPECT_NEAR(area, 400, 1e-9);
+    EXPECT_TRUE(SKConvexDecomposition::decompose({{0, 0}, {1, 0}, {2, 0}}).empty());
+    EXPECT_EQ(SKPhysicsBody::bodyWithPolygonFromPath(CGPathCreateMutable()), nullptr);
+}
+
+TEST_F(PhysicsFixture, PinJointTurnsAPlankAboutItsPivotWithinLimits) {
+    auto pivot = box("pivot", {150, 300}, {10, 10});
+    pivot->physicsBody()->setDynamic(false);
+    auto plank = box("plank", {200, 300}, {200, 10});
+    pivot->physicsBody()->setCollisionBitMask(0);
+    plank->physicsBody()->setCollisionBitMask(0);
+    auto pin = SKPhysicsJointPin::jointWithBodyA(pivot->physicsBody(), plank->physicsBody(), {150, 300});
+    pin->setShouldEnableLimits(true);
+    pin->setLowerAngleLimit(-std::numbers::pi / 4);
+    pin->setUpperAngleLimit(std::numbers::pi / 4);
+    scene->physicsWorld().addJoint(pin);
+    driver.runUntil(2);
+    const CGFloat dx = plank->position().x - 150, dy = plank->position().y - 300;
+    EXPECT_NEAR(std::hypot(dx, dy), 50, 0.5);
+    // The long side falls and stops at the lower limit.
+    EXPECT_NEAR(plank->zRotation(), -std::numbers::pi / 4, 0.02);
+    EXPECT_NEAR(std::atan2(dy, dx), -std::numbers::pi / 4, 0.02);
+    scene->physicsWorld().removeJoint(pin);
+    driver.runUntil(3);
+    EXPECT_LT(plank->position().y, 200); // falls free
+}
+
+TEST_F(PhysicsFixture, EdgeLoopKeepsBodiesInsideAndRemovedNodesLeaveTheWorld) {
+    scene->setPhysicsBody(SKPhysicsBody::bodyWithEdgeLoopFromRect(scene->frame()));
+    auto ball = box("ball", {200, 200}, {20, 20});
+    ball->physicsBody()->setVelocity({0, -2000});
+    driver.runUntil(2);
+    EXPECT_GT(ball->position().y, 5);
+    EXPECT_EQ(scene->physicsWorld().bodyAtPoint(ball->position()), ball->physicsBody());
+    ball->removeFromParent();
+    driver.step();
+    EXPECT_EQ(scene->physicsWorld().bodyAtPoint(ball->position()), nullptr);
+}
+
+TEST_F(PhysicsFixture, ForcesActForOneStep) {
+    scene->physicsWorld().setGravity({0, 0});
+    auto puck = box("puck", {100, 100}, {150, 150}); // mass 1
+    puck->physicsBody()->setLinearDamping(0);
+    driver.step();
+    puck->physicsBody()->applyForce({600, 0}); // 600 points/s^2 for one 1/60 s step
+    driver.step();
+    EXPECT_NEAR(puck->physicsBody()->velocity().dx, 10, 0.01);
+    driver.steps(10);
+    EXPECT_NEAR(puck->physicsBody()->velocity().dx, 10, 0.01);
+}

@@ -1,0 +1,745 @@
+// Draws the bundle's flat artwork from JSON manifests, so no large binaries are kept in the repository.
+//
+//   artgen --out DIR [--record FILE] MANIFEST.json...
+//
+// Every manifest is an object {"comment": "...", "images": [ENTRY, ...]}. An entry:
+//
+//   "file"      the bundle file name, written as the layout grammar wants it: element prefix, device suffix
+//               ("-pad", "-i4", "-i6plus", "-uni"), optional language suffix ("-en", "-cn", "-ar"), then
+//               "_x_y_w_h[_a0_a1]", an optional "#" pad part, an optional "@" mark and ".png" or ".jpg".
+//               Plain names ("select-icon@3x.png") are fine too.
+//   "size"      [w, h] in pixels. Default: w and h of the name's size part on its design canvas (1536 x 2048
+//               for "-pad", which reads its "#" part when it has one; 640 x 960 for "-i4"; 1242 x 2208
+//               otherwise). As at run time, one of x, y, w, h above 1 makes all four canvas pixels,
+//               otherwise they are fractions of the canvas. Required when the name has no size part.
+//   "scale"     ["@2x", "@3x"]: extra files with that mark before the extension, every length times the
+//               factor. The base file is always written.
+//   "background" colour painted over the whole image first (a ".jpg" starts white without one).
+//   "quality"   JPEG quality 0...1 (default 0.9).
+//   a shape     drawn from the entry itself, then one per element of "layers" (same keys), in order:
+//     "shape"        "none", "rect", "roundrect", "ellipse", "circle", "ring", "star", "gear", "play",
+//                    "arrow-left", "arrow-right", "check", "cross", "plus", "minus"
+//     "rect"         [x, y, w, h] the box the shape fills (default the whole image); "inset" shrinks it
+//     "fill"         "#RRGGBB" or "#RRGGBBAA"; "gradient" [from, to] instead, "gradientDirection"
+//                    "vertical" (default, top to bottom) or "horizontal" (left to right)
+//     "stroke", "strokeWidth" (default 1) outline, kept inside the box
+//     "radius"       roundrect corner radius (default a fifth of the shorter side)
+//     "thickness"    ring width and line width of check, cross, plus and minus (default from the size)
+//     "points", "innerRatio"  star points (default 5) and inner radius ratio (default 0.45)
+//     "teeth"        gear teeth (default 8)
+//     Round shapes and symbols are centred in the largest square of the box.
+//   "label"     text drawn centred (wrapped) in "labelRect" (default the whole image) with "font" (any font
+//               name or family; default the bold system font), "fontSize" (default 40% of the box height)
+//               and "textColor" (default white).
+//   "comment"   ignored.
+//
+// Lengths are pixels of the base file. Unknown keys, shapes or malformed values are errors naming the
+// manifest and the entry; nothing is written then and the exit status is 1. Output is deterministic: the
+// same manifests give the same bytes. With --record, the names written are kept in FILE and names of the
+// previous run that are no longer generated are removed from DIR, so a dropped entry leaves nothing stale.
+
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGGradient.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/graphics/NSStringDrawing.h"
+#include "platform/graphics/UIColor.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int kMaxSide = 4096;
+constexpr int kMaxScale = 4;
+
+// An authoring mistake in one entry; caught where the entry is read.
+struct BadEntry {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) {
+    throw BadEntry{std::move(message)};
+}
+
+struct Layer {
+    std::string shape = "none";
+    std::optional<CGRect> rect;
+    CGFloat inset = 0;
+    std::optional<UIColor> fill;
+    std::optional<std::pair<UIColor, UIColor>> gradient;
+    bool horizontal = false;
+    std::optional<UIColor> stroke;
+    CGFloat strokeWidth = 1;
+    std::optional<CGFloat> radius;
+    std::optional<CGFloat> thickness;
+    int points = 5;
+    CGFloat innerRatio = 0.45;
+    int teeth = 8;
+};
+
+struct Label {
+    std::string text;
+    std::optional<CGRect> rect;
+    std::optional<std::string> font;
+    std::optional<CGFloat> fontSize;
+    UIColor color = UIColor::whiteColor();
+};
+
+struct Entry {
+    std::string where; // "manifest.json, entry 3 (name.png)" for messages
+    std::string file;
+    bool jpeg = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::pair<std::string, int>> variants; // file name, factor
+    std::optional<UIColor> background;
+    CGFloat quality = 0.9;
+    std::vector<Layer> layers;
+    std::optional<Label> label;
+};
+
+const std::set<std::string> kShapes = {"none",        "rect",  "roundrect", "ellipse", "circle",
+                                       "ring",        "star",  "gear",      "play",    "arrow-left",
+                                       "arrow-right", "check", "cross",     "plus",    "minus"};
+const std::set<std::string> kLayerKeys = {
+    "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
+    "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
+    "teeth",  "comment"};
+const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",  "layers",
+                                          "label", "labelRect", "font",  "fontSize",   "textColor"};
+
+// ---- reading values ----
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+UIColor readColor(const json& value, const std::string& key) {
+    if (!value.is_string()) fail(fmt::format("\"{}\" must be a colour string \"#RRGGBB[AA]\"", key));
+    const std::string s = value.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+        fail(fmt::format("\"{}\" is \"{}\", not \"#RRGGBB\" or \"#RRGGBBAA\"", key, s));
+    int c[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        const int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+        if (hi < 0 || lo < 0) fail(fmt::format("\"{}\" is \"{}\", which has a non-hex digit", key, s));
+        c[i / 2] = hi * 16 + lo;
+    }
+    return UIColor(c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0);
+}
+
+CGFloat readNumber(const json& value, const std::string& key, CGFloat min, CGFloat max) {
+    if (!value.is_number()) fail(fmt::format("\"{}\" must be a number", key));
+    const CGFloat v = value.get<CGFloat>();
+    if (!std::isfinite(v) || v < min || v > max)
+        fail(fmt::format("\"{}\" is {}, outside {}...{}", key, v, min, max));
+    return v;
+}
+
+int readInteger(const json& value, const std::string& key, int min, int max) {
+    if (!value.is_number_integer()) fail(fmt::format("\"{}\" must be a whole number", key));
+    const auto v = value.get<long long>();
+    if (v < min || v > max) fail(fmt::format("\"{}\" is {}, outside {}...{}", key, v, min, max));
+    return static_cast<int>(v);
+}
+
+std::string readString(const json& value, const std::string& key) {
+    if (!value.is_string()) fail(fmt::format("\"{}\" must be a string", key));
+    return value.get<std::string>();
+}
+
+CGRect readRect(const json& value, const std::string& key) {
+    if (!value.is_array() || value.size() != 4) fail(fmt::format("\"{}\" must be [x, y, w, h]", key));
+    const CGFloat x = readNumber(value[0], key, -kMaxSide, kMaxSide);
+    const CGFloat y = readNumber(value[1], key, -kMaxSide, kMaxSide);
+    const CGFloat w = readNumber(value[2], key, 0, kMaxSide);
+    const CGFloat h = readNumber(value[3], key, 0, kMaxSide);
+    return CGRectMake(x, y, w, h);
+}
+
+void checkKeys(const json& object, const std::set<std::string>& a, const std::set<std::string>& b = {}) {
+    for (const auto& item : object.items())
+        if (!a.count(item.key()) && !b.count(item.key())) fail(fmt::format("unknown key \"{}\"", item.key()));
+}
+
+Layer readLayer(const json& o) {
+    Layer layer;
+    if (o.contains("shape")) {
+        layer.shape = readString(o["shape"], "shape");
+        if (!kShapes.count(layer.shape)) fail(fmt::format("unknown shape \"{}\"", layer.shape));
+    }
+    if (o.contains("rect")) layer.rect = readRect(o["rect"], "rect");
+    if (o.contains("inset")) layer.inset = readNumber(o["inset"], "inset", 0, kMaxSide);
+    if (o.contains("fill")) layer.fill = readColor(o["fill"], "fill");
+    if (o.contains("gradient")) {
+        const json& g = o["gradient"];
+        if (!g.is_array() || g.size() != 2) fail("\"gradient\" must be [from, to]");
+        layer.gradient = std::make_pair(readColor(g[0], "gradient"), readColor(g[1], "gradient"));
+    }
+    if (o.contains("gradientDirection")) {
+        const std::string d = readString(o["gradientDirection"], "gradientDirection");
+        if (d != "vertical" && d != "horizontal")
+            fail(fmt::format("\"gradientDirection\" is \"{}\", not \"vertical\" or \"horizontal\"", d));
+        layer.horizontal = d == "horizontal";
+    }
+    if (o.contains("stroke")) layer.stroke = readColor(o["stroke"], "stroke");
+    if (o.contains("strokeWidth"))
+        layer.strokeWidth = readNumber(o["strokeWidth"], "strokeWidth", 0, kMaxSide);
+    if (o.contains("radius")) layer.radius = readNumber(o["radius"], "radius", 0, kMaxSide);
+    if (o.contains("thickness")) layer.thickness = readNumber(o["thickness"], "thickness", 0, kMaxSide);
+    if (o.contains("points")) layer.points = readInteger(o["points"], "points", 3, 24);
+    if (o.contains("innerRatio")) layer.innerRatio = readNumber(o["innerRatio"], "innerRatio", 0.05, 1);
+    if (o.contains("teeth")) layer.teeth = readInteger(o["teeth"], "teeth", 3, 48);
+    if (layer.fill && layer.gradient) fail("give \"fill\" or \"gradient\", not both");
+    if (layer.shape != "none" && !layer.fill && !layer.gradient && !(layer.stroke && layer.strokeWidth > 0))
+        fail(fmt::format("shape \"{}\" has no \"fill\", \"gradient\" or \"stroke\"", layer.shape));
+    return layer;
+}
+
+// ---- the layout numbers in a file name ----
+
+std::vector<std::string> split(const std::string& s, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(separator, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// Stricter than the run-time reader: a number that reads only partly is an authoring mistake here.
+std::optional<double> parseNumber(const std::string& s) {
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string deviceSuffix(const std::string& prefix) {
+    for (const char* device : {"-pad", "-i4", "-i6plus", "-uni"}) {
+        if (endsWith(prefix, device)) return device;
+        for (const char* language : {"-en", "-cn", "-ar"})
+            if (endsWith(prefix, std::string(device) + language)) return device;
+    }
+    return "";
+}
+
+struct NameParts {
+    std::string base;      // without the extension
+    std::string extension; // ".png" or ".jpg"
+    bool hasScaleMark = false;
+    std::optional<std::pair<int, int>> size; // from the size part, in pixels
+};
+
+NameParts readName(const std::string& file) {
+    if (!FileSystem::isPlainFileName(file)) fail("\"file\" must be a plain file name");
+    NameParts parts;
+    if (endsWith(file, ".png"))
+        parts.extension = ".png";
+    else if (endsWith(file, ".jpg"))
+        parts.extension = ".jpg";
+    else
+        fail("\"file\" must end in \".png\" or \".jpg\"");
+    parts.base = file.substr(0, file.size() - 4);
+    const std::size_t at = parts.base.find('@');
+    parts.hasScaleMark = at != std::string::npos;
+    const std::string stem = parts.base.substr(0, at);
+    const std::size_t underscore = stem.find('_');
+    const std::string prefix = stem.substr(0, underscore);
+    if (prefix.empty()) fail("\"file\" has no element prefix");
+    if (underscore == std::string::npos) return parts;
+
+    const std::string device = deviceSuffix(prefix);
+    const auto sizeParts = split(stem.substr(underscore + 1), '#');
+    if (sizeParts.size() > 2) fail("\"file\" has more than one \"#\" in its size part");
+    const std::string& chosen = device == "-pad" && sizeParts.size() == 2 ? sizeParts[1] : sizeParts[0];
+    const auto items = split(chosen, '_');
+    if (items.size() < 4 || items.size() > 6)
+        fail(fmt::format("size part \"{}\" must be x_y_w_h with at most two gap values", chosen));
+    double numbers[4] = {};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto v = parseNumber(items[i]);
+        if (!v) fail(fmt::format("size part \"{}\" has \"{}\", not a number", chosen, items[i]));
+        if (i < 4) numbers[i] = *v;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        fail(fmt::format("size part \"{}\" has no width or height", chosen));
+    const bool pixels = numbers[0] > 1 || numbers[1] > 1 || numbers[2] > 1 || numbers[3] > 1;
+    double canvasWidth = 1242, canvasHeight = 2208;
+    if (device == "-pad")
+        canvasWidth = 1536, canvasHeight = 2048;
+    else if (device == "-i4")
+        canvasWidth = 640, canvasHeight = 960;
+    const double w = pixels ? numbers[2] : numbers[2] * canvasWidth;
+    const double h = pixels ? numbers[3] : numbers[3] * canvasHeight;
+    parts.size = std::make_pair(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
+    return parts;
+}
+
+// ---- reading a manifest ----
+
+Entry readEntry(const json& o) {
+    if (!o.is_object()) fail("an entry must be an object");
+    checkKeys(o, kEntryKeys, kLayerKeys);
+    Entry entry;
+    if (!o.contains("file")) fail("no \"file\"");
+    entry.file = readString(o["file"], "file");
+    const NameParts name = readName(entry.file);
+    entry.jpeg = name.extension == ".jpg";
+
+    std::optional<std::pair<int, int>> size = name.size;
+    if (o.contains("size")) {
+        const json& s = o["size"];
+        if (!s.is_array() || s.size() != 2) fail("\"size\" must be [w, h]");
+        size = std::make_pair(readInteger(s[0], "size", 1, kMaxSide), readInteger(s[1], "size", 1, kMaxSide));
+    }
+    if (!size) fail("no \"size\", and the file name has no size part to take it from");
+    if (size->first < 1 || size->second < 1 || size->first > kMaxSide || size->second > kMaxSide)
+        fail(fmt::format("size {} x {} is outside 1...{}", size->first, size->second, kMaxSide));
+    entry.width = size->first;
+    entry.height = size->second;
+
+    entry.variants.emplace_back(entry.file, 1);
+    if (o.contains("scale")) {
+        const json& marks = o["scale"];
+        if (!marks.is_array()) fail("\"scale\" must be a list such as [\"@2x\", \"@3x\"]");
+        if (name.hasScaleMark && !marks.empty())
+            fail("\"file\" has a scale mark already, so it takes no \"scale\"");
+        for (const json& m : marks) {
+            const std::string mark = readString(m, "scale");
+            const int factor = mark.size() == 3 && mark[0] == '@' && mark[2] == 'x' ? mark[1] - '0' : 0;
+            if (factor < 2 || factor > kMaxScale)
+                fail(fmt::format("\"scale\" has \"{}\", not one of \"@2x\"...\"@{}x\"", mark, kMaxScale));
+            entry.variants.emplace_back(name.base + mark + name.extension, factor);
+        }
+    }
+    if (o.contains("background")) entry.background = readColor(o["background"], "background");
+    if (o.contains("quality")) entry.quality = readNumber(o["quality"], "quality", 0, 1);
+
+    if (o.contains("shape"))
+        entry.layers.push_back(readLayer(o));
+    else
+        for (const std::string& key : kLayerKeys)
+            if (key != "comment" && o.contains(key))
+                fail(fmt::format("\"{}\" is given without a \"shape\"", key));
+    if (o.contains("layers")) {
+        const json& layers = o["layers"];
+        if (!layers.is_array()) fail("\"layers\" must be a list");
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (!layers[i].is_object()) fail(fmt::format("layer {} must be an object", i));
+            checkKeys(layers[i], kLayerKeys);
+            try {
+                entry.layers.push_back(readLayer(layers[i]));
+            } catch (const BadEntry& e) {
+                fail(fmt::format("layer {}: {}", i, e.message));
+            }
+        }
+    }
+    if (o.contains("label")) {
+        Label label;
+        label.text = readString(o["label"], "label");
+        if (o.contains("labelRect")) label.rect = readRect(o["labelRect"], "labelRect");
+        if (o.contains("font")) label.font = readString(o["font"], "font");
+        if (o.contains("fontSize")) label.fontSize = readNumber(o["fontSize"], "fontSize", 1, kMaxSide);
+        if (o.contains("textColor")) label.color = readColor(o["textColor"], "textColor");
+        entry.label = label;
+    } else {
+        for (const char* key : {"labelRect", "font", "fontSize", "textColor"})
+            if (o.contains(key)) fail(fmt::format("\"{}\" is given without a \"label\"", key));
+    }
+    if (entry.layers.empty() && !entry.label && !entry.background) fail("the entry draws nothing");
+    return entry;
+}
+
+// Reads every entry of one manifest; answers false after printing each problem.
+bool readManifest(const std::string& path, std::vector<Entry>& entries) {
+    const auto text = FileSystem::readTextFile(path);
+    if (!text) {
+        std::fprintf(stderr, "artgen: %s: cannot read the manifest\n", path.c_str());
+        return false;
+    }
+    const json root = json::parse(*text, nullptr, false);
+    if (root.is_discarded()) {
+        std::fprintf(stderr, "artgen: %s: not valid JSON\n", path.c_str());
+        return false;
+    }
+    if (!root.is_object() || !root.contains("images") || !root["images"].is_array()) {
+        std::fprintf(stderr, "artgen: %s: the manifest must be an object with an \"images\" list\n",
+                     path.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const auto& item : root.items()) {
+        if (item.key() != "images" && item.key() != "comment") {
+            std::fprintf(stderr, "artgen: %s: unknown key \"%s\"\n", path.c_str(), item.key().c_str());
+            ok = false;
+        }
+    }
+    const json& images = root["images"];
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        std::string where = fmt::format("{}, entry {}", path, i);
+        if (images[i].is_object() && images[i].contains("file") && images[i]["file"].is_string())
+            where += fmt::format(" ({})", images[i]["file"].get<std::string>());
+        try {
+            Entry entry = readEntry(images[i]);
+            entry.where = where;
+            entries.push_back(std::move(entry));
+        } catch (const BadEntry& e) {
+            std::fprintf(stderr, "artgen: %s: %s\n", where.c_str(), e.message.c_str());
+            ok = false;
+        } catch (const json::exception& e) {
+            std::fprintf(stderr, "artgen: %s: %s\n", where.c_str(), e.what());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---- drawing ----
+
+CGRect centredSquare(CGRect r) {
+    const CGFloat side = std::min(r.size.width, r.size.height);
+    return CGRectMake(r.origin.x + (r.size.width - side) / 2, r.origin.y + (r.size.height - side) / 2, side,
+                      side);
+}
+
+// Points given in a unit square, placed in the square `s`.
+void addPolygon(CGPath& path, CGRect s, const std::vector<CGPoint>& unit) {
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const CGFloat x = s.origin.x + unit[i].x * s.size.width, y = s.origin.y + unit[i].y * s.size.height;
+        if (i == 0)
+            CGPathMoveToPoint(path, nullptr, x, y);
+        else
+            CGPathAddLineToPoint(path, nullptr, x, y);
+    }
+    CGPathCloseSubpath(path);
+}
+
+CGPoint polar(CGPoint centre, CGFloat radius, CGFloat angle) {
+    return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+}
+
+// A filled outline; `evenOdd` punches the holes of rings and gears.
+struct Outline {
+    CGPath path;
+    bool evenOdd = false;
+};
+
+Outline outlineFor(const Layer& layer, CGRect box) {
+    Outline o;
+    const CGFloat side = std::min(box.size.width, box.size.height);
+    const CGRect square = centredSquare(box);
+    const CGPoint centre = {square.origin.x + side / 2, square.origin.y + side / 2};
+    const CGFloat pi = std::numbers::pi;
+    if (layer.shape == "rect") {
+        CGPathAddRect(o.path, nullptr, box);
+    } else if (layer.shape == "roundrect") {
+        const CGFloat r = std::min(layer.radius.value_or(side / 5), side / 2);
+        CGPathAddRoundedRect(o.path, nullptr, box, r, r);
+    } else if (layer.shape == "ellipse") {
+        CGPathAddEllipseInRect(o.path, nullptr, box);
+    } else if (layer.shape == "circle") {
+        CGPathAddEllipseInRect(o.path, nullptr, square);
+    } else if (layer.shape == "ring") {
+        const CGFloat t = std::min(layer.thickness.value_or(side * 0.18), side / 2);
+        CGPathAddEllipseInRect(o.path, nullptr, square);
+        CGPathAddEllipseInRect(o.path, nullptr, CGRectInset(square, t, t));
+        o.evenOdd = true;
+    } else if (layer.shape == "star") {
+        for (int i = 0; i < layer.points * 2; ++i) {
+            const CGFloat r = i % 2 ? side / 2 * layer.innerRatio : side / 2;
+            const CGPoint p = polar(centre, r, -pi / 2 + i * pi / layer.points);
+            if (i == 0)
+                CGPathMoveToPoint(o.path, nullptr, p.x, p.y);
+            else
+                CGPathAddLineToPoint(o.path, nullptr, p.x, p.y);
+        }
+        CGPathCloseSubpath(o.path);
+    } else if (layer.shape == "gear") {
+        const CGFloat outer = side / 2, root = outer * 0.78, step = 2 * pi / layer.teeth;
+        for (int i = 0; i < layer.teeth; ++i) {
+            const CGFloat a = -pi / 2 + i * step;
+            const CGPoint ps[] = {polar(centre, root, a - 0.5 * step), polar(centre, root, a - 0.3 * step),
+                                  polar(centre, outer, a - 0.17 * step),
+                                  polar(centre, outer, a + 0.17 * step), polar(centre, root, a + 0.3 * step)};
+            for (std::size_t k = 0; k < std::size(ps); ++k) {
+                if (i == 0 && k == 0)
+                    CGPathMoveToPoint(o.path, nullptr, ps[k].x, ps[k].y);
+                else
+                    CGPathAddLineToPoint(o.path, nullptr, ps[k].x, ps[k].y);
+            }
+        }
+        CGPathCloseSubpath(o.path);
+        const CGFloat hole = outer * 0.3;
+        CGPathAddEllipseInRect(o.path, nullptr,
+                               CGRectMake(centre.x - hole, centre.y - hole, hole * 2, hole * 2));
+        o.evenOdd = true;
+    } else if (layer.shape == "play") {
+        addPolygon(o.path, square, {{0.28, 0.14}, {0.88, 0.5}, {0.28, 0.86}});
+    } else if (layer.shape == "arrow-left") {
+        addPolygon(o.path, square,
+                   {{0.1, 0.5}, {0.5, 0.1}, {0.5, 0.32}, {0.9, 0.32}, {0.9, 0.68}, {0.5, 0.68}, {0.5, 0.9}});
+    } else if (layer.shape == "arrow-right") {
+        addPolygon(o.path, square,
+                   {{0.9, 0.5}, {0.5, 0.9}, {0.5, 0.68}, {0.1, 0.68}, {0.1, 0.32}, {0.5, 0.32}, {0.5, 0.1}});
+    }
+    return o;
+}
+
+// Polylines in a unit square for the symbols drawn as thick lines.
+std::vector<std::vector<CGPoint>> linesFor(const std::string& shape) {
+    if (shape == "check") return {{{0.18, 0.52}, {0.42, 0.76}, {0.84, 0.28}}};
+    if (shape == "cross") return {{{0.2, 0.2}, {0.8, 0.8}}, {{0.8, 0.2}, {0.2, 0.8}}};
+    if (shape == "plus") return {{{0.5, 0.15}, {0.5, 0.85}}, {{0.15, 0.5}, {0.85, 0.5}}};
+    if (shape == "minus") return {{{0.15, 0.5}, {0.85, 0.5}}};
+    return {};
+}
+
+void drawGradient(const CGContextRef& c, const Layer& layer, CGRect box) {
+    const CGGradient g = CGGradientCreateWithColors({layer.gradient->first, layer.gradient->second});
+    const CGPoint start = box.origin;
+    const CGPoint end = layer.horizontal ? CGPoint{box.origin.x + box.size.width, box.origin.y}
+                                         : CGPoint{box.origin.x, box.origin.y + box.size.height};
+    CGContextDrawLinearGradient(c, g, start, end,
+                                kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
+}
+
+void strokeLines(const CGContextRef& c, CGRect square, const std::vector<std::vector<CGPoint>>& lines,
+                 CGFloat width, const UIColor& color) {
+    CGContextSetStrokeColorWithColor(c, color);
+    CGContextSetLineWidth(c, width);
+    CGContextSetLineCap(c, kCGLineCapRound);
+    CGContextSetLineJoin(c, kCGLineJoinRound);
+    CGContextBeginPath(c);
+    for (const auto& line : lines)
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const CGFloat x = square.origin.x + line[i].x * square.size.width;
+            const CGFloat y = square.origin.y + line[i].y * square.size.height;
+            if (i == 0)
+                CGContextMoveToPoint(c, x, y);
+            else
+                CGContextAddLineToPoint(c, x, y);
+        }
+    CGContextStrokePath(c);
+}
+
+void drawLayer(const CGContextRef& c, const Layer& layer, CGRect image) {
+    if (layer.shape == "none") return;
+    CGRect box = CGRectInset(layer.rect.value_or(image), layer.inset, layer.inset);
+    const bool stroked = layer.stroke && layer.strokeWidth > 0;
+    const CGFloat sw = stroked ? layer.strokeWidth : 0;
+    CGContextSaveGState(c);
+    const auto lines = linesFor(layer.shape);
+    if (!lines.empty()) {
+        // Thick lines whose outline, when asked for, is a wider line underneath.
+        const CGRect square = centredSquare(box);
+        const CGFloat t = layer.thickness.value_or(square.size.width * 0.16);
+        const CGRect inner = CGRectInset(square, sw, sw);
+        if (stroked) strokeLines(c, inner, lines, t + 2 * sw, *layer.stroke);
+        if (layer.gradient) {
+            CGContextBeginTransparencyLayer(c);
+            strokeLines(c, inner, lines, t, UIColor::whiteColor());
+            CGContextSetBlendMode(c, kCGBlendModeSourceIn);
+            drawGradient(c, layer, box);
+            CGContextEndTransparencyLayer(c);
+        } else if (layer.fill) {
+            strokeLines(c, inner, lines, t, *layer.fill);
+        }
+        CGContextRestoreGState(c);
+        return;
+    }
+    // Strokes stay inside the box.
+    box = CGRectInset(box, sw / 2, sw / 2);
+    const Outline o = outlineFor(layer, box);
+    if (layer.gradient) {
+        CGContextSaveGState(c);
+        CGContextAddPath(c, o.path);
+        if (o.evenOdd)
+            CGContextEOClip(c);
+        else
+            CGContextClip(c);
+        drawGradient(c, layer, box);
+        CGContextRestoreGState(c);
+    } else if (layer.fill) {
+        CGContextSetFillColorWithColor(c, *layer.fill);
+        CGContextAddPath(c, o.path);
+        if (o.evenOdd)
+            CGContextEOFillPath(c);
+        else
+            CGContextFillPath(c);
+    }
+    if (stroked) {
+        CGContextSetStrokeColorWithColor(c, *layer.stroke);
+        CGContextSetLineWidth(c, sw);
+        CGContextSetLineJoin(c, kCGLineJoinRound);
+        CGContextAddPath(c, o.path);
+        CGContextStrokePath(c);
+    }
+    CGContextRestoreGState(c);
+}
+
+bool drawLabel(const CGContextRef& c, const Entry& entry, CGRect image) {
+    const Label& label = *entry.label;
+    const CGRect box = label.rect.value_or(image);
+    const CGFloat size = label.fontSize.value_or(std::max<CGFloat>(1, box.size.height * 0.4));
+    NSTextAttributes attributes;
+    if (label.font) {
+        attributes.font = UIFont::fontWithName(*label.font, size);
+        if (!attributes.font) {
+            std::fprintf(stderr, "artgen: %s: font \"%s\" is not installed\n", entry.where.c_str(),
+                         label.font->c_str());
+            return false;
+        }
+    } else {
+        attributes.font = UIFont::boldSystemFontOfSize(size);
+    }
+    attributes.foregroundColor = label.color;
+    attributes.alignment = NSTextAlignment::Center;
+    const CGSize used = NSStringSizeWithAttributes(label.text, attributes, box.size.width);
+    const CGFloat height = std::min(used.height, box.size.height);
+    NSStringDrawInRectWithAttributes(
+        c, label.text,
+        CGRectMake(box.origin.x, box.origin.y + (box.size.height - height) / 2, box.size.width, height),
+        attributes);
+    return true;
+}
+
+bool render(const Entry& entry, const std::string& file, int factor, const std::string& outDir) {
+    auto c = CGContext::create(entry.width * factor, entry.height * factor, factor, entry.jpeg);
+    if (!c) {
+        std::fprintf(stderr, "artgen: %s: cannot make a %d x %d bitmap\n", entry.where.c_str(),
+                     entry.width * factor, entry.height * factor);
+        return false;
+    }
+    const CGRect image = CGRectMake(0, 0, entry.width, entry.height);
+    if (entry.background || entry.jpeg) {
+        CGContextSetFillColorWithColor(c, entry.background.value_or(UIColor::whiteColor()));
+        CGContextFillRect(c, image);
+    }
+    for (const Layer& layer : entry.layers)
+        drawLayer(c, layer, image);
+    if (entry.label && !drawLabel(c, entry, image)) return false;
+    const auto bitmap = CGBitmapContextCreateImage(c);
+    const Data bytes =
+        entry.jpeg ? UIImageJPEGRepresentation(bitmap, entry.quality) : UIImagePNGRepresentation(bitmap);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "artgen: %s: cannot encode %s\n", entry.where.c_str(), file.c_str());
+        return false;
+    }
+    const std::string path = FileSystem::joinPath(outDir, file);
+    if (!FileSystem::writeFileAtomically(path, bytes)) {
+        std::fprintf(stderr, "artgen: %s: cannot write %s\n", entry.where.c_str(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---- the record of generated names ----
+
+std::vector<std::string> readRecord(const std::string& path) {
+    std::vector<std::string> names;
+    const auto text = FileSystem::readTextFile(path);
+    if (!text) return names;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);)
+        if (FileSystem::isPlainFileName(line)) names.push_back(line);
+    return names;
+}
+
+// Removes what the previous run made and this one did not, then keeps this run's names.
+bool updateRecord(const std::string& path, const std::string& outDir, const std::set<std::string>& made) {
+    for (const std::string& old : readRecord(path)) {
+        if (made.count(old)) continue;
+        std::error_code ec;
+        std::filesystem::remove(FileSystem::joinPath(outDir, old), ec);
+    }
+    std::string text;
+    for (const std::string& name : made)
+        text += name + "\n";
+    if (!FileSystem::writeFileAtomically(path, text)) {
+        std::fprintf(stderr, "artgen: cannot write the record %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: artgen --out DIR [--record FILE] MANIFEST.json...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string outDir, record;
+    std::vector<std::string> manifests;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" || arg == "--record") {
+            if (i + 1 >= argc) return usage();
+            (arg == "--out" ? outDir : record) = argv[++i];
+        } else if (arg.starts_with("--")) {
+            return usage();
+        } else {
+            manifests.push_back(arg);
+        }
+    }
+    if (outDir.empty() || manifests.empty()) return usage();
+
+    std::vector<Entry> entries;
+    bool ok = true;
+    for (const std::string& manifest : manifests)
+        ok = readManifest(manifest, entries) && ok;
+    std::map<std::string, std::string> owners; // file name -> the entry that makes it
+    for (const Entry& entry : entries)
+        for (const auto& [file, factor] : entry.variants) {
+            const auto [it, added] = owners.emplace(file, entry.where);
+            if (!added) {
+                std::fprintf(stderr, "artgen: %s: %s is also made by %s\n", entry.where.c_str(), file.c_str(),
+                             it->second.c_str());
+                ok = false;
+            }
+        }
+    if (!ok) return 1;
+
+    if (!FileSystem::createDirectories(outDir)) {
+        std::fprintf(stderr, "artgen: cannot create %s\n", outDir.c_str());
+        return 1;
+    }
+    std::set<std::string> made;
+    for (const Entry& entry : entries)
+        for (const auto& [file, factor] : entry.variants) {
+            if (!render(entry, file, factor, outDir)) return 1;
+            made.insert(file);
+        }
+    if (!record.empty() && !updateRecord(record, outDir, made)) return 1;
+    return 0;
+}
