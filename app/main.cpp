@@ -3,46 +3,16 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
-#include "platform/core/Sandbox.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/host/Host.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIApplicationDelegate.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
-#include <cstdio>
-#include <optional>
-#include <string>
+#include <memory>
 
 namespace {
-
-struct Options {
-    std::optional<std::string> device;
-    std::optional<std::string> language;
-    std::optional<std::string> dataDirectory;
-};
-
-// "--name value" or "--name=value"; other arguments are left for later stages.
-std::optional<Options> parseOptions(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::optional<std::string>* target = nullptr;
-        std::string name = arg.substr(0, arg.find('='));
-        if (name == "--device")
-            target = &options.device;
-        else if (name == "--lang")
-            target = &options.language;
-        else if (name == "--data-dir")
-            target = &options.dataDirectory;
-        if (!target) continue;
-        if (name.size() < arg.size()) {
-            *target = arg.substr(name.size() + 1);
-        } else if (i + 1 < argc) {
-            *target = argv[++i];
-        } else {
-            std::fprintf(stderr, "gameset: %s needs a value\n", name.c_str());
-            return std::nullopt;
-        }
-    }
-    return options;
-}
 
 void logDeviceInfo() {
     const DeviceProfile device = DeviceProfile::current();
@@ -57,34 +27,34 @@ void logDeviceInfo() {
     TLOG_INFO("*********** Device Info ***********");
 }
 
+// Until the app's own delegate arrives: a plain window with an empty root screen.
+class LaunchAppDelegate : public UIApplicationDelegate {
+public:
+    bool applicationDidFinishLaunchingWithOptions(UIApplication&, const Value&) override {
+        logDeviceInfo();
+        window_ = UIWindow::create(UIScreen::mainScreen().bounds());
+        auto root = std::make_shared<UIViewController>();
+        root->view()->setBackgroundColor(UIColor::whiteColor());
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    std::shared_ptr<UIWindow> window() const override { return window_; }
+
+private:
+    std::shared_ptr<UIWindow> window_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    auto options = parseOptions(argc, argv);
-    if (!options) return 2;
-
-    // The device and locale exist before anything of the app loads.
-    DeviceProfile profile = DeviceProfile::current();
-    if (options->device) {
-        auto named = DeviceProfile::named(*options->device);
-        if (!named) {
-            std::fprintf(stderr, "gameset: unknown device \"%s\" (iphone6plus, ipad, iphone4)\n",
-                         options->device->c_str());
-            return 2;
-        }
-        profile = *named;
-    }
-    if (options->language) profile = profile.withLanguage(*options->language);
-    DeviceProfile::setCurrent(profile);
-
+    HostApp app;
+    app.name = "gameset";
     // What the platform does before the entry point: the classes' load hooks.
-    TavikLog::load();
-    UIDeviceHardware::load();
-
-    if (options->dataDirectory && !Sandbox::setDataDirectory(*options->dataDirectory)) return 1;
-    UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
-
-    logDeviceInfo();
-    Log::flush();
-    return 0;
+    app.load = [] {
+        TavikLog::load();
+        UIDeviceHardware::load();
+    };
+    app.makeDelegate = [] { return std::make_shared<LaunchAppDelegate>(); };
+    return Host::main(argc, argv, app);
 }

@@ -696,9 +696,7 @@ int usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int generate(int argc, char** argv) {
     std::string outDir, record;
     std::vector<std::string> manifests;
     for (int i = 1; i < argc; ++i) {
@@ -742,4 +740,15 @@ int main(int argc, char** argv) {
         }
     if (!record.empty() && !updateRecord(record, outDir, made)) return 1;
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return generate(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "artgen: %s\n", e.what());
+        return 1;
+    }
 }

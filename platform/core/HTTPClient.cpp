@@ -518,3 +518,8 @@ HTTPClient::SyncResult HTTPClient::sendSynchronousRequest(const HTTPRequest& req
     result.error = std::move(outcome.error);
     return result;
 }
+
+HTTPClient::SyncResult HTTPClient::sendSynchronousRequest(HTTPRequest request, double timeoutSeconds) {
+    request.timeoutSeconds = timeoutSeconds;
+    return sendSynchronousRequest(request);
+}

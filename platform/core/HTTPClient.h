@@ -105,6 +105,8 @@ public:
     // Blocks the calling thread until the answer or the request's time-out. The status code and content
     // type are not checked: any answer comes back as response and data; `error` only for transport failures.
     static SyncResult sendSynchronousRequest(const HTTPRequest& request);
+    // The same with the request's time-out replaced.
+    static SyncResult sendSynchronousRequest(HTTPRequest request, double timeoutSeconds);
 
     struct State;
 

@@ -94,8 +94,9 @@ PangoLayout* createLayout(const std::string& text, const UIFont& font, const Lay
 #endif
 #ifdef TAVIK_LEAK_CHECKED
 // Fontconfig keeps its configuration and the patterns that Pango's and Cairo's font caches hold in ways the
-// leak checker cannot follow; every program that lays out text would report them at exit.
+// leak checker cannot follow; every program that lays out text would report them at exit. SDL's video
+// opens a D-Bus connection whose buffers libdbus keeps for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

@@ -9,6 +9,9 @@
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKTransition.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 struct SceneMapping {
@@ -45,34 +48,45 @@ SceneMapping mappingFor(CGSize view, const SKScene& scene) {
 }
 } // namespace
 
-SKView::SKView() = default;
+SKView::SKView() {
+    // The platform's view stops its frames while the application is not active.
+    auto& center = NotificationCenter::defaultCenter();
+    resignObserver_ = center.addObserver(UIApplicationWillResignActiveNotification, nullptr,
+                                         [this](const Notification&) { setApplicationActive(false); });
+    activeObserver_ = center.addObserver(UIApplicationDidBecomeActiveNotification, nullptr,
+                                         [this](const Notification&) { setApplicationActive(true); });
+}
 
 SKView::~SKView() {
-    stopRunning();
+    auto& center = NotificationCenter::defaultCenter();
+    center.removeObserver(resignObserver_);
+    center.removeObserver(activeObserver_);
+    cancelTimer();
 }
 
 std::shared_ptr<SKView> SKView::viewWithFrame(CGRect frame) {
     auto view = std::make_shared<SKView>();
-    if (!view->initWithFrame(frame)) {
-        return nullptr;
-    }
+    view->initWithFrame(frame);
     return view;
 }
 
-bool SKView::initWithFrame(CGRect frame) {
-    frame_ = frame;
-    return true;
+void SKView::initWithFrame(CGRect frame) {
+    UIView::initWithFrame(frame);
 }
 
-void SKView::setFrame(CGRect frame) {
-    frame_ = frame;
-    if (scene_ && scene_->scaleMode() == SKSceneScaleMode::ResizeFill) {
-        scene_->setSize(frame.size);
+std::shared_ptr<SKView> SKView::self() {
+    return std::static_pointer_cast<SKView>(shared_from_this());
+}
+
+void SKView::setBounds(CGRect bounds) {
+    UIView::setBounds(bounds);
+    if (scene_ && scene_->scaleMode() == SKSceneScaleMode::ResizeFill && scene_->size() != bounds.size) {
+        scene_->setSize(bounds.size);
     }
 }
 
 void SKView::presentScene(const std::shared_ptr<SKScene>& scene) {
-    auto self = shared_from_this();
+    auto self = this->self();
     auto old = scene_;
     if (old == scene) {
         return;
@@ -87,7 +101,7 @@ void SKView::presentScene(const std::shared_ptr<SKScene>& scene) {
     touches_.clear();
     if (scene) {
         if (scene->scaleMode() == SKSceneScaleMode::ResizeFill) {
-            scene->setSize(frame_.size);
+            scene->setSize(bounds().size);
         }
         scene->view_ = self;
         scene->didMoveToView(self);
@@ -137,42 +151,89 @@ std::shared_ptr<SKTexture> SKView::textureFromNode(const std::shared_ptr<SKNode>
         TLOG_ERROR("SKView: textureFromNode with a nil node...");
         return nullptr;
     }
-    return SKTexture::textureWithNode(node, crop, contentScale_);
+    return SKTexture::textureWithNode(node, crop, contentScaleFactor());
 }
 
 CGPoint SKView::convertPointToScene(CGPoint point, const SKScene& scene) const {
-    const SceneMapping m = mappingFor(frame_.size, scene);
+    const CGSize view = bounds().size;
+    const SceneMapping m = mappingFor(view, scene);
     const CGSize size = scene.size();
     const CGFloat fromLeft = (point.x - m.offsetX) / m.sx;
-    const CGFloat fromBottom = (frame_.size.height - point.y - m.offsetY) / m.sy;
+    const CGFloat fromBottom = (view.height - point.y - m.offsetY) / m.sy;
     return CGPointMake(fromLeft - scene.anchorPoint().x * size.width,
                        fromBottom - scene.anchorPoint().y * size.height);
 }
 
 CGPoint SKView::convertPointFromScene(CGPoint point, const SKScene& scene) const {
-    const SceneMapping m = mappingFor(frame_.size, scene);
+    const CGSize view = bounds().size;
+    const SceneMapping m = mappingFor(view, scene);
     const CGSize size = scene.size();
     const CGFloat fromLeft = point.x + scene.anchorPoint().x * size.width;
     const CGFloat fromBottom = point.y + scene.anchorPoint().y * size.height;
-    return CGPointMake(fromLeft * m.sx + m.offsetX, frame_.size.height - (fromBottom * m.sy + m.offsetY));
+    return CGPointMake(fromLeft * m.sx + m.offsetX, view.height - (fromBottom * m.sy + m.offsetY));
+}
+
+CGAffineTransform SKView::sceneToViewTransform(const SKScene& scene) const {
+    const CGPoint origin = convertPointFromScene(CGPointZero, scene);
+    const CGPoint x = convertPointFromScene(CGPointMake(1, 0), scene);
+    const CGPoint y = convertPointFromScene(CGPointMake(0, 1), scene);
+    return CGAffineTransformMake(x.x - origin.x, x.y - origin.y, y.x - origin.x, y.y - origin.y, origin.x,
+                                 origin.y);
 }
 
 void SKView::startRunning() {
+    running_ = true;
+    if (applicationActive_) {
+        scheduleTimer();
+    }
+}
+
+void SKView::stopRunning() {
+    running_ = false;
+    cancelTimer();
+}
+
+void SKView::scheduleTimer() {
     if (timer_ != 0) {
         return;
     }
-    std::weak_ptr<SKView> weak = weak_from_this();
+    std::weak_ptr<UIView> weak = weak_from_this();
     timer_ = RunLoop::main().schedule(1.0 / double(framesPerSecond_), true, [weak] {
         if (auto view = weak.lock()) {
-            view->stepFrame(RunLoop::main().now());
+            static_cast<SKView&>(*view).stepFrame(RunLoop::main().now());
         }
     });
 }
 
-void SKView::stopRunning() {
+void SKView::cancelTimer() {
     if (timer_ != 0) {
         RunLoop::main().cancel(timer_);
         timer_ = 0;
+    }
+}
+
+void SKView::setApplicationActive(bool active) {
+    if (active == applicationActive_) {
+        return;
+    }
+    applicationActive_ = active;
+    if (!active) {
+        cancelTimer();
+        return;
+    }
+    // The time away does not count as a frame's time.
+    hasLastTime_ = false;
+    if (running_) {
+        scheduleTimer();
+    }
+}
+
+void SKView::didMoveToWindow() {
+    UIView::didMoveToWindow();
+    if (window()) {
+        startRunning();
+    } else {
+        stopRunning();
     }
 }
 
@@ -183,7 +244,7 @@ void SKView::stepFrame(double currentTime) {
     const double dt = hasLastTime_ ? std::max(0.0, currentTime - lastTime_) : 0;
     lastTime_ = currentTime;
     hasLastTime_ = true;
-    auto self = weak_from_this().lock();
+    auto keep = weak_from_this().lock();
     if (transition_) {
         transitionElapsed_ += dt;
         if (transitionElapsed_ >= transition_->duration() - 1e-9) {
@@ -236,7 +297,7 @@ void SKView::touchesBegan(const std::vector<SKTouchInput>& inputs) {
     if (!scene_) {
         return;
     }
-    auto self = shared_from_this();
+    auto self = this->self();
     std::vector<std::pair<std::shared_ptr<SKNode>, SKTouchSet>> groups;
     for (const auto& input : inputs) {
         auto target = touchTargetAtPoint(input.location);
@@ -257,7 +318,7 @@ void SKView::touchesBegan(const std::vector<SKTouchInput>& inputs) {
 }
 
 void SKView::deliver(const std::vector<SKTouchInput>& inputs, Phase phase) {
-    auto self = shared_from_this();
+    auto self = this->self();
     std::vector<std::pair<std::shared_ptr<SKNode>, SKTouchSet>> groups;
     for (const auto& input : inputs) {
         auto found = touches_.find(input.identifier);
@@ -305,4 +366,38 @@ void SKView::touchesEnded(const std::vector<SKTouchInput>& touches) {
 
 void SKView::touchesCancelled(const std::vector<SKTouchInput>& touches) {
     deliver(touches, Phase::Cancelled);
+}
+
+// MARK: - UIKit touches
+
+std::vector<SKTouchInput> SKView::inputsFor(const UITouchSet& touches) const {
+    std::vector<SKTouchInput> inputs;
+    inputs.reserve(touches.size());
+    for (const auto& touch : touches) {
+        SKTouchInput input;
+        // A UITouch object stands for one finger from touch-down to lift-off.
+        input.identifier = std::uint64_t(reinterpret_cast<std::uintptr_t>(touch.get()));
+        input.location = touch->locationInView(this);
+        input.previousLocation = touch->previousLocationInView(this);
+        input.timestamp = touch->timestamp();
+        input.tapCount = touch->tapCount();
+        inputs.push_back(input);
+    }
+    return inputs;
+}
+
+void SKView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    touchesBegan(inputsFor(touches));
+}
+
+void SKView::touchesMoved(const UITouchSet& touches, UIEvent*) {
+    touchesMoved(inputsFor(touches));
+}
+
+void SKView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    touchesEnded(inputsFor(touches));
+}
+
+void SKView::touchesCancelled(const UITouchSet& touches, UIEvent*) {
+    touchesCancelled(inputsFor(touches));
 }

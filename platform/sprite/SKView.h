@@ -1,9 +1,9 @@
 #pragma once
-// Shows one scene and runs its frame cycle at 60 Hz on the main run loop. Touches come in as
-// SKTouchInput records: each goes to the topmost node with user interaction on that contains it, else to
-// the scene; later phases of a touch go where it began.
-// Seam: when platform/ui stands, SKView becomes a UIView subclass; gesture recognizers then attach to it
-// and the UIKit touch bridge calls the touches* entries below.
+// A view that shows one scene and runs its frame cycle at 60 Hz on the main run loop while it is in a
+// window (and not while the application is inactive). Touches come in as SKTouchInput records: each goes to
+// the topmost node with user interaction on that contains it, else to the scene; later phases of a touch go
+// where it began. As a UIView it takes gesture recognizers like any view, and the UIKit touches it receives
+// feed those same entries.
 
 #include <cstdint>
 #include <functional>
@@ -11,28 +11,25 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/sprite/SKTouch.h"
+#include "platform/ui/UIView.h"
 
 class SKNode;
 class SKScene;
 class SKTexture;
 class SKTransition;
 
-class SKView : public std::enable_shared_from_this<SKView> {
+class SKView : public UIView {
 public:
     SKView();
-    virtual ~SKView();
+    ~SKView() override;
 
     static std::shared_ptr<SKView> viewWithFrame(CGRect frame);
-    virtual bool initWithFrame(CGRect frame);
-
-    CGRect frame() const { return frame_; }
-    void setFrame(CGRect frame);
-    CGRect bounds() const { return CGRectMake(0, 0, frame_.size.width, frame_.size.height); }
-    // Pixels per point, used for node textures.
-    CGFloat contentScaleFactor() const { return contentScale_; }
-    void setContentScaleFactor(CGFloat scale) { contentScale_ = scale > 0 ? scale : 1; }
+    void initWithFrame(CGRect frame) override;
+    // A scene that resizes to fill the view follows the bounds.
+    void setBounds(CGRect bounds) override;
 
     // The old scene gets willMoveFromView:, then the new one didMoveToView:.
     void presentScene(const std::shared_ptr<SKScene>& scene);
@@ -42,6 +39,7 @@ public:
     const std::shared_ptr<SKScene>& scene() const { return scene_; }
     // During a transition: the scene going away and the progress 0...1; otherwise nullptr and 1.
     const std::shared_ptr<SKScene>& outgoingScene() const { return outgoing_; }
+    const std::shared_ptr<SKTransition>& transition() const { return transition_; }
     double transitionProgress() const;
 
     // A paused view runs no frames; the scene resumes without a jump in time.
@@ -65,11 +63,14 @@ public:
     // View points (origin top left, y down) to and from a scene's space, by its size, anchor and scale mode.
     CGPoint convertPointToScene(CGPoint point, const SKScene& scene) const;
     CGPoint convertPointFromScene(CGPoint point, const SKScene& scene) const;
+    // The scene's space to the view's bounds, as an affine map (y turned over): what a renderer draws with.
+    CGAffineTransform sceneToViewTransform(const SKScene& scene) const;
 
-    // Frames: a repeating timer on the main run loop at preferredFramesPerSecond.
+    // Frames: a repeating timer on the main run loop at preferredFramesPerSecond. Joining a window starts
+    // it and leaving stops it; while the application is inactive the timer is held back.
     void startRunning();
     void stopRunning();
-    bool isRunning() const { return timer_ != 0; }
+    bool isRunning() const { return running_; }
     // One frame at this time (seconds on the run loop's clock): the scene's cycle, then the drawer.
     void stepFrame(double currentTime);
     // Called after every frame's cycle: the host's renderer.
@@ -82,6 +83,14 @@ public:
     // The node a touch at this view point goes to (the scene when no interactive node holds it).
     std::shared_ptr<SKNode> touchTargetAtPoint(CGPoint viewPoint) const;
 
+    // UIKit touches that reach the view (those the gesture recognizers let through) feed the entries above.
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override;
+
+    void didMoveToWindow() override;
+
 private:
     struct ActiveTouch {
         std::shared_ptr<SKTouch> touch;
@@ -90,9 +99,12 @@ private:
     enum class Phase { Moved, Ended, Cancelled };
     void deliver(const std::vector<SKTouchInput>& inputs, Phase phase);
     void finishTransition();
+    std::shared_ptr<SKView> self();
+    std::vector<SKTouchInput> inputsFor(const UITouchSet& touches) const;
+    void scheduleTimer();
+    void cancelTimer();
+    void setApplicationActive(bool active);
 
-    CGRect frame_ = CGRectZero;
-    CGFloat contentScale_ = 1;
     std::shared_ptr<SKScene> scene_;
     std::shared_ptr<SKScene> outgoing_;
     std::shared_ptr<SKTransition> transition_;
@@ -104,6 +116,10 @@ private:
     bool allowsTransparency_ = false;
     bool ignoresSiblingOrder_ = false;
     std::uint64_t timer_ = 0;
+    bool running_ = false;
+    bool applicationActive_ = true;
+    ObserverToken resignObserver_;
+    ObserverToken activeObserver_;
     bool hasLastTime_ = false;
     double lastTime_ = 0;
     std::function<void(SKView&)> drawer_;

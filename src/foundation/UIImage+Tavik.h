@@ -1,8 +1,8 @@
 #pragma once
 // Image helpers: images by formatted or layout-resolved names, PNG/JPEG round trips, compression of photos
 // to fixed resolution levels, orientation fixing, scaling by fit or fill, flips, masks and padded rotated
-// copies. Stateless and safe on any thread (each thread draws into its own image contexts). A null image,
-// an empty size or a failed drawing answers nullptr, logged.
+// copies. Stateless and safe on any thread (each thread draws into its own image contexts). A null image
+// answers nullptr; so does an empty size or a failed drawing, logged.
 
 #include <fmt/core.h>
 
@@ -16,9 +16,13 @@ class UIImage;
 
 namespace UIImageTavik {
 
+// The bundle image of that name (what imageWithFormat loads).
+std::shared_ptr<UIImage> imageNamedForFormat(const std::string& name);
 // The bundle image named by the formatted string.
 template <typename... Args>
-std::shared_ptr<UIImage> imageWithFormat(fmt::format_string<Args...> format, Args&&... args);
+std::shared_ptr<UIImage> imageWithFormat(fmt::format_string<Args...> format, Args&&... args) {
+    return imageNamedForFormat(fmt::format(format, std::forward<Args>(args)...));
+}
 // The bundle image whose name the layout-name resolver picks for the prefix on this device and language.
 std::shared_ptr<UIImage> tavikImageNamed(const std::string& prefix);
 
@@ -63,12 +67,5 @@ std::shared_ptr<UIImage> maskWithImage(const std::shared_ptr<UIImage>& image,
 std::shared_ptr<UIImage> createPaddedImageFromImageRect(const std::shared_ptr<UIImage>& image,
                                                         CGRect imageRect, CGAffineTransform imageTransform,
                                                         CGRect canvasRect);
-
-std::shared_ptr<UIImage> imageNamedForFormat(const std::string& name);
-
-template <typename... Args>
-std::shared_ptr<UIImage> imageWithFormat(fmt::format_string<Args...> format, Args&&... args) {
-    return imageNamedForFormat(fmt::format(format, std::forward<Args>(args)...));
-}
 
 } // namespace UIImageTavik

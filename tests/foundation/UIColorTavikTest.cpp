@@ -34,9 +34,9 @@ TEST(UIColorTavikTest, HexStrings) {
         {"#FFF", 1, 1, 1, true},
         {"FF80001", 1, 1, 1, true}, // seven characters
         {"#FF80001", 1, 1, 1, true},
-        {"##FF8000", 0, double(0xF8 / 255.0f), 0, true}, // one "#" dropped, "#F" reads nothing
-        {"#8G0000", double(8 / 255.0f), 0, 0, false},    // a pair is read as far as it is hexadecimal
-        {"#G80000", 0, 0, 0, true},                      // nothing readable: the component is 0
+        {"##FF800", 0, double(0xF8 / 255.0f), 0, true}, // one "#" dropped, "#F" reads nothing
+        {"#8G0000", double(8 / 255.0f), 0, 0, false},   // a pair is read as far as it is hexadecimal
+        {"#G80000", 0, 0, 0, true},                     // nothing readable: the component is 0
         {"#ZZZZZZ", 0, 0, 0, true},
         {"", 1, 1, 1, false},
         {"#12345", 1, 1, 1, true},                    // five digits

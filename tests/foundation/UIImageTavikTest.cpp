@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,10 +55,13 @@ std::shared_ptr<UIImage> makeImage(int w, int h, const std::function<RGBA(int, i
 }
 
 std::shared_ptr<UIImage> solid(int w, int h, RGBA c, double scale = 1) {
-    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4)
-        for (int k = 0; k < 4; ++k)
-            pixels[i + k] = std::uint8_t(c[k]);
+    std::uint32_t value = 0;
+    const std::uint8_t bytes[4] = {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]),
+                                   std::uint8_t(c[3])};
+    std::memcpy(&value, bytes, 4);
+    std::vector<std::uint32_t> words(std::size_t(w) * h, value);
+    std::vector<std::uint8_t> pixels(words.size() * 4);
+    std::memcpy(pixels.data(), words.data(), pixels.size());
     return UIImage::imageWithPixels(w, h, std::move(pixels), scale);
 }
 
@@ -113,7 +117,7 @@ protected:
 
     // Artwork whose widths tell which file was picked.
     void writeBundle() {
-        writePNG("icon-i6plus_0_0_100_100.png", solid(2, 1, kRed));
+        writePNG("icon-i6plus-en_0_0_100_100.png", solid(2, 1, kRed));
         writePNG("icon-i6plus-cn_0_0_100_100.png", solid(4, 1, kGreen));
         writePNG("icon-pad_0_0_100_100.png", solid(3, 1, kBlue));
         writePNG("badge-uni_0.1_0.1_0.2_0.2.png", solid(5, 1, kRed));
@@ -220,6 +224,23 @@ TEST_F(UIImageTavikTest, SizeDescriptions) {
 
 // ---- Compression.
 
+namespace {
+
+// The information line of a compression; the fitted size may carry rounding noise.
+void expectCompressLog(const LogCapture& log, const std::string& head, CGSize fitted) {
+    int found = 0;
+    for (const auto& m : log.messages(LogFlagInfo)) {
+        if (m.rfind(head, 0) != 0) continue;
+        ++found;
+        const CGSize size = CGSizeFromString(m.substr(head.size()));
+        EXPECT_NEAR(size.width, fitted.width, 1e-6);
+        EXPECT_NEAR(size.height, fitted.height, 1e-6);
+    }
+    EXPECT_EQ(found, 1) << head;
+}
+
+} // namespace
+
 TEST_F(UIImageTavikTest, CompressionOfLargePhotos) {
     LogCapture log(true);
     auto landscape = solid(4000, 3000, kRed);
@@ -229,7 +250,7 @@ TEST_F(UIImageTavikTest, CompressionOfLargePhotos) {
     EXPECT_EQ(compressed->pixelHeight(), 849);
     EXPECT_EQ(compressed->scale(), 1);
     expectNear(pixelAt(compressed, 500, 400), kRed);
-    EXPECT_TRUE(log.hasMessage("resolution=1, boundingSize={1280, 849}, cropSize={1132, 849}", LogFlagInfo));
+    expectCompressLog(log, "resolution=1, boundingSize={1280, 849}, cropSize=", CGSizeMake(1132, 849));
     landscape.reset();
 
     auto portrait = solid(3000, 4000, kBlue);
@@ -237,7 +258,7 @@ TEST_F(UIImageTavikTest, CompressionOfLargePhotos) {
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->pixelWidth(), 849);
     EXPECT_EQ(compressed->pixelHeight(), 1132);
-    EXPECT_TRUE(log.hasMessage("resolution=1, boundingSize={849, 1280}, cropSize={849, 1132}", LogFlagInfo));
+    expectCompressLog(log, "resolution=1, boundingSize={849, 1280}, cropSize=", CGSizeMake(849, 1132));
 }
 
 TEST_F(UIImageTavikTest, CompressionKeepsSmallImages) {
@@ -256,8 +277,9 @@ TEST_F(UIImageTavikTest, CompressionKeepsSmallImages) {
 }
 
 TEST_F(UIImageTavikTest, CompressionLevelsUnderEveryProfile) {
-    // 2800 x 1000 points is larger than every box, so each level shows its box.
-    auto wide = solid(2800, 1000, kRed);
+    // Larger than every box, so each level shows its box: 1400 x 500 beyond all but the high one.
+    auto wide = solid(1400, 500, kRed);
+    auto wider = solid(2800, 1000, kRed);
     auto fitted = [](double w, double h, double boxW, double boxH) {
         const double s = std::min(boxW / w, boxH / h);
         return std::pair<int, int>(int(std::ceil(w * s - 1e-9)), int(std::ceil(h * s - 1e-9)));
@@ -280,16 +302,19 @@ TEST_F(UIImageTavikTest, CompressionLevelsUnderEveryProfile) {
         };
         for (const auto& l : levels) {
             SCOPED_TRACE(l.level);
-            auto image = UIImageTavik::compressImageWithResolution(wide, l.level);
+            const auto& source = l.level == 2 ? wider : wide;
+            auto image = UIImageTavik::compressImageWithResolution(source, l.level);
             ASSERT_NE(image, nullptr);
-            const auto [w, h] = fitted(2800, 1000, l.boxW, l.boxH);
+            const auto [w, h] = fitted(source->pixelWidth(), source->pixelHeight(), l.boxW, l.boxH);
             EXPECT_EQ(image->pixelWidth(), w);
             EXPECT_EQ(image->pixelHeight(), h);
             EXPECT_EQ(image->scale(), 1);
         }
         EXPECT_EQ(log.count("Iphone4 and Iphone5 down grade from high to middle...", LogFlagWarning),
                   phone4 ? 1 : 0);
-        if (phone4) EXPECT_TRUE(log.contains("resolution=1, boundingSize={1280, 849}"));
+        if (phone4) {
+            EXPECT_TRUE(log.contains("resolution=1, boundingSize={1280, 849}"));
+        }
     }
 
     // An iPhone 5 is lowered as well.
@@ -299,7 +324,7 @@ TEST_F(UIImageTavikTest, CompressionLevelsUnderEveryProfile) {
     DeviceProfile::setCurrent(five);
     UIDeviceHardware::resetForTesting();
     LogCapture log(true);
-    auto image = UIImageTavik::compressImageWithResolution(wide, 2);
+    auto image = UIImageTavik::compressImageWithResolution(wider, 2);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixelWidth(), 1280);
     EXPECT_TRUE(log.hasMessage("Iphone4 and Iphone5 down grade from high to middle...", LogFlagWarning));
@@ -531,7 +556,7 @@ TEST_F(UIImageTavikTest, MaskByImageMask) {
 }
 
 TEST_F(UIImageTavikTest, PaddedImageTurnsInPlace) {
-    auto image = makeImage(2, 2, [](int, int y) { return y == 0 ? kRed : kBlue; });
+    auto image = makeImage(20, 20, [](int, int y) { return y < 10 ? kRed : kBlue; });
     auto at = [](const std::shared_ptr<UIImage>& img, double x, double y) {
         return pixelAt(img, int(x * img->scale()), int(y * img->scale()));
     };
@@ -554,7 +579,8 @@ TEST_F(UIImageTavikTest, PaddedImageTurnsInPlace) {
         ASSERT_NE(turned, nullptr);
         expectNear(at(turned, 47, 40), kRed, 2);
         expectNear(at(turned, 33, 40), kBlue, 2);
-        expectNear(at(turned, 40, 25), kBlue, 2);
+        expectNear(at(turned, 35, 23), kBlue, 2); // the rect now stands 20 x 40
+        expectNear(at(turned, 45, 57), kRed, 2);
         expectNear(at(turned, 25, 40), kClear);
         expectNear(at(turned, 40, 62), kClear);
     }

@@ -78,7 +78,12 @@ LocalHTTPServer::LocalHTTPServer() : impl_(std::make_unique<Impl>()) {
     impl->server.set_keep_alive_max_count(1);
     impl->server.set_keep_alive_timeout(1);
     impl->port = impl->server.bind_to_any_port("127.0.0.1");
-    if (impl->port > 0) impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    if (impl->port <= 0) return;
+    impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening, so the destructor needs this.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!impl->server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 LocalHTTPServer::~LocalHTTPServer() {

@@ -394,7 +394,7 @@ TEST_F(HTTPClientTest, SynchronousRequestsBlockAndReturnEveryAnswer) {
     // Also from a background thread, as the store lookups do.
     HTTPClient::SyncResult slow;
     std::thread worker(
-        [&] { slow = HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/slow", 0.3)); });
+        [&] { slow = HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/slow"), 0.3); });
     worker.join();
     ASSERT_TRUE(slow.error);
     EXPECT_EQ(slow.error->code, URLErrorCode::TimedOut);

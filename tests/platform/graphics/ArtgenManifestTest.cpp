@@ -104,7 +104,7 @@ TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
 
     auto red = UIImage::imageWithData(*FileSystem::readFile(out + "/btn-i6plus-en_121_300_1000_180.png"));
     const auto& p = red->pixels();
-    const std::size_t centre = 4 * (90 * 1000 + 500);
+    const std::size_t centre = std::size_t{4} * (90 * 1000 + 500);
     EXPECT_EQ(p[centre], 255);
     EXPECT_EQ(p[centre + 1], 0);
     EXPECT_EQ(p[centre + 3], 255);
@@ -140,7 +140,7 @@ TEST_F(ArtgenTest, ShapesCoverWhatTheyShouldAndPunchTheirHoles) {
                      std::to_string(probe.y));
         auto image = UIImage::imageWithData(*FileSystem::readFile(out + "/" + probe.file));
         ASSERT_TRUE(image);
-        const int alpha = image->pixels()[4 * (probe.y * 100 + probe.x) + 3];
+        const int alpha = image->pixels()[std::size_t{4} * (probe.y * 100 + probe.x) + 3];
         if (probe.painted)
             EXPECT_EQ(alpha, 255);
         else
@@ -279,7 +279,7 @@ TEST(ArtgenBundleTest, TheBundleHoldsTheFrameworkArtAndTheFonts) {
         const std::string file = font["file"].get<std::string>();
         SCOPED_TRACE(file);
         EXPECT_NE(file.find('-'), std::string::npos);
-        EXPECT_TRUE(FileSystem::fileExists(bundle + "/" + file));
+        EXPECT_TRUE(FileSystem::fileExists(FileSystem::joinPath(bundle, file)));
     }
 }
 

@@ -143,16 +143,15 @@ TEST(AudioDecoderTest, RefusesWhatIsNoSound) {
 }
 
 TEST(AudioDecoderTest, RefusesSoundsLongerThanTheLimit) {
-    // A header that promises more than the limit; the data behind it does not matter.
-    Data wav = SoundFixtures::sineWav(0.01, 8000, 1);
-    std::uint32_t promised = std::uint32_t((AudioDecoder::kMaxDuration + 60) * 8000 * 2);
-    for (int i = 0; i < 4; ++i)
-        wav[40 + i] = std::uint8_t(promised >> (8 * i));
-    wav.resize(wav.size() + 1000);
+    // A low rate keeps the file small.
+    Data wav = SoundFixtures::sineWav(AudioDecoder::kMaxDuration + 1, 1000, 1);
     std::string error;
-    auto info = AudioDecoder::probe(wav, &error);
-    EXPECT_FALSE(info);
-    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+    EXPECT_FALSE(AudioDecoder::probe(wav, &error));
+    EXPECT_NE(error.find("longer than 15 minutes"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(AudioDecoder::decode(wav, 1000, 1, &error));
+    EXPECT_NE(error.find("longer than 15 minutes"), std::string::npos) << error;
+    EXPECT_TRUE(AudioDecoder::probe(SoundFixtures::sineWav(AudioDecoder::kMaxDuration - 1, 1000, 1)));
 }
 
 // The silent sink times sounds by the length FFmpeg reads, whatever the container.

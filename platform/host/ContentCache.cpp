@@ -1,0 +1,139 @@
+#include "platform/host/ContentCache.h"
+
+#include "platform/core/Log.h"
+#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLTextureCache.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIView.h"
+
+namespace {
+
+// Checked this often (frames); content unused for this long goes.
+constexpr std::uint64_t kPruneInterval = 120;
+constexpr std::uint64_t kKeyedLifetime = 600;
+
+// Images carry their own process-unique versions; rasterised content numbers itself apart from them.
+std::uint64_t nextContentId() {
+    static std::uint64_t counter = 0;
+    return (std::uint64_t(1) << 63) | ++counter;
+}
+
+} // namespace
+
+ContentCache::ContentCache() : textures_(std::make_unique<GLTextureCache>()) {}
+
+ContentCache::~ContentCache() = default;
+
+void ContentCache::beginFrame() {
+    ++frame_;
+    if (frame_ % kPruneInterval == 0) prune();
+}
+
+void ContentCache::prune() {
+    for (auto it = views_.begin(); it != views_.end();) {
+        // A view's address may be reused by a new view: only a living owner keeps the entry.
+        if (it->second.owner.expired()) {
+            textures_->remove(it->second.key);
+            it = views_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = keyed_.begin(); it != keyed_.end();) {
+        if (frame_ - it->second.lastFrame > kKeyedLifetime) {
+            textures_->remove(it->second.key);
+            it = keyed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ContentCache::removeAll() {
+    views_.clear();
+    keyed_.clear();
+    textures_->removeAll();
+}
+
+ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
+    if (!image) return {};
+    auto texture = textures_->textureForImage(image);
+    if (!texture) return {};
+    return {texture, image->contentVersion()};
+}
+
+ContentTexture ContentCache::upload(std::uint64_t key, std::uint64_t version,
+                                    const std::shared_ptr<UIImage>& image) {
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return {};
+    auto texture =
+        textures_->upload(key, version, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+    if (!texture) return {};
+    return {texture, nextContentId()};
+}
+
+ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
+    const std::uint64_t version = view.contentVersion();
+    auto found = views_.find(&view);
+    if (found != views_.end() && found->second.owner.lock().get() != &view) {
+        textures_->remove(found->second.key);
+        views_.erase(found);
+        found = views_.end();
+    }
+    if (found == views_.end()) {
+        ViewEntry entry;
+        entry.owner = view.weak_from_this();
+        entry.key = GLTextureCache::makeKey();
+        found = views_.emplace(&view, entry).first;
+    }
+    ViewEntry& entry = found->second;
+    entry.lastFrame = frame_;
+    if (entry.contentId != 0 && entry.version == version && entry.scale == scale) {
+        if (entry.empty) return {};
+        if (auto texture = textures_->find(entry.key, version)) return {texture, entry.contentId};
+    }
+    ++rasterisations_;
+    auto image = view.renderContent(scale);
+    entry.version = version;
+    entry.scale = scale;
+    entry.empty = image == nullptr;
+    entry.contentId = nextContentId();
+    if (entry.empty) {
+        textures_->remove(entry.key);
+        return {};
+    }
+    ContentTexture content = upload(entry.key, version, image);
+    if (!content) {
+        entry.empty = true;
+        return {};
+    }
+    entry.contentId = content.contentId;
+    return content;
+}
+
+ContentTexture ContentCache::keyed(const std::string& signature,
+                                   const std::function<std::shared_ptr<UIImage>()>& rasterise) {
+    auto found = keyed_.find(signature);
+    if (found == keyed_.end()) {
+        KeyedEntry entry;
+        entry.key = GLTextureCache::makeKey();
+        found = keyed_.emplace(signature, entry).first;
+    }
+    KeyedEntry& entry = found->second;
+    entry.lastFrame = frame_;
+    if (entry.contentId != 0) {
+        if (entry.empty) return {};
+        if (auto texture = textures_->find(entry.key, 1)) return {texture, entry.contentId};
+    }
+    ++rasterisations_;
+    auto image = rasterise ? rasterise() : nullptr;
+    entry.contentId = nextContentId();
+    entry.empty = image == nullptr;
+    if (entry.empty) return {};
+    ContentTexture content = upload(entry.key, 1, image);
+    if (!content) {
+        entry.empty = true;
+        return {};
+    }
+    entry.contentId = content.contentId;
+    return content;
+}

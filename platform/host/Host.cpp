@@ -1,0 +1,177 @@
+#include "platform/host/Host.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HostBackHandler.h"
+#include "platform/host/HostOptions.h"
+#include "platform/host/HostScript.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/HostWindow.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIWindow.h"
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60;
+
+// The text field being edited, which the keyboard types into.
+std::shared_ptr<UITextField> editingField() {
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window) return nullptr;
+    return std::dynamic_pointer_cast<UITextField>(window->firstResponder());
+}
+
+} // namespace
+
+int Host::main(int argc, char** argv, const HostApp& app) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    std::string error;
+    auto options = HostOptions::parse(arguments, &error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n%s", app.name.c_str(), error.c_str(), HostOptions::usage(app.name).c_str());
+        return 2;
+    }
+    return run(*options, app);
+}
+
+int Host::run(const HostOptions& options, const HostApp& app) {
+    if (options.help) {
+        std::fputs(HostOptions::usage(app.name).c_str(), stdout);
+        return 0;
+    }
+    auto fail = [&](int status, const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", app.name.c_str(), message.c_str());
+        Log::flush();
+        return status;
+    };
+
+    // The device and locale exist before anything of the app loads.
+    auto named = DeviceProfile::named(options.device);
+    if (!named) return fail(2, "unknown device \"" + options.device + "\"");
+    const DeviceProfile profile = named->withLanguage(options.language);
+    DeviceProfile::setCurrent(profile);
+    if (options.manualClock) RunLoop::main().useManualClock();
+    if (app.load) app.load();
+
+    if (options.dataDirectory && !Sandbox::setDataDirectory(*options.dataDirectory)) {
+        return fail(1, "cannot use the data folder \"" + *options.dataDirectory + "\"");
+    }
+    if (options.seed) Random::seed(*options.seed);
+    for (const auto& assignment : options.settings) {
+        if (!Settings::shared().overrideAssignment(assignment)) {
+            return fail(2, "cannot set \"" + assignment.substr(0, assignment.find('=')) + "\"");
+        }
+    }
+    UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
+
+    std::vector<HostScriptTouch> script;
+    if (options.scriptPath) {
+        std::string error;
+        auto loaded = HostScript::load(*options.scriptPath, &error);
+        if (!loaded) return fail(2, "script " + *options.scriptPath + ": " + error);
+        script = std::move(*loaded);
+    }
+
+    const CGSize pointSize = CGSizeMake(profile.pointWidth, profile.pointHeight);
+    std::unique_ptr<HostSession> session;
+    bool headless = options.headless || !HostWindow::displayAvailable();
+    if (!headless) {
+        session = HostSession::createWindowed(app.name, pointSize, profile.scale, options.scale);
+        if (!session) {
+            TLOG_WARN("No window could open; running headless");
+            headless = true;
+        }
+    }
+    if (headless) {
+        session = HostSession::createHeadless(pointSize, options.scale.value_or(profile.scale));
+        if (!session) return fail(1, "no OpenGL ES 2 to draw with (Mesa's EGL and DRI drivers provide one)");
+        TLOG_INFO("Running headless: {}x{} points at {} pixels per point", pointSize.width, pointSize.height,
+                  session->scale());
+    }
+    if (options.framesDirectory && !session->setFramesDirectory(*options.framesDirectory)) {
+        return fail(1, "cannot write frames to \"" + *options.framesDirectory + "\"");
+    }
+    if (headless) {
+        AudioEngine::sharedInstance().useSilentSink();
+    } else {
+        AudioEngine::sharedInstance().startDevice();
+    }
+
+    auto& application = UIApplication::sharedApplication();
+    application.setDelegate(app.makeDelegate ? app.makeDelegate() : nullptr);
+    application.launchWithOptions();
+    session->drawFrame(true);
+
+    RunLoop& loop = RunLoop::main();
+    std::vector<TimerId> timers;
+    timers.push_back(loop.schedule(kFrameInterval, true, [&] { session->drawFrame(); }));
+    HostSession* live = session.get();
+    for (const auto& touch : script) {
+        timers.push_back(loop.after(touch.time, [live, touch] { live->touch(touch.phase, touch.location); }));
+    }
+    const std::optional<double> seconds =
+        options.seconds ? options.seconds
+                        : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
+    if (seconds) timers.push_back(loop.after(*seconds, [&loop] { loop.stop(); }));
+
+    HostWindowEvents events;
+    events.touch = [live](UITouchPhase phase, CGPoint point) { live->touch(phase, point); };
+    events.back = [] { HostBackHandler::invoke(); };
+    events.minimised = [&application] { application.enterBackground(); };
+    events.restored = [&application] { application.enterForeground(); };
+    events.closed = [&loop] { loop.stop(); };
+    events.text = [](const std::string& text) {
+        if (auto field = editingField()) field->insertText(text);
+    };
+    events.deleteBackward = [] {
+        if (auto field = editingField()) field->deleteBackward();
+    };
+    events.returnKey = [] {
+        if (auto field = editingField()) field->returnKeyPressed();
+    };
+    HostWindow* window = session->window();
+    if (window) {
+        loop.run([window, &events] { window->pollEvents(events); });
+    } else {
+        loop.run();
+    }
+    for (TimerId timer : timers)
+        loop.cancel(timer);
+
+    int status = 0;
+    if (options.screenshotPath) {
+        // In the device's pixels, whatever the window's size.
+        auto image = session->screenshot(options.scale.value_or(profile.scale));
+        const Data png = UIImagePNGRepresentation(image);
+        if (png.empty() || !FileSystem::writeFileAtomically(*options.screenshotPath, png)) {
+            TLOG_ERROR("Cannot write the screenshot[{}]", *options.screenshotPath);
+            status = 1;
+        } else {
+            TLOG_INFO("Screenshot {}x{} written to {}", image->pixelWidth(), image->pixelHeight(),
+                      *options.screenshotPath);
+        }
+    }
+    application.terminate();
+    TLOG_INFO("{} frames drawn", session->framesDrawn());
+    // The app's windows and views go now, while everything they may call on is still there.
+    application.setDelegate(nullptr);
+    loop.runPending();
+    session.reset();
+    AudioEngine::sharedInstance().shutdown();
+    Log::flush();
+    return status;
+}

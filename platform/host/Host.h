@@ -1,0 +1,28 @@
+#pragma once
+// Runs an app: sets up the device profile, sandbox, random seed, settings and user defaults from the command
+// line, launches the application with the app's delegate, then runs the main run loop, drawing frames at
+// 60 Hz while the picture changes. With a display the app gets a window (see HostWindow); without one, or
+// with --headless, it runs off screen for --seconds, fed by --script, writing --frames and --screenshot.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class UIApplicationDelegate;
+struct HostOptions;
+
+struct HostApp {
+    // For messages and the window's title.
+    std::string name = "gameset";
+    // Runs once the device profile is set, before the sandbox and the defaults: the platform's load hooks.
+    std::function<void()> load;
+    // The application's delegate, made once the sandbox, settings and defaults are ready.
+    std::function<std::shared_ptr<UIApplicationDelegate>()> makeDelegate;
+};
+
+class Host {
+public:
+    // Parses the command line and runs; the process's exit status (2 for a bad command line).
+    static int main(int argc, char** argv, const HostApp& app);
+    static int run(const HostOptions& options, const HostApp& app);
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The display side of a running app: a window (SDL2) or an off-screen frame (EGL, surfaceless), the
+// renderer that draws the application's windows into it, and the one finger the mouse or a script moves.
+// Frames are drawn only when the picture would change.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UITouch.h"
+
+class GLContext;
+class GLRenderTarget;
+class HostWindow;
+class Renderer;
+class UIImage;
+class UIWindow;
+
+class HostSession {
+public:
+    // An off-screen frame of pointSize x scale pixels. nullptr, logged, without OpenGL ES.
+    static std::unique_ptr<HostSession> createHeadless(CGSize pointSize, CGFloat scale);
+    // A window (see HostWindow::open). nullptr, logged, when none opens.
+    static std::unique_ptr<HostSession> createWindowed(const std::string& title, CGSize pointSize,
+                                                       CGFloat deviceScale, std::optional<CGFloat> scale);
+
+    HostSession();
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    CGSize pointSize() const { return pointSize_; }
+    CGFloat scale() const { return scale_; }
+    HostWindow* window() const { return window_.get(); }
+    Renderer& renderer() const { return *renderer_; }
+
+    // Draws a frame of the application's windows when it differs from the last one (always when `force`).
+    // True when one was drawn.
+    bool drawFrame(bool force = false);
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...
+    bool setFramesDirectory(const std::string& directory);
+
+    // The picture now, drawn at `scale` pixels per point (the session's own scale when not given).
+    std::shared_ptr<UIImage> screenshot(std::optional<CGFloat> scale = std::nullopt);
+
+    // The finger: changes go to the window it went down in (the key window at touch-down).
+    void touch(UITouchPhase phase, CGPoint point);
+
+private:
+    bool writeFrame();
+
+    std::shared_ptr<GLContext> context_;
+    std::shared_ptr<GLRenderTarget> target_;
+    std::unique_ptr<HostWindow> window_;
+    std::shared_ptr<Renderer> renderer_;
+    CGSize pointSize_;
+    CGFloat scale_ = 1;
+    std::optional<std::uint64_t> lastSignature_;
+    std::uint64_t framesDrawn_ = 0;
+    std::optional<std::string> framesDirectory_;
+    std::uint64_t framesWritten_ = 0;
+    std::weak_ptr<UIWindow> touchWindow_;
+    bool fingerDown_ = false;
+    CGPoint lastPoint_;
+};

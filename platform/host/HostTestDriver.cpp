@@ -1,0 +1,83 @@
+#include "platform/host/HostTestDriver.h"
+
+#include <algorithm>
+
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/Renderer.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/ui/UIApplication.h"
+
+namespace {
+constexpr double kFrame = 1.0 / 60;
+}
+
+HostTestDriver::HostTestDriver() = default;
+
+HostTestDriver::~HostTestDriver() {
+    auto& application = UIApplication::sharedApplication();
+    application.terminate();
+    session_.reset();
+    application.resetForTesting();
+    RunLoop::main().resetForTesting();
+}
+
+std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplicationDelegate> delegate,
+                                                       const Options& options) {
+    auto profile = DeviceProfile::named(options.device);
+    if (!profile) {
+        TLOG_ERROR("HostTestDriver: unknown device \"{}\"", options.device);
+        return nullptr;
+    }
+    DeviceProfile::setCurrent(profile->withLanguage(options.language));
+    RunLoop::main().useManualClock();
+    const CGSize size = options.pointSize.value_or(CGSizeMake(profile->pointWidth, profile->pointHeight));
+    auto driver = std::make_unique<HostTestDriver>();
+    driver->session_ = HostSession::createHeadless(size, options.scale);
+    if (!driver->session_) return nullptr;
+    AudioEngine::sharedInstance().useSilentSink();
+    auto& application = UIApplication::sharedApplication();
+    application.setDelegate(std::move(delegate));
+    application.launchWithOptions();
+    RunLoop::main().runPending();
+    return driver;
+}
+
+void HostTestDriver::step(double seconds) {
+    RunLoop::main().runFor(std::max(0.0, seconds));
+}
+
+void HostTestDriver::touch(UITouchPhase phase, CGPoint point) {
+    session_->touch(phase, point);
+    RunLoop::main().runPending();
+}
+
+void HostTestDriver::tap(CGPoint point) {
+    touch(UITouchPhase::Began, point);
+    step(kFrame);
+    touch(UITouchPhase::Ended, point);
+    step(kFrame);
+}
+
+void HostTestDriver::drag(CGPoint from, CGPoint to, double seconds, int steps) {
+    steps = std::max(1, steps);
+    touch(UITouchPhase::Began, from);
+    for (int i = 1; i <= steps; ++i) {
+        step(seconds / steps);
+        const double t = double(i) / steps;
+        touch(UITouchPhase::Moved, CGPointMake(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+    }
+    touch(UITouchPhase::Ended, to);
+    step(kFrame);
+}
+
+std::shared_ptr<UIImage> HostTestDriver::screenshot() {
+    RunLoop::main().runPending();
+    return session_->screenshot();
+}
+
+Renderer& HostTestDriver::renderer() {
+    return session_->renderer();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Runs an application delegate headless on the run loop's manual clock, for tests: launch, step time, touch
+// with the host's one finger, and take screenshots drawn by the real renderer. Frames are drawn only when a
+// screenshot asks for one.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UITouch.h"
+
+class HostSession;
+class Renderer;
+class UIApplicationDelegate;
+class UIImage;
+
+class HostTestDriver {
+public:
+    struct Options {
+        std::string device = "iphone4";
+        std::string language = "en";
+        // Pixels per point of the frame.
+        CGFloat scale = 1;
+        // The screen drawn, from the top left; the device's whole screen when not given.
+        std::optional<CGSize> pointSize;
+    };
+
+    // Sets the device profile, switches to the manual clock and launches the delegate. nullptr, logged,
+    // without OpenGL ES (tests skip then).
+    static std::unique_ptr<HostTestDriver> launch(std::shared_ptr<UIApplicationDelegate> delegate,
+                                                  const Options& options);
+    static std::unique_ptr<HostTestDriver> launch(std::shared_ptr<UIApplicationDelegate> delegate) {
+        return launch(std::move(delegate), Options());
+    }
+
+    HostTestDriver();
+    // Terminates the application and resets the run loop and the application for the next test.
+    ~HostTestDriver();
+    HostTestDriver(const HostTestDriver&) = delete;
+    HostTestDriver& operator=(const HostTestDriver&) = delete;
+
+    // Moves the manual clock, running what falls due (animations, SKView frames, timers).
+    void step(double seconds);
+    void touch(UITouchPhase phase, CGPoint point);
+    // Down and up at a point, a frame apart.
+    void tap(CGPoint point);
+    void tap(CGFloat x, CGFloat y) { tap(CGPointMake(x, y)); }
+    // Down at `from`, `steps` moves over `seconds` to `to`, up there.
+    void drag(CGPoint from, CGPoint to, double seconds = 0.25, int steps = 10);
+
+    // The frame as it looks now (top row first), at the driver's scale.
+    std::shared_ptr<UIImage> screenshot();
+    Renderer& renderer();
+    HostSession& session() { return *session_; }
+
+private:
+    std::unique_ptr<HostSession> session_;
+};

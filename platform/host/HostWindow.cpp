@@ -1,0 +1,233 @@
+#include "platform/host/HostWindow.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <GLES2/gl2.h>
+
+#include "platform/core/Log.h"
+
+struct HostWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoStarted = false;
+};
+
+namespace {
+
+// Room the desktop keeps for panels and the window's frame when the window is fitted to the screen.
+constexpr double kScreenShare = 0.92;
+
+bool envSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::string glText(GLenum what) {
+    const GLubyte* s = glGetString(what);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+void setAttributes(bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // Crop masks draw into the stencil buffer.
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (es) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        // A compatibility context runs the compositor's GLSL ES 1.00 shaders (ARB_ES2_compatibility).
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    }
+}
+
+} // namespace
+
+bool HostWindow::displayAvailable() {
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
+    return true;
+}
+
+HostWindow::HostWindow(std::unique_ptr<Impl> impl, CGSize pointSize)
+    : impl_(std::move(impl)), pointSize_(pointSize) {}
+
+HostWindow::~HostWindow() {
+    if (!impl_) return;
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, CGSize pointSize, CGFloat deviceScale,
+                                             std::optional<CGFloat> scale) {
+    if (pointSize.width <= 0 || pointSize.height <= 0) {
+        TLOG_ERROR("Cannot open a window of {}x{} points", pointSize.width, pointSize.height);
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        TLOG_ERROR("Cannot start SDL video: {}", SDL_GetError());
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->videoStarted = true;
+    auto window = std::make_unique<HostWindow>(std::move(impl), pointSize);
+    Impl& d = *window->impl_;
+
+    CGFloat chosen = deviceScale > 0 ? deviceScale : 1;
+    if (scale) {
+        chosen = *scale;
+    } else {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const double fit = std::min(usable.w * kScreenShare / pointSize.width,
+                                        usable.h * kScreenShare / pointSize.height);
+            // Steps of a twentieth keep the content's rasterisation scale tidy.
+            if (fit < chosen) chosen = std::max(0.25, std::floor(fit * 20) / 20);
+        }
+    }
+    const int width = std::max(1, int(std::lround(pointSize.width * chosen)));
+    const int height = std::max(1, int(std::lround(pointSize.height * chosen)));
+
+    // OpenGL ES 2 first, as on the device; a desktop context where the driver offers no ES.
+    const char* forced = std::getenv("TAVIK_GL");
+    const bool desktopOnly = forced && std::strcmp(forced, "desktop") == 0;
+    for (bool es : {true, false}) {
+        if (es && desktopOnly) continue;
+        setAttributes(es);
+        d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!d.window) {
+            TLOG_ERROR("Cannot open a {}x{} window: {}", width, height, SDL_GetError());
+            continue;
+        }
+        d.context = SDL_GL_CreateContext(d.window);
+        if (d.context && SDL_GL_MakeCurrent(d.window, d.context) == 0) break;
+        TLOG_WARN("No {} context for the window: {}", es ? "OpenGL ES 2" : "OpenGL", SDL_GetError());
+        if (d.context) SDL_GL_DeleteContext(d.context);
+        d.context = nullptr;
+        SDL_DestroyWindow(d.window);
+        d.window = nullptr;
+    }
+    if (!d.context) return nullptr;
+    // Frames are paced by the run loop; wait for the display's refresh where there is one.
+    SDL_GL_SetSwapInterval(1);
+    window->glDescription_ = glText(GL_VERSION) + " (" + glText(GL_RENDERER) + ")";
+    TLOG_INFO("Window {}x{} pixels at {} pixels per point, {}", window->pixelWidth(), window->pixelHeight(),
+              window->scale(), window->glDescription_);
+    SDL_StartTextInput();
+    return window;
+}
+
+int HostWindow::pixelWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int HostWindow::pixelHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+CGFloat HostWindow::scale() const {
+    return pixelWidth() / pointSize_.width;
+}
+
+void HostWindow::present() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+void HostWindow::pollEvents(const HostWindowEvents& events) {
+    auto toPoints = [&](int x, int y) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl_->window, &w, &h);
+        return CGPointMake(w > 0 ? x * pointSize_.width / w : x, h > 0 ? y * pointSize_.height / h : y);
+    };
+    auto call = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            call(events.closed);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != SDL_GetWindowID(impl_->window)) break;
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                call(events.closed);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!minimised_) {
+                    minimised_ = true;
+                    if (mouseDown_ && events.touch) events.touch(UITouchPhase::Cancelled, CGPointZero);
+                    mouseDown_ = false;
+                    call(events.minimised);
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (minimised_) {
+                    minimised_ = false;
+                    call(events.restored);
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                if (events.touch) events.touch(UITouchPhase::Began, toPoints(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && events.touch) {
+                events.touch(UITouchPhase::Moved, toPoints(event.motion.x, event.motion.y));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                if (events.touch) events.touch(UITouchPhase::Ended, toPoints(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE:
+                if (!event.key.repeat) call(events.back);
+                break;
+            case SDLK_BACKSPACE:
+                call(events.deleteBackward);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                call(events.returnKey);
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (events.text) events.text(event.text.text);
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The desktop window the app runs in (SDL2): sized to the device's screen in points times a render scale,
+// with an OpenGL ES 2 context (or a desktop OpenGL one where the desktop has no ES), made current on the
+// calling thread. The mouse is one finger; Esc is the back button; minimising, restoring and closing the
+// window are the application's trips to the background, back, and its end.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/UITouch.h"
+
+struct HostWindowEvents {
+    std::function<void(UITouchPhase phase, CGPoint point)> touch; // points in the window
+    std::function<void()> back;
+    std::function<void()> minimised;
+    std::function<void()> restored;
+    std::function<void()> closed;
+    std::function<void(const std::string& text)> text; // typed characters, UTF-8
+    std::function<void()> deleteBackward;
+    std::function<void()> returnKey;
+};
+
+class HostWindow {
+public:
+    // Whether a display is there to open a window on (an X11 or Wayland session, and SDL's video not
+    // switched to its dummy or offscreen driver).
+    static bool displayAvailable();
+    // Opens the window at `scale` pixels per point, or when not given at the device's scale where that fits
+    // the screen, else the largest that does. nullptr, logged, when no window or context can be made.
+    static std::unique_ptr<HostWindow> open(const std::string& title, CGSize pointSize, CGFloat deviceScale,
+                                            std::optional<CGFloat> scale);
+
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    CGSize pointSize() const { return pointSize_; }
+    // Pixels of the drawable per point.
+    CGFloat scale() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // "OpenGL ES 3.2 Mesa ..." and the like.
+    const std::string& glDescription() const { return glDescription_; }
+    bool isMinimised() const { return minimised_; }
+
+    void pollEvents(const HostWindowEvents& events);
+    void present();
+
+    struct Impl;
+    HostWindow(std::unique_ptr<Impl> impl, CGSize pointSize);
+
+private:
+    std::unique_ptr<Impl> impl_;
+    CGSize pointSize_;
+    std::string glDescription_;
+    bool mouseDown_ = false;
+    bool minimised_ = false;
+};

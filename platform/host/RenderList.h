@@ -1,0 +1,67 @@
+#pragma once
+// One frame as a list of compositor commands, built from the view and node trees before anything is drawn:
+// textures are rasterised and uploaded while building, so drawing never waits on Cairo, and the list's
+// signature tells whether a frame would look different from the last one drawn.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gl/Compositor.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+class GLTexture;
+
+struct RenderCommand {
+    enum class Kind : std::uint8_t { Quad, PushClipQuad, BeginMask, EndMask, PopClip };
+
+    Kind kind = Kind::Quad;
+    CompositorBlendMode blendMode = CompositorBlendMode::Alpha;
+    std::shared_ptr<GLTexture> texture; // Quad: nullptr draws `color` as a solid quad
+    std::uint64_t contentId = 0;        // what the texture holds, for the signature
+    CGAffineTransform transform;        // (0, 0, size) to points
+    CGSize size;
+    CGFloat alpha = 1;
+    UIColor color;                 // solid: the colour; textured: the colour-blend target
+    CGFloat colorBlendFactor = 0;  // textured only
+    CGRect textureRect = CGRectMake(0, 0, 1, 1);
+    CGFloat threshold = 0;         // BeginMask
+    CGRect bounds;                 // Quad: bounding box in points, for batching
+};
+
+class RenderList {
+public:
+    void clear();
+    bool empty() const { return commands_.empty(); }
+    std::size_t size() const { return commands_.size(); }
+    const std::vector<RenderCommand>& commands() const { return commands_; }
+
+    // A texture on (0, 0, size) under `transform`; quads that cannot show are left out.
+    void addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_t contentId,
+                 const CGAffineTransform& transform, CGSize size, CGFloat alpha, const UIColor& blendColor,
+                 CGFloat colorBlendFactor, CGRect textureRect,
+                 CompositorBlendMode blendMode = CompositorBlendMode::Alpha);
+    void addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size, CGFloat alpha,
+                  CompositorBlendMode blendMode = CompositorBlendMode::Alpha);
+    void pushClipQuad(const CGAffineTransform& transform, CGSize size);
+    // Quads added until endMask form the mask; endMask pushes it like a clip.
+    void beginMask(CGFloat threshold = Compositor::defaultMaskAlphaThreshold);
+    void endMask();
+    void popClip();
+    bool inMask() const { return maskDepth_ > 0; }
+
+    // Moves quads back to an earlier quad of the same texture and blend mode when no quad drawn between
+    // them overlaps, so that they go out in one draw call; the picture stays the same.
+    void batchByTexture();
+
+    // Changes whenever the picture the list draws would change.
+    std::uint64_t signature() const;
+
+    void play(Compositor& compositor) const;
+
+private:
+    std::vector<RenderCommand> commands_;
+    int maskDepth_ = 0;
+};

@@ -1,0 +1,318 @@
+#include "platform/host/Renderer.h"
+
+#include <GLES2/gl2.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/gl/Compositor.h"
+#include "platform/gl/GLErrors.h"
+#include "platform/gl/GLRenderTarget.h"
+#include "platform/gl/GLTextureCache.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/ContentCache.h"
+#include "platform/host/RenderList.h"
+#include "platform/host/SceneRenderer.h"
+#include "platform/sprite/SKNode.h"
+#include "platform/sprite/SKTexture.h"
+#include "platform/sprite/SKView.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+
+namespace {
+
+const CGRect kUnit = CGRectMake(0, 0, 1, 1);
+
+// Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
+std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFloat lineWidth, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    CGRect rect = CGRectMake(0, 0, size.width, size.height);
+    if (lineWidth > 0) {
+        rect = CGRectInset(rect, lineWidth / 2, lineWidth / 2);
+        radius = std::max<CGFloat>(0, radius - lineWidth / 2);
+    }
+    radius = std::min({radius, rect.size.width / 2, rect.size.height / 2});
+    const CGPath path = radius > 0 ? CGPathCreateWithRoundedRect(rect, radius, radius) : CGPathCreateWithRect(rect);
+    CGContextAddPath(context, path);
+    if (lineWidth > 0) {
+        CGContextSetStrokeColorWithColor(context, UIColor::whiteColor());
+        CGContextSetLineWidth(context, lineWidth);
+        CGContextStrokePath(context);
+    } else {
+        CGContextSetFillColorWithColor(context, UIColor::whiteColor());
+        CGContextFillPath(context);
+    }
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& pattern, CGSize size, CGFloat radius,
+                                          CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    const CGRect rect = CGRectMake(0, 0, size.width, size.height);
+    radius = std::min({radius, size.width / 2, size.height / 2});
+    CGContextAddPath(context, radius > 0 ? CGPathCreateWithRoundedRect(rect, radius, radius)
+                                         : CGPathCreateWithRect(rect));
+    CGContextClip(context);
+    CGContextDrawTiledImage(context, {CGPointZero, pattern->size()}, pattern);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+} // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    SKTexture::setNodeRasterizer({});
+}
+
+std::shared_ptr<Renderer> Renderer::create() {
+    auto compositor = Compositor::create();
+    if (!compositor) {
+        TLOG_ERROR("Cannot create the renderer: no compositor");
+        return nullptr;
+    }
+    auto renderer = std::make_shared<Renderer>();
+    renderer->compositor_ = std::move(compositor);
+    renderer->cache_ = std::make_unique<ContentCache>();
+    renderer->scenes_ = std::make_unique<SceneRenderer>(*renderer->cache_);
+    renderer->list_ = std::make_unique<RenderList>();
+    std::weak_ptr<Renderer> weak = renderer;
+    SKTexture::setNodeRasterizer([weak](const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale) {
+        auto self = weak.lock();
+        return self ? self->renderNode(node, rect, scale) : nullptr;
+    });
+    return renderer;
+}
+
+RendererStats Renderer::stats() const {
+    RendererStats s;
+    s.commands = list_->size();
+    s.drawCalls = drawCalls_;
+    s.quads = quads_;
+    s.rasterisations = cache_->rasterisations();
+    s.uploads = cache_->textures().uploadCount();
+    return s;
+}
+
+std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>& windows, CGSize pointSize,
+                                   CGFloat scale) {
+    pointSize_ = pointSize;
+    scale_ = scale > 0 ? scale : 1;
+    cache_->beginFrame();
+    list_->clear();
+    for (const auto& window : windows) {
+        if (!window) continue;
+        window->layoutIfNeeded();
+        addView(*window, CGAffineTransformIdentity, 1);
+    }
+    list_->batchByTexture();
+    std::uint64_t signature = list_->signature();
+    // The frame's own size and scale change the picture too.
+    const double frame[3] = {pointSize.width, pointSize.height, scale_};
+    for (double v : frame) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        signature = (signature ^ bits) * 1099511628211ull;
+    }
+    return signature;
+}
+
+bool Renderer::drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight) {
+    if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, UIColor::blackColor())) return false;
+    compositor_->setProjection(scale_, CompositorOrigin::TopLeft);
+    list_->play(*compositor_);
+    const CompositorStats stats = compositor_->endFrame();
+    drawCalls_ = stats.drawCalls;
+    quads_ = stats.quads;
+    return true;
+}
+
+bool Renderer::drawFrame(const GLRenderTarget& target) {
+    return drawFrame(target.framebuffer(), target.pixelWidth(), target.pixelHeight());
+}
+
+std::shared_ptr<UIImage> Renderer::renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows,
+                                               CGSize pointSize, CGFloat scale) {
+    const int width = int(std::lround(pointSize.width * scale));
+    const int height = int(std::lround(pointSize.height * scale));
+    auto target = GLRenderTarget::create(width, height);
+    if (!target) return nullptr;
+    buildFrame(windows, pointSize, scale);
+    if (!drawFrame(*target)) return nullptr;
+    return target->readPixels(scale);
+}
+
+std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale) {
+    if (!node || CGRectIsNull(rect) || !(scale > 0)) return nullptr;
+    if (compositor_->inFrame()) {
+        TLOG_ERROR("A node texture cannot be rendered while a frame is drawn");
+        return nullptr;
+    }
+    rect = CGRectStandardize(rect);
+    const int width = int(std::ceil(rect.size.width * scale - 1e-6));
+    const int height = int(std::ceil(rect.size.height * scale - 1e-6));
+    if (width <= 0 || height <= 0) return nullptr;
+    auto target = GLRenderTarget::create(width, height);
+    if (!target) return nullptr;
+    // The parent's space (y up) onto the image (y down) with `rect`'s top left at the image's.
+    const CGAffineTransform toImage =
+        CGAffineTransformMake(1, 0, 0, -1, -rect.origin.x, rect.origin.y + rect.size.height);
+    RenderList list;
+    scenes_->addNodeTree(list, node, toImage, 1, scale);
+    list.batchByTexture();
+    if (!compositor_->beginFrame(*target, UIColor::clearColor())) return nullptr;
+    const CGFloat previousScale = compositor_->scale();
+    const CompositorOrigin previousOrigin = compositor_->origin();
+    compositor_->setProjection(scale, CompositorOrigin::TopLeft);
+    list.play(*compositor_);
+    compositor_->endFrame();
+    compositor_->setProjection(previousScale, previousOrigin);
+    return target->readPixels(scale);
+}
+
+void Renderer::finish() {
+    if (GLErrors::hasCurrentContext()) glFinish();
+}
+
+void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha) {
+    if (view.isHidden()) return;
+    const CALayerPresentation p = view.layer().presentationLayer();
+    if (!(p.opacity > 0)) return;
+    const CGFloat alpha = parentAlpha * std::min<CGFloat>(1, p.opacity);
+    const CGRect bounds = p.bounds;
+    const CGSize size = bounds.size;
+    // Bounds coordinates to points: about the anchor, the view's transform, then to its position.
+    const CGAffineTransform toAnchor =
+        CGAffineTransformMakeTranslation(-bounds.origin.x - p.anchorPoint.x * size.width,
+                                         -bounds.origin.y - p.anchorPoint.y * size.height);
+    const CGAffineTransform transform = CGAffineTransformConcat(
+        CGAffineTransformConcat(CGAffineTransformConcat(toAnchor, p.transform),
+                                CGAffineTransformMakeTranslation(p.position.x, p.position.y)),
+        parentTransform);
+    // The bounds rectangle as a quad from (0, 0).
+    const CGAffineTransform boundsQuad =
+        CGAffineTransformConcat(CGAffineTransformMakeTranslation(bounds.origin.x, bounds.origin.y), transform);
+    const CALayer& layer = view.layer();
+    const bool hasArea = size.width > 0 && size.height > 0;
+    const CGFloat radius =
+        hasArea ? std::clamp<CGFloat>(layer.cornerRadius(), 0, std::min(size.width, size.height) / 2) : 0;
+    auto roundedShape = [&](CGFloat lineWidth) {
+        const std::string signature = fmt::format("rounded|{:.3f}|{:.3f}|{:.3f}|{:.3f}|{}", size.width,
+                                                  size.height, radius, lineWidth, scale_);
+        return cache_->keyed(signature, [&] { return rasteriseRoundedRect(size, radius, lineWidth, scale_); });
+    };
+
+    if (hasArea && p.backgroundColor.alpha() > 0) {
+        if (radius > 0) {
+            if (ContentTexture shape = roundedShape(0)) {
+                list_->addQuad(shape.texture, shape.contentId, boundsQuad, size,
+                               alpha * p.backgroundColor.alpha(), p.backgroundColor, 1, kUnit);
+            }
+        } else {
+            list_->addSolid(p.backgroundColor, boundsQuad, size, alpha);
+        }
+    }
+    if (hasArea && view.backgroundPatternImage()) {
+        const auto& pattern = view.backgroundPatternImage();
+        const std::string signature = fmt::format("pattern|{}|{:.3f}|{:.3f}|{:.3f}|{}", pattern->contentVersion(),
+                                                  size.width, size.height, radius, scale_);
+        if (ContentTexture tiles =
+                cache_->keyed(signature, [&] { return rasterisePattern(pattern, size, radius, scale_); })) {
+            list_->addQuad(tiles.texture, tiles.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+        }
+    }
+
+    bool clipped = false;
+    if (layer.masksToBounds()) {
+        clipped = true;
+        ContentTexture shape = radius > 0 ? roundedShape(0) : ContentTexture{};
+        if (shape) {
+            list_->beginMask(0.5);
+            list_->addQuad(shape.texture, shape.contentId, boundsQuad, size, 1, UIColor(), 0, kUnit);
+            list_->endMask();
+        } else {
+            list_->pushClipQuad(boundsQuad, size);
+        }
+    }
+
+    if (hasArea) {
+        if (auto* skView = dynamic_cast<SKView*>(&view)) {
+            scenes_->addView(*list_, *skView, boundsQuad, alpha, scale_);
+        } else if (typeid(view) == typeid(UIImageView) && !layer.contents()) {
+            // An image view shows its image as it is: no need to draw it again into a view-sized picture.
+            auto& imageView = static_cast<UIImageView&>(view);
+            auto image = imageView.displayedImage();
+            if (image && image->imageOrientation() == UIImageOrientation::Up) {
+                const CGRect model = imageView.bounds();
+                const CGRect placed = UIViewContentModeRect(imageView.contentMode(), image->size(), model);
+                // The model bounds may differ from the shown ones while they animate: stretch along.
+                const CGFloat sx = model.size.width > 0 ? size.width / model.size.width : 1;
+                const CGFloat sy = model.size.height > 0 ? size.height / model.size.height : 1;
+                const CGRect shown = CGRectMake(bounds.origin.x + (placed.origin.x - model.origin.x) * sx,
+                                                bounds.origin.y + (placed.origin.y - model.origin.y) * sy,
+                                                placed.size.width * sx, placed.size.height * sy);
+                const bool overflows = !CGRectContainsRect(bounds, CGRectInset(shown, 0.01, 0.01));
+                if (overflows && !clipped) list_->pushClipQuad(boundsQuad, size);
+                if (ContentTexture content = cache_->image(image)) {
+                    list_->addQuad(
+                        content.texture, content.contentId,
+                        CGAffineTransformConcat(CGAffineTransformMakeTranslation(shown.origin.x, shown.origin.y),
+                                                transform),
+                        shown.size, alpha, UIColor(), 0, kUnit);
+                }
+                if (overflows && !clipped) list_->popClip();
+            } else if (image) {
+                if (ContentTexture content = cache_->viewContent(view, scale_)) {
+                    list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
+                                   kUnit);
+                }
+            }
+        } else if (ContentTexture content = cache_->viewContent(view, scale_)) {
+            list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+        }
+    }
+
+    const auto subviews = view.subviews();
+    for (const auto& subview : subviews)
+        addView(*subview, transform, alpha);
+
+    const CGFloat borderWidth = layer.borderWidth();
+    const UIColor borderColor = layer.borderColor();
+    if (hasArea && borderWidth > 0 && borderColor.alpha() > 0) {
+        if (radius > 0) {
+            if (ContentTexture ring = roundedShape(borderWidth)) {
+                list_->addQuad(ring.texture, ring.contentId, boundsQuad, size, alpha * borderColor.alpha(),
+                               borderColor, 1, kUnit);
+            }
+        } else {
+            const CGFloat w = std::min({borderWidth, size.width / 2, size.height / 2});
+            const CGRect edges[4] = {CGRectMake(0, 0, size.width, w), CGRectMake(0, size.height - w, size.width, w),
+                                     CGRectMake(0, w, w, size.height - 2 * w),
+                                     CGRectMake(size.width - w, w, w, size.height - 2 * w)};
+            for (const CGRect& edge : edges) {
+                list_->addSolid(borderColor,
+                                CGAffineTransformConcat(
+                                    CGAffineTransformMakeTranslation(edge.origin.x, edge.origin.y), boundsQuad),
+                                edge.size, alpha);
+            }
+        }
+    }
+    if (clipped) list_->popClip();
+}

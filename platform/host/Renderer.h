@@ -1,0 +1,75 @@
+#pragma once
+// Draws the application's windows with OpenGL ES 2. Each frame is first built as a render list: the view
+// trees are walked with their presentation values (what animations show now), each view's own drawing is
+// rasterised into a texture only when its content version changes, SKViews add their scenes' nodes, and
+// quads are grouped by texture where the picture allows. Then the list is composited in one pass.
+//
+// Needs a current OpenGL (ES) context for its whole life, on the main thread. While one exists it renders
+// the node textures of SKTexture::textureWithNode.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+class Compositor;
+class ContentCache;
+class GLRenderTarget;
+class RenderList;
+class SceneRenderer;
+class SKNode;
+class UIImage;
+class UIView;
+class UIWindow;
+
+struct RendererStats {
+    std::size_t commands = 0;        // in the last built list
+    int drawCalls = 0;               // of the last drawn frame
+    int quads = 0;                   // of the last drawn frame
+    std::uint64_t rasterisations = 0; // Cairo pictures drawn so far
+    std::uint64_t uploads = 0;       // texture uploads so far
+};
+
+class Renderer {
+public:
+    // nullptr, logged, without a current context.
+    static std::shared_ptr<Renderer> create();
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the frame of these windows (lowest first) for a screen of `pointSize` at `scale` pixels per
+    // point, rasterising what changed. Answers the frame's signature: equal signatures draw the same picture.
+    std::uint64_t buildFrame(const std::vector<std::shared_ptr<UIWindow>>& windows, CGSize pointSize,
+                             CGFloat scale);
+    // Composites the last built frame into a framebuffer (0: the window's own) of this pixel size.
+    bool drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight);
+    bool drawFrame(const GLRenderTarget& target);
+    // Builds and draws the windows off screen and reads the picture back (top row first).
+    std::shared_ptr<UIImage> renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows, CGSize pointSize,
+                                         CGFloat scale);
+    // A node and its descendants within `rect` of its parent's space, as SKTexture's node textures want.
+    std::shared_ptr<UIImage> renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale);
+
+    // Waits until GL has drawn everything sent (for timing).
+    void finish();
+
+    const RenderList& renderList() const { return *list_; }
+    RendererStats stats() const;
+    ContentCache& contentCache() { return *cache_; }
+    Compositor& compositor() { return *compositor_; }
+
+private:
+    void addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha);
+
+    std::shared_ptr<Compositor> compositor_;
+    std::unique_ptr<ContentCache> cache_;
+    std::unique_ptr<SceneRenderer> scenes_;
+    std::unique_ptr<RenderList> list_;
+    CGSize pointSize_;
+    CGFloat scale_ = 1;
+    int drawCalls_ = 0;
+    int quads_ = 0;
+};

@@ -1,0 +1,298 @@
+#include "platform/host/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/NSStringDrawing.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/ContentCache.h"
+#include "platform/host/RenderList.h"
+#include "platform/sprite/SKCropNode.h"
+#include "platform/sprite/SKDrawList.h"
+#include "platform/sprite/SKEmitterNode.h"
+#include "platform/sprite/SKLabelNode.h"
+#include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKShapeNode.h"
+#include "platform/sprite/SKSpriteNode.h"
+#include "platform/sprite/SKTexture.h"
+#include "platform/sprite/SKTransition.h"
+#include "platform/sprite/SKView.h"
+
+namespace {
+
+CompositorBlendMode blendModeFor(SKBlendMode mode) {
+    switch (mode) {
+    case SKBlendMode::Alpha:
+        return CompositorBlendMode::Alpha;
+    case SKBlendMode::Add:
+        return CompositorBlendMode::Add;
+    case SKBlendMode::Subtract:
+        return CompositorBlendMode::Subtract;
+    case SKBlendMode::Multiply:
+        return CompositorBlendMode::Multiply;
+    case SKBlendMode::MultiplyX2:
+        return CompositorBlendMode::MultiplyX2;
+    case SKBlendMode::Screen:
+        return CompositorBlendMode::Screen;
+    case SKBlendMode::Replace:
+        return CompositorBlendMode::Replace;
+    }
+    return CompositorBlendMode::Alpha;
+}
+
+// SpriteKit's texture rectangles run up from the bottom; the quads are laid in node space, y up, while the
+// frame's projection runs down: the rows turn over.
+CGRect flipped(CGRect unit) {
+    return CGRectMake(unit.origin.x, 1 - unit.origin.y, unit.size.width, -unit.size.height);
+}
+
+const CGRect kFlippedUnit = CGRectMake(0, 1, 1, -1);
+
+// Pixels per point of a transform's content: its area scale.
+CGFloat transformScale(const CGAffineTransform& t) {
+    return std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+}
+
+// Content is rasterised at a scale rounded up to an eighth, so tiny changes of a view's mapping reuse it.
+CGFloat quantised(CGFloat scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) return 1;
+    return std::clamp(std::ceil(scale * 8) / 8, 0.125, 16.0);
+}
+
+// A point size whose pixel size at `scale` is whole, so the texture maps onto its quad without stretching.
+CGSize wholePixels(CGSize size, CGFloat scale) {
+    return CGSizeMake(std::ceil(size.width * scale - 1e-6) / scale, std::ceil(size.height * scale - 1e-6) / scale);
+}
+
+std::string colorText(const UIColor& c) {
+    return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f}", c.red(), c.green(), c.blue(), c.alpha());
+}
+
+void appendBytes(std::string& s, const void* data, std::size_t n) {
+    s.append(static_cast<const char*>(data), n);
+}
+
+// The text drawn with its top left at (pad, pad); the line's baseline sits at the font's ascender.
+std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGFloat pad, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    NSStringDrawAtPoint(context, label.text(), CGPointMake(pad, pad), label.font(), label.fontColor());
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, CGSize size, CGFloat pad,
+                                        CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    // Node space (y up) into the image (y down).
+    CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, -1, pad - rect.origin.x,
+                                                      rect.origin.y + rect.size.height + pad));
+    CGContextSetShouldAntialias(context, shape.isAntialiased());
+    if (shape.fillColor().alpha() > 0) {
+        CGContextSetFillColorWithColor(context, shape.fillColor());
+        CGContextAddPath(context, shape.path());
+        CGContextFillPath(context);
+    }
+    if (shape.lineWidth() > 0 && shape.strokeColor().alpha() > 0) {
+        if (shape.glowWidth() > 0) {
+            CGContextSetShadowWithColor(context, CGSizeZero, shape.glowWidth(), shape.strokeColor());
+        }
+        CGContextSetStrokeColorWithColor(context, shape.strokeColor());
+        CGContextSetLineWidth(context, shape.lineWidth());
+        CGContextAddPath(context, shape.path());
+        CGContextStrokePath(context);
+    }
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+} // namespace
+
+void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffineTransform& viewTransform,
+                            CGFloat alpha, CGFloat scale) {
+    const CGSize size = view.bounds().size;
+    const auto& scene = view.scene();
+    if (!scene) {
+        // The platform's view shows black until a scene is presented, unless it may be transparent.
+        if (!view.allowsTransparency()) list.addSolid(UIColor::blackColor(), viewTransform, size, alpha);
+        return;
+    }
+    list.pushClipQuad(viewTransform, size);
+    auto drawScene = [&](const std::shared_ptr<SKScene>& shown, CGFloat sceneAlpha) {
+        UIColor background = shown->backgroundColor();
+        if (!view.allowsTransparency()) {
+            background = UIColor(background.red(), background.green(), background.blue(), 1);
+        }
+        list.addSolid(background, viewTransform, size, sceneAlpha);
+        const auto items = SKDrawList::collect(shown);
+        const CGAffineTransform base = CGAffineTransformConcat(view.sceneToViewTransform(*shown), viewTransform);
+        addItems(list, items, 1, items.size(), base, sceneAlpha, quantised(scale * transformScale(base)));
+    };
+    const auto& outgoing = view.outgoingScene();
+    const auto& transition = view.transition();
+    if (outgoing && transition) {
+        const double progress = view.transitionProgress();
+        if (transition->kind() == SKTransition::Kind::Fade) {
+            // Out to the colour over the first half, in from it over the second.
+            const bool firstHalf = progress < 0.5;
+            drawScene(firstHalf ? outgoing : scene, alpha);
+            const CGFloat cover = firstHalf ? progress * 2 : (1 - progress) * 2;
+            list.addSolid(transition->color(), viewTransform, size, alpha * cover);
+        } else {
+            drawScene(scene, alpha);
+            drawScene(outgoing, alpha * (1 - progress));
+        }
+    } else {
+        drawScene(scene, alpha);
+    }
+    list.popClip();
+}
+
+void SceneRenderer::addNodeTree(RenderList& list, const std::shared_ptr<SKNode>& node,
+                                const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale) {
+    if (!node) return;
+    const auto items = SKDrawList::collect(node);
+    const CGAffineTransform base = CGAffineTransformConcat(node->nodeToParentTransform(), parentTransform);
+    addItems(list, items, 0, items.size(), base, alpha, quantised(scale * transformScale(base)));
+}
+
+void SceneRenderer::addItems(RenderList& list, const std::vector<SKDrawItem>& items, std::size_t begin,
+                             std::size_t end, const CGAffineTransform& base, CGFloat alpha,
+                             CGFloat contentScale) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const SKDrawItem& item = items[i];
+        const CGAffineTransform transform = CGAffineTransformConcat(item.transform, base);
+        addContent(list, item, base, transform, alpha * item.alpha, contentScale);
+        if (item.cropEnd == 0) continue;
+        const std::size_t membersEnd = std::min(item.cropEnd, end);
+        const auto* crop = dynamic_cast<const SKCropNode*>(item.node.get());
+        const std::shared_ptr<SKNode> mask = crop ? crop->maskNode() : nullptr;
+        if (!mask) {
+            // Without a mask the members show as they are.
+            addItems(list, items, i + 1, membersEnd, base, alpha, contentScale);
+            i = membersEnd - 1;
+            continue;
+        }
+        list.beginMask();
+        if (!mask->isHidden()) {
+            const auto maskItems = SKDrawList::collect(mask);
+            const CGAffineTransform maskBase = CGAffineTransformConcat(mask->nodeToParentTransform(), transform);
+            addItems(list, maskItems, 0, maskItems.size(), maskBase, 1, contentScale);
+        }
+        list.endMask();
+        addItems(list, items, i + 1, membersEnd, base, alpha, contentScale);
+        list.popClip();
+        i = membersEnd - 1;
+    }
+}
+
+void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const CGAffineTransform& base,
+                               const CGAffineTransform& transform, CGFloat alpha, CGFloat contentScale) {
+    SKNode* node = item.node.get();
+    if (auto* sprite = dynamic_cast<SKSpriteNode*>(node)) {
+        const CGSize size = sprite->size();
+        if (size.width == 0 || size.height == 0) return;
+        const CGPoint anchor = sprite->anchorPoint();
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(-anchor.x * size.width, -anchor.y * size.height), transform);
+        const CompositorBlendMode blend = blendModeFor(sprite->blendMode());
+        if (const auto& texture = sprite->texture()) {
+            ContentTexture content = cache_.image(texture->image());
+            if (!content) return;
+            list.addQuad(content.texture, content.contentId, quad, size, alpha, sprite->color(),
+                         sprite->colorBlendFactor(), flipped(texture->textureRect()), blend);
+        } else {
+            list.addSolid(sprite->color(), quad, size, alpha, blend);
+        }
+        return;
+    }
+    if (auto* label = dynamic_cast<SKLabelNode*>(node)) {
+        if (label->text().empty()) return;
+        const CGRect rect = label->contentRect();
+        if (CGRectIsNull(rect) || rect.size.width <= 0) return;
+        // Glyphs may ink a little outside the line's box (overhangs, accents): room around it.
+        const CGFloat pad = std::ceil(2 + label->fontSize() * 0.1);
+        const CGSize size =
+            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
+        const std::string signature =
+            fmt::format("label|{}|{}|{}|{}|{}|{}", label->text(), label->font().fontName(),
+                        label->font().pointSize(), colorText(label->fontColor()), size.width, contentScale);
+        ContentTexture content =
+            cache_.keyed(signature, [&] { return rasteriseLabel(*label, size, pad, contentScale); });
+        if (!content) return;
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(rect.origin.x - pad,
+                                             rect.origin.y + rect.size.height + pad - size.height),
+            transform);
+        list.addQuad(content.texture, content.contentId, quad, size, alpha, label->color(),
+                     label->colorBlendFactor(), kFlippedUnit, blendModeFor(label->blendMode()));
+        return;
+    }
+    if (auto* shape = dynamic_cast<SKShapeNode*>(node)) {
+        const CGRect rect = shape->contentRect();
+        if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
+        const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
+        const CGSize size =
+            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
+        std::string signature = "shape|";
+        for (const auto& element : shape->path().elements()) {
+            appendBytes(signature, &element.type, sizeof element.type);
+            appendBytes(signature, element.points, sizeof element.points);
+        }
+        signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape->fillColor()),
+                                 colorText(shape->strokeColor()), shape->lineWidth(), shape->glowWidth(),
+                                 shape->isAntialiased(), size.width, contentScale);
+        ContentTexture content =
+            cache_.keyed(signature, [&] { return rasteriseShape(*shape, rect, size, pad, contentScale); });
+        if (!content) return;
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(rect.origin.x - pad,
+                                             rect.origin.y + rect.size.height + pad - size.height),
+            transform);
+        list.addQuad(content.texture, content.contentId, quad, size, alpha, UIColor(), 0, kFlippedUnit,
+                     blendModeFor(shape->blendMode()));
+        return;
+    }
+    if (auto* emitter = dynamic_cast<SKEmitterNode*>(node)) {
+        if (emitter->particles().empty()) return;
+        const auto space = emitter->particleSpaceNode();
+        CGAffineTransform spaceTransform = transform;
+        if (space && space.get() != emitter) {
+            spaceTransform = CGAffineTransformConcat(space->nodeToRootTransform(), base);
+        }
+        ContentTexture content;
+        CGSize size = emitter->particleSize();
+        if (const auto& texture = emitter->particleTexture()) {
+            content = cache_.image(texture->image());
+            if (size.width == 0 && size.height == 0) size = texture->size();
+        }
+        if (size.width == 0 || size.height == 0) return;
+        const CGRect textureRect =
+            emitter->particleTexture() ? flipped(emitter->particleTexture()->textureRect()) : kFlippedUnit;
+        const CompositorBlendMode blend = blendModeFor(emitter->particleBlendMode());
+        for (const SKParticle& p : emitter->particles()) {
+            const CGFloat c = std::cos(p.rotation) * p.scale, s = std::sin(p.rotation) * p.scale;
+            const CGAffineTransform placed = CGAffineTransformConcat(
+                CGAffineTransformMakeTranslation(-size.width / 2, -size.height / 2),
+                CGAffineTransformMake(c, s, -s, c, p.position.x, p.position.y));
+            const CGAffineTransform quad = CGAffineTransformConcat(placed, spaceTransform);
+            const CGFloat particleAlpha = alpha * std::clamp<CGFloat>(p.alpha, 0, 1);
+            if (content) {
+                list.addQuad(content.texture, content.contentId, quad, size, particleAlpha,
+                             emitter->particleColor(), p.colorBlendFactor, textureRect, blend);
+            } else {
+                list.addSolid(emitter->particleColor(), quad, size, particleAlpha, blend);
+            }
+        }
+    }
+}

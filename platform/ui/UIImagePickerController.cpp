@@ -1,0 +1,404 @@
+#include "platform/ui/UIImagePickerController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWindow.h"
+
+namespace {
+
+struct Settings {
+    std::mutex mutex;
+    std::string folder;
+    UIImagePickerControllerCameraDevice camera = UIImagePickerControllerCameraDevice::Rear;
+    CGRect preview = CGRectZero;
+    UIPhotoAuthorizationStatus authorization = UIPhotoAuthorizationStatus::NotDetermined;
+    bool asking = false;
+    std::vector<std::function<void(UIPhotoAuthorizationStatus)>> waiting;
+};
+
+Settings& settings() {
+    static Settings s;
+    return s;
+}
+
+bool isImageFile(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+
+std::shared_ptr<UIViewController> topController() {
+    auto window = UIApplication::sharedApplication().keyWindow();
+    auto top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+std::shared_ptr<UIButton> makeButton(const std::string& title, CGRect frame) {
+    auto button = UIButton::buttonWithType(UIButtonType::System);
+    button->setFrame(frame);
+    button->setTitle(title, UIControlStateNormal);
+    return button;
+}
+
+} // namespace
+
+std::shared_ptr<UIImage> UIImagePickerAsset::fullResolutionImage() const {
+    auto image = UIImage::imageWithContentsOfFile(path);
+    if (!image) {
+        TLOG_ERROR("Asset image unreadable: {}", path);
+        return nullptr;
+    }
+    return UIImage::imageWithImage(image, 1, UIImageOrientation::Up);
+}
+
+// --- Process-wide settings ---
+
+bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType) {
+    return true;
+}
+
+std::string UIImagePickerController::libraryFolder() {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    if (!s.folder.empty()) return s.folder;
+    return FileSystem::joinPath(Sandbox::dataDirectory(), "PhotoLibrary");
+}
+
+void UIImagePickerController::setLibraryFolder(const std::string& path) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.folder = path;
+}
+
+UIImagePickerControllerCameraDevice UIImagePickerController::defaultCameraDevice() {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    return s.camera;
+}
+
+void UIImagePickerController::setDefaultCameraDevice(UIImagePickerControllerCameraDevice device) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.camera = device;
+}
+
+CGRect UIImagePickerController::previewFrame() {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    return s.preview;
+}
+
+void UIImagePickerController::setPreviewFrame(CGRect frame) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.preview = frame;
+}
+
+void UIImagePickerController::resetPreviewFrame() {
+    setPreviewFrame(CGRectZero);
+}
+
+UIPhotoAuthorizationStatus UIImagePickerController::authorizationStatus() {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    return s.authorization;
+}
+
+void UIImagePickerController::setAuthorizationStatus(UIPhotoAuthorizationStatus status) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.authorization = status;
+}
+
+void UIImagePickerController::requestAuthorization(std::function<void(UIPhotoAuthorizationStatus)> handler) {
+    auto& s = settings();
+    const auto status = authorizationStatus();
+    if (status != UIPhotoAuthorizationStatus::NotDetermined) {
+        if (handler) handler(status);
+        return;
+    }
+    if (s.asking) { // one system alert at a time; later askers hear its answer
+        s.waiting.push_back(std::move(handler));
+        return;
+    }
+    auto presenter = topController();
+    if (!presenter) {
+        TLOG_WARN("Photo library access: no window to ask in");
+        if (handler) handler(status);
+        return;
+    }
+    s.asking = true;
+    s.waiting.push_back(std::move(handler));
+    auto answer = [](UIPhotoAuthorizationStatus result) {
+        auto& s = settings();
+        setAuthorizationStatus(result);
+        s.asking = false;
+        auto waiting = std::move(s.waiting);
+        s.waiting.clear();
+        for (auto& h : waiting)
+            if (h) h(result);
+    };
+    const auto& name = Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName");
+    auto alert = UIAlertController::alertControllerWithTitle(
+        "\u201c" + (name.isString() ? name.asString() : std::string("App")) +
+            "\u201d Would Like to Access Your Photos",
+        "", UIAlertControllerStyle::Alert);
+    alert->addAction(
+        UIAlertAction::actionWithTitle("Don't Allow", UIAlertActionStyle::Cancel, [answer](UIAlertAction&) {
+            answer(UIPhotoAuthorizationStatus::Denied);
+        }));
+    alert->addAction(
+        UIAlertAction::actionWithTitle("OK", UIAlertActionStyle::Default, [answer](UIAlertAction&) {
+            answer(UIPhotoAuthorizationStatus::Authorized);
+        }));
+    presenter->presentViewController(alert, true);
+}
+
+void UIImagePickerController::resetForTesting() {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.folder.clear();
+    s.camera = UIImagePickerControllerCameraDevice::Rear;
+    s.preview = CGRectZero;
+    s.authorization = UIPhotoAuthorizationStatus::NotDetermined;
+    s.asking = false;
+    s.waiting.clear();
+}
+
+// --- The picker ---
+
+UIImagePickerController::UIImagePickerController() : cameraDevice_(defaultCameraDevice()) {}
+
+std::shared_ptr<UIImagePickerController>
+UIImagePickerController::create(UIImagePickerControllerSourceType type) {
+    auto picker = std::make_shared<UIImagePickerController>();
+    picker->sourceType_ = type;
+    return picker;
+}
+
+void UIImagePickerController::setSourceType(UIImagePickerControllerSourceType type) {
+    sourceType_ = type;
+    pending_ = {};
+    selected_.clear();
+    if (isViewLoaded()) reloadContent();
+}
+
+void UIImagePickerController::setCameraOverlayView(std::shared_ptr<UIView> view) {
+    overlay_ = std::move(view);
+    if (isViewLoaded()) reloadContent();
+}
+
+std::vector<std::string> UIImagePickerController::imagePaths() const {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(libraryFolder(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && isImageFile(it->path())) paths.push_back(it->path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::optional<UIImagePickerMediaInfo> UIImagePickerController::loadInfo(const std::string& path) const {
+    auto image = UIImage::imageWithContentsOfFile(path);
+    if (!image) {
+        TLOG_ERROR("Image picker: unreadable image {}", path);
+        return std::nullopt;
+    }
+    UIImagePickerMediaInfo info;
+    info.path = path;
+    info.originalImage = image;
+    if (sourceType_ == UIImagePickerControllerSourceType::Camera && mirrors_) {
+        info.originalImage = UIImage::imageWithImage(image, image->scale(), UIImageOrientation::UpMirrored);
+    }
+    return info;
+}
+
+void UIImagePickerController::deliver(const UIImagePickerMediaInfo& info) {
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(*this, info);
+}
+
+bool UIImagePickerController::pickPath(const std::string& path, std::size_t index) {
+    if (sourceType_ != UIImagePickerControllerSourceType::Camera && multiple_) {
+        auto it = std::find(selected_.begin(), selected_.end(), index);
+        if (it != selected_.end())
+            selected_.erase(it);
+        else
+            selected_.push_back(index);
+        if (isViewLoaded()) reloadContent();
+        return true;
+    }
+    auto info = loadInfo(path);
+    if (!info) return false;
+    if (sourceType_ == UIImagePickerControllerSourceType::Camera && allowsEditing_) {
+        pending_ = *info;
+        if (isViewLoaded()) reloadContent();
+        return true;
+    }
+    deliver(*info);
+    return true;
+}
+
+bool UIImagePickerController::pickImageAtIndex(std::size_t index) {
+    const auto paths = imagePaths();
+    if (index >= paths.size()) {
+        TLOG_ERROR("Image picker: no image at index {} (of {})", index, paths.size());
+        return false;
+    }
+    return pickPath(paths[index], index);
+}
+
+bool UIImagePickerController::takePicture() {
+    const auto paths = imagePaths();
+    if (paths.empty()) {
+        TLOG_WARN("Image picker: nothing to capture in {}", libraryFolder());
+        return false;
+    }
+    return pickPath(paths.back(), paths.size() - 1);
+}
+
+bool UIImagePickerController::usePendingImage() {
+    if (!hasPendingImage()) return false;
+    auto info = std::move(pending_);
+    pending_ = {};
+    if (isViewLoaded()) reloadContent();
+    deliver(info);
+    return true;
+}
+
+void UIImagePickerController::retakePicture() {
+    pending_ = {};
+    if (isViewLoaded()) reloadContent();
+}
+
+bool UIImagePickerController::finishSelection() {
+    if (selected_.empty()) return false;
+    const auto paths = imagePaths();
+    std::vector<UIImagePickerAsset> assets;
+    for (auto index : selected_) {
+        if (index < paths.size()) assets.push_back({paths[index], 1, UIImageOrientation::Up});
+    }
+    selected_.clear();
+    if (isViewLoaded()) reloadContent();
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->imagePickerControllerDidFinishPickingAssets(*this, assets);
+    return true;
+}
+
+void UIImagePickerController::cancel() {
+    pending_ = {};
+    selected_.clear();
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->imagePickerControllerDidCancel(*this);
+}
+
+void UIImagePickerController::loadView() {
+    auto view = UIView::create(UIScreen::mainScreen().bounds());
+    view->setBackgroundColor(UIColor::blackColor());
+    setView(view);
+}
+
+void UIImagePickerController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    reloadContent();
+}
+
+void UIImagePickerController::reloadContent() {
+    const auto& view = this->view();
+    if (content_) {
+        content_->removeFromSuperview();
+        // A tile or button may be mid-action when the content changes: release the old views later.
+        RunLoop::main().post([old = std::move(content_)] {});
+    }
+    const CGRect bounds = view->bounds();
+    content_ = UIView::create(bounds);
+    content_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    view->addSubview(content_);
+    std::weak_ptr<UIImagePickerController> weak =
+        std::static_pointer_cast<UIImagePickerController>(shared_from_this());
+    const CGFloat barHeight = 44;
+    const auto paths = imagePaths();
+
+    auto addBarButton = [&](const std::string& title, CGRect frame,
+                            std::function<void(UIImagePickerController&)> act) {
+        auto button = makeButton(title, frame);
+        button->addTarget(
+            button.get(),
+            [weak, act](UIControl&, UIEvent*) {
+                if (auto picker = weak.lock()) act(*picker);
+            },
+            UIControlEventTouchUpInside);
+        content_->addSubview(button);
+    };
+
+    if (sourceType_ == UIImagePickerControllerSourceType::Camera) {
+        CGRect preview = previewFrame();
+        if (preview.size.width <= 0 || preview.size.height <= 0)
+            preview = {{0, barHeight}, {bounds.size.width, bounds.size.height - 2 * barHeight}};
+        auto shown = pending_.originalImage;
+        if (!shown && !paths.empty()) shown = UIImage::imageWithContentsOfFile(paths.back());
+        auto imageView = UIImageView::createWithImage(shown);
+        imageView->setFrame(preview);
+        imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
+        content_->addSubview(imageView);
+        if (overlay_) content_->addSubview(overlay_);
+        const CGFloat y = bounds.size.height - barHeight;
+        if (hasPendingImage()) {
+            addBarButton("Retake", {{0, y}, {bounds.size.width / 2, barHeight}},
+                         [](UIImagePickerController& p) { p.retakePicture(); });
+            addBarButton("Use Photo", {{bounds.size.width / 2, y}, {bounds.size.width / 2, barHeight}},
+                         [](UIImagePickerController& p) { p.usePendingImage(); });
+        } else {
+            addBarButton("Cancel", {{0, y}, {bounds.size.width / 3, barHeight}},
+                         [](UIImagePickerController& p) { p.cancel(); });
+            addBarButton("Capture", {{bounds.size.width / 3, y}, {bounds.size.width / 3, barHeight}},
+                         [](UIImagePickerController& p) { p.takePicture(); });
+        }
+        return;
+    }
+
+    addBarButton("Cancel", {{0, 0}, {bounds.size.width / 3, barHeight}},
+                 [](UIImagePickerController& p) { p.cancel(); });
+    if (multiple_) {
+        addBarButton("Done", {{bounds.size.width * 2 / 3, 0}, {bounds.size.width / 3, barHeight}},
+                     [](UIImagePickerController& p) { p.finishSelection(); });
+    }
+    auto grid = UIScrollView::create({{0, barHeight}, {bounds.size.width, bounds.size.height - barHeight}});
+    content_->addSubview(grid);
+    const std::size_t columns = std::max<std::size_t>(1, std::size_t(bounds.size.width / kTileSize));
+    const CGFloat tile = bounds.size.width / CGFloat(columns);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto button =
+            UIButton::create({{tile * CGFloat(i % columns), tile * CGFloat(i / columns)}, {tile, tile}});
+        button->setBackgroundImage(UIImage::imageWithContentsOfFile(paths[i]), UIControlStateNormal);
+        if (std::find(selected_.begin(), selected_.end(), i) != selected_.end()) button->setAlpha(0.5);
+        const std::string path = paths[i];
+        button->addTarget(
+            button.get(),
+            [weak, path, i](UIControl&, UIEvent*) {
+                if (auto picker = weak.lock()) picker->pickPath(path, i);
+            },
+            UIControlEventTouchUpInside);
+        grid->addSubview(button);
+    }
+    grid->setContentSize({bounds.size.width, tile * CGFloat((paths.size() + columns - 1) / columns)});
+}
