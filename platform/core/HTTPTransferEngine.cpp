@@ -1,4 +1,5 @@
 #include "platform/core/HTTPTransferEngine.h"
+#include "platform/core/TextUtil.h"
 
 #include "platform/core/Log.h"
 
@@ -43,19 +44,6 @@ struct Transfer {
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string trim(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
@@ -83,7 +71,8 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string::npos)
-        transfer->headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+        transfer->headers[TextUtil::asciiLowercase(TextUtil::trimWhitespace(line.substr(0, colon)))] =
+            TextUtil::trimWhitespace(line.substr(colon + 1));
     return length;
 }
 

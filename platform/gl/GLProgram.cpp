@@ -23,12 +23,23 @@ std::string infoLog(GLuint object, bool isProgram) {
     return log;
 }
 
-GLuint compile(GLenum type, const std::string& source) {
+// A desktop OpenGL context (a window where the driver offers no ES) reads unversioned shaders as GLSL 1.10,
+// which has no precision qualifiers; declared as GLSL ES 1.00 they compile there too (ARB_ES2_compatibility).
+std::string forCurrentContext(const std::string& source) {
+    if (source.find("#version") != std::string::npos) return source;
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (!version || std::string(reinterpret_cast<const char*>(version)).rfind("OpenGL ES", 0) == 0)
+        return source;
+    return "#version 100\n" + source;
+}
+
+GLuint compile(GLenum type, const std::string& originalSource) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) {
         TLOG_ERROR("glCreateShader failed");
         return 0;
     }
+    const std::string source = forCurrentContext(originalSource);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);

@@ -1,4 +1,5 @@
 #include "platform/graphics/UIFont.h"
+#include "platform/core/TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,6 @@ struct Face {
     bool bold = false;
     bool italic = false;
 };
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 // Spaces, hyphens and case do not tell names apart ("DejaVuSans-Bold" is the face "DejaVu Sans Bold").
 std::string squeezed(const std::string& s) {
@@ -79,7 +75,7 @@ std::optional<Face> resolve(const std::string& name) {
     FcPatternDestroy(all);
     if (!set) return std::nullopt;
 
-    const std::string wanted = lower(name), wantedSqueezed = squeezed(name);
+    const std::string wanted = TextUtil::asciiLowercase(name), wantedSqueezed = squeezed(name);
     FcPattern* best = nullptr;
     int bestRank = 0, bestPlainness = 0;
     auto consider = [&](FcPattern* p, int rank) {
@@ -96,19 +92,20 @@ std::optional<Face> resolve(const std::string& name) {
         for (int k = 0;; ++k) {
             FcChar8* family = nullptr;
             if (FcPatternGetString(p, FC_FAMILY, k, &family) != FcResultMatch) break;
-            if (lower(reinterpret_cast<char*>(family)) == wanted) consider(p, 1);
+            if (TextUtil::asciiLowercase(reinterpret_cast<char*>(family)) == wanted) consider(p, 1);
         }
         for (int k = 0;; ++k) {
             FcChar8* full = nullptr;
             if (FcPatternGetString(p, FC_FULLNAME, k, &full) != FcResultMatch) break;
-            if (lower(reinterpret_cast<char*>(full)) == wanted) consider(p, 2);
+            if (TextUtil::asciiLowercase(reinterpret_cast<char*>(full)) == wanted) consider(p, 2);
         }
         const std::string ps = stringOf(p, FC_POSTSCRIPT_NAME);
         if (!ps.empty() && squeezed(ps) == wantedSqueezed) consider(p, 3);
         // "Family-Style": the family, then the style's words in any spacing.
         const auto dash = name.rfind('-');
         if (dash != std::string::npos && dash > 0) {
-            const std::string family = lower(name.substr(0, dash)), style = squeezed(name.substr(dash + 1));
+            const std::string family = TextUtil::asciiLowercase(name.substr(0, dash)),
+                              style = squeezed(name.substr(dash + 1));
             for (int k = 0;; ++k) {
                 FcChar8* f = nullptr;
                 if (FcPatternGetString(p, FC_FAMILY, k, &f) != FcResultMatch) break;

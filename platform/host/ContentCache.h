@@ -37,7 +37,8 @@ public:
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
-    ContentTexture keyed(const std::string& signature, const std::function<std::shared_ptr<UIImage>()>& rasterise);
+    ContentTexture keyed(const std::string& signature,
+                         const std::function<std::shared_ptr<UIImage>()>& rasterise);
 
     GLTextureCache& textures() { return *textures_; }
     // Pictures drawn with Cairo so far (views, labels, shapes...), for statistics and tests.

@@ -42,7 +42,8 @@ int Host::main(int argc, char** argv, const HostApp& app) {
     std::string error;
     auto options = HostOptions::parse(arguments, &error);
     if (!options) {
-        std::fprintf(stderr, "%s: %s\n%s", app.name.c_str(), error.c_str(), HostOptions::usage(app.name).c_str());
+        std::fprintf(stderr, "%s: %s\n%s", app.name.c_str(), error.c_str(),
+                     HostOptions::usage(app.name).c_str());
         return 2;
     }
     return run(*options, app);
@@ -124,8 +125,9 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         timers.push_back(loop.after(touch.time, [live, touch] { live->touch(touch.phase, touch.location); }));
     }
     const std::optional<double> seconds =
-        options.seconds ? options.seconds
-                        : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
+        options.seconds
+            ? options.seconds
+            : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
     if (seconds) timers.push_back(loop.after(*seconds, [&loop] { loop.stop(); }));
 
     HostWindowEvents events;

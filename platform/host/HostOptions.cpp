@@ -50,7 +50,8 @@ std::string HostOptions::usage(const std::string& program) {
         "  --screenshot FILE    a PNG of the last frame, in device pixels (or at --scale)\n"
         "  --frames DIR         a PNG of every frame drawn\n"
         "  --set NAME=VALUE     overrides one of the bundle's settings for this run\n"
-        "  --scale N            pixels per point to render at (default: the device's, or what fits the screen)\n"
+        "  --scale N            pixels per point to render at (default: the device's, or what fits the "
+        "screen)\n"
         "  --headless           no window, even with a display\n"
         "  --help               this text\n",
         program, kDefaultHeadlessSeconds);
@@ -75,9 +76,9 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         if (argument.rfind("--", 0) != 0) return fail(fmt::format("unexpected argument \"{}\"", argument));
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        static const std::vector<std::string> valued = {"--device",     "--lang",   "--data-dir", "--seed",
-                                                        "--seconds",    "--script", "--screenshot",
-                                                        "--frames",     "--set",    "--scale"};
+        static const std::vector<std::string> valued = {"--device",  "--lang",   "--data-dir",   "--seed",
+                                                        "--seconds", "--script", "--screenshot", "--frames",
+                                                        "--set",     "--scale"};
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
             return fail(fmt::format("unknown option \"{}\"", name));
         }
@@ -106,7 +107,8 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
             options.dataDirectory = value;
         } else if (name == "--seed") {
             std::uint64_t seed = 0;
-            if (!parseUnsigned(value, seed)) return fail(fmt::format("--seed \"{}\" is not a whole number", value));
+            if (!parseUnsigned(value, seed))
+                return fail(fmt::format("--seed \"{}\" is not a whole number", value));
             options.seed = seed;
         } else if (name == "--seconds") {
             double seconds = 0;

@@ -60,7 +60,8 @@ std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string&
             return fail(number, fmt::format("\"{}\" is not a time in seconds", words[0]));
         }
         const auto phase = readPhase(words[1]);
-        if (!phase) return fail(number, fmt::format("\"{}\" is not began, moved, ended or cancelled", words[1]));
+        if (!phase)
+            return fail(number, fmt::format("\"{}\" is not began, moved, ended or cancelled", words[1]));
         touch.phase = *phase;
         if (!readNumber(words[2], touch.location.x) || !readNumber(words[3], touch.location.y)) {
             return fail(number, "x and y must be numbers");

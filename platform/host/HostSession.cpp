@@ -98,7 +98,8 @@ bool HostSession::writeFrame() {
         FileSystem::joinPath(*framesDirectory_, fmt::format("frame-{:06d}.png", ++framesWritten_));
     std::shared_ptr<UIImage> image;
     if (window_) {
-        image = GLRenderTarget::readFramebuffer(0, 0, 0, window_->pixelWidth(), window_->pixelHeight(), scale_);
+        image =
+            GLRenderTarget::readFramebuffer(0, 0, 0, window_->pixelWidth(), window_->pixelHeight(), scale_);
     } else {
         image = target_->readPixels(scale_);
     }

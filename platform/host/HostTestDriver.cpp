@@ -22,6 +22,7 @@ HostTestDriver::~HostTestDriver() {
     session_.reset();
     application.resetForTesting();
     RunLoop::main().resetForTesting();
+    DeviceProfile::resetForTesting();
 }
 
 std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplicationDelegate> delegate,

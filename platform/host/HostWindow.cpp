@@ -105,8 +105,8 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, CGSize po
     for (bool es : {true, false}) {
         if (es && desktopOnly) continue;
         setAttributes(es);
-        d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!d.window) {
             TLOG_ERROR("Cannot open a {}x{} window: {}", width, height, SDL_GetError());
             continue;

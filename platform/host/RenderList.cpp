@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLTexture.h"
@@ -20,10 +21,13 @@ CGRect boundsOf(const CGAffineTransform& t, CGSize size) {
 }
 
 bool overlaps(const CGRect& a, const CGRect& b) {
-    // Quads that only share an edge cover different pixels; a hair of slack keeps rounding on the safe side.
-    constexpr CGFloat slack = 0.01;
-    return a.origin.x < b.origin.x + b.size.width + slack && b.origin.x < a.origin.x + a.size.width + slack &&
-           a.origin.y < b.origin.y + b.size.height + slack && b.origin.y < a.origin.y + a.size.height + slack;
+    // Quads that only share an edge cover different pixels (the rasteriser gives an edge's pixels to one
+    // side); the tolerance only absorbs rounding in the transforms.
+    constexpr CGFloat rounding = 1e-9;
+    return a.origin.x < b.origin.x + b.size.width - rounding &&
+           b.origin.x < a.origin.x + a.size.width - rounding &&
+           a.origin.y < b.origin.y + b.size.height - rounding &&
+           b.origin.y < a.origin.y + a.size.height - rounding;
 }
 
 struct Hasher {
@@ -44,6 +48,7 @@ struct Hasher {
 void RenderList::clear() {
     commands_.clear();
     maskDepth_ = 0;
+    background_ = UIColor::blackColor();
 }
 
 void RenderList::addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_t contentId,
@@ -67,8 +72,8 @@ void RenderList::addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_
     commands_.push_back(std::move(c));
 }
 
-void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size, CGFloat alpha,
-                          CompositorBlendMode blendMode) {
+void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size,
+                          CGFloat alpha, CompositorBlendMode blendMode) {
     if (size.width == 0 || size.height == 0) return;
     if (!(alpha * color.alpha() > 0) && blendMode != CompositorBlendMode::Replace && maskDepth_ == 0) return;
     RenderCommand c;
@@ -167,8 +172,65 @@ void RenderList::batchByTexture() {
     commands_ = std::move(out);
 }
 
+void RenderList::dropHiddenByBackground(CGSize frame) {
+    const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
+    auto axisAligned = [](const CGAffineTransform& t) { return t.b == 0 && t.c == 0; };
+    std::optional<std::size_t> cover;
+    std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
+    int maskDepth = 0;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const RenderCommand& c = commands_[i];
+        switch (c.kind) {
+        case RenderCommand::Kind::PushClipQuad:
+            clipsCoverFrame.push_back(axisAligned(c.transform) &&
+                                      CGRectContainsRect(boundsOf(c.transform, c.size), whole));
+            break;
+        case RenderCommand::Kind::BeginMask:
+            ++maskDepth;
+            break;
+        case RenderCommand::Kind::EndMask:
+            --maskDepth;
+            clipsCoverFrame.push_back(false);
+            break;
+        case RenderCommand::Kind::PopClip:
+            if (!clipsCoverFrame.empty()) clipsCoverFrame.pop_back();
+            break;
+        case RenderCommand::Kind::Quad: {
+            const bool unclipped =
+                std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
+            const bool opaque =
+                !c.texture && c.alpha >= 1 && c.color.alpha() >= 1 &&
+                (c.blendMode == CompositorBlendMode::Alpha || c.blendMode == CompositorBlendMode::Replace);
+            if (maskDepth == 0 && unclipped && opaque && axisAligned(c.transform) &&
+                CGRectContainsRect(c.bounds, whole)) {
+                cover = i;
+            }
+            break;
+        }
+        }
+    }
+    if (!cover) return;
+    background_ = commands_[*cover].color;
+    std::vector<RenderCommand> kept;
+    kept.reserve(commands_.size() - *cover);
+    maskDepth = 0;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        RenderCommand& c = commands_[i];
+        if (c.kind == RenderCommand::Kind::BeginMask) ++maskDepth;
+        if (c.kind == RenderCommand::Kind::EndMask) --maskDepth;
+        // Mask quads stay: they shape clips that later quads may still be drawn under.
+        if (i <= *cover && c.kind == RenderCommand::Kind::Quad && maskDepth == 0) continue;
+        kept.push_back(std::move(c));
+    }
+    commands_ = std::move(kept);
+}
+
 std::uint64_t RenderList::signature() const {
     Hasher h;
+    h.number(background_.red());
+    h.number(background_.green());
+    h.number(background_.blue());
+    h.number(background_.alpha());
     for (const auto& c : commands_) {
         h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8);
         switch (c.kind) {

@@ -24,11 +24,11 @@ struct RenderCommand {
     CGAffineTransform transform;        // (0, 0, size) to points
     CGSize size;
     CGFloat alpha = 1;
-    UIColor color;                 // solid: the colour; textured: the colour-blend target
-    CGFloat colorBlendFactor = 0;  // textured only
+    UIColor color;                // solid: the colour; textured: the colour-blend target
+    CGFloat colorBlendFactor = 0; // textured only
     CGRect textureRect = CGRectMake(0, 0, 1, 1);
-    CGFloat threshold = 0;         // BeginMask
-    CGRect bounds;                 // Quad: bounding box in points, for batching
+    CGFloat threshold = 0; // BeginMask
+    CGRect bounds;         // Quad: bounding box in points, for batching
 };
 
 class RenderList {
@@ -56,6 +56,12 @@ public:
     // them overlaps, so that they go out in one draw call; the picture stays the same.
     void batchByTexture();
 
+    // When an opaque solid quad covers the whole frame unclipped, what was drawn before it cannot show: those
+    // quads are dropped and the quad becomes the frame's background, drawn by clearing (no blending at all).
+    void dropHiddenByBackground(CGSize frame);
+    // The colour to clear the frame with (black unless a covering quad gave one).
+    const UIColor& background() const { return background_; }
+
     // Changes whenever the picture the list draws would change.
     std::uint64_t signature() const;
 
@@ -64,4 +70,5 @@ public:
 private:
     std::vector<RenderCommand> commands_;
     int maskDepth_ = 0;
+    UIColor background_ = UIColor::blackColor();
 };

@@ -43,7 +43,8 @@ std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFlo
         radius = std::max<CGFloat>(0, radius - lineWidth / 2);
     }
     radius = std::min({radius, rect.size.width / 2, rect.size.height / 2});
-    const CGPath path = radius > 0 ? CGPathCreateWithRoundedRect(rect, radius, radius) : CGPathCreateWithRect(rect);
+    const CGPath path =
+        radius > 0 ? CGPathCreateWithRoundedRect(rect, radius, radius) : CGPathCreateWithRect(rect);
     CGContextAddPath(context, path);
     if (lineWidth > 0) {
         CGContextSetStrokeColorWithColor(context, UIColor::whiteColor());
@@ -58,8 +59,8 @@ std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFlo
     return image;
 }
 
-std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& pattern, CGSize size, CGFloat radius,
-                                          CGFloat scale) {
+std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& pattern, CGSize size,
+                                          CGFloat radius, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
@@ -72,6 +73,12 @@ std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& patter
     auto image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     return image;
+}
+
+// Plain views and windows draw nothing of their own: no need to rasterise them to find out.
+bool drawsNothing(const UIView& view) {
+    const std::type_info& type = typeid(view);
+    return (type == typeid(UIView) || type == typeid(UIWindow)) && !view.layer().contents();
 }
 
 } // namespace
@@ -122,6 +129,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
         window->layoutIfNeeded();
         addView(*window, CGAffineTransformIdentity, 1);
     }
+    list_->dropHiddenByBackground(pointSize);
     list_->batchByTexture();
     std::uint64_t signature = list_->signature();
     // The frame's own size and scale change the picture too.
@@ -135,7 +143,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
 }
 
 bool Renderer::drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight) {
-    if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, UIColor::blackColor())) return false;
+    if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, list_->background())) return false;
     compositor_->setProjection(scale_, CompositorOrigin::TopLeft);
     list_->play(*compositor_);
     const CompositorStats stats = compositor_->endFrame();
@@ -159,7 +167,8 @@ std::shared_ptr<UIImage> Renderer::renderImage(const std::vector<std::shared_ptr
     return target->readPixels(scale);
 }
 
-std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale) {
+std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& node, CGRect rect,
+                                              CGFloat scale) {
     if (!node || CGRectIsNull(rect) || !(scale > 0)) return nullptr;
     if (compositor_->inFrame()) {
         TLOG_ERROR("A node texture cannot be rendered while a frame is drawn");
@@ -199,16 +208,15 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     const CGRect bounds = p.bounds;
     const CGSize size = bounds.size;
     // Bounds coordinates to points: about the anchor, the view's transform, then to its position.
-    const CGAffineTransform toAnchor =
-        CGAffineTransformMakeTranslation(-bounds.origin.x - p.anchorPoint.x * size.width,
-                                         -bounds.origin.y - p.anchorPoint.y * size.height);
+    const CGAffineTransform toAnchor = CGAffineTransformMakeTranslation(
+        -bounds.origin.x - p.anchorPoint.x * size.width, -bounds.origin.y - p.anchorPoint.y * size.height);
     const CGAffineTransform transform = CGAffineTransformConcat(
         CGAffineTransformConcat(CGAffineTransformConcat(toAnchor, p.transform),
                                 CGAffineTransformMakeTranslation(p.position.x, p.position.y)),
         parentTransform);
     // The bounds rectangle as a quad from (0, 0).
-    const CGAffineTransform boundsQuad =
-        CGAffineTransformConcat(CGAffineTransformMakeTranslation(bounds.origin.x, bounds.origin.y), transform);
+    const CGAffineTransform boundsQuad = CGAffineTransformConcat(
+        CGAffineTransformMakeTranslation(bounds.origin.x, bounds.origin.y), transform);
     const CALayer& layer = view.layer();
     const bool hasArea = size.width > 0 && size.height > 0;
     const CGFloat radius =
@@ -216,7 +224,8 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     auto roundedShape = [&](CGFloat lineWidth) {
         const std::string signature = fmt::format("rounded|{:.3f}|{:.3f}|{:.3f}|{:.3f}|{}", size.width,
                                                   size.height, radius, lineWidth, scale_);
-        return cache_->keyed(signature, [&] { return rasteriseRoundedRect(size, radius, lineWidth, scale_); });
+        return cache_->keyed(signature,
+                             [&] { return rasteriseRoundedRect(size, radius, lineWidth, scale_); });
     };
 
     if (hasArea && p.backgroundColor.alpha() > 0) {
@@ -231,8 +240,9 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     }
     if (hasArea && view.backgroundPatternImage()) {
         const auto& pattern = view.backgroundPatternImage();
-        const std::string signature = fmt::format("pattern|{}|{:.3f}|{:.3f}|{:.3f}|{}", pattern->contentVersion(),
-                                                  size.width, size.height, radius, scale_);
+        const std::string signature =
+            fmt::format("pattern|{}|{:.3f}|{:.3f}|{:.3f}|{}", pattern->contentVersion(), size.width,
+                        size.height, radius, scale_);
         if (ContentTexture tiles =
                 cache_->keyed(signature, [&] { return rasterisePattern(pattern, size, radius, scale_); })) {
             list_->addQuad(tiles.texture, tiles.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
@@ -273,8 +283,8 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
                 if (ContentTexture content = cache_->image(image)) {
                     list_->addQuad(
                         content.texture, content.contentId,
-                        CGAffineTransformConcat(CGAffineTransformMakeTranslation(shown.origin.x, shown.origin.y),
-                                                transform),
+                        CGAffineTransformConcat(
+                            CGAffineTransformMakeTranslation(shown.origin.x, shown.origin.y), transform),
                         shown.size, alpha, UIColor(), 0, kUnit);
                 }
                 if (overflows && !clipped) list_->popClip();
@@ -284,8 +294,11 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
                                    kUnit);
                 }
             }
-        } else if (ContentTexture content = cache_->viewContent(view, scale_)) {
-            list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+        } else if (!drawsNothing(view)) {
+            if (ContentTexture content = cache_->viewContent(view, scale_)) {
+                list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
+                               kUnit);
+            }
         }
     }
 
@@ -303,14 +316,16 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
             }
         } else {
             const CGFloat w = std::min({borderWidth, size.width / 2, size.height / 2});
-            const CGRect edges[4] = {CGRectMake(0, 0, size.width, w), CGRectMake(0, size.height - w, size.width, w),
+            const CGRect edges[4] = {CGRectMake(0, 0, size.width, w),
+                                     CGRectMake(0, size.height - w, size.width, w),
                                      CGRectMake(0, w, w, size.height - 2 * w),
                                      CGRectMake(size.width - w, w, w, size.height - 2 * w)};
             for (const CGRect& edge : edges) {
-                list_->addSolid(borderColor,
-                                CGAffineTransformConcat(
-                                    CGAffineTransformMakeTranslation(edge.origin.x, edge.origin.y), boundsQuad),
-                                edge.size, alpha);
+                list_->addSolid(
+                    borderColor,
+                    CGAffineTransformConcat(CGAffineTransformMakeTranslation(edge.origin.x, edge.origin.y),
+                                            boundsQuad),
+                    edge.size, alpha);
             }
         }
     }

@@ -24,11 +24,11 @@ class UIView;
 class UIWindow;
 
 struct RendererStats {
-    std::size_t commands = 0;        // in the last built list
-    int drawCalls = 0;               // of the last drawn frame
-    int quads = 0;                   // of the last drawn frame
+    std::size_t commands = 0;         // in the last built list
+    int drawCalls = 0;                // of the last drawn frame
+    int quads = 0;                    // of the last drawn frame
     std::uint64_t rasterisations = 0; // Cairo pictures drawn so far
-    std::uint64_t uploads = 0;       // texture uploads so far
+    std::uint64_t uploads = 0;        // texture uploads so far
 };
 
 class Renderer {
@@ -48,8 +48,8 @@ public:
     bool drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight);
     bool drawFrame(const GLRenderTarget& target);
     // Builds and draws the windows off screen and reads the picture back (top row first).
-    std::shared_ptr<UIImage> renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows, CGSize pointSize,
-                                         CGFloat scale);
+    std::shared_ptr<UIImage> renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows,
+                                         CGSize pointSize, CGFloat scale);
     // A node and its descendants within `rect` of its parent's space, as SKTexture's node textures want.
     std::shared_ptr<UIImage> renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale);
 

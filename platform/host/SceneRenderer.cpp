@@ -66,7 +66,8 @@ CGFloat quantised(CGFloat scale) {
 
 // A point size whose pixel size at `scale` is whole, so the texture maps onto its quad without stretching.
 CGSize wholePixels(CGSize size, CGFloat scale) {
-    return CGSizeMake(std::ceil(size.width * scale - 1e-6) / scale, std::ceil(size.height * scale - 1e-6) / scale);
+    return CGSizeMake(std::ceil(size.width * scale - 1e-6) / scale,
+                      std::ceil(size.height * scale - 1e-6) / scale);
 }
 
 std::string colorText(const UIColor& c) {
@@ -135,7 +136,8 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
         }
         list.addSolid(background, viewTransform, size, sceneAlpha);
         const auto items = SKDrawList::collect(shown);
-        const CGAffineTransform base = CGAffineTransformConcat(view.sceneToViewTransform(*shown), viewTransform);
+        const CGAffineTransform base =
+            CGAffineTransformConcat(view.sceneToViewTransform(*shown), viewTransform);
         addItems(list, items, 1, items.size(), base, sceneAlpha, quantised(scale * transformScale(base)));
     };
     const auto& outgoing = view.outgoingScene();
@@ -186,7 +188,8 @@ void SceneRenderer::addItems(RenderList& list, const std::vector<SKDrawItem>& it
         list.beginMask();
         if (!mask->isHidden()) {
             const auto maskItems = SKDrawList::collect(mask);
-            const CGAffineTransform maskBase = CGAffineTransformConcat(mask->nodeToParentTransform(), transform);
+            const CGAffineTransform maskBase =
+                CGAffineTransformConcat(mask->nodeToParentTransform(), transform);
             addItems(list, maskItems, 0, maskItems.size(), maskBase, 1, contentScale);
         }
         list.endMask();
@@ -282,9 +285,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CompositorBlendMode blend = blendModeFor(emitter->particleBlendMode());
         for (const SKParticle& p : emitter->particles()) {
             const CGFloat c = std::cos(p.rotation) * p.scale, s = std::sin(p.rotation) * p.scale;
-            const CGAffineTransform placed = CGAffineTransformConcat(
-                CGAffineTransformMakeTranslation(-size.width / 2, -size.height / 2),
-                CGAffineTransformMake(c, s, -s, c, p.position.x, p.position.y));
+            const CGAffineTransform placed =
+                CGAffineTransformConcat(CGAffineTransformMakeTranslation(-size.width / 2, -size.height / 2),
+                                        CGAffineTransformMake(c, s, -s, c, p.position.x, p.position.y));
             const CGAffineTransform quad = CGAffineTransformConcat(placed, spaceTransform);
             const CGFloat particleAlpha = alpha * std::clamp<CGFloat>(p.alpha, 0, 1);
             if (content) {

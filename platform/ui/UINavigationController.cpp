@@ -208,6 +208,7 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
             delegate->navigationControllerAnimationControllerForOperation(*this, operation, *from, *to);
 
     const CGRect bounds = container->bounds();
+    const std::uint64_t generation = ++transitionGeneration_;
     finishTransition_ = [self, from, to, showing, animated, done = std::move(done),
                          animator](bool completed) {
         if (from && from->isViewLoaded() && from != to) {
@@ -231,9 +232,9 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
             delegate->navigationControllerDidShowViewController(*self, *to, animated);
     };
     std::weak_ptr<UINavigationController> weak = self;
-    auto finishOnce = [weak](bool completed) {
+    auto finishOnce = [weak, generation](bool completed) {
         auto nav = weak.lock();
-        if (nav && nav->finishTransition_) {
+        if (nav && nav->transitionGeneration_ == generation && nav->finishTransition_) {
             auto finish = std::move(nav->finishTransition_);
             nav->finishTransition_ = nullptr;
             finish(completed);

@@ -3,6 +3,7 @@
 // delegate supplies its own transition animator for the operation. No bar is drawn; the bar and
 // toolbar flags are kept for the screens that read them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,4 +87,6 @@ private:
     bool navigationBarHidden_ = false;
     bool toolbarHidden_ = true;
     std::function<void(bool)> finishTransition_;
+    // Numbers each transition, so the late completion of one that was cut short can't end a newer one.
+    std::uint64_t transitionGeneration_ = 0;
 };

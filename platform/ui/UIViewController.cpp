@@ -125,6 +125,15 @@ std::shared_ptr<UINavigationController> UIViewController::navigationController()
 
 // --- Presentation ---
 
+std::shared_ptr<UIViewController> UIViewController::presentedViewController() const {
+    for (const UIViewController* vc = this; vc;) {
+        if (vc->presented_) return vc->presented_;
+        auto parent = vc->parent_.lock();
+        vc = parent.get();
+    }
+    return nullptr;
+}
+
 std::shared_ptr<UIViewController> UIViewController::presentingViewController() const {
     for (const UIViewController* vc = this; vc;) {
         if (auto presenter = vc->presenting_.lock()) return presenter;
@@ -272,9 +281,12 @@ void UIViewController::finishPresentation(const std::shared_ptr<UIViewController
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
-    if (presented_) {
-        dismissPresented(animated, std::move(completion));
-        return;
+    // Presentations are made from the top-most ancestor, so a child closes what its container presents.
+    for (auto vc = shared_from_this(); vc; vc = vc->parentViewController()) {
+        if (vc->presented_) {
+            vc->dismissPresented(animated, std::move(completion));
+            return;
+        }
     }
     for (auto vc = shared_from_this(); vc; vc = vc->parentViewController()) {
         if (auto presenter = vc->presenting_.lock()) {

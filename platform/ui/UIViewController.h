@@ -83,10 +83,12 @@ public:
     // already presents a controller or its view is in no window, or when the controller is in use.
     void presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                std::function<void()> completion = {});
-    // Called on a presenting controller: closes everything it presents. Called on a presented one
-    // (or a child of one): its presenter closes it.
+    // Called on a presenting controller (or a child of one): closes everything it presents. Called on a
+    // presented one (or a child of one): its presenter closes it.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-    std::shared_ptr<UIViewController> presentedViewController() const { return presented_; }
+    // What this controller presents or, when it presents nothing, what its nearest presenting ancestor
+    // does (a child answers for the container it sits in).
+    std::shared_ptr<UIViewController> presentedViewController() const;
     // The presenter of this controller, or of its nearest presented ancestor.
     std::shared_ptr<UIViewController> presentingViewController() const;
     bool isBeingPresented() const { return beingPresented_; }

@@ -60,14 +60,6 @@ double systemVersionNumber() {
     return value;
 }
 
-// The controller presented over this one or, as the platform answers for a child, over its ancestors.
-std::shared_ptr<UIViewController> presentedOver(const std::shared_ptr<UIViewController>& controller) {
-    for (auto vc = controller; vc; vc = vc->parentViewController()) {
-        if (auto presented = vc->presentedViewController()) return presented;
-    }
-    return nullptr;
-}
-
 std::string classNameOf(const std::shared_ptr<UIViewController>& controller) {
     return controller ? UIViewControllerTavikLogic::classString(*controller) : "(null)";
 }
@@ -309,7 +301,7 @@ long long TavikAD::printTopViewControllerHierarchy(const std::string& title) {
     TLOG_INFO("{}", classNameOf(top));
     long long count = 1;
     std::string prefix;
-    for (auto presented = presentedOver(top); presented; presented = presented->presentedViewController()) {
+    for (auto presented = top->presentedViewController(); presented; presented = presented->presentedViewController()) {
         prefix += "--";
         TLOG_INFO("{}{}", prefix, classNameOf(presented));
         ++count;

@@ -296,3 +296,39 @@ TEST_F(ControllerTest, PresentingFromAChildUsesTheTopAncestor) {
     inner->dismissViewControllerAnimated(false);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
 }
+
+TEST_F(ControllerTest, ChildrenAnswerWhatTheirNearestPresentingAncestorPresents) {
+    auto root = make("root");
+    auto nav = UINavigationController::create(root);
+    window->setRootViewController(nav);
+    auto pushed = make("pushed");
+    nav->pushViewController(pushed, false);
+    EXPECT_EQ(pushed->presentedViewController(), nullptr);
+
+    // The modal is a container too; its child presents from it in turn.
+    auto inner = make("inner");
+    auto modal = UINavigationController::create(inner);
+    pushed->presentViewController(modal, false);
+    EXPECT_EQ(nav->presentedViewController(), modal);
+    EXPECT_EQ(pushed->presentedViewController(), modal);
+    EXPECT_EQ(root->presentedViewController(), modal);
+    EXPECT_EQ(inner->presentingViewController(), nav);
+    EXPECT_EQ(inner->presentedViewController(), nullptr);
+    EXPECT_EQ(modal->presentingViewController(), nav);
+
+    auto above = make("above");
+    inner->presentViewController(above, false);
+    EXPECT_EQ(modal->presentedViewController(), above);
+    EXPECT_EQ(inner->presentedViewController(), above) << "the nearest presenting ancestor answers";
+    EXPECT_EQ(pushed->presentedViewController(), modal);
+    EXPECT_EQ(above->presentingViewController(), modal);
+
+    // Dismissing from a child closes what its container presents, not the container itself.
+    inner->dismissViewControllerAnimated(false);
+    EXPECT_EQ(modal->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), modal);
+    pushed->dismissViewControllerAnimated(false);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(pushed->presentedViewController(), nullptr);
+    EXPECT_EQ(modal->presentingViewController(), nullptr);
+}

@@ -1,0 +1,242 @@
+// The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
+#include "HostTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/FileSystem.h"
+#include "platform/gl/GLContext.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostOptions.h"
+#include "platform/host/HostScript.h"
+#include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKSpriteNode.h"
+#include "platform/sprite/SKView.h"
+#include "platform/ui/UIButton.h"
+
+namespace {
+
+struct TouchNode : SKSpriteNode {
+    std::vector<std::string>* log = nullptr;
+    void touchesBegan(const SKTouchSet&) override { log->push_back("node began"); }
+    void touchesEnded(const SKTouchSet&) override { log->push_back("node ended"); }
+};
+
+class HostRun : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        folder = std::filesystem::temp_directory_path() /
+                 ("tavik-host-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        HostTest::TearDown();
+    }
+
+    // Runs the host headless on the manual clock with these extra options; skips without OpenGL ES.
+    int run(HostOptions options, const std::shared_ptr<BlockAppDelegate>& delegate) {
+        options.headless = true;
+        options.manualClock = true;
+        HostApp app;
+        app.name = "host-test";
+        app.makeDelegate = [delegate] { return delegate; };
+        return Host::run(options, app);
+    }
+    static HostOptions iphone4() {
+        HostOptions options;
+        options.device = "iphone4";
+        options.seconds = 1;
+        return options;
+    }
+    static bool haveGL() {
+        auto context = GLContext::createHeadless();
+        return context != nullptr;
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(HostRun, HeadlessRunOfOneSecondExitsCleanly) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    EXPECT_EQ(run(iphone4(), delegate), 0);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"launch", "active", "terminate"}));
+    EXPECT_NEAR(RunLoop::main().now(), 1.0, 0.02);
+    EXPECT_EQ(UIApplication::sharedApplication().delegate(), nullptr) << "the app is torn down at the end";
+}
+
+TEST_F(HostRun, ScreenshotIsThePictureInDevicePixels) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [](UIWindow& window) {
+        window.setBackgroundColor(UIColor(0, 0, 1, 1));
+        auto corner = UIView::create({{0, 0}, {10, 10}});
+        corner->setBackgroundColor(UIColor(1, 0, 0, 1));
+        window.addSubview(corner);
+    };
+    HostOptions options = iphone4();
+    options.seconds = 0.2;
+    options.screenshotPath = (folder / "shot.png").string();
+    ASSERT_EQ(run(options, delegate), 0);
+    auto image = UIImage::imageWithContentsOfFile(*options.screenshotPath);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), 640);
+    EXPECT_EQ(image->pixelHeight(), 960);
+    EXPECT_TRUE(colorNear(image, 5, 5, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(image, 25, 25, {0, 0, 255, 255}));
+
+    // --scale renders below the device's scale.
+    options.scale = 1;
+    options.screenshotPath = (folder / "small.png").string();
+    HostTest::reset();
+    ASSERT_EQ(run(options, delegate), 0);
+    image = UIImage::imageWithContentsOfFile(*options.screenshotPath);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), 320);
+    EXPECT_EQ(image->pixelHeight(), 480);
+}
+
+TEST_F(HostRun, ScriptedTapsReachAButtonsActionAndASpriteNode) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    std::vector<std::string> log;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [&log](UIWindow& window) {
+        auto button = UIButton::buttonWithType(UIButtonType::Custom);
+        button->setFrame({{20, 20}, {100, 44}});
+        button->addTarget(
+            nullptr, [&log](UIControl&, UIEvent*) { log.push_back("button"); }, UIControlEventTouchUpInside);
+        window.addSubview(button);
+        auto view = SKView::viewWithFrame({{0, 200}, {320, 280}});
+        auto scene = SKScene::sceneWithSize({320, 280});
+        auto node = std::make_shared<TouchNode>();
+        node->log = &log;
+        node->setSize({60, 60});
+        node->setPosition({160, 140}); // the view's centre: window (160, 340)
+        node->setUserInteractionEnabled(true);
+        scene->addChild(node);
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    const std::string script = "# a tap on the button, then on the node\n"
+                               "0.10 began 70 42\n"
+                               "0.15, ended, 70, 42\n"
+                               "0.30\tbegan\t165 335\n"
+                               "0.35 ended 165 335\n";
+    HostOptions options = iphone4();
+    options.scriptPath = (folder / "taps.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, script));
+    ASSERT_EQ(run(options, delegate), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"button", "node began", "node ended"}));
+}
+
+TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [](UIWindow& window) {
+        auto box = UIView::create({{0, 0}, {50, 50}});
+        box->setBackgroundColor(UIColor(1, 0, 0, 1));
+        window.addSubview(box);
+        // Half a second of movement in a two-second run.
+        UIView::animateWithDuration(0.5, [box] { box->setCenter({200, 300}); });
+    };
+    HostOptions options = iphone4();
+    options.seconds = 2;
+    options.scale = 0.25; // small frames: this is about how many there are
+    options.framesDirectory = (folder / "frames").string();
+    ASSERT_EQ(run(options, delegate), 0);
+    std::size_t frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "frames")) {
+        EXPECT_EQ(entry.path().extension(), ".png");
+        ++frames;
+    }
+    EXPECT_GE(frames, 25u);
+    EXPECT_LE(frames, 35u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001.png"));
+}
+
+TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {
+    HostApp app;
+    app.name = "host-test";
+    const char* badDevice[] = {"gameset", "--device", "pixel"};
+    EXPECT_EQ(Host::main(3, const_cast<char**>(badDevice), app), 2);
+
+    HostOptions options = iphone4();
+    options.headless = true;
+    options.manualClock = true;
+    options.scriptPath = (folder / "bad.txt").string();
+    ASSERT_TRUE(
+        FileSystem::writeFileAtomically(*options.scriptPath, std::string("0.1 began 1 2\n0.2 lifted 1 2\n")));
+    EXPECT_EQ(Host::run(options, app), 2);
+    options.scriptPath = (folder / "missing.txt").string();
+    EXPECT_EQ(Host::run(options, app), 2);
+}
+
+TEST(HostOptions, ParsesEveryOptionInBothForms) {
+    std::string error;
+    auto options =
+        HostOptions::parse({"--device", "ipad", "--lang=zh-Hans", "--data-dir", "/tmp/d", "--seed=42",
+                            "--seconds", "2.5", "--script", "s.txt", "--screenshot=x.png", "--frames", "out",
+                            "--set", "AdHost=example.org", "--set=Port=1", "--scale", "1.5", "--headless"},
+                           &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->device, "ipad");
+    EXPECT_EQ(options->language, "zh-Hans");
+    EXPECT_EQ(options->dataDirectory, "/tmp/d");
+    EXPECT_EQ(options->seed, 42u);
+    EXPECT_EQ(options->seconds, 2.5);
+    EXPECT_EQ(options->scriptPath, "s.txt");
+    EXPECT_EQ(options->screenshotPath, "x.png");
+    EXPECT_EQ(options->framesDirectory, "out");
+    EXPECT_EQ(options->settings, (std::vector<std::string>{"AdHost=example.org", "Port=1"}));
+    EXPECT_EQ(options->scale, 1.5);
+    EXPECT_TRUE(options->headless);
+
+    auto defaults = HostOptions::parse({}, &error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->device, "iphone6plus");
+    EXPECT_EQ(defaults->language, "en");
+    EXPECT_FALSE(defaults->seconds);
+    EXPECT_FALSE(defaults->headless);
+}
+
+TEST(HostOptions, RefusesWhatItCannotRead) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--device", "pixel"}, {"--lang", "fr"}, {"--seed", "-3"}, {"--seed", "x"},      {"--seconds", "-1"},
+        {"--seconds", "soon"}, {"--scale", "0"}, {"--scale", "9"}, {"--set", "NOVALUE"}, {"--set", "=1"},
+        {"--frames"},          {"--unknown"},    {"stray"},        {"--data-dir="},
+    };
+    for (const auto& arguments : bad) {
+        std::string error;
+        EXPECT_FALSE(HostOptions::parse(arguments, &error)) << arguments[0];
+        EXPECT_FALSE(error.empty()) << arguments[0];
+    }
+}
+
+TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
+    std::string error;
+    auto script =
+        HostScript::parse("# comment\n\n0.5 moved 10 20\n0.25,began,1.5,2\r\n1 ended 3 4\n", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 3u);
+    EXPECT_EQ((*script)[0].time, 0.25);
+    EXPECT_EQ((*script)[0].phase, UITouchPhase::Began);
+    EXPECT_EQ((*script)[0].location, CGPointMake(1.5, 2));
+    EXPECT_EQ((*script)[1].phase, UITouchPhase::Moved);
+    EXPECT_EQ((*script)[2].phase, UITouchPhase::Ended);
+
+    for (const char* bad : {"0.1 began 1", "x began 1 2", "-1 began 1 2", "0.1 tapped 1 2", "0.1 began 1 y",
+                            "0.1 began 1 2 3"}) {
+        EXPECT_FALSE(HostScript::parse(bad, &error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+// The renderer's rules: content rasterised once per change, frames that only differ when the picture does,
+// presentation values, clips, scene transitions, node textures, and batching that keeps the picture.
+#include "HostTestSupport.h"
+
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLRenderTarget.h"
+#include "platform/gl/GLTexture.h"
+#include "platform/host/ContentCache.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/RenderList.h"
+#include "platform/host/Renderer.h"
+#include "platform/sprite/SKLabelNode.h"
+#include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKShapeNode.h"
+#include "platform/sprite/SKSpriteNode.h"
+#include "platform/sprite/SKTexture.h"
+#include "platform/sprite/SKTransition.h"
+#include "platform/sprite/SKView.h"
+#include "platform/ui/UILabel.h"
+
+namespace {
+
+class RendererTest : public HostTest {
+protected:
+    std::uint64_t signature() {
+        return driver->renderer().buildFrame(UIApplication::sharedApplication().windows(), {200, 200}, 1);
+    }
+};
+
+TEST_F(RendererTest, ContentIsRasterisedOnlyWhenItChanges) {
+    std::shared_ptr<UILabel> label;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&label](UIWindow& window) {
+        label = UILabel::create({{10, 10}, {180, 30}});
+        label->setText("One");
+        window.addSubview(label);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->screenshot();
+    const auto first = driver->renderer().stats();
+    driver->screenshot();
+    label->setCenter({100, 120}); // moving is not redrawing
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, first.rasterisations);
+    EXPECT_EQ(driver->renderer().stats().uploads, first.uploads);
+    label->setText("Two");
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, first.rasterisations + 1);
+}
+
+TEST_F(RendererTest, TheSignatureChangesWithThePictureOnly) {
+    std::shared_ptr<UIView> box;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&box](UIWindow& window) {
+        box = UIView::create({{0, 0}, {50, 50}});
+        box->setBackgroundColor(UIColor(1, 0, 0, 1));
+        window.addSubview(box);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    const auto idle = signature();
+    driver->step(1);
+    EXPECT_EQ(signature(), idle);
+    UIView::animateWithDuration(1, [&] { box->setAlpha(0); });
+    driver->step(0.25);
+    const auto moving = signature();
+    EXPECT_NE(moving, idle);
+    driver->step(0.25);
+    EXPECT_NE(signature(), moving);
+    box->setHidden(true);
+    driver->step(1);
+    const auto hidden = signature();
+    driver->step(1);
+    EXPECT_EQ(signature(), hidden);
+}
+
+TEST_F(RendererTest, AnimationsShowTheirPresentationValues) {
+    std::shared_ptr<UIView> box;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&box](UIWindow& window) {
+        window.setBackgroundColor(UIColor::blackColor());
+        box = UIView::create({{0, 0}, {20, 20}});
+        box->setBackgroundColor(UIColor(1, 1, 1, 1));
+        window.addSubview(box);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    UIView::animateWithDuration(1, 0, UIViewAnimationOptionCurveLinear, [&] { box->setCenter({110, 10}); });
+    driver->step(0.5);
+    // Half way: the box spans 50...70.
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 60, 10, {255, 255, 255, 255}));
+    EXPECT_TRUE(colorNear(shot, 10, 10, {0, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 105, 10, {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, ClipsToBoundsAndRoundedCorners) {
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [](UIWindow& window) {
+        window.setBackgroundColor(UIColor::blackColor());
+        auto clip = UIView::create({{20, 20}, {100, 100}});
+        clip->setClipsToBounds(true);
+        clip->setCornerRadius(30);
+        auto big = UIView::create({{-50, -50}, {300, 300}});
+        big->setBackgroundColor(UIColor(0, 1, 0, 1));
+        clip->addSubview(big);
+        window.addSubview(clip);
+        auto open = UIView::create({{150, 20}, {20, 20}});
+        auto child = UIView::create({{0, 0}, {40, 40}});
+        child->setBackgroundColor(UIColor(1, 0, 0, 1));
+        open->addSubview(child);
+        window.addSubview(open);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 70, 70, {0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 125, 70, {0, 0, 0, 255})) << "outside the bounds";
+    EXPECT_TRUE(colorNear(shot, 22, 22, {0, 0, 0, 255})) << "outside the rounded corner";
+    EXPECT_TRUE(colorNear(shot, 185, 55, {255, 0, 0, 255})) << "no clipping without clipsToBounds";
+}
+
+TEST_F(RendererTest, SceneTransitionCrossFades) {
+    std::shared_ptr<SKView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&view](UIWindow& window) {
+        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        auto red = SKScene::sceneWithSize({200, 200});
+        red->setBackgroundColor(UIColor(1, 0, 0, 1));
+        view->presentScene(red);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    auto blue = SKScene::sceneWithSize({200, 200});
+    blue->setBackgroundColor(UIColor(0, 0, 1, 1));
+    auto transition = SKTransition::crossFadeWithDuration(1);
+    view->presentScene(blue, transition);
+    driver->step(0.5);
+    const auto mid = pixelAt(driver->screenshot(), 100, 100);
+    EXPECT_NEAR(mid[0], 128, 20);
+    EXPECT_NEAR(mid[2], 128, 20);
+    driver->step(0.6);
+    EXPECT_TRUE(colorNear(driver->screenshot(), 100, 100, {0, 0, 255, 255}));
+}
+
+TEST_F(RendererTest, NodeTexturesAreRenderedByTheHost) {
+    std::shared_ptr<SKScene> scene;
+    std::shared_ptr<SKView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(UIColor::blackColor());
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    // A green square with a red top half, made into one texture.
+    auto source = SKNode::node();
+    auto green = SKSpriteNode::spriteNodeWithColor(UIColor(0, 1, 0, 1), {40, 40});
+    auto red = SKSpriteNode::spriteNodeWithColor(UIColor(1, 0, 0, 1), {40, 20});
+    red->setPosition({0, 10});
+    source->addChild(green);
+    source->addChild(red);
+    auto texture = view->textureFromNode(source);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->image(), nullptr);
+    auto sprite = SKSpriteNode::spriteNodeWithTexture(texture);
+    sprite->setPosition({100, 100});
+    scene->addChild(sprite);
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 90, {255, 0, 0, 255})); // the top half, y down in the picture
+    EXPECT_TRUE(colorNear(shot, 100, 110, {0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 100, 130, {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, SpriteTouchesFromTheHostFingerReachNodes) {
+    std::shared_ptr<SKSpriteNode> node;
+    std::vector<std::string> log;
+    struct Node : SKSpriteNode {
+        std::vector<std::string>* log;
+        void touchesBegan(const SKTouchSet&) override { log->push_back("began"); }
+        void touchesMoved(const SKTouchSet&) override { log->push_back("moved"); }
+        void touchesEnded(const SKTouchSet&) override { log->push_back("ended"); }
+    };
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        auto scene = SKScene::sceneWithSize({200, 200});
+        auto target = std::make_shared<Node>();
+        target->log = &log;
+        target->setSize({40, 40});
+        target->setPosition({100, 100});
+        target->setUserInteractionEnabled(true);
+        scene->addChild(target);
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->drag({100, 100}, {150, 100}, 0.2, 4);
+    EXPECT_EQ(log, (std::vector<std::string>{"began", "moved", "moved", "moved", "moved", "ended"}));
+}
+
+TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
+    const CGSize frame = CGSizeMake(100, 50);
+    auto whole = CGAffineTransformIdentity;
+    RenderList list;
+    list.addSolid(UIColor(1, 0, 0, 1), whole, frame, 1);
+    list.pushClipQuad(CGAffineTransformMakeTranslation(-10, -10), {120, 70}); // clips nothing away
+    list.addSolid(UIColor(0, 0, 1, 1), whole, frame, 1);
+    list.addSolid(UIColor(0, 1, 0, 1), whole, {10, 10}, 1);
+    list.popClip();
+    list.dropHiddenByBackground(frame);
+    EXPECT_EQ(list.background(), UIColor(0, 0, 1, 1));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.commands()[1].color, UIColor(0, 1, 0, 1));
+
+    // Not when clipped, translucent, turned or short of the frame: those leave what is under them showing.
+    const std::vector<std::function<void(RenderList&)>> cases = {
+        [&](RenderList& l) {
+            l.pushClipQuad(whole, {50, 50});
+            l.addSolid(UIColor(0, 0, 1, 1), whole, frame, 1);
+            l.popClip();
+        },
+        [&](RenderList& l) { l.addSolid(UIColor(0, 0, 1, 0.5), whole, frame, 1); },
+        [&](RenderList& l) { l.addSolid(UIColor(0, 0, 1, 1), whole, frame, 0.9); },
+        [&](RenderList& l) {
+            l.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformMakeRotation(0.1), {200, 200}, 1);
+        },
+        [&](RenderList& l) {
+            l.addSolid(UIColor(0, 0, 1, 1), whole, {100, 49}, 1);
+        },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        RenderList l;
+        cases[i](l);
+        const std::size_t before = l.size();
+        l.dropHiddenByBackground(frame);
+        EXPECT_EQ(l.size(), before) << "case " << i;
+        EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+    }
+}
+
+// Batching moves quads only past quads they do not overlap: the picture stays the one drawn in order.
+TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    {
+        auto renderer = Renderer::create();
+        ASSERT_NE(renderer, nullptr);
+        const std::uint8_t redPixel[4] = {255, 0, 0, 255}, bluePixel[4] = {0, 0, 255, 255};
+        auto red = GLTexture::create(1, 1, redPixel);
+        auto blue = GLTexture::create(1, 1, bluePixel);
+        auto build = [&](RenderList& list) {
+            // Alternating textures in a row (no overlaps), then a blue quad over the first red one.
+            for (int i = 0; i < 8; ++i) {
+                list.addQuad(i % 2 ? blue : red, 1, CGAffineTransformMakeTranslation(i * 10, 0), {10, 10}, 1,
+                             UIColor(), 0, CGRectMake(0, 0, 1, 1));
+            }
+            list.addQuad(blue, 1, CGAffineTransformMakeTranslation(2, 2), {4, 4}, 1, UIColor(), 0,
+                         CGRectMake(0, 0, 1, 1));
+            list.addQuad(red, 1, CGAffineTransformMakeTranslation(3, 3), {2, 2}, 1, UIColor(), 0,
+                         CGRectMake(0, 0, 1, 1));
+        };
+        auto draw = [&](const RenderList& list, int& drawCalls) {
+            auto target = GLRenderTarget::create(80, 10);
+            Compositor& compositor = renderer->compositor();
+            compositor.beginFrame(*target, UIColor::blackColor());
+            compositor.setProjection(1);
+            list.play(compositor);
+            drawCalls = compositor.endFrame().drawCalls;
+            return target->readPixels();
+        };
+        RenderList inOrder, batched;
+        build(inOrder);
+        build(batched);
+        batched.batchByTexture();
+        int orderedCalls = 0, batchedCalls = 0;
+        auto expected = draw(inOrder, orderedCalls);
+        auto actual = draw(batched, batchedCalls);
+        EXPECT_EQ(actual->pixels(), expected->pixels());
+        EXPECT_EQ(orderedCalls, 9);
+        EXPECT_EQ(batchedCalls, 3); // the reds, the blues with the small one, the smaller red over it
+        EXPECT_TRUE(colorNear(actual, 4, 4, {255, 0, 0, 255}));
+        EXPECT_TRUE(colorNear(actual, 2, 2, {0, 0, 255, 255}));
+        EXPECT_EQ(inOrder.signature(), inOrder.signature());
+    }
+}
+
+} // namespace
