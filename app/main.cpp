@@ -1,5 +1,7 @@
 #include "foundation/TavikLog.h"
+#include "foundation/UIButton+EnlargeTouchArea.h"
 #include "foundation/UIDeviceHardware.h"
+#include "foundation/UIFont+Tavik.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     app.load = [] {
         TavikLog::load();
         UIDeviceHardware::load();
+        UIFontTavik::registerAppFonts();
+        UIButtonEnlargeTouchArea::load();
     };
     app.makeDelegate = [] { return std::make_shared<LaunchAppDelegate>(); };
     return Host::main(argc, argv, app);

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/sprite/SKTouch.h"
 #include "platform/ui/UIView.h"
 
+class NotificationObserver;
 class SKNode;
 class SKScene;
 class SKTexture;
@@ -118,8 +118,8 @@ private:
     std::uint64_t timer_ = 0;
     bool running_ = false;
     bool applicationActive_ = true;
-    ObserverToken resignObserver_;
-    ObserverToken activeObserver_;
+    std::shared_ptr<NotificationObserver> resignObserver_;
+    std::shared_ptr<NotificationObserver> activeObserver_;
     bool hasLastTime_ = false;
     double lastTime_ = 0;
     std::function<void(SKView&)> drawer_;

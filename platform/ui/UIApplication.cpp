@@ -236,3 +236,5 @@ void UIApplication::resetForTesting() {
     registeredForRemote_ = false;
     scheduled_.clear();
 }
+
+UIApplication::~UIApplication() { delegate_.reset(); }

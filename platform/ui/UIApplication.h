@@ -122,6 +122,8 @@ public:
 
 private:
     UIApplication() = default;
+    // Drops the delegate before the window list, which its windows still reach while they go.
+    ~UIApplication() override;
     void post(const char* name, Value userInfo = {});
 
     mutable std::mutex mutex_;
