@@ -17,6 +17,7 @@
 #include "platform/host/HostScript.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/SpriteAudioSink.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UITextField.h"
@@ -111,6 +112,8 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     } else {
         AudioEngine::sharedInstance().startDevice();
     }
+
+    SpriteAudioSink::install();
 
     auto& application = UIApplication::sharedApplication();
     application.setDelegate(app.makeDelegate ? app.makeDelegate() : nullptr);

@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/Renderer.h"
+#include "platform/host/SpriteAudioSink.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/ui/UIApplication.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplica
     driver->session_ = HostSession::createHeadless(size, options.scale);
     if (!driver->session_) return nullptr;
     AudioEngine::sharedInstance().useSilentSink();
+    SpriteAudioSink::install();
     auto& application = UIApplication::sharedApplication();
     application.setDelegate(std::move(delegate));
     application.launchWithOptions();

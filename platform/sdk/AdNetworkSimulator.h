@@ -9,9 +9,11 @@
 // clang-format off
 //
 //   {
-//     "AdMob": {                        network: "AdMob", "StartApp", "GDT"
+//     "AdMob": {                        network: "AdMob", "StartApp", "GDT", "Chartboost", "UnityAds",
+//                                             "Vungle"
 //       "interstitial": {               kind: "banner", "interstitial", "rewardedVideo", "nativeExpress",
-//                                             "splash"
+//                                             "splash", "moreApps", "inPlay", "video", and "sdk" for
+//                                             the start of a network that reports it
 //         "result": "fill",             "fill", "fail" (the load fails) or "failShow" (loads, then fails
 //                                       to show, where the network reports that: StartApp, GDT splash)
 //         "delay": 0.5,                 seconds from the load to its callback
@@ -50,6 +52,9 @@ namespace AdNetworks {
 inline constexpr const char* AdMob = "AdMob";
 inline constexpr const char* StartApp = "StartApp";
 inline constexpr const char* GDT = "GDT";
+inline constexpr const char* Chartboost = "Chartboost";
+inline constexpr const char* UnityAds = "UnityAds";
+inline constexpr const char* Vungle = "Vungle";
 } // namespace AdNetworks
 
 namespace AdKinds {
@@ -58,6 +63,10 @@ inline constexpr const char* Interstitial = "interstitial";
 inline constexpr const char* RewardedVideo = "rewardedVideo";
 inline constexpr const char* NativeExpress = "nativeExpress";
 inline constexpr const char* Splash = "splash";
+// Chartboost's more-apps page and in-play ads; the plain (not rewarded) video of Unity Ads and Vungle.
+inline constexpr const char* MoreApps = "moreApps";
+inline constexpr const char* InPlay = "inPlay";
+inline constexpr const char* Video = "video";
 // Calls on a network's client as a whole (its ids and switches).
 inline constexpr const char* SDK = "sdk";
 } // namespace AdKinds

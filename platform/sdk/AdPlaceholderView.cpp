@@ -18,6 +18,10 @@ std::string AdPlaceholderView::title(const std::string& network, const std::stri
         words = "rewarded video";
     else if (kind == AdKinds::NativeExpress)
         words = "native express";
+    else if (kind == AdKinds::MoreApps)
+        words = "more apps";
+    else if (kind == AdKinds::InPlay)
+        words = "in-play ad";
     return network + " " + words;
 }
 
@@ -25,6 +29,9 @@ UIColor AdPlaceholderView::colorForNetwork(const std::string& network) {
     if (network == AdNetworks::AdMob) return UIColor(0.16, 0.45, 0.85);
     if (network == AdNetworks::StartApp) return UIColor(0.93, 0.49, 0.13);
     if (network == AdNetworks::GDT) return UIColor(0.13, 0.62, 0.38);
+    if (network == AdNetworks::Chartboost) return UIColor(0.36, 0.55, 0.18);
+    if (network == AdNetworks::UnityAds) return UIColor(0.13, 0.13, 0.16);
+    if (network == AdNetworks::Vungle) return UIColor(0.55, 0.2, 0.62);
     return UIColor(0.45, 0.45, 0.5);
 }
 

@@ -57,7 +57,8 @@ public:
     CGPoint position() const { return position_; }
     void setPosition(CGPoint position) { position_ = position; }
     CGFloat zPosition() const { return zPosition_; }
-    void setZPosition(CGFloat z) { zPosition_ = z; }
+    // Virtual so that nodes with companions (a panel and its shade) can keep them in order.
+    virtual void setZPosition(CGFloat z) { zPosition_ = z; }
     CGFloat zRotation() const { return zRotation_; }
     void setZRotation(CGFloat radians) { zRotation_ = radians; }
     CGFloat xScale() const { return xScale_; }

@@ -3,10 +3,16 @@
 #include <charconv>
 #include <mutex>
 
+#include "ads/ADConfigClient.h"
 #include "foundation/ControllerHooks.h"
 #include "foundation/NSString+Trimming.h"
 #include "foundation/UIViewController+TavikLogic.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
+#include "platform/sdk/GADBannerView.h"
+#include "platform/sdk/GADRewardBasedVideoAd.h"
+#include "platform/sdk/STAStartAppSDK.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationTransition.h"
 #include "platform/ui/UINavigationTransitionDelegate.h"
@@ -22,6 +28,9 @@ namespace {
 // Seconds from 1970 to the start of 2001, where the absolute-time clock counts from.
 constexpr double kAbsoluteTimeEpoch = 978307200.0;
 constexpr long long kLastTransitionKind = 16;
+// The maker's StartApp account; a setting, this is only its fallback.
+constexpr const char* kStartAppAccountIDSetting = "StartAppAccountID";
+constexpr const char* kDefaultStartAppAccountID = "123456789";
 
 struct Single {
     std::mutex mutex; // the once-only creation
@@ -76,7 +85,7 @@ std::shared_ptr<TavikAD> TavikAD::initADNavigation(const std::optional<std::stri
                                                    const std::optional<std::string>& googleNativeID,
                                                    const std::optional<std::string>& startAppID) {
     auto& s = single();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (s.instance) return s.instance;
     auto instance = std::make_shared<TavikAD>();
     s.instance = instance;
@@ -84,6 +93,10 @@ std::shared_ptr<TavikAD> TavikAD::initADNavigation(const std::optional<std::stri
     instance->acceptUnitIDs(googleBannerID, googleInterstitialID, cacheGoogleInterstitial,
                             googleRewardedVideoID, googleRewardedVideoMaxShowCount, googleNativeID,
                             startAppID);
+    // Started outside the lock: the first rewarded load and the observers may call back into the class.
+    lock.unlock();
+    if (instance->adSystemInitTime_ > 0) instance->startAdSystem();
+    ADConfigClient::hooks().disableBannerAD = [] { TavikAD::disableBannerAD(); };
 
     // The foundation's controller helpers reach the root controller through these.
     auto& hooks = ControllerHooks::sharedInstance();
@@ -130,6 +143,36 @@ void TavikAD::acceptUnitIDs(const std::optional<std::string>& googleBannerID,
     interstitialADDisabled_ = false;
 }
 
+void TavikAD::startAdSystem() {
+    if (startAppID_) {
+        auto& startApp = STAStartAppSDK::sharedInstance();
+        startApp.setDevID(Settings::shared().string(kStartAppAccountIDSetting, kDefaultStartAppAccountID));
+        startApp.setAppID(*startAppID_);
+        startApp.setReturnAdEnabled(false);
+    }
+    GADRewardBasedVideoAd::sharedInstance().setDelegate(strongSelf());
+    cacheVideoInterstitial();
+
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    configObserver_ = NotificationCenter::defaultCenter().addObserver(
+        kADConfigClientFinishedNotification, nullptr, [weak](const Notification&) {
+            if (auto self = std::static_pointer_cast<TavikAD>(weak.lock())) self->gotConfig();
+        });
+    keepAliveTimer_ = RunLoop::main().schedule(kKeepAliveInterval, true, [weak] {
+        if (auto self = std::static_pointer_cast<TavikAD>(weak.lock()))
+            self->checkAlive(self->keepAliveTimer_);
+    });
+}
+
+std::shared_ptr<TavikAD> TavikAD::strongSelf() {
+    return std::static_pointer_cast<TavikAD>(shared_from_this());
+}
+
+TavikAD::Hooks& TavikAD::hooks() {
+    static Hooks h;
+    return h;
+}
+
 std::shared_ptr<TavikAD> TavikAD::sharedInstance() {
     auto& s = single();
     std::lock_guard lock(s.mutex);
@@ -143,6 +186,13 @@ void TavikAD::resetForTesting() {
         std::lock_guard lock(s.mutex);
         old = std::move(s.instance);
         s.instance = nullptr;
+    }
+    if (old) {
+        RunLoop::main().cancel(old->keepAliveTimer_);
+        RunLoop::main().cancel(old->timer_);
+        RunLoop::main().cancel(old->rewardedVideoRetryTimer_);
+        if (old->configObserver_) NotificationCenter::defaultCenter().removeObserver(old->configObserver_);
+        if (old->googleBanner_) old->googleBanner_->removeFromSuperview();
     }
     gdtAppKey_.reset();
     gdtInterstitialPlacementID_.reset();
@@ -301,7 +351,8 @@ long long TavikAD::printTopViewControllerHierarchy(const std::string& title) {
     TLOG_INFO("{}", classNameOf(top));
     long long count = 1;
     std::string prefix;
-    for (auto presented = top->presentedViewController(); presented; presented = presented->presentedViewController()) {
+    for (auto presented = top->presentedViewController(); presented;
+         presented = presented->presentedViewController()) {
         prefix += "--";
         TLOG_INFO("{}{}", prefix, classNameOf(presented));
         ++count;

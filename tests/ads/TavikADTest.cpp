@@ -8,6 +8,8 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/sdk/AdNetworkSimulator.h"
+#include "platform/sdk/GADRewardBasedVideoAd.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UINavigationTransition.h"
@@ -63,9 +65,12 @@ protected:
         NotificationCenter::defaultCenter().resetForTesting();
         TavikAD::resetForTesting();
         ControllerHooks::sharedInstance().resetForTesting();
+        AdNetworkSimulator::sharedInstance().resetForTesting();
+        GADRewardBasedVideoAd::sharedInstance().resetForTesting();
     }
     void TearDown() override {
         TavikAD::resetForTesting();
+        GADRewardBasedVideoAd::sharedInstance().resetForTesting();
         ControllerHooks::sharedInstance().resetForTesting();
         RunLoop::main().resetForTesting();
         UIApplication::sharedApplication().resetForTesting();

@@ -43,8 +43,10 @@ TEST_F(LookUpTest, TriesScaleVariantsPngBeforeJpg) {
     };
     std::vector<Case> cases = {
         {{"bg.png", "bg@2x.png"}, "bg", "bg.png"},
-        {{"bg@2x.png", "bg@3x.png", "bg.jpg"}, "bg", "bg@2x.png"},
-        {{"bg@3x.png", "bg.jpg"}, "bg", "bg@3x.png"},
+        {{"bg@2x.png", "bg@3x.png", "bg.jpg"}, "bg", "bg.jpg"},
+        {{"bg@2x.png", "bg@3x.png", "bg@2x.jpg"}, "bg", "bg@2x.png"},
+        {{"bg@3x.png", "bg.jpg"}, "bg", "bg.jpg"},
+        {{"bg@3x.png", "bg@3x.jpg"}, "bg", "bg@3x.png"},
         {{"bg.jpg", "bg@2x.jpg"}, "bg", "bg.jpg"},
         {{"bg@3x.jpg"}, "bg", "bg@3x.jpg"},
         {{"bg.jpeg", "bg@4x.png"}, "bg", std::nullopt},

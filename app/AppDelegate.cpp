@@ -1,0 +1,49 @@
+#include "AppDelegate.h"
+
+#include "ads/ADConfigClient.h"
+#include "ads/VideoAD.h"
+#include "appshell/TavikViewController.h"
+#include "drawing/GLUtility.h"
+#include "gameset/GameSetGameViewController.h"
+#include "gameset/GameSetSharedObject.h"
+#include "platform/core/Settings.h"
+#include "platform/media/AudioServices.h"
+
+void AppDelegate::load() {
+    auto& hooks = TavikAppDelegate::hooks();
+    hooks.readShaderFile = [](const std::string& name) { return GLUtility::readFile(name); };
+    hooks.createSystemSound = [](const std::string& path) {
+        SystemSoundID sound = 0;
+        return AudioServicesCreateSystemSoundID(path, &sound) == kAudioServicesNoError ? sound : 0;
+    };
+    hooks.playSystemSound = [](std::uint32_t sound) { AudioServicesPlaySystemSound(sound); };
+    hooks.disposeSystemSound = [](std::uint32_t sound) { AudioServicesDisposeSystemSoundID(sound); };
+}
+
+void AppDelegate::preConfigure() {
+    ADConfigClient::setIsGame(true);
+    TavikViewController::useUMengInChina(true);
+}
+
+void AppDelegate::applicationDidFinishLaunchingPre() {
+    auto& settings = Settings::shared();
+    setGoogleBannerID(settings.string("AdMobBannerID"));
+    setGoogleInterstitialID(settings.string("AdMobInterstitialID"));
+    setGoogleRewardedVideoID(settings.string("AdMobRewardedVideoID"));
+    setCacheGoogleInterstitial(true);
+    setFirstAPPController(std::make_shared<GameSetGameViewController>());
+}
+
+void AppDelegate::applicationDidFinishLaunchingPost() {
+    GameSetSharedObject::instance()->createMaterialEnvironment();
+    GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    auto& settings = Settings::shared();
+    VideoAD::startWithChartboostAppId(settings.string("ChartboostAppID"),
+                                      settings.string("ChartboostAppSignature"),
+                                      settings.string("UnityGameID"), settings.string("VungleAppID"));
+}
+
+void AppDelegate::applicationWillTerminate(UIApplication& application) {
+    GameSetSharedObject::instance()->synchronize();
+    TavikAppDelegate::applicationWillTerminate(application);
+}

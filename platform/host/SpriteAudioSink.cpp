@@ -1,0 +1,13 @@
+#include "platform/host/SpriteAudioSink.h"
+
+#include <memory>
+
+#include "platform/media/SoundPlayback.h"
+
+double SpriteAudioSink::playSoundFileNamed(const std::string& name) {
+    return SoundPlayback::playSoundFileNamed(name);
+}
+
+void SpriteAudioSink::install() {
+    SKAudioSink::setShared(std::make_shared<SpriteAudioSink>());
+}

@@ -1,0 +1,120 @@
+#include "platform/sdk/ShareSheetViewController.h"
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+
+namespace {
+constexpr CGFloat kRowHeight = 50;
+constexpr CGFloat kHeadingHeight = 44;
+constexpr CGFloat kMargin = 8;
+} // namespace
+
+ShareSheetViewController::ShareSheetViewController(std::string heading, std::vector<Entry> entries)
+    : heading_(std::move(heading)), entries_(std::move(entries)) {
+    // Over the presenter, which stays on screen and keeps its banner.
+    setTitle(heading_);
+    setModalPresentationStyle(UIModalPresentationStyle::OverFullScreen);
+}
+
+ShareSheetViewController::~ShareSheetViewController() = default;
+
+void ShareSheetViewController::loadView() {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    auto view = UIView::create(bounds);
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    view->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(0.4));
+
+    const CGFloat width = bounds.size.width - 2 * kMargin;
+    const CGFloat listHeight = kHeadingHeight + kRowHeight * CGFloat(entries_.size());
+    const CGFloat panelTop = bounds.size.height - listHeight - kRowHeight - 3 * kMargin;
+
+    auto panel = UIView::create(CGRectMake(kMargin, panelTop, width, listHeight));
+    panel->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
+    panel->setCornerRadius(12);
+    panel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleWidth);
+    view->addSubview(panel);
+
+    auto heading = UILabel::create(CGRectMake(0, 0, width, kHeadingHeight));
+    heading->setText(heading_);
+    heading->setFont(UIFont::systemFontOfSize(14));
+    heading->setTextColor(UIColor::colorWithWhite(0.45, 1));
+    heading->setTextAlignment(NSTextAlignment::Center);
+    panel->addSubview(heading);
+
+    std::weak_ptr<ShareSheetViewController> weak =
+        std::static_pointer_cast<ShareSheetViewController>(shared_from_this());
+    buttons_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        auto separator = UIView::create(CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i), width, 1));
+        separator->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
+        panel->addSubview(separator);
+        auto button = UIButton::create(
+            CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i) + 1, width, kRowHeight - 1));
+        button->setTitle(entries_[i].title, UIControlStateNormal);
+        button->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
+        const std::string identifier = entries_[i].identifier;
+        button->addTarget(
+            this,
+            [weak, identifier](UIControl&, UIEvent*) {
+                if (auto self = weak.lock()) self->choose(identifier);
+            },
+            UIControlEventTouchUpInside);
+        panel->addSubview(button);
+        buttons_.push_back(button);
+    }
+
+    cancelButton_ = UIButton::create(CGRectMake(kMargin, panelTop + listHeight + kMargin, width, kRowHeight));
+    cancelButton_->setTitle("Cancel", UIControlStateNormal);
+    cancelButton_->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
+    cancelButton_->setBackgroundColor(UIColor::whiteColor());
+    cancelButton_->setCornerRadius(12);
+    cancelButton_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleWidth);
+    cancelButton_->addTarget(
+        this,
+        [weak](UIControl&, UIEvent*) {
+            if (auto self = weak.lock()) self->cancel();
+        },
+        UIControlEventTouchUpInside);
+    view->addSubview(cancelButton_);
+    setView(view);
+}
+
+std::vector<std::shared_ptr<UIButton>> ShareSheetViewController::entryButtons() {
+    view();
+    return buttons_;
+}
+
+std::shared_ptr<UIButton> ShareSheetViewController::cancelButton() {
+    view();
+    return cancelButton_;
+}
+
+bool ShareSheetViewController::choose(const std::string& identifier) {
+    for (const auto& entry : entries_) {
+        if (entry.identifier == identifier) {
+            finish(identifier);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShareSheetViewController::cancel() {
+    finish(std::nullopt);
+}
+
+void ShareSheetViewController::finish(const std::optional<std::string>& identifier) {
+    if (finished_) return;
+    finished_ = true;
+    // The handler runs once the sheet is gone, so it may present something else at once.
+    ChoiceHandler handler = std::move(handler_);
+    auto self = shared_from_this();
+    auto tell = [self, handler, identifier] {
+        if (handler) handler(identifier);
+    };
+    if (presentingViewController())
+        dismissViewControllerAnimated(true, tell);
+    else
+        tell();
+}

@@ -1,0 +1,84 @@
+#include "ads/CgiHTTPClient.h"
+
+#include "foundation/TavikLog.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+std::shared_ptr<CgiHTTPClient>& heldClient() {
+    static std::shared_ptr<CgiHTTPClient> client;
+    return client;
+}
+
+} // namespace
+
+bool CgiHTTPClient::initWithRequestPrefix(const std::string& URLString) {
+    auto client = std::make_shared<CgiHTTPClient>();
+    if (!client->initWithBaseURL(URLString)) {
+        return false;
+    }
+    heldClient() = std::move(client);
+    return true;
+}
+
+std::shared_ptr<CgiHTTPClient> CgiHTTPClient::sharedClient() {
+    return heldClient();
+}
+
+bool CgiHTTPClient::initWithBaseURL(const std::string& baseURL) {
+    if (!HTTPClient::initWithBaseURL(baseURL)) {
+        return false;
+    }
+    setResponseSerializer(ResponseSerializer::JSON);
+    addAcceptableContentTypes({"text/plain", "text/html"});
+    TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
+    return true;
+}
+
+void CgiHTTPClient::sendRequest(const std::string& path, const Value& parameters, std::int32_t requestMethod,
+                                std::shared_ptr<CgiHTTPClientProcotol> delegate) {
+    TLOG_INFO("Try to send CGI request: {}", path);
+    auto client = heldClient();
+    if (!client) {
+        TLOG_ERROR("[CgiHTTPClient] No client: call initWithRequestPrefix first");
+        return;
+    }
+    if (requestMethod != kGET && requestMethod != kPUT) {
+        return;
+    }
+    // The client is captured weakly: a replaced client cancels its tasks silently.
+    std::weak_ptr<CgiHTTPClient> weakClient = client;
+    auto success = [weakClient, delegate](const std::shared_ptr<HTTPTask>&, const Value& response) {
+        auto self = weakClient.lock();
+        if (!self) {
+            return;
+        }
+        TavikLog::attentionLog();
+        TLOG_INFO("Got CGI response success: {}", response.description());
+        TavikLog::attentionLog();
+        if (!delegate || !delegate->cgiHTTPClientDidGotResponse(*self, response)) {
+            TLOG_ERROR("Please implement CgiHTTPClientProcotol");
+        }
+    };
+    auto failure = [weakClient, delegate](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
+        auto self = weakClient.lock();
+        if (!self) {
+            return;
+        }
+        TavikLog::attentionLog();
+        TLOG_ERROR("Got CGI response fail: {}", error.localizedDescription());
+        TavikLog::attentionLog();
+        if (!delegate || !delegate->cgiHTTPClientDidFailWithError(*self, error)) {
+            TLOG_ERROR("Please implement CgiHTTPClientProcotol");
+        }
+    };
+    if (requestMethod == kGET) {
+        client->GET(path, parameters, std::move(success), std::move(failure));
+    } else {
+        client->PUT(path, parameters, std::move(success), std::move(failure));
+    }
+}
+
+void CgiHTTPClient::resetForTesting() {
+    heldClient().reset();
+}

@@ -1,0 +1,81 @@
+#include "ads/YoukuHTTPClient.h"
+
+#include "ads/VideoFetchCache.h"
+#include "foundation/Time.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+std::shared_ptr<YoukuHTTPClient>& heldClient() {
+    static std::shared_ptr<YoukuHTTPClient> client;
+    return client;
+}
+
+} // namespace
+
+bool YoukuHTTPClient::initWithRequestPrefix(const std::string& URLString) {
+    auto client = std::make_shared<YoukuHTTPClient>();
+    if (!client->initWithBaseURL(URLString)) {
+        return false;
+    }
+    heldClient() = std::move(client);
+    return true;
+}
+
+std::shared_ptr<YoukuHTTPClient> YoukuHTTPClient::sharedClient() {
+    return heldClient();
+}
+
+void YoukuHTTPClient::sendRequest(const std::string& path, ValueDictionary parameters,
+                                  std::int32_t requestMethod, VideoFetchSuccess success,
+                                  VideoFetchFailure failure) {
+    sendVideoIDRequest(heldClient(), path, std::move(parameters), "video_ids", requestMethod,
+                       &VideoFetchData::videosFromYoukuAnswer, std::move(success), std::move(failure));
+}
+
+void YoukuHTTPClient::sendvideoPlistRequest(const std::string& path, ValueDictionary parameters,
+                                            std::int32_t requestMethod, VideoFetchSuccess success,
+                                            VideoFetchFailure failure) {
+    const std::string key =
+        VideoFetchData::text(parameters["playlist_id"]) + "_" + VideoFetchData::text(parameters["page"]);
+    if (VideoFetchCache::hitCacheVideoStringWithRequestPlistIDAndPage(key)) {
+        if (success) {
+            success(VideoFetchCache::hitCacheVideoInfoWithRequestPlistIDAndPage(key));
+        }
+        return;
+    }
+    auto fail = [failure, key](const HTTPError& error) {
+        TLOG_ERROR("[VideoFetch] Playlist request failed: {}", error.localizedDescription());
+        if (failure) {
+            failure(error, VideoFetchCache::hitCacheVideoInfoWithRequestPlistIDAndPage(key));
+        }
+    };
+    auto client = heldClient();
+    if (!client) {
+        fail(makeError(VideoFetchErrorCode::NoClient, "The video-data client is not configured."));
+        return;
+    }
+    if (requestMethod != kGET) {
+        fail(makeError(VideoFetchErrorCode::UnsupportedMethod, "Only GET requests are sent."));
+        return;
+    }
+    client->GET(
+        path, Value(std::move(parameters)),
+        [success, fail](const std::shared_ptr<HTTPTask>&, const Value& answer) {
+            auto videos =
+                VideoFetchData::videosFromYoukuPlaylistAnswer(answer, std::to_string(Time::getUnixTime()));
+            if (!videos) {
+                fail(makeError(VideoFetchErrorCode::BadAnswer, "The answer holds no video list."));
+                return;
+            }
+            VideoFetchCache::updateVideoInfoCache(*videos);
+            if (success) {
+                success(*videos);
+            }
+        },
+        [fail](const std::shared_ptr<HTTPTask>&, const HTTPError& error) { fail(error); });
+}
+
+void YoukuHTTPClient::resetForTesting() {
+    heldClient().reset();
+}

@@ -1,0 +1,157 @@
+#include "engine/AFConfigPuller.h"
+
+#include <mutex>
+
+#include "ads/TavikBackend.h"
+#include "engine/BaseSharedObject.h"
+#include "foundation/FolderConstants.h"
+#include "foundation/UIInfo.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+namespace {
+
+struct Shared {
+    std::optional<std::string> directory;
+    std::int64_t area = 0;
+    bool built = false;
+    std::shared_ptr<AFConfigPuller> instance;
+};
+
+Shared& shared() {
+    static Shared state;
+    return state;
+}
+
+std::string dataText(const Data& data) {
+    return std::string(data.begin(), data.end());
+}
+
+std::string joinURL(std::string base, const std::string& segment) {
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/" + segment;
+}
+
+} // namespace
+
+std::string AFConfigPuller::serverBaseURL(const std::string& directory, std::int64_t area) {
+    if (area == 1 || (area == 0 && UIInfo::isChinese())) {
+        return joinURL(Settings::shared().string("GameStorageChinaURL", "http://game-oss.tavik.invalid"),
+                       directory);
+    }
+    const std::string prefix = TavikBackend::getMaterialHTTPPrefix().value_or("http://127.0.0.1/");
+    const std::string host = Settings::shared().string("GameImageServerHost", "img.tavik.invalid");
+    return joinURL(joinURL(prefix, host) + "/game", directory);
+}
+
+std::shared_ptr<AFConfigPuller> AFConfigPuller::instance() {
+    auto& state = shared();
+    if (!state.built) {
+        state.built = true;
+        if (state.directory) {
+            auto puller = std::make_shared<AFConfigPuller>();
+            if (puller->initWithBaseURL(serverBaseURL(*state.directory, state.area))) {
+                state.instance = puller;
+            }
+        }
+    }
+    return state.instance;
+}
+
+void AFConfigPuller::setServerDirectory(const std::string& directory) {
+    shared().directory = directory;
+    TLOG_INFO("Set server config directory to: {}", directory);
+}
+
+void AFConfigPuller::setServerArea(std::int64_t area) {
+    shared().area = area;
+}
+
+void AFConfigPuller::resetForTesting() {
+    shared() = Shared();
+}
+
+void AFConfigPuller::setInstanceForTesting(std::shared_ptr<AFConfigPuller> puller) {
+    shared().built = true;
+    shared().instance = std::move(puller);
+}
+
+std::string AFConfigPuller::itemPath(const std::string& name) {
+    return FolderConstants::configDirectory() + "/" + name;
+}
+
+bool AFConfigPuller::initWithBaseURL(const std::string& baseURL) {
+    if (!AFBasePuller::initWithBaseURL(baseURL)) {
+        return false;
+    }
+    setResponseSerializer(ResponseSerializer::Data);
+    addAcceptableContentTypes({"application/octet-stream", "text/html", "text/plain"});
+    return true;
+}
+
+void AFConfigPuller::get(const std::string& name, bool autoReplace, bool encrypt,
+                         const std::shared_ptr<void>& target, AFInfo::Action action) {
+    TLOG_INFO("Try to get config {}/{}", baseURL(), name);
+    auto item = AFInfo::initWithName(name, autoReplace);
+    item->addTarget(target, std::move(action));
+    append(item);
+    // The name becomes a file in the configuration folder: only a plain file name will do.
+    if (!FileSystem::isPlainFileName(name)) {
+        TLOG_ERROR("Fail to load config file[{}]: error={}", name, "not a plain file name");
+        item->setStatus(AFInfo::kStatusInvalid);
+        item->runAction();
+        return;
+    }
+    // The client cancels its tasks unanswered when it goes, so the callbacks may use it.
+    GET(
+        name, Value(),
+        [this, item, name, autoReplace, encrypt](const std::shared_ptr<HTTPTask>&, const Value& response) {
+            save(response.data(), itemNewPath(name), encrypt, name);
+            if (autoReplace && loaded(name)) {
+                replace(name);
+            }
+            if (item->prepared()) {
+                TLOG_INFO("Success to pull config file[{}]", name);
+            } else {
+                TLOG_ERROR("Fail to pull config file[{}]: error={}", name, item->status());
+            }
+            item->runAction();
+        },
+        [item, name](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
+            TLOG_ERROR("Fail to load config file[{}]: error={}", name, error.description);
+            item->setStatus(AFInfo::kStatusDownloadFailed);
+            item->runAction();
+        });
+}
+
+bool AFConfigPuller::validate(const Data& data, const std::string& name) {
+    return validationType_ != 0 || validateJson(data, name);
+}
+
+bool AFConfigPuller::validateJson(const Data& data, const std::string& name) {
+    const std::string text = dataText(data);
+    const std::optional<Value> json = BaseSharedObject::parseJsonString(text);
+    if (!json) {
+        TLOG_ERROR("fail to parse json data <{}>.\n{}", name, text);
+        return false;
+    }
+    if (json->isArray()) {
+        if (json->size() == 0) {
+            TLOG_ERROR("fail to validate json data [{}], array item count=0. \n{}", name, text);
+            return false;
+        }
+        return true;
+    }
+    if (json->isDictionary()) {
+        if (json->size() == 0) {
+            TLOG_ERROR("fail to validate json data {{{}}}, dictionary item count=0. \n{}", name, text);
+            return false;
+        }
+        return true;
+    }
+    TLOG_ERROR("fail to validate json data <{}>, not array or dictionary.\n{}", name, text);
+    return false;
+}

@@ -1,0 +1,107 @@
+#include "engine/AFImagePuller.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/AFConfigPuller.h"
+#include "foundation/FolderConstants.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+struct Shared {
+    std::optional<std::string> directory;
+    std::int64_t area = 0;
+    bool built = false;
+    std::shared_ptr<AFImagePuller> instance;
+};
+
+Shared& shared() {
+    static Shared state;
+    return state;
+}
+
+} // namespace
+
+std::shared_ptr<AFImagePuller> AFImagePuller::instance() {
+    auto& state = shared();
+    if (!state.built) {
+        state.built = true;
+        if (state.directory) {
+            auto puller = std::make_shared<AFImagePuller>();
+            if (puller->initWithBaseURL(AFConfigPuller::serverBaseURL(*state.directory, state.area))) {
+                state.instance = puller;
+            }
+        }
+    }
+    return state.instance;
+}
+
+void AFImagePuller::setServerDirectory(const std::string& directory) {
+    shared().directory = directory;
+    TLOG_INFO("Set server image directory to: {}", directory);
+}
+
+void AFImagePuller::setServerArea(std::int64_t area) {
+    shared().area = area;
+}
+
+void AFImagePuller::resetForTesting() {
+    shared() = Shared();
+}
+
+void AFImagePuller::setInstanceForTesting(std::shared_ptr<AFImagePuller> puller) {
+    shared().built = true;
+    shared().instance = std::move(puller);
+}
+
+std::string AFImagePuller::itemPath(const std::string& name) {
+    return FolderConstants::imageDirectory() + "/" + name;
+}
+
+bool AFImagePuller::initWithBaseURL(const std::string& baseURL) {
+    if (!AFBasePuller::initWithBaseURL(baseURL)) {
+        return false;
+    }
+    setResponseSerializer(ResponseSerializer::Data);
+    addAcceptableContentTypes({"image/jpeg", "image/png", "image/svg+xml", "application/xml", "text/octet"});
+    return true;
+}
+
+std::shared_ptr<AFInfo> AFImagePuller::get(const std::string& name, bool encrypt,
+                                           const std::shared_ptr<void>& target, AFInfo::Action action) {
+    TLOG_INFO("Try to get image:{}/{}", baseURL(), name);
+    std::string requestPath = name;
+    std::replace(requestPath.begin(), requestPath.end(), '#', '_');
+    auto item = AFInfo::initWithName(name, true);
+    item->addTarget(target, std::move(action));
+    append(item);
+    const auto slash = name.rfind('/');
+    const std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);
+    // Stored in the image folder under its last path segment, which must be a plain file name.
+    if (!FileSystem::isPlainFileName(fileName) || requestPath.find("..") != std::string::npos) {
+        TLOG_ERROR("Fail to load image: {}, \nError info:{}", name, "not a plain file name");
+        item->setStatus(AFInfo::kStatusInvalid);
+        item->runAction();
+        return item;
+    }
+    GET(
+        requestPath, Value(),
+        [this, item, name, fileName, encrypt](const std::shared_ptr<HTTPTask>&, const Value& response) {
+            save(response.data(), itemPath(fileName), encrypt, name);
+            if (item->failed()) {
+                TLOG_ERROR("Fail to pull image[{}]: error={}", name, item->status());
+            } else {
+                TLOG_INFO("Success to pull image[{}]", name);
+                item->setStatus(AFInfo::kStatusReplaced);
+            }
+            item->runAction();
+        },
+        [item, name](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
+            TLOG_ERROR("Fail to load image: {}, \nError info:{}", name, error.description);
+            item->setStatus(AFInfo::kStatusDownloadFailed);
+            item->runAction();
+        });
+    return item;
+}

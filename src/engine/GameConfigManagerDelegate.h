@@ -1,0 +1,7 @@
+#pragma once
+
+class GameConfigManagerDelegate {
+public:
+    virtual ~GameConfigManagerDelegate() = default;
+    virtual void onConfigReload() = 0;
+};

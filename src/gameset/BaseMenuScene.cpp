@@ -1,0 +1,370 @@
+#include "gameset/BaseMenuScene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ads/ADConfigClient.h"
+#include "ads/TavikAD.h"
+#include "engine/GameConfigManager.h"
+#include "engine/TavikScrollNode.h"
+#include "engine/TavikSpriteNode.h"
+#include "foundation/FolderUtility.h"
+#include "foundation/UIDeviceHardware.h"
+#include "foundation/UIInfo.h"
+#include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/BasePlayScene.h"
+#include "gameset/GameSetConfig.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "platform/core/Log.h"
+#include "platform/sprite/SKAction.h"
+#include "platform/sprite/SKView.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIView.h"
+
+namespace {
+
+bool& stickManSkin() {
+    static bool use = true;
+    return use;
+}
+
+struct Category {
+    std::int64_t count = 0;
+    std::int64_t current = 0;
+};
+
+Category& category() {
+    static Category c;
+    return c;
+}
+
+// The menu's class-level settings and its scroll memory, for the whole process.
+struct MenuSettings {
+    std::int64_t oneLineIconNum = 2;
+    std::string gamePattern = "game";
+    bool phoneAndPadIcons = false;
+    bool png = true;
+    bool appeared = false;
+    CGPoint lastPosition = CGPointZero;
+};
+
+MenuSettings& menuSettings() {
+    static MenuSettings settings;
+    return settings;
+}
+
+CGSize sceneSize() {
+    if (auto root = TavikAD::sharedInstance()) {
+        if (const auto& view = root->view()) {
+            const CGSize size = view->bounds().size;
+            if (size.width > 0 && size.height > 0) return size;
+        }
+    }
+    return UIScreen::mainScreen().bounds().size;
+}
+
+template <class S, class... Args> std::shared_ptr<BasePlayScene> make(CGSize size, Args... args) {
+    auto scene = std::make_shared<S>();
+    if (!scene->initWithSize(size, args...)) return nullptr;
+    return scene;
+}
+
+} // namespace
+
+void BaseMenuScene::setUseStickManSkin(bool use) {
+    stickManSkin() = use;
+}
+
+bool BaseMenuScene::useStickManSkin() {
+    return stickManSkin();
+}
+
+void BaseMenuScene::setCategoryNum(std::int64_t categoryNum, std::int64_t currentCategory) {
+    category() = Category{categoryNum, currentCategory};
+}
+
+std::int64_t BaseMenuScene::categoryNum() {
+    return category().count;
+}
+
+std::int64_t BaseMenuScene::currentCategory() {
+    return category().current;
+}
+
+void BaseMenuScene::resetForTesting() {
+    stickManSkin() = true;
+    category() = Category();
+    menuSettings() = MenuSettings();
+}
+
+std::shared_ptr<BasePlayScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
+    const CGSize size = sceneSize();
+    auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
+    // The skins of AABB, RadorEdidaz, VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+
+    if (!isGameSetGameType(type)) {
+        TLOG_ERROR("Unknown type: {}", type);
+        return nullptr;
+    }
+    switch (type) {
+    case kGameSetGameTypeDaroriraRava:
+        return make<DaroriraRavaScene>(size);
+    default:
+        break;
+    }
+    TLOG_ERROR("[BaseMenuScene] Game {} ({}) is not in this build", *name, type);
+    return nullptr;
+}
+
+// ---- The menu's class-level settings
+
+void BaseMenuScene::setOneLineIconNum(std::int64_t count) {
+    menuSettings().oneLineIconNum = count;
+}
+
+std::int64_t BaseMenuScene::oneLineIconNum() {
+    return menuSettings().oneLineIconNum;
+}
+
+void BaseMenuScene::setGamePattern(const std::string& pattern) {
+    menuSettings().gamePattern = pattern;
+}
+
+const std::string& BaseMenuScene::gamePattern() {
+    return menuSettings().gamePattern;
+}
+
+void BaseMenuScene::setIconHasPhoneAndPadVersion() {
+    menuSettings().phoneAndPadIcons = true;
+}
+
+void BaseMenuScene::setIconIsPNG(bool png) {
+    menuSettings().png = png;
+}
+
+bool BaseMenuScene::menuHasAppeared() {
+    return menuSettings().appeared;
+}
+
+CGPoint BaseMenuScene::lastScrollLayerPosition() {
+    return menuSettings().lastPosition;
+}
+
+// ---- The menu
+
+bool BaseMenuScene::initWithSize(CGSize size) {
+    if (!TavikScene::initWithSize(size)) return false;
+    auto shared = BaseGameSetSharedObject::instance();
+    setSoundEnabled(shared->soundEnabled());
+    setClickSoundAction(shared->clickSoundAction());
+    itemNodes_.clear();
+    scrollPadding_ = 15;
+    return true;
+}
+
+BaseMenuScene::~BaseMenuScene() {
+    // The next menu opens where this one is left.
+    if (scrollNode_) menuSettings().lastPosition = scrollNode_->scrollLayerPosition();
+}
+
+void BaseMenuScene::didMoveToView(const std::shared_ptr<SKView>& view) {
+    TavikScene::didMoveToView(view);
+    auto& settings = menuSettings();
+    if (!settings.appeared) {
+        settings.appeared = true;
+        if (itemNodes_.empty()) {
+            TLOG_ERROR("Zero item...");
+            return;
+        }
+        if (scrollNode_) scrollNode_->scrollBackAndForth(0.4, 0.6);
+        return;
+    }
+    if (scrollNode_) scrollNode_->setScrollLayerPosition(settings.lastPosition);
+}
+
+void BaseMenuScene::loadConfig() {
+    Value data;
+    if (ADConfigClient::isGame()) data = GameConfigManager::instance().dataForKey("GameSet");
+    if (!ADConfigClient::isGame() || data.isNull()) data = GameSetConfig::sharedInstance().data();
+    lockedExGames_ = data["lockedExGames"].array();
+    selectedGames_ = data["selectedGames"].array();
+    exGameNum_ = std::int64_t(lockedExGames_.size());
+    gameNum_ = std::int64_t(selectedGames_.size());
+    TLOG_INFO("===========================================");
+    TLOG_INFO("Selected games:");
+    TLOG_INFO("{}", data["selectedGames"].description());
+    TLOG_INFO("===========================================");
+}
+
+void BaseMenuScene::setGameInfo(const Info& info, double padding) {
+    if (!info) {
+        TLOG_ERROR("UIInfo is nil...");
+        return;
+    }
+    gameInfo_ = info;
+    CGRect frame = info->imageRect();
+    if (padding > 0) {
+        frame.origin.y += padding;
+        info->setImageRect(frame);
+    }
+    const double x0 = frame.origin.x;
+    const double width = UIScreen::mainScreen().bounds().size.width - 2 * x0;
+    const double y0 = frame.origin.y - scrollPadding_;
+    const double height = size().height - y0 - TavikAD::bannerADHeightConsiderPay() - scrollPadding_;
+    scrollBGInfo_ = UIInfo::infoWithSize(CGSizeMake(width, height));
+    scrollBGInfo_->setImageRect(CGRectMake(x0, y0, width, height));
+    scrollAreaInfo_ = UIInfo::infoWithSize(CGSizeMake(width, height));
+    UIInfo::adjust(info, scrollBGInfo_);
+}
+
+void BaseMenuScene::drawMenus(bool flag) {
+    loadConfig();
+    initScorllNode();
+    drawExGames(flag);
+    drawGames(flag);
+}
+
+void BaseMenuScene::initScorllNode() {
+    auto self = std::static_pointer_cast<BaseMenuScene>(shared_from_this());
+    scrollNode_ = TavikScrollNode::createWithDirection(false, scrollBGInfo_, scrollAreaInfo_, self, self);
+    if (!scrollNode_) {
+        TLOG_ERROR("[BaseMenuScene] No scroll node: the icon grid's layout is missing");
+        return;
+    }
+    addTarget(scrollNode_);
+    scrollNode_->setItemPerLine(oneLineIconNum());
+}
+
+std::string BaseMenuScene::originalImageName(const std::string& pattern, std::int64_t index) const {
+    std::string name = pattern + std::to_string(index);
+    if (menuSettings().phoneAndPadIcons) name += UIDeviceHardware::isPhone() ? "-i6plus" : "-pad";
+    name += menuSettings().png ? ".png" : ".jpg";
+    return name;
+}
+
+namespace {
+
+// The record of one icon: the named image resolved to its device and language variant.
+void setIconImage(UIInfo& info, const std::string& name) {
+    auto resolved = UIInfo::realImageName(name);
+    if (!resolved || !FolderUtility::fileExistInBundle(*resolved)) TLOG_ERROR("File[{}] not exists...", name);
+    info.setImageName(resolved);
+}
+
+} // namespace
+
+void BaseMenuScene::drawExGames(bool /*flag*/) {
+    if (!scrollNode_ || !gameInfo_) return;
+    std::int64_t start = 0, end = 0;
+    getExGamesIndex(start, end);
+    auto info = gameInfo_->copy();
+    for (std::int64_t k = start; k < end; ++k) {
+        setIconImage(*info, originalImageName("ex-game", k));
+        auto item = scrollNode_->addItemWithInfo(info, false);
+        if (!item) continue;
+        item->setName(std::to_string(k));
+        itemNodes_.push_back(item);
+    }
+}
+
+void BaseMenuScene::drawGames(bool /*flag*/) {
+    if (!scrollNode_ || !gameInfo_) return;
+    std::int64_t start = 0, end = 0;
+    getGamesIndex(start, end);
+    auto info = gameInfo_->copy();
+    for (std::int64_t k = start; k < end; ++k) {
+        const std::int64_t type = selectedGames_[std::size_t(k)].asInt();
+        setIconImage(*info, originalImageName(gamePattern(), type));
+        auto item = scrollNode_->addItemWithInfo(info, false);
+        if (!item) continue;
+        item->setName(std::to_string(type));
+        itemNodes_.push_back(item);
+    }
+}
+
+void BaseMenuScene::scrollNode(const Node& /*scrollNode*/, const Node& child, std::int64_t index) {
+    std::int64_t start = 0, end = 0;
+    getExGamesIndex(start, end);
+    if (index < end - start) {
+        showExGame(child);
+    } else {
+        showGame(child);
+    }
+}
+
+void BaseMenuScene::showGame(const Node& node) {
+    if (!node) return;
+    std::int64_t type = 0;
+    try {
+        std::size_t used = 0;
+        type = std::stoll(node->name(), &used);
+        if (used != node->name().size()) throw std::invalid_argument("trailing text");
+    } catch (const std::exception&) {
+        TLOG_ERROR("[BaseMenuScene] Item [{}] names no game type", node->name());
+        return;
+    }
+    auto scene = getSceneByType(type);
+    if (!scene) return;
+    std::weak_ptr<SKNode> weakSelf = shared_from_this();
+    performAction(SKAction::runBlock([weakSelf, scene] {
+                      auto self = weakSelf.lock();
+                      if (!self) return;
+                      if (auto view = std::static_pointer_cast<BaseMenuScene>(self)->view())
+                          view->presentScene(scene);
+                  }),
+                  node);
+}
+
+// ---- Slices
+
+void BaseMenuScene::getBasicIndex(std::int64_t& start, std::int64_t& end) const {
+    const std::int64_t count = categoryNum();
+    const std::int64_t current = currentCategory();
+    const std::int64_t total = exGameNum_ + gameNum_;
+    if (count <= 0) {
+        start = 0;
+        end = total;
+        return;
+    }
+    const std::int64_t per = total / count;
+    start = current * per;
+    end = current >= count - 1 ? total : (current + 1) * per;
+    // A category past either end shows nothing rather than reading outside the list.
+    start = std::clamp<std::int64_t>(start, 0, total);
+    end = std::clamp<std::int64_t>(end, start, total);
+}
+
+void BaseMenuScene::getExGamesIndex(std::int64_t& start, std::int64_t& end) const {
+    if (categoryNum() == 0) {
+        start = 0;
+        end = exGameNum_;
+        return;
+    }
+    getBasicIndex(start, end);
+    if (start >= exGameNum_) {
+        start = 0;
+        end = 0;
+    } else {
+        end = std::min(end, exGameNum_);
+    }
+    TLOG_INFO("CategoryNum={}, CurrentIndex={}, exGameNum={}, GameNum={}, exGameStart={}, exGameEnd={}",
+              categoryNum(), currentCategory(), exGameNum_, gameNum_, start, end);
+}
+
+void BaseMenuScene::getGamesIndex(std::int64_t& start, std::int64_t& end) const {
+    if (categoryNum() == 0) {
+        start = 0;
+        end = gameNum_;
+        return;
+    }
+    getBasicIndex(start, end);
+    if (end <= exGameNum_) {
+        start = 0;
+        end = 0;
+    } else {
+        start = std::max(start, exGameNum_) - exGameNum_;
+        end -= exGameNum_;
+    }
+    TLOG_INFO("CategoryNum={}, CurrentIndex={}, exGameNum={}, GameNum={}, GameStart={}, GameEnd={}",
+              categoryNum(), currentCategory(), exGameNum_, gameNum_, start, end);
+}

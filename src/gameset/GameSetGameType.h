@@ -1,0 +1,61 @@
+#pragma once
+// A game of the set, 0 to 36. The type keys the game's names, its scene, its best score and its
+// leaderboard.
+#include <array>
+#include <cstdint>
+
+using GameSetGameType = std::int64_t;
+
+inline constexpr GameSetGameType kGameSetGameTypeCount = 37;
+inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
+
+struct GameSetGameNames {
+    // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.
+    const char* english;
+    const char* chinese;
+};
+
+inline constexpr std::array<GameSetGameNames, kGameSetGameTypeCount> kGameSetGameNamesTable{{
+    {"AABB", "见缝插针"},
+    {"RadorEdidaz", "无尽时钟"},
+    {"RadorEdidaz+", "无尽时钟+"},
+    {"VovAzar", "天天向上"},
+    {"VovAzar+", "天天向上+"},
+    {"VovAzarDark", "天天向上黑暗版"},
+    {"VovAzarDark+", "天天向上黑暗版+"},
+    {"ZaruVere", "躲避球"},
+    {"RodorEreza", "颜色转盘"},
+    {"RodorEreza+", "颜色转盘+"},
+    {"ZododozuvEdo", "凤梨笔儿"},
+    {"DizedeVazore6", "疯狂六边形"},
+    {"DizedeVazore7", "疯狂七边形"},
+    {"DizedeVazore8", "疯狂八边形"},
+    {"DaroriraRava", "智力测试"},
+    {"ZadeDaduvAdar", "左蹦右跳"},
+    {"RuvevoDavar", "疯狂伐木工"},
+    {"RavavuRev", "盒子跳跳"},
+    {"DovodeDove", "圈圈快跑"},
+    {"DozerOduz", "天天酷跑"},
+    {"ZavizOzezor", "颜色块儿"},
+    {"ZavizOzezor+", "颜色块儿+"},
+    {"VezuzAdor", "非我族类必诛"},
+    {"RarodUver", "棍子英雄"},
+    {"RovuzuRava", "过马路"},
+    {"DareDizu", "一千块一夜"},
+    {"RuvoviReza", "球球向前冲"},
+    {"DiviZodi", "地域深渊"},
+    {"DiviZodi+", "地域深渊+"},
+    {"DozAvos", "双车"},
+    {"RidodOdiva", "疯狂箭头"},
+    {"ZovorIvi", "旋转的轨道"},
+    {"RuvuvIvid", "圣诞老人"},
+    {"PingPong", "创意乒乓球"},
+    {"ZivarOz", "平衡大师"},
+    {"ZURE", "插水果"},
+    {"UU", "四面埋伏"},
+}};
+
+// Whether the type names a game of the table (negative types are not).
+constexpr bool isGameSetGameType(GameSetGameType type) {
+    return static_cast<std::uint64_t>(type) < static_cast<std::uint64_t>(kGameSetGameTypeCount);
+}

@@ -1,0 +1,168 @@
+// The road of one game through the real launch, headless: portal, play, DaroriraRava answered right from
+// the generator's question a few times, the time running out, the over scene, replay. Set
+// TAVIK_SCREENSHOT_DIR to keep the frames of each step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "GameSetTestSupport.h"
+#include "ads/ADConfigClient.h"
+#include "appshell/AppShellTestSupport.h"
+#include "gameset/GameSetMenuScene.h"
+#include "gameset/GameSetPortalScene.h"
+#include "gameset/GameSetSharedObject.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HostTestDriver.h"
+#include "platform/sprite/SKLabelNode.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+// This app's game-set hooks.
+class RoadDelegate : public TavikAppDelegate {
+public:
+    void preConfigure() override { ADConfigClient::setIsGame(true); }
+    void applicationDidFinishLaunchingPre() override {
+        setFirstAPPController(std::make_shared<GameSetGameViewController>());
+    }
+    void applicationDidFinishLaunchingPost() override {
+        GameSetSharedObject::instance()->createMaterialEnvironment();
+        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    }
+};
+
+class GameSetRoadTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        gamesettest::resetGameSet();
+        appshelltest::setChinese(false);
+        Random::seed(3);
+    }
+    void TearDown() override {
+        driver.reset();
+        gamesettest::resetGameSet();
+        AppShellTest::TearDown();
+    }
+
+    bool launch() {
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        driver = HostTestDriver::launch(std::make_shared<RoadDelegate>(), options);
+        if (!driver) return false;
+        driver->step(0.5);
+        return true;
+    }
+
+    std::shared_ptr<SKScene> shownScene() {
+        auto host =
+            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+        return host && host->skView() ? host->skView()->scene() : nullptr;
+    }
+
+    void tapNode(const std::shared_ptr<SKNode>& node) {
+        ASSERT_TRUE(node);
+        auto scene = shownScene();
+        ASSERT_TRUE(scene && scene->view());
+        const CGRect frame = node->calculateAccumulatedFrame();
+        CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
+        driver->tap(scene->view()->convertPointToWindow(scene->convertPointToView(centre)));
+        driver->step(1.0 / 30);
+    }
+
+    void snapshot(const std::string& name) {
+        auto image = driver->screenshot();
+        ASSERT_TRUE(image);
+        if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {
+            FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
+                                            UIImagePNGRepresentation(image));
+        }
+    }
+
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+} // namespace
+
+TEST_F(GameSetRoadTest, PortalPlayAnswerRunOutOverSceneReplay) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    snapshot("1-portal");
+    const auto played = appshelltest::defaults().integerForKey("GAME_PLAYED_COUNT");
+
+    tapNode(portal->rateNode());
+    driver->step(0.3);
+    auto game = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(OverSceneV2::enableHome());
+    snapshot("2-game");
+
+    const int right = 4;
+    for (int i = 0; i < right; ++i) {
+        const auto& e = *EquationGenerator::instance().equation();
+        tapNode(e.equal() ? game->rightNode() : game->wrongNode());
+        driver->step(0.2);
+    }
+    EXPECT_EQ(game->scoreLabel()->text(), std::to_string(right));
+    snapshot("3-answered");
+    driver->step(1.0);
+    EXPECT_TRUE(game->isGameOver());
+    EXPECT_EQ(shownScene(), game); // still shaking
+    driver->step(1.2);
+    auto over = std::dynamic_pointer_cast<OverSceneV2>(shownScene());
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->score(), right);
+    EXPECT_EQ(over->bestLabel()->text(), "Best " + std::to_string(right));
+    EXPECT_EQ(appshelltest::defaults().integerForKey("DaroriraRava_score"), right);
+    EXPECT_EQ(appshelltest::defaults().integerForKey("GAME_PLAYED_COUNT"), played + 1);
+    EXPECT_FALSE(over->buttonNamed("home"));
+    snapshot("4-over");
+
+    tapNode(over->buttonNamed("replay"));
+    driver->step(0.5);
+    auto again = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, game);
+    EXPECT_FALSE(again->gameStarted());
+    EXPECT_EQ(EquationGenerator::instance().level(), 1);
+    snapshot("5-replay");
+}
+
+TEST_F(GameSetRoadTest, ChineseHomeIsTheMenu) {
+    appshelltest::setChinese(true);
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    tapNode(portal->rateNode());
+    driver->step(0.3);
+    EXPECT_TRUE(std::dynamic_pointer_cast<GameSetMenuScene>(shownScene()));
+    EXPECT_TRUE(OverSceneV2::enableHome());
+    EXPECT_FALSE(OverSceneV2::enableAD());
+}
+
+TEST_F(GameSetRoadTest, AnUnknownFirstGameIsLoggedAndHomeIsTheMenu) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{40});
+    auto host =
+        std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+    ASSERT_TRUE(host);
+    LogCapture log(true);
+    EXPECT_FALSE(host->presentSpecialScene());
+    EXPECT_TRUE(log.hasMessage("Unknown type: 40", LogFlagError));
+    EXPECT_TRUE(log.hasMessage("Can't find special scene with type: 40", LogFlagError));
+    EXPECT_TRUE(OverSceneV2::enableHome());
+
+    // With the portal skipped, going to the portal goes home: the first game.
+    GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    GameSetGameViewController::setSkipPortalScene();
+    host->backToPortal();
+    EXPECT_TRUE(std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene()));
+    EXPECT_FALSE(OverSceneV2::enableHome());
+}

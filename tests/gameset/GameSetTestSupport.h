@@ -1,0 +1,146 @@
+#pragma once
+// Shared set-up of the game-set tests: a fresh sandbox and defaults, the built bundle, the manual clock, an
+// English store-listed app, and a window with the games' SpriteKit view at the iPhone 6 Plus point size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/ADConfigInfo.h"
+#include "ads/TavikAD.h"
+#include "ads/VideoAD.h"
+#include "appshell/Lauvio.h"
+#include "engine/GameKitHelper.h"
+#include "engine/TavikSKView.h"
+#include "engine/TavikScene.h"
+#include "engine/TavikSpriteNode.h"
+#include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/BaseMenuScene.h"
+#include "gameset/GameSetCategoryPortalScene.h"
+#include "gameset/GameSetConfig.h"
+#include "gameset/GameSetGameViewController.h"
+#include "gameset/OverSceneV2.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Random.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/sdk/AdNetworkSimulator.h"
+#include "platform/sprite/SKAudioSink.h"
+#include "platform/sprite/SKNode.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
+
+namespace gamesettest {
+
+inline UserDefaults& defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+inline void setChinese(bool chinese) {
+    defaults().setObject("AppleLanguages", Value(ValueArray{Value(chinese ? "zh-Hans" : "en")}));
+}
+
+// Writes down the sounds the scenes start.
+struct RecordingSink : SKAudioSink {
+    std::vector<std::string> played;
+    double playSoundFileNamed(const std::string& name) override {
+        played.push_back(name);
+        return 0;
+    }
+};
+
+inline void resetGameSet() {
+    BaseGameSetSharedObject::resetForTesting();
+    OverSceneV2::resetForTesting();
+    BaseMenuScene::resetForTesting();
+    GameSetConfig::resetForTesting();
+    GameSetGameViewController::resetForTesting();
+    GameSetCategoryPortalScene::resetForTesting();
+    TavikScene::resetForTesting();
+    TavikSpriteNode::resetForTesting();
+    VideoAD::resetForTesting();
+    ADConfigInfo::resetForTesting();
+    GameKitHelper::resetForTesting();
+    Lauvio::resetForTesting();
+    TavikAD::resetForTesting();
+    AdNetworkSimulator::sharedInstance().resetForTesting();
+}
+
+class GameSetTest : public ::testing::Test {
+public:
+    static constexpr CGFloat kWidth = 414;
+    static constexpr CGFloat kHeight = 736;
+
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-gameset-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        RunLoop::main().resetForTesting();
+        RunLoop::main().useManualClock();
+        UIApplication::sharedApplication().resetForTesting();
+        NotificationCenter::defaultCenter().resetForTesting();
+        DeviceProfile::resetForTesting();
+        defaults().resetForTesting();
+        resetGameSet();
+        Random::seed(11);
+        setChinese(false);
+        // Nothing reaches a network: no store lookups.
+        ASSERT_TRUE(Settings::shared().override("AppStoreLookupBaseURL", "http://127.0.0.1:9/"));
+        defaults().setBool("LauvioDetectOnline", true);
+        // Listed in the store: games show their own names.
+        Lauvio::sharedInstance().setOnline(true);
+        sink = std::make_shared<RecordingSink>();
+        SKAudioSink::setShared(sink);
+    }
+
+    void TearDown() override {
+        SKAudioSink::setShared(nullptr);
+        view.reset();
+        window.reset();
+        resetGameSet();
+        Settings::shared().resetForTesting();
+        RunLoop::main().resetForTesting();
+        UIApplication::sharedApplication().resetForTesting();
+        defaults().resetForTesting();
+        Bundle::mainBundle().resetForTesting();
+        std::filesystem::remove_all(root);
+    }
+
+    // A window with the games' view.
+    void makeView() {
+        window = UIWindow::create({{0, 0}, {kWidth, kHeight}});
+        window->makeKeyAndVisible();
+        view = TavikSKView::viewWithFrame({{0, 0}, {kWidth, kHeight}});
+        window->addSubview(view);
+    }
+
+    // A tap on a node of the shown scene, at its centre; then a few frames.
+    void tapNode(const std::shared_ptr<SKNode>& node) {
+        ASSERT_TRUE(node);
+        auto scene = view->scene();
+        ASSERT_TRUE(scene);
+        const CGRect frame = node->calculateAccumulatedFrame();
+        CGPoint centre =
+            CGPointMake(frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2);
+        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
+        window->tapAt(CGPointMake(centre.x, kHeight - centre.y));
+        RunLoop::main().runFor(1.0 / 60);
+    }
+
+    std::string root;
+    std::shared_ptr<RecordingSink> sink;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<TavikSKView> view;
+};
+
+} // namespace gamesettest
