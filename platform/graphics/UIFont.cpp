@@ -165,8 +165,21 @@ UIFont::UIFont(std::string fontName, std::string family, std::string face, CGFlo
     loadMetrics();
 }
 
+namespace {
+UIFont::NameResolver& nameResolver() {
+    static UIFont::NameResolver resolver;
+    return resolver;
+}
+} // namespace
+
+void UIFont::setNameResolver(NameResolver resolver) {
+    nameResolver() = std::move(resolver);
+}
+
 std::optional<UIFont> UIFont::fontWithName(const std::string& name, CGFloat size) {
-    auto face = resolve(name);
+    std::optional<std::string> mapped;
+    if (nameResolver()) mapped = nameResolver()(name);
+    auto face = resolve(mapped.value_or(name));
     if (!face) {
         TLOG_ERROR("Font[{}] not found", name);
         return std::nullopt;

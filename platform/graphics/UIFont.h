@@ -1,6 +1,7 @@
 #pragma once
 // Fonts resolved through fontconfig and measured with Pango. A small value type.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,10 @@ public:
     static std::optional<UIFont> fontWithName(const std::string& name, CGFloat size);
     static UIFont systemFontOfSize(CGFloat size);
     static UIFont boldSystemFontOfSize(CGFloat size);
+    // The app maps names it uses for fonts it ships under other faces ("Khmer UI Bold" → "DejaVu Sans-Bold");
+    // consulted before fontconfig. An empty answer leaves the name as it is.
+    using NameResolver = std::function<std::optional<std::string>(const std::string& name)>;
+    static void setNameResolver(NameResolver resolver);
 
     const std::string& fontName() const { return fontName_; }
     const std::string& familyName() const { return family_; }

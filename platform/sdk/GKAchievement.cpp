@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/RunLoop.h"
-#include "platform/sdk/GKLocalPlayer.h"
+#include "platform/sdk/GameCenterReport.h"
 #include "platform/sdk/GameCenterSimulator.h"
 
 GKAchievement::GKAchievement(std::string identifier) : identifier_(std::move(identifier)) {}
@@ -16,11 +16,7 @@ void GKAchievement::loadAchievementsWithCompletionHandler(
     std::function<void(const Achievements&, const std::optional<GKError>&)> completionHandler) {
     auto& simulator = GameCenterSimulator::sharedInstance();
     simulator.record("achievement", "loadAchievementsWithCompletionHandler:");
-    std::optional<GKError> error;
-    if (!GKLocalPlayer::localPlayer()->isAuthenticated())
-        error = GKError::withCode(GKErrorNotAuthenticated);
-    else
-        error = simulator.takeLoadError();
+    auto error = GameCenterReport::requestError(true);
     Achievements loaded;
     if (!error) {
         for (const auto& [id, percent] : simulator.achievements()) {
@@ -47,20 +43,13 @@ void GKAchievement::reportAchievements(const Achievements& achievements,
         if (a)
             detail +=
                 fmt::format("{}{}={}%", detail.empty() ? "" : "; ", a->identifier(), a->percentComplete());
-    simulator.record("achievement", "reportAchievements:withCompletionHandler:", detail);
-    std::optional<GKError> error;
-    if (!GKLocalPlayer::localPlayer()->isAuthenticated())
-        error = GKError::withCode(GKErrorNotAuthenticated);
-    else
-        error = simulator.takeReportError();
-    if (!error) {
-        for (const auto& a : achievements)
-            if (a && !simulator.storeAchievement(a->identifier(), a->percentComplete()))
-                error = GKError::withCode(GKErrorUnknown, "The achievement could not be saved.");
-    }
-    RunLoop::main().after(simulator.delay(), [error, completionHandler = std::move(completionHandler)] {
-        GameCenterSimulator::sharedInstance().record(
-            "achievement", "reportAchievements:", error ? error->description() : "", true);
-        if (completionHandler) completionHandler(error);
-    });
+    GameCenterReport::send(
+        "achievement", "reportAchievements:withCompletionHandler:", detail,
+        [&] {
+            bool saved = true;
+            for (const auto& a : achievements)
+                if (a && !simulator.storeAchievement(a->identifier(), a->percentComplete())) saved = false;
+            return saved;
+        },
+        "The achievement could not be saved.", "reportAchievements:", std::move(completionHandler));
 }

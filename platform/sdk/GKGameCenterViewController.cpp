@@ -6,6 +6,7 @@
 
 #include "platform/sdk/GKLocalPlayer.h"
 #include "platform/sdk/GameCenterSimulator.h"
+#include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -54,17 +55,12 @@ void GKGameCenterViewController::loadView() {
     title->setFont(UIFont::boldSystemFontOfSize(17));
     title->setTextAlignment(NSTextAlignment::Center);
     bar->addSubview(title);
-    doneButton_ = UIButton::create(CGRectMake(width - 72, 20, 64, kBarHeight - 20));
-    doneButton_->setTitle("Done", UIControlStateNormal);
-    doneButton_->setTitleColor(UIColor(0.0, 0.48, 1.0), UIControlStateNormal);
     std::weak_ptr<GKGameCenterViewController> weak =
         std::static_pointer_cast<GKGameCenterViewController>(shared_from_this());
-    doneButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
+    doneButton_ =
+        SystemSheetButton::create(this, CGRectMake(width - 72, 20, 64, kBarHeight - 20), "Done", [weak] {
             if (auto self = weak.lock()) self->done();
-        },
-        UIControlEventTouchUpInside);
+        });
     bar->addSubview(doneButton_);
 
     // The list: headers and rows of label pairs.

@@ -4,6 +4,7 @@
 
 #include "platform/sdk/GKMatch.h"
 #include "platform/sdk/GameCenterSimulator.h"
+#include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -31,18 +32,12 @@ void GKMatchmakerViewController::loadView() {
     label->setFont(UIFont::boldSystemFontOfSize(20));
     label->setTextAlignment(NSTextAlignment::Center);
     view->addSubview(label);
-    cancelButton_ =
-        UIButton::create(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height / 2 + 10, 120, 40));
-    cancelButton_->setTitle("Cancel", UIControlStateNormal);
-    cancelButton_->setTitleColor(UIColor(0.0, 0.48, 1.0), UIControlStateNormal);
     std::weak_ptr<GKMatchmakerViewController> weak =
         std::static_pointer_cast<GKMatchmakerViewController>(shared_from_this());
-    cancelButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
+    cancelButton_ = SystemSheetButton::create(
+        this, CGRectMake(bounds.size.width / 2 - 60, bounds.size.height / 2 + 10, 120, 40), "Cancel", [weak] {
             if (auto self = weak.lock()) self->cancel();
-        },
-        UIControlEventTouchUpInside);
+        });
     view->addSubview(cancelButton_);
     setView(view);
 }

@@ -2,8 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "platform/core/RunLoop.h"
-#include "platform/sdk/GKLocalPlayer.h"
+#include "platform/sdk/GameCenterReport.h"
 #include "platform/sdk/GameCenterSimulator.h"
 
 GKScore::GKScore(std::string leaderboardIdentifier)
@@ -21,20 +20,14 @@ void GKScore::reportScores(const std::vector<std::shared_ptr<GKScore>>& scores,
         if (score)
             detail += fmt::format("{}{}={} context={}", detail.empty() ? "" : "; ",
                                   score->leaderboardIdentifier(), score->value(), score->context());
-    simulator.record("score", "reportScores:withCompletionHandler:", detail);
-    std::optional<GKError> error;
-    if (!GKLocalPlayer::localPlayer()->isAuthenticated())
-        error = GKError::withCode(GKErrorNotAuthenticated);
-    else
-        error = simulator.takeReportError();
-    if (!error) {
-        for (const auto& score : scores)
-            if (score && !simulator.storeScore(score->leaderboardIdentifier(), score->value()))
-                error = GKError::withCode(GKErrorUnknown, "The score could not be saved.");
-    }
-    RunLoop::main().after(simulator.delay(), [error, completionHandler = std::move(completionHandler)] {
-        GameCenterSimulator::sharedInstance().record(
-            "score", "reportScores:", error ? error->description() : "", true);
-        if (completionHandler) completionHandler(error);
-    });
+    GameCenterReport::send(
+        "score", "reportScores:withCompletionHandler:", detail,
+        [&] {
+            bool saved = true;
+            for (const auto& score : scores)
+                if (score && !simulator.storeScore(score->leaderboardIdentifier(), score->value()))
+                    saved = false;
+            return saved;
+        },
+        "The score could not be saved.", "reportScores:", std::move(completionHandler));
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -120,8 +121,6 @@ std::string rfc5322Date(double date) {
     return buffer;
 }
 
-const UIColor kSystemBlue = UIColor::colorWithRed(0, 0.48, 1, 1);
-
 } // namespace
 
 bool MFMailComposeViewController::canSendMail() {
@@ -236,32 +235,22 @@ void MFMailComposeViewController::loadView() {
     body->setFrame(CGRectMake(16, y + 8, width - 32, std::min(fitted.height, bounds.size.height - y - 16)));
     view->addSubview(body);
 
-    const UIColor tint = barTint_.value_or(kSystemBlue);
+    const UIColor tint = barTint_.value_or(SystemSheetButton::systemBlue());
     std::weak_ptr<MFMailComposeViewController> weak =
         std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
-    cancelButton_ = UIButton::create(CGRectMake(8, 20, 80, 44));
-    cancelButton_->setTitle("Cancel", UIControlStateNormal);
-    cancelButton_->setTitleColor(tint, UIControlStateNormal);
-    cancelButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
-            if (auto self = weak.lock()) {
-                self->cancel();
-            }
+    cancelButton_ = SystemSheetButton::create(
+        this, CGRectMake(8, 20, 80, 44), "Cancel",
+        [weak] {
+            if (auto self = weak.lock()) self->cancel();
         },
-        UIControlEventTouchUpInside);
+        tint);
     view->addSubview(cancelButton_);
-    sendButton_ = UIButton::create(CGRectMake(width - 88, 20, 80, 44));
-    sendButton_->setTitle("Send", UIControlStateNormal);
-    sendButton_->setTitleColor(tint, UIControlStateNormal);
-    sendButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
-            if (auto self = weak.lock()) {
-                self->send();
-            }
+    sendButton_ = SystemSheetButton::create(
+        this, CGRectMake(width - 88, 20, 80, 44), "Send",
+        [weak] {
+            if (auto self = weak.lock()) self->send();
         },
-        UIControlEventTouchUpInside);
+        tint);
     view->addSubview(sendButton_);
     setView(view);
 }

@@ -3,6 +3,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/SharedItemStore.h"
+#include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -62,25 +63,14 @@ void MFMessageComposeViewController::loadView() {
 
     std::weak_ptr<MFMessageComposeViewController> weak =
         std::static_pointer_cast<MFMessageComposeViewController>(shared_from_this());
-    cancelButton_ = UIButton::create(CGRectMake(8, 24, 80, 40));
-    cancelButton_->setTitle("Cancel", UIControlStateNormal);
-    cancelButton_->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
-    cancelButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
-            if (auto self = weak.lock()) self->cancel();
-        },
-        UIControlEventTouchUpInside);
+    cancelButton_ = SystemSheetButton::create(this, CGRectMake(8, 24, 80, 40), "Cancel", [weak] {
+        if (auto self = weak.lock()) self->cancel();
+    });
     view->addSubview(cancelButton_);
-    sendButton_ = UIButton::create(CGRectMake(bounds.size.width - 88, 24, 80, 40));
-    sendButton_->setTitle("Send", UIControlStateNormal);
-    sendButton_->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
-    sendButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
+    sendButton_ =
+        SystemSheetButton::create(this, CGRectMake(bounds.size.width - 88, 24, 80, 40), "Send", [weak] {
             if (auto self = weak.lock()) self->send();
-        },
-        UIControlEventTouchUpInside);
+        });
     view->addSubview(sendButton_);
     setView(view);
 }

@@ -1,5 +1,6 @@
 #include "platform/sdk/ShareSheetViewController.h"
 
+#include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -49,33 +50,23 @@ void ShareSheetViewController::loadView() {
         auto separator = UIView::create(CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i), width, 1));
         separator->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
         panel->addSubview(separator);
-        auto button = UIButton::create(
-            CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i) + 1, width, kRowHeight - 1));
-        button->setTitle(entries_[i].title, UIControlStateNormal);
-        button->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
         const std::string identifier = entries_[i].identifier;
-        button->addTarget(
-            this,
-            [weak, identifier](UIControl&, UIEvent*) {
+        auto button = SystemSheetButton::create(
+            this, CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i) + 1, width, kRowHeight - 1),
+            entries_[i].title, [weak, identifier] {
                 if (auto self = weak.lock()) self->choose(identifier);
-            },
-            UIControlEventTouchUpInside);
+            });
         panel->addSubview(button);
         buttons_.push_back(button);
     }
 
-    cancelButton_ = UIButton::create(CGRectMake(kMargin, panelTop + listHeight + kMargin, width, kRowHeight));
-    cancelButton_->setTitle("Cancel", UIControlStateNormal);
-    cancelButton_->setTitleColor(UIColor::colorWithRed(0, 0.48, 1, 1), UIControlStateNormal);
+    cancelButton_ = SystemSheetButton::create(
+        this, CGRectMake(kMargin, panelTop + listHeight + kMargin, width, kRowHeight), "Cancel", [weak] {
+            if (auto self = weak.lock()) self->cancel();
+        });
     cancelButton_->setBackgroundColor(UIColor::whiteColor());
     cancelButton_->setCornerRadius(12);
     cancelButton_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleWidth);
-    cancelButton_->addTarget(
-        this,
-        [weak](UIControl&, UIEvent*) {
-            if (auto self = weak.lock()) self->cancel();
-        },
-        UIControlEventTouchUpInside);
     view->addSubview(cancelButton_);
     setView(view);
 }

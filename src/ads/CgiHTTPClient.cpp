@@ -1,5 +1,6 @@
 #include "ads/CgiHTTPClient.h"
 
+#include "ads/JSONClientSetup.h"
 #include "foundation/TavikLog.h"
 #include "platform/core/Log.h"
 
@@ -29,9 +30,7 @@ bool CgiHTTPClient::initWithBaseURL(const std::string& baseURL) {
     if (!HTTPClient::initWithBaseURL(baseURL)) {
         return false;
     }
-    setResponseSerializer(ResponseSerializer::JSON);
-    addAcceptableContentTypes({"text/plain", "text/html"});
-    TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
+    JSONClientSetup::apply(*this);
     return true;
 }
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "platform/core/Log.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/sdk/Chartboost.h"
 
 namespace {
@@ -36,7 +36,7 @@ void ChartboostHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& deleg
 }
 
 std::int64_t ChartboostHelper::rewardedVideoWatchCount() {
-    return UserDefaults::standardUserDefaults().integerForKey(kRewardedVideoWatchCountKey);
+    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
 }
 
 bool ChartboostHelper::hasWatchedRewardedVideo() {
@@ -44,10 +44,7 @@ bool ChartboostHelper::hasWatchedRewardedVideo() {
 }
 
 void ChartboostHelper::increaseRewardedVideoWatchCount() {
-    auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(kRewardedVideoWatchCountKey, rewardedVideoWatchCount() + 1);
-    defaults.synchronize();
-    if (auto delegate = sharedInstance()->delegate()) delegate->didCompleteVideoAD();
+    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
 }
 
 bool ChartboostHelper::checkInitialized(const char* operation) {

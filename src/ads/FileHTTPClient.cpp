@@ -1,5 +1,6 @@
 #include "ads/FileHTTPClient.h"
 
+#include "ads/JSONClientSetup.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
@@ -48,9 +49,7 @@ bool FileHTTPClient::initWithBaseURL(const std::string& baseURL) {
     if (!HTTPClient::initWithBaseURL(baseURL)) {
         return false;
     }
-    setResponseSerializer(ResponseSerializer::JSON);
-    addAcceptableContentTypes({"text/plain", "text/html", "video/quicktime"});
-    TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
+    JSONClientSetup::apply(*this, {"video/quicktime"});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ads/MaterialHTTPClient.h"
 
+#include "ads/JSONClientSetup.h"
 #include "ads/MaterialHTTPClientProcotol.h"
 #include "foundation/FolderUtility.h"
 #include "foundation/TavikLog.h"
@@ -49,9 +50,7 @@ void fail(MaterialHTTPClient& client, const std::shared_ptr<MaterialHTTPClientPr
 
 bool MaterialHTTPClient::initWithBaseURL(const std::string& baseURL) {
     if (!HTTPClient::initWithBaseURL(baseURL)) return false;
-    setResponseSerializer(ResponseSerializer::JSON);
-    addAcceptableContentTypes({"text/plain", "text/html"});
-    TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
+    JSONClientSetup::apply(*this);
     return true;
 }
 

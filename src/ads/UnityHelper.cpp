@@ -1,10 +1,10 @@
 #include "ads/UnityHelper.h"
 
+#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "foundation/UIDeviceHardware.h"
 #include "platform/core/Log.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/sdk/UnityAds.h"
 
 namespace {
@@ -35,7 +35,7 @@ void UnityHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) 
 }
 
 std::int64_t UnityHelper::rewardedVideoWatchCount() {
-    return UserDefaults::standardUserDefaults().integerForKey(kRewardedVideoWatchCountKey);
+    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
 }
 
 bool UnityHelper::hasWatchedRewardedVideo() {
@@ -43,10 +43,7 @@ bool UnityHelper::hasWatchedRewardedVideo() {
 }
 
 void UnityHelper::increaseRewardedVideoWatchCount() {
-    auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(kRewardedVideoWatchCountKey, rewardedVideoWatchCount() + 1);
-    defaults.synchronize();
-    if (auto delegate = sharedInstance()->delegate()) delegate->didCompleteVideoAD();
+    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
 }
 
 bool UnityHelper::hasRewardedVideo() {

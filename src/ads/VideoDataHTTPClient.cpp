@@ -1,5 +1,6 @@
 #include "ads/VideoDataHTTPClient.h"
 
+#include "ads/JSONClientSetup.h"
 #include "ads/VideoFetchCache.h"
 #include "foundation/Time.h"
 #include "platform/core/Log.h"
@@ -10,9 +11,7 @@ bool VideoDataHTTPClient::initWithBaseURL(const std::string& baseURL) {
     if (!HTTPClient::initWithBaseURL(baseURL)) {
         return false;
     }
-    setResponseSerializer(ResponseSerializer::JSON);
-    addAcceptableContentTypes({"text/plain", "text/html"});
-    TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
+    JSONClientSetup::apply(*this);
     return true;
 }
 
@@ -71,12 +70,7 @@ void VideoDataHTTPClient::sendVideoIDRequest(const std::shared_ptr<HTTPClient>& 
             failure(error, VideoFetchCache::hitCacheVideoInfoWithRequestIDs(requested));
         }
     };
-    if (!client) {
-        fail(makeError(VideoFetchErrorCode::NoClient, "The video-data client is not configured."));
-        return;
-    }
-    if (requestMethod != kGET) {
-        fail(makeError(VideoFetchErrorCode::UnsupportedMethod, "Only GET requests are sent."));
+    if (!checkSendable(client, requestMethod, fail)) {
         return;
     }
     const std::vector<std::string> hits = VideoFetchCache::hitCacheVideoIDsWithRequestIDs(requested);
@@ -88,6 +82,25 @@ void VideoDataHTTPClient::sendVideoIDRequest(const std::shared_ptr<HTTPClient>& 
     }
     parameters[idParameter] = Value(joinIDs(missing));
 
+    getVideos(client, path, std::move(parameters), decoder, std::move(success), std::move(fail));
+}
+
+bool VideoDataHTTPClient::checkSendable(const std::shared_ptr<HTTPClient>& client, std::int32_t requestMethod,
+                                        const FailureStep& fail) {
+    if (!client) {
+        fail(makeError(VideoFetchErrorCode::NoClient, "The video-data client is not configured."));
+        return false;
+    }
+    if (requestMethod != kGET) {
+        fail(makeError(VideoFetchErrorCode::UnsupportedMethod, "Only GET requests are sent."));
+        return false;
+    }
+    return true;
+}
+
+void VideoDataHTTPClient::getVideos(const std::shared_ptr<HTTPClient>& client, const std::string& path,
+                                    ValueDictionary parameters, const Decoder& decoder,
+                                    VideoFetchSuccess success, FailureStep fail) {
     client->GET(
         path, Value(std::move(parameters)),
         [decoder, success, fail](const std::shared_ptr<HTTPTask>&, const Value& answer) {

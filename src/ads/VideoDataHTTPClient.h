@@ -48,4 +48,14 @@ public:
     // Splits "a,b,c" at ","; an empty text gives no ids.
     static std::vector<std::string> splitIDs(const std::string& joined);
     static std::string joinIDs(const std::vector<std::string>& ids);
+
+protected:
+    using FailureStep = std::function<void(const HTTPError& error)>;
+    // False, after telling `fail`, when there is no client or the method is not GET.
+    static bool checkSendable(const std::shared_ptr<HTTPClient>& client, std::int32_t requestMethod,
+                              const FailureStep& fail);
+    // GETs `path`, decodes the answer, caches the videos and hands them to `success`; errors go to `fail`.
+    static void getVideos(const std::shared_ptr<HTTPClient>& client, const std::string& path,
+                          ValueDictionary parameters, const Decoder& decoder, VideoFetchSuccess success,
+                          FailureStep fail);
 };

@@ -1,9 +1,9 @@
 #include "ads/VungleHelper.h"
 
+#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "platform/core/Log.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/sdk/VungleSDK.h"
 
 namespace {
@@ -34,7 +34,7 @@ void VungleHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate)
 }
 
 std::int64_t VungleHelper::rewardedVideoWatchCount() {
-    return UserDefaults::standardUserDefaults().integerForKey(kRewardedVideoWatchCountKey);
+    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
 }
 
 bool VungleHelper::hasWatchedRewardedVideo() {
@@ -42,10 +42,7 @@ bool VungleHelper::hasWatchedRewardedVideo() {
 }
 
 void VungleHelper::increaseRewardedVideoWatchCount() {
-    auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(kRewardedVideoWatchCountKey, rewardedVideoWatchCount() + 1);
-    defaults.synchronize();
-    if (auto delegate = sharedInstance()->delegate()) delegate->didCompleteVideoAD();
+    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
 }
 
 bool VungleHelper::hasRewardedVideo() {

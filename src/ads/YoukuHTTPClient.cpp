@@ -1,7 +1,6 @@
 #include "ads/YoukuHTTPClient.h"
 
 #include "ads/VideoFetchCache.h"
-#include "foundation/Time.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -51,29 +50,11 @@ void YoukuHTTPClient::sendvideoPlistRequest(const std::string& path, ValueDictio
         }
     };
     auto client = heldClient();
-    if (!client) {
-        fail(makeError(VideoFetchErrorCode::NoClient, "The video-data client is not configured."));
+    if (!checkSendable(client, requestMethod, fail)) {
         return;
     }
-    if (requestMethod != kGET) {
-        fail(makeError(VideoFetchErrorCode::UnsupportedMethod, "Only GET requests are sent."));
-        return;
-    }
-    client->GET(
-        path, Value(std::move(parameters)),
-        [success, fail](const std::shared_ptr<HTTPTask>&, const Value& answer) {
-            auto videos =
-                VideoFetchData::videosFromYoukuPlaylistAnswer(answer, std::to_string(Time::getUnixTime()));
-            if (!videos) {
-                fail(makeError(VideoFetchErrorCode::BadAnswer, "The answer holds no video list."));
-                return;
-            }
-            VideoFetchCache::updateVideoInfoCache(*videos);
-            if (success) {
-                success(*videos);
-            }
-        },
-        [fail](const std::shared_ptr<HTTPTask>&, const HTTPError& error) { fail(error); });
+    getVideos(client, path, std::move(parameters), &VideoFetchData::videosFromYoukuPlaylistAnswer,
+              std::move(success), std::move(fail));
 }
 
 void YoukuHTTPClient::resetForTesting() {

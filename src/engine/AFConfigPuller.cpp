@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ads/TavikBackend.h"
+#include "engine/AFPullerSlot.h"
 #include "engine/BaseSharedObject.h"
 #include "foundation/FolderConstants.h"
 #include "foundation/UIInfo.h"
@@ -12,16 +13,9 @@
 
 namespace {
 
-struct Shared {
-    std::optional<std::string> directory;
-    std::int64_t area = 0;
-    bool built = false;
-    std::shared_ptr<AFConfigPuller> instance;
-};
-
-Shared& shared() {
-    static Shared state;
-    return state;
+AFPullerSlot<AFConfigPuller>& shared() {
+    static AFPullerSlot<AFConfigPuller> slot;
+    return slot;
 }
 
 std::string dataText(const Data& data) {
@@ -48,35 +42,24 @@ std::string AFConfigPuller::serverBaseURL(const std::string& directory, std::int
 }
 
 std::shared_ptr<AFConfigPuller> AFConfigPuller::instance() {
-    auto& state = shared();
-    if (!state.built) {
-        state.built = true;
-        if (state.directory) {
-            auto puller = std::make_shared<AFConfigPuller>();
-            if (puller->initWithBaseURL(serverBaseURL(*state.directory, state.area))) {
-                state.instance = puller;
-            }
-        }
-    }
-    return state.instance;
+    return shared().instance(&serverBaseURL);
 }
 
 void AFConfigPuller::setServerDirectory(const std::string& directory) {
-    shared().directory = directory;
+    shared().setDirectory(directory);
     TLOG_INFO("Set server config directory to: {}", directory);
 }
 
 void AFConfigPuller::setServerArea(std::int64_t area) {
-    shared().area = area;
+    shared().setArea(area);
 }
 
 void AFConfigPuller::resetForTesting() {
-    shared() = Shared();
+    shared().reset();
 }
 
 void AFConfigPuller::setInstanceForTesting(std::shared_ptr<AFConfigPuller> puller) {
-    shared().built = true;
-    shared().instance = std::move(puller);
+    shared().setInstance(std::move(puller));
 }
 
 std::string AFConfigPuller::itemPath(const std::string& name) {

@@ -4,56 +4,39 @@
 #include <optional>
 
 #include "engine/AFConfigPuller.h"
+#include "engine/AFPullerSlot.h"
 #include "foundation/FolderConstants.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 
 namespace {
 
-struct Shared {
-    std::optional<std::string> directory;
-    std::int64_t area = 0;
-    bool built = false;
-    std::shared_ptr<AFImagePuller> instance;
-};
-
-Shared& shared() {
-    static Shared state;
-    return state;
+AFPullerSlot<AFImagePuller>& shared() {
+    static AFPullerSlot<AFImagePuller> slot;
+    return slot;
 }
 
 } // namespace
 
 std::shared_ptr<AFImagePuller> AFImagePuller::instance() {
-    auto& state = shared();
-    if (!state.built) {
-        state.built = true;
-        if (state.directory) {
-            auto puller = std::make_shared<AFImagePuller>();
-            if (puller->initWithBaseURL(AFConfigPuller::serverBaseURL(*state.directory, state.area))) {
-                state.instance = puller;
-            }
-        }
-    }
-    return state.instance;
+    return shared().instance(&AFConfigPuller::serverBaseURL);
 }
 
 void AFImagePuller::setServerDirectory(const std::string& directory) {
-    shared().directory = directory;
+    shared().setDirectory(directory);
     TLOG_INFO("Set server image directory to: {}", directory);
 }
 
 void AFImagePuller::setServerArea(std::int64_t area) {
-    shared().area = area;
+    shared().setArea(area);
 }
 
 void AFImagePuller::resetForTesting() {
-    shared() = Shared();
+    shared().reset();
 }
 
 void AFImagePuller::setInstanceForTesting(std::shared_ptr<AFImagePuller> puller) {
-    shared().built = true;
-    shared().instance = std::move(puller);
+    shared().setInstance(std::move(puller));
 }
 
 std::string AFImagePuller::itemPath(const std::string& name) {

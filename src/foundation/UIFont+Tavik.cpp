@@ -9,7 +9,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
 #include "platform/graphics/FontRegistry.h"
 
@@ -137,6 +139,23 @@ namespace UIFontTavik {
 
 void registerAppFonts() {
     loadUserFonts();
+    // The names the app's layouts use for its shipped fonts, mapped to the faces that stand in for them.
+    auto mapping = Bundle::mainBundle().pathForResource("fonts", "json");
+    auto json = mapping ? PropertyList::readJSONFile(*mapping) : std::nullopt;
+    if (!json) return;
+    auto names = std::make_shared<std::map<std::string, std::string>>();
+    for (const auto& entry : (*json)["fonts"].array()) {
+        const std::string name = entry["name"].asString();
+        const std::string family = entry["family"].asString();
+        if (name.empty() || family.empty()) continue;
+        const std::string style = entry["style"].asString();
+        (*names)[name] = style.empty() || style == "Regular" ? family : faceName(family, style);
+    }
+    UIFont::setNameResolver([names](const std::string& name) -> std::optional<std::string> {
+        auto it = names->find(name);
+        if (it == names->end()) return std::nullopt;
+        return it->second;
+    });
 }
 
 std::uint64_t loadUserFonts() {

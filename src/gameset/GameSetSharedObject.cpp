@@ -3,6 +3,7 @@
 #include "gameset/BaseMenuScene.h"
 #include "gameset/GameSetCategoryPortalScene.h"
 #include "gameset/GameSetConfig.h"
+#include "gameset/GameSetMenuScene.h"
 
 std::shared_ptr<BaseGameSetSharedObject> GameSetSharedObject::instance() {
     // No once-only store of its own: the engine's shared object is the one instance, and tests reset it.
@@ -31,4 +32,28 @@ void GameSetSharedObject::setCategoryNum(std::int64_t categoryNum, std::int64_t 
 
 void GameSetSharedObject::setUseStickManSkin(bool use) {
     BaseMenuScene::setUseStickManSkin(use);
+}
+
+void GameSetSharedObject::setOneLineIconNum(std::int64_t count) {
+    BaseMenuScene::setOneLineIconNum(count);
+}
+
+void GameSetSharedObject::setGamePattern(const std::string& pattern) {
+    BaseMenuScene::setGamePattern(pattern);
+}
+
+void GameSetSharedObject::setIconHasPhoneAndPadVersion() {
+    BaseMenuScene::setIconHasPhoneAndPadVersion();
+}
+
+void GameSetSharedObject::setIconIsPNG(bool png) {
+    BaseMenuScene::setIconIsPNG(png);
+}
+
+void GameSetSharedObject::needTitle() {
+    GameSetMenuScene::needTitle();
+}
+
+void GameSetSharedObject::needBack() {
+    GameSetMenuScene::needBack();
 }

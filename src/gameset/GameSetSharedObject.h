@@ -27,4 +27,12 @@ public:
 
     // The scene registry.
     static void setUseStickManSkin(bool use);
+
+    // The game menu.
+    static void setOneLineIconNum(std::int64_t count);
+    static void setGamePattern(const std::string& pattern);
+    static void setIconHasPhoneAndPadVersion();
+    static void setIconIsPNG(bool png);
+    static void needTitle();
+    static void needBack();
 };

@@ -83,13 +83,13 @@ protected:
         ASSERT_TRUE(Settings::shared().override("YoukuAPIBaseURL", server.baseURL()));
         server.routeHandler("/youtube/v3/videos", [](const LocalHTTPServer::Request& r) {
             auto id = r.params.find("id");
-            return LocalHTTPServer::Response{200, "application/json",
-                                             youtubeAnswer(id == r.params.end() ? "" : id->second)};
+            return LocalHTTPServer::Response{
+                200, "application/json", youtubeAnswer(id == r.params.end() ? "" : id->second), {}, 0};
         });
         server.routeHandler("/v2/videos/show_batch.json", [](const LocalHTTPServer::Request& r) {
             auto id = r.params.find("video_ids");
-            return LocalHTTPServer::Response{200, "text/plain",
-                                             youkuAnswer(id == r.params.end() ? "" : id->second)};
+            return LocalHTTPServer::Response{
+                200, "text/plain", youkuAnswer(id == r.params.end() ? "" : id->second), {}, 0};
         });
         setLanguage("en");
     }
@@ -243,8 +243,11 @@ TEST_F(VideoFetchClientTest, YoukuBatchInAChineseInterface) {
 TEST_F(VideoFetchClientTest, PlaylistPageCarriesTheTotalOnItsFirstVideoAndIsCachedByPage) {
     server.routeHandler("/v2/playlists/videos.json", [](const LocalHTTPServer::Request&) {
         return LocalHTTPServer::Response{
-            200, "application/json",
-            R"({"playlist_id":"P9","page":2,"total":57,"videos":[{"id":"p1","thumbnail":"t1"},{"id":"p2"},{"id":"p3"}]})"};
+            200,
+            "application/json",
+            R"({"playlist_id":"P9","page":2,"total":57,"videos":[{"id":"p1","thumbnail":"t1"},{"id":"p2"},{"id":"p3"}]})",
+            {},
+            0};
     });
     setLanguage("zh-Hans");
     VideoFetchClient::configYoukuListAPI();

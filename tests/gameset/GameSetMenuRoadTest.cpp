@@ -1,0 +1,171 @@
+// The road through the menu in a Chinese interface, headless: portal, menu, the first game, its over
+// scene, home, and the menu back where it was left. Set TAVIK_SCREENSHOT_DIR to keep the frames.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "GameSetTestSupport.h"
+#include "ads/ADConfigClient.h"
+#include "appshell/AppShellTestSupport.h"
+#include "engine/TavikScrollNode.h"
+#include "gameset/GameSetMenuScene.h"
+#include "gameset/GameSetPortalScene.h"
+#include "gameset/GameSetSharedObject.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/host/HostTestDriver.h"
+#include "platform/sprite/SKShapeNode.h"
+
+namespace {
+
+class MenuRoadDelegate : public TavikAppDelegate {
+public:
+    void preConfigure() override { ADConfigClient::setIsGame(true); }
+    void applicationDidFinishLaunchingPre() override {
+        setFirstAPPController(std::make_shared<GameSetGameViewController>());
+    }
+    void applicationDidFinishLaunchingPost() override {
+        GameSetSharedObject::instance()->createMaterialEnvironment();
+        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    }
+};
+
+class GameSetMenuRoadTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        gamesettest::resetGameSet();
+        GameSetMenuScene::resetForTesting();
+        appshelltest::setChinese(true);
+        Random::seed(11);
+    }
+    void TearDown() override {
+        driver.reset();
+        gamesettest::resetGameSet();
+        GameSetMenuScene::resetForTesting();
+        appshelltest::setChinese(false);
+        AppShellTest::TearDown();
+    }
+    bool launch(const std::string& device = "iphone6plus") {
+        HostTestDriver::Options options;
+        options.device = device;
+        options.language = "zh-Hans";
+        driver = HostTestDriver::launch(std::make_shared<MenuRoadDelegate>(), options);
+        if (!driver) return false;
+        driver->step(0.5);
+        return true;
+    }
+    std::shared_ptr<SKScene> shownScene() {
+        auto host =
+            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+        return host && host->skView() ? host->skView()->scene() : nullptr;
+    }
+    CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
+        auto scene = shownScene();
+        const CGRect frame = node->calculateAccumulatedFrame();
+        CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
+        return scene->view()->convertPointToWindow(scene->convertPointToView(centre));
+    }
+    void tapNode(const std::shared_ptr<SKNode>& node) {
+        ASSERT_TRUE(node);
+        driver->tap(windowPoint(node));
+        driver->step(1.0 / 30);
+    }
+    void snapshot(const std::string& name) {
+        auto image = driver->screenshot();
+        ASSERT_TRUE(image);
+        if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {
+            FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
+                                            UIImagePNGRepresentation(image));
+        }
+    }
+
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+} // namespace
+
+TEST_F(GameSetMenuRoadTest, PortalMenuGameOverHomeRestoresTheMenu) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    tapNode(portal->rateNode());
+    driver->step(0.3);
+
+    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    ASSERT_TRUE(menu);
+    const auto stored = GameSetConfig::sharedInstance().data()["selectedGames"].array();
+    ASSERT_EQ(stored.size(), 37u);
+    const auto& items = menu->scrollNode()->itemNodes();
+    ASSERT_EQ(items.size(), 37u);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->name(), std::to_string(stored[i].asInt())) << i;
+    EXPECT_EQ(menu->scrollNode()->itemPerLine(), 2);
+    EXPECT_EQ(items[36]->position().x, items[0]->position().x); // the nineteenth row holds one icon
+    EXPECT_EQ(items[0]->name(), "14");
+    // The first appearance scrolls to the end and back.
+    EXPECT_TRUE(menu->scrollNode()->scrollLayer()->hasActions());
+    driver->step(0.9);
+    snapshot("menu-1-hint");
+    driver->step(1.0);
+    EXPECT_EQ(menu->scrollNode()->scrollLayerPosition(), CGPointZero);
+    snapshot("menu-2-rest");
+
+    // A short drag up; the list glides and rests.
+    const CGPoint from = windowPoint(items[2]);
+    driver->drag(from, CGPointMake(from.x, from.y - 60), 0.5, 10);
+    driver->step(1.5);
+    const CGPoint left = menu->scrollNode()->scrollLayerPosition();
+    EXPECT_GT(left.y, 20);
+    EXPECT_FALSE(menu->scrollNode()->scrollLayer()->hasActions());
+    snapshot("menu-3-scrolled");
+
+    tapNode(items[0]);
+    driver->step(0.3);
+    auto game = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(OverSceneV2::enableHome());
+    menu.reset();
+
+    const auto& e = *EquationGenerator::instance().equation();
+    tapNode(e.equal() ? game->wrongNode() : game->rightNode());
+    driver->step(3.0);
+    auto over = std::dynamic_pointer_cast<OverSceneV2>(shownScene());
+    ASSERT_TRUE(over);
+    game.reset();
+    snapshot("menu-4-over");
+    ASSERT_TRUE(over->buttonNamed("home"));
+    tapNode(over->buttonNamed("home"));
+    driver->step(0.5);
+
+    auto again = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->scrollNode()->scrollLayerPosition(), left);
+    EXPECT_FALSE(again->scrollNode()->scrollLayer()->hasActions());
+    snapshot("menu-5-home");
+}
+
+TEST_F(GameSetMenuRoadTest, OnThePadTheGridIsCentredBelowTheHeader) {
+    if (!launch("ipad")) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    tapNode(portal->rateNode());
+    driver->step(2.0);
+    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    ASSERT_TRUE(menu);
+    const auto& items = menu->scrollNode()->itemNodes();
+    ASSERT_EQ(items.size(), 37u);
+    // Two icons of 560 canvas pixels, 80 apart, centred on the 768-point screen.
+    const CGPoint left = menu->convertPointFromNode(items[0]->position(), *items[0]->parent());
+    const CGPoint right = menu->convertPointFromNode(items[1]->position(), *items[1]->parent());
+    EXPECT_NEAR(left.x + right.x, 768, 1e-3);
+    EXPECT_NEAR(items[0]->size().width, 280, 1e-3);
+    EXPECT_NEAR(right.x - left.x, 320, 1e-3);
+    // The first row sits below the header band.
+    EXPECT_LT(left.y + 140, 1024 - 125);
+    snapshot("menu-pad");
+}
