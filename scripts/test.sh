@@ -9,7 +9,9 @@ jobs=$(nproc)
 cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF
 cmake --build build-ci -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# intercept_tls_get_addr=0: the runtime misreads the GL driver's dynamic thread-local blocks under this C
+# library and the leak check at exit crashes now and then (the blocks are still scanned as heap blocks).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless
 (cd build-ci && ctest --output-on-failure -j "$jobs" --timeout 300)

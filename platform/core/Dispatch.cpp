@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -54,20 +55,28 @@ public:
         wake_.notify_one();
     }
 
-    ~WorkerPool() {
+    ~WorkerPool() { finish(std::chrono::steady_clock::time_point::max()); }
+
+    // Drops the blocks still waiting and gives the running ones until `deadline`; threads still busy then
+    // are left to end on their own.
+    void finish(std::chrono::steady_clock::time_point deadline) {
         std::deque<std::function<void()>> dropped;
+        bool idle = false;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             stopping_ = true;
             dropped.swap(blocks_);
+            wake_.notify_all();
+            idle = idle_.wait_until(lock, deadline, [this] { return busy_ == 0; });
         }
-        wake_.notify_all();
+        if (!idle) TLOG_WARN("Dispatch queue global: blocks still running at exit are left behind");
         for (auto& thread : threads_) {
-            if (thread.get_id() == std::this_thread::get_id())
+            if (!idle || thread.get_id() == std::this_thread::get_id())
                 thread.detach();
             else
                 thread.join();
         }
+        threads_.clear();
     }
 
 private:
@@ -88,14 +97,20 @@ private:
                 if (stopping_) return;
                 block = std::move(blocks_.front());
                 blocks_.pop_front();
+                ++busy_;
             }
             runBlock("global", block);
+            block = nullptr; // what the block holds goes before the pool counts it done
+            std::lock_guard lock(mutex_);
+            if (--busy_ == 0) idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> blocks_;
+    int busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
@@ -122,10 +137,15 @@ public:
         wake_.notify_one();
     }
 
-    ~DelayedDispatcher() {
+    ~DelayedDispatcher() { finish(); }
+
+    // Drops every block not yet due and ends the thread.
+    void finish() {
+        std::multimap<std::chrono::steady_clock::time_point, Entry> dropped;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            dropped.swap(pending_);
         }
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
@@ -167,6 +187,26 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+// A thread waiting for its block on the main queue. The main thread releases it unrun when the process
+// is finishing, as the run loop will not turn again.
+struct MainSyncWaiter {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool abandoned = false;
+};
+
+struct MainSyncRegistry {
+    std::mutex mutex;
+    std::set<std::shared_ptr<MainSyncWaiter>> waiting;
+    bool finishing = false;
+};
+
+MainSyncRegistry& mainSyncRegistry() {
+    static auto* registry = new MainSyncRegistry; // used by threads that may outlive static destruction
+    return *registry;
+}
 
 } // namespace
 
@@ -267,6 +307,10 @@ void DispatchQueue::sync(const std::function<void()>& block) {
         runBlock(label_, block);
         return;
     }
+    if (kind_ == Kind::Main) {
+        syncOnMain(block);
+        return;
+    }
     std::promise<void> finished;
     auto done = finished.get_future();
     async([&] {
@@ -274,6 +318,69 @@ void DispatchQueue::sync(const std::function<void()>& block) {
         finished.set_value();
     });
     done.wait();
+}
+
+void DispatchQueue::syncOnMain(const std::function<void()>& block) {
+    auto waiter = std::make_shared<MainSyncWaiter>();
+    MainSyncRegistry& registry = mainSyncRegistry();
+    {
+        std::lock_guard lock(registry.mutex);
+        if (registry.finishing) {
+            TLOG_WARN("Dispatch queue main: the process is finishing; a sync block is dropped");
+            return;
+        }
+        registry.waiting.insert(waiter);
+    }
+    // A block the run loop drops unrun releases its waiter too.
+    struct Release {
+        std::shared_ptr<MainSyncWaiter> waiter;
+        ~Release() {
+            if (!waiter) return;
+            std::lock_guard lock(waiter->mutex);
+            if (!waiter->done) waiter->abandoned = true;
+            waiter->changed.notify_all();
+        }
+    };
+    auto release = std::make_shared<Release>();
+    release->waiter = waiter;
+    RunLoop::main().post([this, release, &block] {
+        MainSyncWaiter& w = *release->waiter;
+        {
+            std::lock_guard lock(w.mutex);
+            if (w.abandoned) return; // the caller has gone on; `block` may be gone with it
+        }
+        runBlock(label_, block);
+        std::lock_guard lock(w.mutex);
+        w.done = true;
+        w.changed.notify_all();
+    });
+    release.reset();
+    {
+        std::unique_lock lock(waiter->mutex);
+        waiter->changed.wait(lock, [&] { return waiter->done || waiter->abandoned; });
+    }
+    std::lock_guard lock(registry.mutex);
+    registry.waiting.erase(waiter);
+}
+
+void DispatchQueue::finishBackgroundWork(double limitSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::clamp(limitSeconds, 0.0, 3600.0)));
+    {
+        // Runs on the main thread, so no main-queue block is running now: each waiter is released unrun.
+        MainSyncRegistry& registry = mainSyncRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.finishing = true;
+        for (const auto& waiter : registry.waiting) {
+            std::lock_guard waiterLock(waiter->mutex);
+            if (waiter->done) continue;
+            waiter->abandoned = true;
+            waiter->changed.notify_all();
+        }
+    }
+    DelayedDispatcher::shared().finish();
+    WorkerPool::shared().finish(deadline);
 }
 
 void DispatchQueue::asyncAfter(double seconds, std::function<void()> block) {

@@ -15,6 +15,11 @@ public:
     // reference runs what is already queued, then ends the thread.
     static std::shared_ptr<DispatchQueue> create(const std::string& label);
     static bool isMainThread();
+    // Called on the main thread before the process ends, while what blocks use still exists: delayed and
+    // waiting global blocks are dropped, threads waiting on a main-queue sync are released without their
+    // block, and running global blocks get up to `limitSeconds` to end. Later work for those queues is
+    // dropped.
+    static void finishBackgroundWork(double limitSeconds);
 
     ~DispatchQueue();
     DispatchQueue(const DispatchQueue&) = delete;
@@ -37,6 +42,7 @@ public:
 private:
     enum class Kind { Main, Global, Serial };
     DispatchQueue(Kind kind, std::string label);
+    void syncOnMain(const std::function<void()>& block);
 
     Kind kind_;
     std::string label_;

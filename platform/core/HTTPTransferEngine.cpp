@@ -168,6 +168,11 @@ public:
         if (!stopping_) curl_multi_wakeup(multi_);
     }
 
+    void cancelAll() {
+        cancellingAll_ = true;
+        wake();
+    }
+
 private:
     void run() {
         pthread_setname_np(pthread_self(), "http-transfers");
@@ -198,7 +203,7 @@ private:
 
     void begin(std::unique_ptr<Transfer> transfer) {
         const HTTPRequest& request = transfer->task->originalRequest();
-        if (transfer->task->isCancelRequested()) {
+        if (transfer->task->isCancelRequested() || cancellingAll_) {
             complete(*transfer,
                      HTTPTransferResult{
                          std::nullopt, {}, HTTPError::urlError(URLErrorCode::Cancelled, request.url)});
@@ -279,7 +284,7 @@ private:
         for (auto it = active_.begin(); it != active_.end();) {
             auto next = std::next(it);
             Transfer& t = **it;
-            if (t.task->isCancelRequested()) {
+            if (t.task->isCancelRequested() || cancellingAll_) {
                 finish(it, CURLE_OK, URLErrorCode::Cancelled);
             } else if (std::chrono::duration<double>(now - t.lastActivity).count() > t.timeout) {
                 finish(it, CURLE_OK, URLErrorCode::TimedOut);
@@ -351,16 +356,19 @@ private:
 
     std::mutex mutex_;
     bool stopping_ = false;
+    std::atomic<bool> cancellingAll_{false};
     std::deque<std::unique_ptr<Transfer>> incoming_;
     std::list<std::unique_ptr<Transfer>> active_; // the engine thread's alone
     CURLM* multi_ = nullptr;
     std::thread thread_;
 };
 
+std::atomic<bool> gEngineStarted{false};
 std::atomic<bool> gEngineGone{false};
 
 struct EngineHolder {
     Engine engine;
+    EngineHolder() { gEngineStarted = true; }
     ~EngineHolder() { gEngineGone = true; }
 };
 
@@ -383,4 +391,9 @@ void HTTPTransferEngine::start(std::shared_ptr<HTTPTask> task, Completion comple
 
 void HTTPTransferEngine::wake() {
     if (Engine* e = engine()) e->wake();
+}
+
+void HTTPTransferEngine::cancelAll() {
+    if (!gEngineStarted) return; // nothing to end, and no reason to start the engine now
+    if (Engine* e = engine()) e->cancelAll();
 }

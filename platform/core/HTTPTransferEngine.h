@@ -31,4 +31,6 @@ public:
     static void start(std::shared_ptr<HTTPTask> task, Completion completion, std::string bodyFile = {});
     // Makes the engine look at cancelled tasks now.
     static void wake();
+    // Ends every transfer, running and later, as cancelled: the process is finishing.
+    static void cancelAll();
 };

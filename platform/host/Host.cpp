@@ -6,6 +6,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
@@ -47,7 +48,9 @@ int Host::main(int argc, char** argv, const HostApp& app) {
                      HostOptions::usage(app.name).c_str());
         return 2;
     }
-    return run(*options, app);
+    const int status = run(*options, app);
+    ProcessExit::finishBackgroundWork();
+    return status;
 }
 
 int Host::run(const HostOptions& options, const HostApp& app) {

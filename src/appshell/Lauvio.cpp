@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <semaphore>
-#include <system_error>
-#include <thread>
 
 #include "ads/ADConfigClient.h"
 #include "ads/ADHTTPClient.h"
-#include "ads/SKStoreProductViewController+Tavik.h"
 #include "ads/RecommendedAD.h"
+#include "ads/SKStoreProductViewController+Tavik.h"
 #include "ads/TavikAD.h"
 #include "foundation/ControllerHooks.h"
 #include "foundation/TavikLog.h"
@@ -327,7 +325,9 @@ void Lauvio::installHooks() {
 
     auto& promotion = RecommendedAD::hooks();
     promotion.appStoreIDString = [] { return sharedInstance().appStoreIDString(); };
-    promotion.developerVendorID = [] { return static_cast<std::int64_t>(sharedInstance().developerVendorID()); };
+    promotion.developerVendorID = [] {
+        return static_cast<std::int64_t>(sharedInstance().developerVendorID());
+    };
     promotion.developerVendorIDString = [] { return sharedInstance().developerVendorIDString(); };
     promotion.offlineRelease = [] { return sharedInstance().offlineRelease(); };
     promotion.applicationVersion = []() -> std::optional<std::string> { return applicationVersion(); };
@@ -477,16 +477,12 @@ void Lauvio::waitForOnlineDetect() {
 void Lauvio::checkForConnectivityInBackground() {
     auto self = shared_from_this();
     ++lookupThreads();
-    try {
-        std::thread([self]() mutable {
-            self->runLookup();
-            self.reset();
-            --lookupThreads();
-        }).detach();
-    } catch (const std::system_error& error) {
+    // On the global queue, so the lookup is waited for (or dropped) before the process's objects go.
+    DispatchQueue::global().async([self]() mutable {
+        self->runLookup();
+        self.reset();
         --lookupThreads();
-        TLOG_ERROR("[LauvioInfo] Can't start the App Store lookup: {}", error.what());
-    }
+    });
 }
 
 void Lauvio::runLookup() {

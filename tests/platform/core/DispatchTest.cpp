@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <set>
@@ -183,3 +184,29 @@ TEST_F(DispatchTest, DispatchAsyncToMainRunsOnTheNextTurn) {
 }
 
 } // namespace
+
+// In a child process, as finishing is once per process: a worker stuck on a main-queue sync that will never
+// run is released, the running block ends before the call returns, and later global work is dropped.
+TEST(DispatchExitTest, FinishingReleasesMainSyncWaitersAndWaitsForRunningBlocks) {
+    // A forked child would have none of the parent's worker threads: run the test body afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> waiting{false};
+            std::atomic<bool> ranOnMain{false};
+            std::atomic<bool> ended{false};
+            DispatchQueue::global().async([&] {
+                waiting = true;
+                DispatchQueue::main().sync([&] { ranOnMain = true; });
+                ended = true;
+            });
+            while (!waiting)
+                std::this_thread::yield();
+            DispatchQueue::finishBackgroundWork(kPatience);
+            std::atomic<bool> late{false};
+            DispatchQueue::global().async([&] { late = true; });
+            DispatchQueue::main().sync([&] { late = true; }); // from the main thread: runs in place
+            std::_Exit(ended && !ranOnMain ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
