@@ -1,6 +1,7 @@
 #include "AppShellTestSupport.h"
 
 #include "appshell/CustomSettingViewController.h"
+#include "foundation/CommonUtility.h"
 #include "appshell/GuidePageViewController.h"
 #include "appshell/GuideViewController.h"
 #include "appshell/HelpViewController.h"
@@ -65,12 +66,12 @@ protected:
         AppShellTest::TearDown();
     }
 
-    // Launches headless on a small phone with the screen first; false without OpenGL ES.
-    bool launchWith(std::shared_ptr<UIViewController> screen) {
+    // Launches headless with the screen first; false without OpenGL ES.
+    bool launchWith(std::shared_ptr<UIViewController> screen, const std::string& device = "iphone6plus") {
         delegate = std::make_shared<ScreenAppDelegate>();
         delegate->screen = std::move(screen);
         HostTestDriver::Options options;
-        options.device = "iphone6plus";
+        options.device = device;
         driver = HostTestDriver::launch(delegate, options);
         if (driver) driver->step(1);
         return driver != nullptr;
@@ -288,6 +289,44 @@ TEST_F(SettingScreensTest, GuideStepsOnlyWithinItsPages) {
     auto empty = std::make_shared<GuideViewController>();
     EXPECT_EQ(empty->maxGuideStep(), -1);
     EXPECT_TRUE(capture.hasMessage("Please fill self.helpImageInfos...", LogFlagError));
+}
+
+TEST_F(SettingScreensTest, OnThePadEveryScreenFindsItsOwnLayout) {
+    LogCapture capture(true);
+    auto settings = std::make_shared<SettingViewController>();
+    if (!launchWith(settings, "ipad")) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const CGSize screenSize = CommonUtility::screenBounds().size;
+    ASSERT_EQ(screenSize.width, 768);
+    // The pad's records, not the phone's: the rows keep their margins across the wider screen.
+    auto send = UIInfo::infoWithImageNamePrefix("setting-content-general-send-button");
+    ASSERT_NE(send, nullptr);
+    EXPECT_NE(send->imageName()->find("-pad_"), std::string::npos);
+    EXPECT_NEAR(settings->feedbackButton()->frame().origin.x, 56.0 / 1536 * 768, 1e-3);
+    EXPECT_NEAR(CGRectGetMaxX(settings->feedbackButton()->frame()), 768 - 56.0 / 1536 * 768, 1e-3);
+    EXPECT_TRUE(matchesGoldenImage(shot("setting-screen-pad"), "setting-screen-pad"));
+
+    ASSERT_TRUE(HelpViewController::showHelp(0, 0));
+    driver->step(1);
+    EXPECT_TRUE(matchesGoldenImage(shot("help-sticker-pad"), "help-sticker-pad"));
+    auto cancel = UIInfo::infoWithImageNamePrefix("sticker-cancel-button");
+    ASSERT_NE(cancel, nullptr);
+    driver->tap(CGPointMake(CGRectGetMidX(cancel->imageRect()), CGRectGetMidY(cancel->imageRect())));
+    driver->step(1);
+    EXPECT_EQ(TavikAD::sharedInstance()->presentedViewController(), nullptr);
+
+    auto guide = std::make_shared<GuideViewController>();
+    guide->bgImageInfo = UIInfo::infoWithImageNamePrefix("guide-bg");
+    for (const char* page : {"guide-page-1", "guide-page-2", "guide-page-3"})
+        guide->helpImageInfos.push_back(UIInfo::infoWithImageNamePrefix(page));
+    TavikAD::pushViewController(guide, false);
+    driver->step(1);
+    EXPECT_TRUE(matchesGoldenImage(shot("guide-page-1-pad"), "guide-page-1-pad"));
+
+    auto table = std::make_shared<CustomSettingViewController>();
+    TavikAD::pushViewController(table, false);
+    driver->step(1);
+    EXPECT_TRUE(matchesGoldenImage(shot("custom-setting-screen-pad"), "custom-setting-screen-pad"));
+    EXPECT_FALSE(capture.contains("[UIInfo] GetFileError", LogFlagError));
 }
 
 TEST_F(SettingScreensTest, CacheSizeTextsAndClearingLeavesSubFolders) {

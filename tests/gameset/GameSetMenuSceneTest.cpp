@@ -18,6 +18,7 @@
 #include "foundation/UIImage+Encryption.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/GameSetCategoryGameViewController.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetSharedObject.h"
@@ -309,6 +310,13 @@ TEST_F(GameSetMenuSceneTest, TheHeaderButtonRatesOrGoesBack) {
         runFor(0.3);
         EXPECT_EQ(host->calls, std::vector<std::string>{row.call}) << row.name;
     }
+}
+
+TEST_F(GameSetMenuSceneTest, TheCategoryHostAsksForTheBackButtonBeforeItsFirstUse) {
+    GameSetMenuScene::resetForTesting();
+    EXPECT_EQ(GameSetMenuScene::headerMode(), 0);
+    auto host = std::make_shared<GameSetCategoryGameViewController>();
+    EXPECT_EQ(GameSetMenuScene::headerMode(), 1);
 }
 
 TEST_F(GameSetMenuSceneTest, AWantedTitleSitsInTheHeader) {
