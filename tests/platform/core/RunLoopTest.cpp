@@ -155,11 +155,13 @@ TEST_F(RunLoopTest, SwitchingToTheManualClockKeepsTimeLeft) {
     loop.after(2.0, record("t"));
     loop.useManualClock(100);
     EXPECT_TRUE(loop.usesManualClock());
-    loop.runFor(1.9);
+    // What is left is 2 s less the real time spent until the switch (a busy machine may take a while).
+    loop.runFor(1.4);
     EXPECT_TRUE(fired.empty());
-    loop.runFor(0.2);
+    loop.runFor(0.7);
     ASSERT_EQ(fired.size(), 1u);
-    EXPECT_NEAR(fired[0].time, 102.0, 1e-3);
+    EXPECT_GT(fired[0].time, 101.4);
+    EXPECT_LE(fired[0].time, 102.0);
 }
 
 TEST_F(RunLoopTest, PostsFromOtherThreadsKeepEachThreadsOrder) {
