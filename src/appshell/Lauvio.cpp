@@ -14,6 +14,7 @@
 #include "ads/SKStoreProductViewController+Tavik.h"
 #include "ads/TavikAD.h"
 #include "foundation/ControllerHooks.h"
+#include "foundation/NSString+Tavik.h"
 #include "foundation/TavikLog.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -65,37 +66,6 @@ UserDefaults& defaults() {
 
 std::string orNull(const std::optional<std::string>& text) {
     return text ? *text : "(null)";
-}
-
-// Digit runs compare by value, everything else byte by byte: "1.10" is newer than "1.9".
-int compareVersions(const std::string& a, const std::string& b) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && digit(a[ei]))
-                ++ei;
-            while (ej < b.size() && digit(b[ej]))
-                ++ej;
-            while (i < ei && a[i] == '0')
-                ++i;
-            while (j < ej && b[j] == '0')
-                ++j;
-            if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-            if (int c = a.compare(i, ei - i, b, j, ej - j); c != 0) return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
 }
 
 std::string percentEscape(const std::string& text) {
@@ -608,7 +578,8 @@ void Lauvio::applyStoreRecord(const Value& record) {
     const std::string installed = applicationVersion();
     TLOG_INFO("[LauvioInfo] iTunesVersion={} currentVersion={}",
               storeVersion.isNull() ? "(null)" : storeVersion.asString(), installed);
-    const int order = storeVersion.isNull() ? 0 : compareVersions(storeVersion.asString(), installed);
+    const int order =
+        storeVersion.isNull() ? 0 : NSStringTavik::numericCompare(storeVersion.asString(), installed);
     if (order > 0) {
         setOnline(true);
         TLOG_WARN("[LauvioInfo] Online but not latest version...");

@@ -137,7 +137,10 @@ bool sequenceIsEmoji(const std::vector<char16_t>& units) {
            h == 0x2B55 || h == 0x2B1C || h == 0x2B1B || h == 0x2B50;
 }
 
-// Compares digit runs by their value and everything else byte by byte, like a numeric string search.
+} // namespace
+
+namespace NSStringTavik {
+
 int numericCompare(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -169,10 +172,6 @@ int numericCompare(const std::string& a, const std::string& b) {
     if (j < b.size()) return -1;
     return 0;
 }
-
-} // namespace
-
-namespace NSStringTavik {
 
 long getIntegerValue(const std::string& string) {
     std::size_t i = 0;

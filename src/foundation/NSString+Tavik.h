@@ -16,6 +16,8 @@ std::string stringByAppendingImageSuffix(const std::string& string);
 bool containsEmoji(const std::string& string);
 // Whether some user-perceived character of the string is an emoji, judged on its UTF-16 units.
 bool stringContainsEmoji(const std::string& string);
+// -1, 0 or 1: digit runs compare by their value, everything else byte by byte ("1.10" after "1.9").
+int numericCompare(const std::string& a, const std::string& b);
 // Whether the string compares greater than "0" with numbers compared by value; logs when not.
 bool validAppIDString(const std::string& string);
 // The string without one trailing "\r\n" or "\n".
