@@ -1,8 +1,9 @@
 #include "platform/core/FileSystem.h"
 
+#include "TempSandbox.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -12,18 +13,12 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavik-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::size_t entries() const {
         return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
 
-    std::string folder;
+    TempSandbox sandbox;
+    const std::string folder = sandbox.path() + "/tmp"; // empty at first
 };
 
 // Only regular files are read; anything else is refused at once with a reason (a pipe would block).

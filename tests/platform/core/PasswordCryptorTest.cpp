@@ -2,30 +2,27 @@
 #include "platform/core/Crypto.h"
 #include "platform/core/FileSystem.h"
 
+#include "TempSandbox.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for one test's files, removed afterwards.
+// A fresh, empty folder for one test's files.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tavik-crypt-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return folder_ + "/" + name; }
     std::size_t entries() const {
-        return std::size_t(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
+        return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
 
 private:
-    std::string path_;
+    TempSandbox sandbox_;
+    std::string folder_ = sandbox_.path() + "/tmp";
 };
 
 const std::string kPassword = "Vorlent8";
