@@ -99,19 +99,11 @@ bool encryptFile(const std::string& in, const std::string& out, const std::strin
 }
 
 bool decryptFile(const std::string& in, const std::string& out, const std::string& password) {
+    // Streamed: a container of any size decrypts in a few hundred kilobytes, and OUT appears only when the
+    // container proved whole.
     std::string error;
-    auto container = PasswordCryptor::readContainerFile(in, &error);
-    if (!container) {
-        std::fprintf(stderr, "tavikcrypt: cannot read %s: %s\n", in.c_str(), error.c_str());
-        return false;
-    }
-    auto plain = PasswordCryptor::decrypt(*container, password, &error);
-    if (!plain) {
+    if (!PasswordCryptor::decryptFile(in, out, password, &error)) {
         std::fprintf(stderr, "tavikcrypt: cannot decrypt %s: %s\n", in.c_str(), error.c_str());
-        return false;
-    }
-    if (!FileSystem::writeFileAtomically(out, *plain)) {
-        std::fprintf(stderr, "tavikcrypt: cannot write %s\n", out.c_str());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -178,4 +179,51 @@ bool Crypto::Aes256CbcStream::finish(Data& out) {
     if (impl_->failed) return false;
     impl_->failed = true; // a finished stream takes no more input
     return cipherFinish(impl_->context.get(), out);
+}
+
+struct Crypto::HmacSha256Stream::Impl {
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* context = nullptr;
+    bool failed = false;
+    ~Impl() {
+        EVP_MAC_CTX_free(context);
+        EVP_MAC_free(mac);
+    }
+};
+
+std::unique_ptr<Crypto::HmacSha256Stream> Crypto::HmacSha256Stream::create(Bytes key) {
+    auto impl = std::make_unique<Impl>();
+    char digestName[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                           OSSL_PARAM_construct_end()};
+    impl->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    impl->context = impl->mac ? EVP_MAC_CTX_new(impl->mac) : nullptr;
+    if (!impl->context || EVP_MAC_init(impl->context, key.data(), key.size(), params) != 1) {
+        TLOG_ERROR("[Crypto] HMAC failed");
+        return nullptr;
+    }
+    return std::unique_ptr<HmacSha256Stream>(new HmacSha256Stream(std::move(impl)));
+}
+
+Crypto::HmacSha256Stream::HmacSha256Stream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Crypto::HmacSha256Stream::~HmacSha256Stream() = default;
+
+bool Crypto::HmacSha256Stream::update(Bytes input) {
+    if (impl_->failed) return false;
+    if (EVP_MAC_update(impl_->context, input.data(), input.size()) != 1) impl_->failed = true;
+    return !impl_->failed;
+}
+
+Data Crypto::HmacSha256Stream::finish() {
+    if (impl_->failed) return {};
+    impl_->failed = true; // a finished stream takes no more input
+    Data out(EVP_MAX_MD_SIZE);
+    std::size_t length = 0;
+    if (EVP_MAC_final(impl_->context, out.data(), &length, out.size()) != 1) {
+        TLOG_ERROR("[Crypto] HMAC failed");
+        return {};
+    }
+    out.resize(length);
+    return out;
 }

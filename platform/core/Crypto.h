@@ -58,4 +58,24 @@ public:
         explicit Aes256CbcStream(std::unique_ptr<Impl> impl);
         std::unique_ptr<Impl> impl_;
     };
+
+    // An HMAC-SHA256 fed in pieces: the same result as hmacSha256 over the pieces joined.
+    class HmacSha256Stream {
+    public:
+        // nullptr (logged) when OpenSSL cannot set it up.
+        static std::unique_ptr<HmacSha256Stream> create(Bytes key);
+        ~HmacSha256Stream();
+        HmacSha256Stream(const HmacSha256Stream&) = delete;
+        HmacSha256Stream& operator=(const HmacSha256Stream&) = delete;
+
+        // False on failure (the stream is then spent).
+        bool update(Bytes input);
+        // The MAC; empty on failure. The stream takes no more input.
+        Data finish();
+
+    private:
+        struct Impl;
+        explicit HmacSha256Stream(std::unique_ptr<Impl> impl);
+        std::unique_ptr<Impl> impl_;
+    };
 };

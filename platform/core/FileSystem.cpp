@@ -3,59 +3,138 @@
 #include "platform/core/Log.h"
 
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Temporaries are "<target>.tmp-<pid>-<n>": the pid tells whether their writer may still be running.
+constexpr const char* kTempMarker = ".tmp-";
+
+std::string errnoText(int code) {
+    return std::error_code(code, std::generic_category()).message();
+}
+
+template <typename T> std::optional<T> failed(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return std::nullopt;
+}
+
+// Closes the descriptor when the scope ends.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// A rename is durable only once the folder holding it is flushed too.
+void syncFolderOf(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+// The writer's pid when `name` is an atomic write's temporary.
+std::optional<pid_t> temporaryOwner(const std::string& name) {
+    auto marker = name.rfind(kTempMarker);
+    if (marker == std::string::npos || marker == 0) return std::nullopt;
+    const char* first = name.data() + marker + std::char_traits<char>::length(kTempMarker);
+    const char* last = name.data() + name.size();
+    long pid = 0;
+    auto [dash, pidError] = std::from_chars(first, last, pid);
+    if (pidError != std::errc() || dash == first || dash == last || *dash != '-' || pid <= 0)
+        return std::nullopt;
+    unsigned long counter = 0;
+    auto [end, counterError] = std::from_chars(dash + 1, last, counter);
+    if (counterError != std::errc() || end == dash + 1 || end != last) return std::nullopt;
+    return pid_t(pid);
+}
+
+bool processIsRunning(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
 namespace FileSystem {
 
-std::optional<Data> readFile(const std::string& path) {
-    if (isDirectory(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    auto size = in.tellg();
-    if (size < 0) return std::nullopt;
-    Data bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+int openRegularFile(const std::string& path, std::string* error) {
+    // Non-blocking, so that opening a named pipe returns at once and fstat can refuse it.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    std::string reason;
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        reason = errnoText(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = "not a regular file";
+    if (!reason.empty()) {
+        if (error) *error = std::move(reason);
+        return -1;
+    }
+    int fd = file.fd;
+    file.fd = -1;
+    return fd;
+}
+
+std::optional<Data> readFile(const std::string& path, std::string* error) {
+    Descriptor file(openRegularFile(path, error));
+    if (file.fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return failed<Data>(error, errnoText(errno));
+    Data bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed<Data>(error, errnoText(errno));
+        }
+        if (n == 0) break; // the file shrank since fstat
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
     return bytes;
 }
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    auto bytes = readFile(path);
+std::optional<std::string> readTextFile(const std::string& path, std::string* error) {
+    auto bytes = readFile(path, error);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
 }
 
 bool writeFileAtomically(const std::string& path, const Data& bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    AtomicFile file;
+    return file.open(path) && file.write(bytes.data(), bytes.size()) && file.commit();
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& text) {
-    return writeFileAtomically(path, Data(text.begin(), text.end()));
+    AtomicFile file;
+    return file.open(path) && file.write(text.data(), text.size()) && file.commit();
 }
 
 bool fileExists(const std::string& path) {
@@ -84,6 +163,82 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
+}
+
+bool setAsideDamagedFile(const std::string& path, const std::string& reason) {
+    std::string damaged = path + ".damaged";
+    std::error_code ec;
+    fs::rename(path, damaged, ec);
+    if (ec) {
+        TLOG_ERROR("File[{}] cannot be read ({}) nor set aside: {}", path, reason, ec.message());
+        return false;
+    }
+    TLOG_ERROR("File[{}] cannot be read ({}); kept as {}", path, reason, damaged);
+    return true;
+}
+
+std::size_t removeStaleTemporaries(const std::string& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
+        auto owner = temporaryOwner(it->path().filename().string());
+        if (!owner || processIsRunning(*owner)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0) TLOG_INFO("Removed {} unfinished temporary file(s) under {}", removed, folder);
+    return removed;
+}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
+
+bool AtomicFile::open(const std::string& path, std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    discard();
+    path_ = path;
+    temp_ = path + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    failed_ = false;
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        if (error) *error = errnoText(errno);
+        temp_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::write(const void* bytes, std::size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    if (!writeAll(fd_, static_cast<const std::uint8_t*>(bytes), size)) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::commit(bool durable) {
+    if (fd_ < 0 || failed_ || (durable && ::fsync(fd_) != 0)) {
+        discard();
+        return false;
+    }
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 || ::rename(temp_.c_str(), path_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    temp_.clear();
+    if (durable) syncFolderOf(path_);
+    return true;
+}
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 } // namespace FileSystem

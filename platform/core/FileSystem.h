@@ -3,14 +3,22 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace FileSystem {
 
-std::optional<Data> readFile(const std::string& path);
-std::optional<std::string> readTextFile(const std::string& path);
-// Writes a temporary file in the target's folder, then renames it over the target.
+// Regular files only: a named pipe or device in place of a data file would block the reader for ever,
+// so it is refused unopened. Nullopt, with the reason in `error`, when the file is missing or unreadable;
+// nothing is logged (callers say what the file was for).
+std::optional<Data> readFile(const std::string& path, std::string* error = nullptr);
+std::optional<std::string> readTextFile(const std::string& path, std::string* error = nullptr);
+// The same check for a reader that streams: a descriptor open for reading (the caller closes it), or -1
+// with the reason in `error`.
+int openRegularFile(const std::string& path, std::string* error = nullptr);
+// Writes a temporary file in the target's folder, then renames it over the target. The bytes are on disk
+// before the rename and the rename is on disk before it returns, so a crash leaves the old file or the new.
 bool writeFileAtomically(const std::string& path, const Data& bytes);
 bool writeFileAtomically(const std::string& path, const std::string& text);
 bool fileExists(const std::string& path);
@@ -19,5 +27,39 @@ bool createDirectories(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
 // A name that is safe to join to a folder: not empty, no "/", not "." or "..".
 bool isPlainFileName(const std::string& name);
+
+// Moves a stored file that cannot be read to "<path>.damaged" (replacing an older one), with one logged
+// error naming `reason`, so that a fresh file written in its place loses nothing unseen.
+bool setAsideDamagedFile(const std::string& path, const std::string& reason);
+
+// Removes the temporaries of atomic writes that a killed process left anywhere under `folder`; those of
+// processes still running are kept. The number removed.
+std::size_t removeStaleTemporaries(const std::string& folder);
+
+// A file written in pieces that appears at its path only when committed; until then it is a temporary
+// beside it, removed if the writer gives up (or is destroyed uncommitted).
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False, with the reason in `error`, when the temporary cannot be created.
+    bool open(const std::string& path, std::string* error = nullptr);
+    bool write(const void* bytes, std::size_t size);
+    // Renames the temporary over the path; false (and nothing left) on failure. Durable: the bytes, then
+    // the rename, are flushed to disk first. Not durable suits outputs that are made again when lost (a
+    // build step's): still atomic, without waiting for the disk.
+    bool commit(bool durable = true);
+    // Removes the temporary.
+    void discard();
+
+private:
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 } // namespace FileSystem

@@ -32,6 +32,14 @@ public:
     static std::optional<Data> decrypt(const Data& container, const std::string& password,
                                        std::string* error = nullptr);
 
+    // Decrypts the container file `in` into the file `out` piece by piece, in memory independent of the
+    // file's size. The plain bytes go to a temporary beside `out` that takes its place only once the HMAC
+    // matched and the padding is sound; on failure nothing is left. False with the reason in `error`.
+    // The rename is atomic but not waited on to reach the disk: this serves build steps, which make a lost
+    // output again, and a flush would take longer than the decryption.
+    static bool decryptFile(const std::string& in, const std::string& out, const std::string& password,
+                            std::string* error = nullptr);
+
     // A container file's bytes; a file above kMaximumSize is refused without being read. nullopt (with
     // the reason in `error`) when missing, unreadable or too large.
     static std::optional<Data> readContainerFile(const std::string& path, std::string* error = nullptr);

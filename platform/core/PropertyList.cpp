@@ -752,9 +752,10 @@ std::string toJSON(const Value& value, bool pretty) {
 }
 
 std::optional<Value> readFile(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, &reason);
     if (!bytes) {
-        TLOG_ERROR("[PropertyList] Cannot read file[{}]", path);
+        TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;
     }
     auto value = fromData(*bytes);
@@ -763,9 +764,10 @@ std::optional<Value> readFile(const std::string& path) {
 }
 
 std::optional<Value> readJSONFile(const std::string& path) {
-    auto text = FileSystem::readTextFile(path);
+    std::string reason;
+    auto text = FileSystem::readTextFile(path, &reason);
     if (!text) {
-        TLOG_ERROR("[PropertyList] Cannot read file[{}]", path);
+        TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;
     }
     auto value = fromJSON(*text);

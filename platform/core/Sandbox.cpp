@@ -30,7 +30,8 @@ std::string userHome() {
     return {};
 }
 
-bool createStandardFolders(const std::string& root) {
+// Creates the standard folders and clears what an earlier run left unfinished.
+bool prepareDataDirectory(const std::string& root) {
     for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
         std::string path = FileSystem::joinPath(root, folder);
         std::error_code ec;
@@ -41,6 +42,8 @@ bool createStandardFolders(const std::string& root) {
             return false;
         }
     }
+    // Writes cut short by a killed process left their temporaries; nothing will ever finish them.
+    FileSystem::removeStaleTemporaries(root);
     return true;
 }
 
@@ -58,7 +61,7 @@ std::string currentDataDirectory() {
     std::lock_guard lock(gMutex);
     if (gDataDirectory.empty()) {
         gDataDirectory = absolute(Sandbox::defaultDataDirectory());
-        createStandardFolders(gDataDirectory);
+        prepareDataDirectory(gDataDirectory);
     }
     return gDataDirectory;
 }
@@ -71,7 +74,7 @@ bool Sandbox::setDataDirectory(const std::string& path) {
         return false;
     }
     std::string root = absolute(path);
-    if (!createStandardFolders(root)) return false;
+    if (!prepareDataDirectory(root)) return false;
     std::lock_guard lock(gMutex);
     gDataDirectory = root;
     return true;

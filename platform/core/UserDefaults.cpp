@@ -48,9 +48,12 @@ struct UserDefaults::Impl {
         app.clear();
         std::string path = filePathLocked();
         if (!FileSystem::fileExists(path)) return;
-        auto value = PropertyList::readFile(path);
+        // A file that cannot be read is kept aside: the next change writes a fresh one in its place.
+        std::string reason;
+        auto bytes = FileSystem::readFile(path, &reason);
+        auto value = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
         if (!value || !value->isDictionary()) {
-            TLOG_ERROR("UserDefaults: {} is not a property-list dictionary; starting with no settings", path);
+            FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);
             return;
         }
         app = value->dictionary();

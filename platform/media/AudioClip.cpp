@@ -99,6 +99,8 @@ bool AudioClip::initWithData(Data bytes, std::string* error) {
 }
 
 bool AudioClip::load(std::string* error) {
+    // The header is checked first in every case: a sound refused here never reaches a converter, whose
+    // set-up an absurd rate or channel count would make take gigabytes.
     std::string reason;
     auto info = AudioDecoder::probe(bytes_, &reason);
     if (info) {
@@ -106,16 +108,13 @@ bool AudioClip::load(std::string* error) {
         channels_ = info->channels;
     }
     auto& engine = AudioEngine::sharedInstance();
-    if (engine.backend() == AudioEngine::Backend::Device) {
+    if (info && engine.backend() == AudioEngine::Backend::Device) {
         // What the device plays is what counts: its length comes from the decoded samples.
-        std::string chunkReason;
-        if (loadChunk(chunkReason)) {
+        if (loadChunk(reason)) {
             auto format = engine.deviceFormat();
             duration_ = double(chunk_->alen) / double(format->bytesPerFrame) / double(format->sampleRate);
-            if (!info) channels_ = format->channels;
             return true;
         }
-        if (info) reason = chunkReason;
         info.reset();
     }
     if (!info) {

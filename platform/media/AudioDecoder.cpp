@@ -33,6 +33,31 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// Why a format is refused; empty when it lies within the decoder's ranges.
+std::string formatProblem(int sampleRate, int channels) {
+    if (sampleRate < AudioDecoder::kMinSampleRate || sampleRate > AudioDecoder::kMaxSampleRate)
+        return "sample rate " + std::to_string(sampleRate) + " Hz out of range";
+    if (channels <= 0 || channels > AudioDecoder::kMaxChannels)
+        return std::to_string(channels) + " channels out of range";
+    return {};
+}
+
+// The header's claims, checked before any decoder or stream analysis is set up for them. Values a header
+// leaves open (0) are checked once the decoder knows them.
+std::string headerProblem(const AVFormatContext& format) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& par = *format.streams[i]->codecpar;
+        if (par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        int rate = par.sample_rate != 0 ? par.sample_rate : AudioDecoder::kMinSampleRate;
+        int channels = par.ch_layout.nb_channels != 0 ? par.ch_layout.nb_channels : 1;
+        std::string problem = formatProblem(rate, channels);
+        if (!problem.empty()) return problem;
+        if (par.bits_per_coded_sample < 0 || par.bits_per_coded_sample > AudioDecoder::kMaxBitsPerSample)
+            return std::to_string(par.bits_per_coded_sample) + " bits per sample out of range";
+    }
+    return {};
+}
+
 struct MemoryInput {
     const std::uint8_t* data = nullptr;
     std::int64_t size = 0;
@@ -124,6 +149,8 @@ public:
             error = "not a sound file (" + averror(rc) + ")";
             return false;
         }
+        error = headerProblem(*format_);
+        if (!error.empty()) return false;
         rc = avformat_find_stream_info(format_, nullptr);
         if (rc < 0) {
             error = "unreadable stream information (" + averror(rc) + ")";
@@ -149,7 +176,8 @@ public:
             error = "no sample rate or channels";
             return false;
         }
-        return true;
+        error = formatProblem(codec_->sample_rate, codec_->ch_layout.nb_channels);
+        return error.empty();
     }
 
     AudioDecoder::Info info() const {
@@ -166,6 +194,12 @@ public:
             info.duration = -1; // unknown
         }
         if (!std::isfinite(info.duration)) info.duration = -1;
+        // Uncompressed samples cannot last longer than the bytes present hold, whatever the header says.
+        const AVCodecParameters& par = *stream->codecpar;
+        if (int bits = av_get_exact_bits_per_sample(par.codec_id); bits > 0 && info.duration > 0) {
+            double frames = double(input_.size) * 8 / (double(bits) * info.channels);
+            info.duration = std::min(info.duration, frames / info.sampleRate);
+        }
         return info;
     }
 
@@ -243,7 +277,9 @@ private:
 // channel at full level, as players do (a rematrix would lower it by 3 dB).
 class Converter {
 public:
-    Converter(int sampleRate, int channels) : rate_(sampleRate), channels_(channels) {}
+    // At most `maxSamples` samples are made in all; more is refused before it is allocated.
+    Converter(int sampleRate, int channels, std::size_t maxSamples)
+        : rate_(sampleRate), channels_(channels), maxSamples_(maxSamples) {}
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     ~Converter() {
@@ -268,6 +304,15 @@ private:
             av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
         } else if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0) {
             error = "out of memory";
+            return false;
+        }
+        // Checked before a resampler is set up for it: the format may change at any frame.
+        std::string problem = formatProblem(frame.sample_rate, layout.nb_channels);
+        if (problem.empty() && av_get_bytes_per_sample(AVSampleFormat(frame.format)) <= 0)
+            problem = "unknown sample format";
+        if (!problem.empty()) {
+            av_channel_layout_uninit(&layout);
+            error = problem;
             return false;
         }
         if (swr_ && frame.sample_rate == inRate_ && frame.format == inFormat_ &&
@@ -306,6 +351,10 @@ private:
         }
         if (room == 0) return true;
         std::size_t start = out.size();
+        if (std::size_t(room) * std::size_t(channels_) > maxSamples_ - std::min(start, maxSamples_)) {
+            error = "longer than " + std::to_string(int(AudioDecoder::kMaxDuration / 60)) + " minutes";
+            return false;
+        }
         out.resize(start + std::size_t(room) * std::size_t(channels_));
         auto* target = reinterpret_cast<std::uint8_t*>(out.data() + start);
         int made = swr_convert(swr_, &target, room, const_cast<const std::uint8_t**>(input), count);
@@ -329,6 +378,7 @@ private:
 
     int rate_;
     int channels_;
+    std::size_t maxSamples_;
     int swrChannels_ = 0;
     SwrContext* swr_ = nullptr;
     AVChannelLayout inLayout_{};
@@ -370,8 +420,8 @@ std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::st
 
 std::optional<AudioDecoder::PCM> AudioDecoder::decode(const Data& bytes, int sampleRate, int channels,
                                                       std::string* error) {
-    if (sampleRate <= 0 || channels <= 0 || channels > 8) {
-        setError(error, "bad output format");
+    if (!formatProblem(sampleRate, channels).empty()) {
+        setError(error, "bad output format (" + formatProblem(sampleRate, channels) + ")");
         return std::nullopt;
     }
     Reader reader;
@@ -384,7 +434,7 @@ std::optional<AudioDecoder::PCM> AudioDecoder::decode(const Data& bytes, int sam
     pcm.sampleRate = sampleRate;
     pcm.channels = channels;
     const std::size_t limit = std::size_t(kMaxDuration * sampleRate) * std::size_t(channels);
-    Converter converter(sampleRate, channels);
+    Converter converter(sampleRate, channels, limit);
     bool ok = reader.decodeAll(
         [&](const AVFrame& frame) {
             if (!converter.add(frame, pcm.samples, reason)) return false;

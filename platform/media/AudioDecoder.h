@@ -29,11 +29,18 @@ public:
 
     // Longer sounds are refused: decoded whole, they would take hundreds of megabytes.
     static constexpr double kMaxDuration = 15 * 60;
+    // Formats outside these are refused before anything is set up for them: a header claiming a
+    // gigahertz rate or thousands of channels makes a resampler take gigabytes, and a rate of a few
+    // hertz makes one second of input minutes of output. Real sound files lie well within.
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 384000;
+    static constexpr int kMaxChannels = 8;
+    static constexpr int kMaxBitsPerSample = 64;
 
     // Reads the header (decoding the whole sound only when the header does not tell its length).
-    // Nullopt, with the reason, when the bytes are no sound FFmpeg reads.
+    // Nullopt, with the reason, when the bytes are no sound FFmpeg reads or their format is out of range.
     static std::optional<Info> probe(const Data& bytes, std::string* error = nullptr);
-    // The whole sound, converted to the rate and channel count asked for.
+    // The whole sound, converted to the rate and channel count asked for (both within the ranges above).
     static std::optional<PCM> decode(const Data& bytes, int sampleRate, int channels,
                                      std::string* error = nullptr);
 };

@@ -227,9 +227,11 @@ void AdNetworkSimulator::readScriptFileOnce() {
 bool AdNetworkSimulator::loadScriptFile(const std::string& path) {
     // The data folder's file comes first, so this one is read over it.
     readScriptFileOnce();
-    auto root = PropertyList::readJSONFile(path);
+    std::string reason = "no JSON";
+    auto text = FileSystem::readTextFile(path, &reason);
+    auto root = text ? PropertyList::fromJSON(*text) : std::nullopt;
     if (!root) {
-        TLOG_ERROR("[AdSimulator] Script file[{}] unreadable, ads keep their defaults", path);
+        TLOG_ERROR("[AdSimulator] Script file[{}] unreadable ({}), ads keep their defaults", path, reason);
         return false;
     }
     return applyScript(*root, path);

@@ -142,9 +142,12 @@ void GameCenterSimulator::loadStoreOnce() {
     storeLoaded_ = true;
     const std::string path = storePath();
     if (!FileSystem::fileExists(path)) return;
-    auto root = PropertyList::readFile(path);
+    // An unreadable store is kept aside, so the next save does not overwrite the scores in it unseen.
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, &reason);
+    auto root = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
     if (!root || !root->isDictionary()) {
-        TLOG_ERROR("[GameCenterSimulator] Store[{}] unreadable, starting empty", path);
+        FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);
         return;
     }
     for (const auto& [player, entry] : root->dictionary()) {

@@ -1,6 +1,7 @@
 #include "ads/RewardedVideoWatchCount.h"
 
 #include "ads/VideoADDelegate.h"
+#include "foundation/SaturatingCount.h"
 #include "platform/core/UserDefaults.h"
 
 namespace RewardedVideoWatchCount {
@@ -11,7 +12,7 @@ std::int64_t value(const char* key) {
 
 void increase(const char* key, const std::shared_ptr<VideoADDelegate>& delegate) {
     auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(key, value(key) + 1);
+    defaults.setInteger(key, SaturatingCount::increment(value(key)));
     defaults.synchronize();
     if (delegate) delegate->didCompleteVideoAD();
 }

@@ -3,6 +3,7 @@
 
 #include "ads/TavikAD.h"
 #include "ads/TavikADDelegate.h"
+#include "foundation/SaturatingCount.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -117,7 +118,7 @@ void TavikAD::rewardBasedVideoAd(GADRewardBasedVideoAd&, const GADAdReward& didR
         TLOG_ERROR("[RewardedVideo] Please implement |rewardedVideoHasFinished:|");
     videoADDelegate_.reset();
     awaitingReward_ = false;
-    setGoogleRewardedVideoCurrentShowCount(googleRewardedVideoCurrentShowCount() + 1);
+    setGoogleRewardedVideoCurrentShowCount(SaturatingCount::increment(googleRewardedVideoCurrentShowCount()));
     cacheVideoInterstitial();
 }
 

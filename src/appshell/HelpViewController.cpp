@@ -1,6 +1,7 @@
 #include "appshell/HelpViewController.h"
 
 #include "ads/TavikAD.h"
+#include "foundation/SaturatingCount.h"
 #include "foundation/UIButton+Tavik.h"
 #include "foundation/UIImageView+Tavik.h"
 #include "foundation/UIInfo.h"
@@ -43,7 +44,7 @@ void HelpViewController::increaseCurrentCount(std::int64_t type) {
         return;
     }
     auto& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(countKey(type), currentCount(type) + 1);
+    defaults.setInteger(countKey(type), SaturatingCount::increment(currentCount(type)));
     defaults.synchronize();
 }
 

@@ -15,6 +15,7 @@
 #include "ads/TavikAD.h"
 #include "foundation/ControllerHooks.h"
 #include "foundation/NSString+Tavik.h"
+#include "foundation/SaturatingCount.h"
 #include "foundation/TavikLog.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -656,12 +657,12 @@ void Lauvio::setHasUsedApp(bool used) {
 }
 
 void Lauvio::incrementUseCount() {
-    setCount(kUseCountKey, usesCount() + 1);
-    setCount(kTotalUseCountKey, totalUsesCount() + 1);
+    setCount(kUseCountKey, SaturatingCount::increment(usesCount()));
+    setCount(kTotalUseCountKey, SaturatingCount::increment(totalUsesCount()));
 }
 
 void Lauvio::incrementEventCount() {
-    setCount(kEventCountKey, eventCount() + 1);
+    setCount(kEventCountKey, SaturatingCount::increment(eventCount()));
 }
 
 // ---- Launch, activation and the decision

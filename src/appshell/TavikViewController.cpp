@@ -5,6 +5,7 @@
 #include "appshell/Lauvio.h"
 #include "appshell/SocialShareModule.h"
 #include "appshell/TavikAppDelegate.h"
+#include "foundation/SaturatingCount.h"
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIInfo.h"
 #include "foundation/UIView+HUD.h"
@@ -324,7 +325,7 @@ bool TavikViewController::showTip(const std::optional<std::string>& key, const s
         const std::int64_t count = defaults.integerForKey(*key);
         if (count >= maxCount) return false;
         TLOG_INFO("Show tip[{}]: shown_count={}, max_count={}", *key, count, maxCount);
-        defaults.setInteger(*key, count + 1);
+        defaults.setInteger(*key, SaturatingCount::increment(count));
         defaults.synchronize();
     }
     UIAlertView::create("Hint", message, nullptr, std::string("I know"))->show();

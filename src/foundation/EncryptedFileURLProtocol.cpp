@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -129,9 +130,13 @@ void EncryptedFileURLProtocol::startLoading() {
         return;
     }
     std::string filePath = path();
-    inStream = std::make_unique<std::ifstream>(filePath, std::ios::binary);
-    if (!*inStream) {
-        int code = errno ? errno : ENOENT;
+    // Regular files only: opening a named pipe would block the main thread until some writer came.
+    std::error_code statError;
+    const bool regular = std::filesystem::is_regular_file(filePath, statError);
+    errno = 0;
+    if (regular) inStream = std::make_unique<std::ifstream>(filePath, std::ios::binary);
+    if (!inStream || !*inStream) {
+        int code = !regular && std::filesystem::exists(filePath, statError) ? EINVAL : errno ? errno : ENOENT;
         inStream.reset();
         cryptoRef.reset();
         // Reported like a stream error event: on a later run-loop turn, not inside startLoading.

@@ -1,6 +1,7 @@
 #include "gameset/BasePlayScene.h"
 
 #include "engine/GameKitHelper.h"
+#include "foundation/SaturatingCount.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
 #include "platform/sprite/SKView.h"
@@ -20,5 +21,5 @@ void BasePlayScene::reportToLeaderboard() {
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type_);
     auto board = BaseGameSetSharedObject::gameLeaderboardNameByType(type_, prefix);
     if (!name || !board) return;
-    GameKitHelper::instance()->reportScore(shared->scoreForKey(*name) + 1, *board);
+    GameKitHelper::instance()->reportScore(SaturatingCount::increment(shared->scoreForKey(*name)), *board);
 }

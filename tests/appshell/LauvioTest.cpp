@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <mutex>
 
 #include "ads/ADConfigClient.h"
@@ -409,6 +410,20 @@ TEST_F(LauvioTest, VersionChangeIsAnnouncedOnFirstLaunchAndAfterAnUpdate) {
     EXPECT_EQ(updated.versionChangedOldVersion(), "1.10");
     EXPECT_EQ(updated.versionChangedNewVersion(), "1.11");
     EXPECT_EQ(updated.totalUsesCount(), 3);
+}
+
+// Counts stored at their largest value (a damaged or hand-edited file) stay there instead of overflowing.
+TEST_F(LauvioTest, CountsStoredAtTheirMaximumStayThere) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    markDetected();
+    Lauvio& lauvio = launch();
+    for (const char* key : {"LauvioUseCount", "LauvioTotalUseCount", "LauvioEventCount"})
+        defaults().setInteger(key, kMax);
+    lauvio.incrementUseCount();
+    lauvio.incrementEventCount();
+    EXPECT_EQ(lauvio.usesCount(), kMax);
+    EXPECT_EQ(lauvio.totalUsesCount(), kMax);
+    EXPECT_EQ(lauvio.eventCount(), kMax);
 }
 
 TEST_F(LauvioTest, StorefrontFromTheCountryCode) {

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -317,7 +319,17 @@ TEST_F(EncryptionTest, UrlProtocolStreamsTheDecryptedFileInPieces) {
     EXPECT_FALSE(missing->done);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return missing->done; }, 10));
     EXPECT_NE(missing->domain, "");
+    EXPECT_EQ(missing->code, ENOENT);
     EXPECT_EQ(missing->finished, 0);
+
+    // A named pipe would block the opening thread until some writer came: refused at once.
+    auto pipe = std::make_shared<RecordingClient>();
+    ASSERT_EQ(::mkfifo((dir_ + "/pipe.bin").c_str(), 0600), 0);
+    protocol = EncryptedFileURLProtocol::create("encrypted-file://" + dir_ + "/pipe.bin", pipe);
+    protocol->startLoading();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return pipe->done; }, 10));
+    EXPECT_EQ(pipe->domain, "NSPOSIXErrorDomain");
+    EXPECT_EQ(pipe->code, EINVAL);
 
     // Stopping mid-way delivers nothing more.
     auto stopped = std::make_shared<RecordingClient>();

@@ -2,9 +2,28 @@
 #include "platform/core/Crypto.h"
 #include "platform/core/FileSystem.h"
 
+#include "TempSandbox.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty folder for one test's files.
+class TempFolder {
+public:
+    std::string file(const std::string& name) const { return folder_ + "/" + name; }
+    std::size_t entries() const {
+        return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+    }
+
+private:
+    TempSandbox sandbox_;
+    std::string folder_ = sandbox_.path() + "/tmp";
+};
 
 const std::string kPassword = "Vorlent8";
 
@@ -93,6 +112,7 @@ TEST(PasswordCryptorTest, DamagedOrForeignContainersFailWithAReasonThatHidesTheP
         {"cut by one block", Data(good.begin(), good.end() - 16), kPassword, "HMAC mismatch"},
         {"bad padding", badPadding, kPassword, "bad padding"},
     };
+    TempFolder folder;
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(PasswordCryptor::decrypt(c.container, c.password, &error)) << c.name;
@@ -100,6 +120,13 @@ TEST(PasswordCryptorTest, DamagedOrForeignContainersFailWithAReasonThatHidesTheP
         if (!c.password.empty()) {
             EXPECT_EQ(error.find(c.password), std::string::npos) << c.name;
         }
+        // Streamed from a file: the same verdict, and nothing left behind.
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder.file("in"), c.container));
+        error.clear();
+        EXPECT_FALSE(PasswordCryptor::decryptFile(folder.file("in"), folder.file("out"), c.password, &error))
+            << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(folder.entries(), 1u) << c.name;
     }
 }
 
@@ -110,4 +137,33 @@ TEST(PasswordCryptorTest, RefusesOversizedContainersBeforeAnyWork) {
     std::string error;
     EXPECT_FALSE(PasswordCryptor::decrypt(huge, kPassword, &error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// Streamed decryption gives what the whole-container one gives, across the pieces it reads in.
+TEST(PasswordCryptorTest, DecryptsFilesInPiecesToTheSameBytes) {
+    TempFolder folder;
+    constexpr std::size_t kPiece = 256 * 1024;
+    for (std::size_t size : {std::size_t(0), std::size_t(15), std::size_t(16), kPiece - 16, kPiece - 1,
+                             kPiece, 3 * kPiece + 17}) {
+        SCOPED_TRACE(size);
+        Data plain(size);
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = std::uint8_t(i * 2654435761u >> 24);
+        ASSERT_TRUE(
+            FileSystem::writeFileAtomically(folder.file("in"), PasswordCryptor::encrypt(plain, kPassword)));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder.file("out"), std::string("old")));
+        std::string error;
+        ASSERT_TRUE(PasswordCryptor::decryptFile(folder.file("in"), folder.file("out"), kPassword, &error))
+            << error;
+        EXPECT_EQ(FileSystem::readFile(folder.file("out")), plain);
+        EXPECT_EQ(folder.entries(), 2u);
+    }
+    // Independent tools' containers, version 2 among them.
+    ASSERT_TRUE(FileSystem::writeFileAtomically(folder.file("in"), fixture("v2-known.bin")));
+    ASSERT_TRUE(PasswordCryptor::decryptFile(folder.file("in"), folder.file("out"), kPassword));
+    EXPECT_EQ(FileSystem::readFile(folder.file("out")), fixture("plain.txt"));
+
+    std::string error;
+    EXPECT_FALSE(PasswordCryptor::decryptFile(folder.file("missing"), folder.file("out"), kPassword, &error));
+    EXPECT_FALSE(error.empty());
 }

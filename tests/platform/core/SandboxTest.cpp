@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,38 @@ TEST(SandboxTest, DefaultFollowsXdgDataHomeThenHome) {
     for (const char* xdgValue : {(const char*)nullptr, "", "relative/dir"}) {
         ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
         EXPECT_EQ(Sandbox::defaultDataDirectory(), "/home/player/.local/share/tavik-gameset");
+    }
+}
+
+// Temporaries of atomic writes whose process is gone are removed when the app takes its data folder;
+// other files, and the temporaries of a running process, stay.
+TEST(SandboxTest, TemporariesLeftByAKilledWriterAreRemovedAtLaunch) {
+    TempSandbox first;
+    const std::string root = first.path();
+    const std::string gone = "2147483646"; // above any pid the kernel hands out
+    const std::string running = std::to_string(::getpid());
+    struct Case {
+        std::string path;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"Library/Preferences/com.tavik.gameset.plist.tmp-" + gone + "-0", false},
+        {"GameCenter.plist.tmp-" + gone + "-17", false},
+        {"Documents/custom-file-gallery/a.png.tmp-" + gone + "-3", false},
+        {"Library/Preferences/com.tavik.gameset.plist", true},
+        {"Documents/a.png.tmp-" + running + "-1", true},
+        {"Library/Caches/x.tmp-" + gone, true},
+        {"Library/Caches/.tmp-writing", true},
+        {"tmp/x.tmp-" + gone + "-1-2", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(std::filesystem::path(root + "/" + c.path).parent_path());
+        ASSERT_TRUE(FileSystem::writeFileAtomically(root + "/" + c.path, std::string("x")));
+    }
+    ASSERT_TRUE(Sandbox::setDataDirectory(root)); // the next launch
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileSystem::fileExists(root + "/" + c.path), c.stays);
     }
 }
 

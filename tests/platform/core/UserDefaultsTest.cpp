@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -165,6 +168,44 @@ TEST_F(UserDefaultsTest, BadValuesAndUnreadableFilesAreLogged) {
     EXPECT_TRUE(log.contains("not a property-list dictionary", LogFlagError));
     defaults.setInteger("fresh", 1);
     EXPECT_EQ(onDisk(), (ValueDictionary{{"fresh", 1}}));
+}
+
+// A file that cannot be read is kept beside the fresh one, with one error line; a named pipe in its place
+// is refused at once instead of blocking the reader.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideBeforeAFreshOneIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::optional<std::string> keptBytes;
+    };
+    const std::vector<Case> cases = {
+        {"garbage",
+         [](const std::string& p) { FileSystem::writeFileAtomically(p, std::string("not a plist")); },
+         "not a plist"},
+        {"array", [](const std::string& p) { PropertyList::writeXMLFile(p, Value(ValueArray{1})); },
+         std::nullopt},
+        {"named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = defaults.filePath();
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".damaged");
+        c.make(path);
+        defaults.resetForTesting();
+        LogCapture log(true);
+        EXPECT_TRUE(defaults.objectForKey("anything").isNull());
+        EXPECT_EQ(log.count("kept as", LogFlagError), 1);
+        if (c.name == std::string("named pipe")) {
+            EXPECT_EQ(log.count({}, LogFlagError), 1);
+        }
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged")));
+        if (c.keptBytes) {
+            EXPECT_EQ(FileSystem::readTextFile(path + ".damaged"), *c.keptBytes);
+        }
+        defaults.setInteger("fresh", 1);
+        EXPECT_EQ(onDisk(), (ValueDictionary{{"fresh", 1}}));
+    }
 }
 
 TEST_F(UserDefaultsTest, SynchronizeReportsAFileItCannotWrite) {

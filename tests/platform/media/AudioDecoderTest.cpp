@@ -6,6 +6,7 @@
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioEngine.h"
+#include "support/LogCapture.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,6 +14,8 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using SoundFixtures::TempFolder;
 
@@ -140,6 +143,77 @@ TEST(AudioDecoderTest, RefusesWhatIsNoSound) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(AudioDecoder::decode(SoundFixtures::sineWav(0.1), 0, 2));
+}
+
+// A WAV whose format chunk is patched: `offset` is the field's place in the canonical 44-byte header.
+Data patchedWav(std::size_t offset, std::uint32_t value, int bytes) {
+    Data wav = SoundFixtures::sineWav(0.01, 8000, 1);
+    for (int i = 0; i < bytes; ++i)
+        wav[offset + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+    return wav;
+}
+
+// Headers claiming absurd formats, found by fuzzing or made by hand: each is refused from its header,
+// before a resampler is set up for it (which took seconds and up to gigabytes), with one error line.
+TEST(AudioDecoderTest, RefusesFormatsOutOfRangeFromTheHeader) {
+    constexpr std::size_t kChannels = 22, kRate = 24, kBits = 34;
+    struct Case {
+        std::string what;
+        Data bytes;
+    };
+    std::vector<Case> cases = {
+        {"65,535 channels", patchedWav(kChannels, 65535, 2)},
+        {"9 channels", patchedWav(kChannels, 9, 2)},
+        {"rate below the range", patchedWav(kRate, AudioDecoder::kMinSampleRate - 1, 4)},
+        {"rate above the range", patchedWav(kRate, AudioDecoder::kMaxSampleRate + 1, 4)},
+        {"rate above 2^31", patchedWav(kRate, 0x80000000u, 4)},
+        {"65,535 bits per sample", patchedWav(kBits, 65535, 2)},
+    };
+    // The regressions of the fuzz corpus, among them a WAV claiming 1,713,533,696 Hz.
+    const std::string corpus = std::string(TAVIK_FIXTURES_DIR) + "/../../fuzz/corpus/audio_decoder";
+    for (const char* name : {"wav-rate-1713533696.wav", "wav-rate-973086528.wav", "wav-rate-721435968.wav",
+                             "wav-rate-520126528.wav", "wav-rate-100000001-handmade.wav"}) {
+        auto bytes = FileSystem::readFile(corpus + "/" + name);
+        ASSERT_TRUE(bytes) << name;
+        cases.push_back({name, *bytes});
+    }
+    AudioEngine::sharedInstance().resetForTesting();
+    AudioEngine::sharedInstance().useSilentSink();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(AudioDecoder::probe(c.bytes, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(AudioDecoder::decode(c.bytes, 8000, 2));
+        LogCapture log(true);
+        EXPECT_EQ(AudioClip::clipWithData(c.bytes), nullptr);
+        EXPECT_EQ(log.count({}, LogFlagError), 1);
+    }
+    AudioEngine::sharedInstance().resetForTesting();
+
+    // The ranges' ends are real formats.
+    for (int rate : {AudioDecoder::kMinSampleRate, AudioDecoder::kMaxSampleRate}) {
+        auto pcm =
+            AudioDecoder::decode(SoundFixtures::sineWav(0.01, rate, 1), 8000, AudioDecoder::kMaxChannels);
+        ASSERT_TRUE(pcm) << rate;
+        EXPECT_EQ(pcm->channels, AudioDecoder::kMaxChannels);
+    }
+    EXPECT_FALSE(AudioDecoder::decode(SoundFixtures::sineWav(0.01), 8000, AudioDecoder::kMaxChannels + 1));
+    EXPECT_FALSE(AudioDecoder::decode(SoundFixtures::sineWav(0.01), AudioDecoder::kMaxSampleRate + 1, 1));
+}
+
+// Samples a header claims but the bytes do not hold are not counted: the length is what is there.
+TEST(AudioDecoderTest, LengthOfUncompressedSamplesIsBoundByTheBytesPresent) {
+    Data wav = SoundFixtures::sineWav(0.5, 8000, 1);
+    for (std::size_t offset : {std::size_t(4), std::size_t(40)}) // RIFF and data sizes: about 2 GB
+        for (int i = 0; i < 4; ++i)
+            wav[offset + std::size_t(i)] = std::uint8_t(0x7FFFFF00u >> (8 * i));
+    auto info = AudioDecoder::probe(wav);
+    ASSERT_TRUE(info);
+    EXPECT_NEAR(info->duration, 0.5, 0.01);
+    auto pcm = AudioDecoder::decode(wav, 8000, 1);
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->frames(), 4000u);
 }
 
 TEST(AudioDecoderTest, RefusesSoundsLongerThanTheLimit) {

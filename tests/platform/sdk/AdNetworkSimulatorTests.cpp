@@ -1,6 +1,7 @@
 #include "SDKTestSupport.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Sandbox.h"
@@ -142,6 +143,15 @@ TEST_F(AdNetworkSimulatorTest, AMalformedScriptFileIsLoggedAndLeavesTheDefaults)
 
     EXPECT_FALSE(simulator().loadScriptFile(Sandbox::dataDirectory() + "/missing.json"));
     EXPECT_TRUE(logs.contains("missing.json] unreadable", LogFlagError));
+
+    // A named pipe in place of the file would block its reader for ever: refused with one line.
+    std::remove(AdNetworkSimulator::scriptFilePath().c_str());
+    ASSERT_EQ(::mkfifo(AdNetworkSimulator::scriptFilePath().c_str(), 0600), 0);
+    simulator().resetForTesting();
+    logs.clear();
+    EXPECT_EQ(simulator().nextOutcome("AdMob", "interstitial").result, AdOutcome::Result::Fill);
+    EXPECT_EQ(logs.count({}, LogFlagError), 1);
+    EXPECT_TRUE(logs.contains("not a regular file", LogFlagError));
 }
 
 TEST_F(AdNetworkSimulatorTest, AMalformedEntryIsSkippedAndTheOthersApply) {

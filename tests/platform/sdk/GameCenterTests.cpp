@@ -113,7 +113,14 @@ TEST_F(GameCenterTest, ReportsNeedASignedInPlayerAndKeepTheBestInTheStore) {
     ASSERT_TRUE(FileSystem::writeFileAtomically(simulator().storePath(), std::string("garbage")));
     simulator().resetForTesting();
     EXPECT_TRUE(simulator().bestScores().empty());
-    EXPECT_TRUE(logs.contains("unreadable", LogFlagError));
+    EXPECT_EQ(logs.count("kept as", LogFlagError), 1);
+    // The damaged store is kept beside the fresh one the next report writes.
+    EXPECT_EQ(FileSystem::readTextFile(simulator().storePath() + ".damaged"), "garbage");
+    authenticate();
+    EXPECT_FALSE(report(7));
+    auto fresh = PropertyList::readFile(simulator().storePath());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ((*fresh)[simulator().playerID()]["scores"]["board"], Value(7));
 }
 
 TEST_F(GameCenterTest, TheLeaderboardScreenListsTheStoredScores) {

@@ -5,6 +5,7 @@
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/TavikSpriteNode.h"
+#include "foundation/SaturatingCount.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
@@ -184,7 +185,7 @@ void DaroriraRavaScene::onGameOver() {
                                     scene->gameOver();
                                 }
                             })}));
-    shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
+    shared->setGamePlayedCount(SaturatingCount::increment(shared->gamePlayedCount()));
 }
 
 void DaroriraRavaScene::gameOver() {

@@ -1,0 +1,87 @@
+#include "platform/core/FileSystem.h"
+
+#include "TempSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    std::size_t entries() const {
+        return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+
+    TempSandbox sandbox;
+    const std::string folder = sandbox.path() + "/tmp"; // empty at first
+};
+
+// Only regular files are read; anything else is refused at once with a reason (a pipe would block).
+TEST_F(FileSystemTest, ReadsRegularFilesOnly) {
+    const std::string file = folder + "/file", pipe = folder + "/pipe", empty = folder + "/empty";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(file, std::string("bytes")));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(empty, Data{}));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(file, folder + "/link");
+
+    EXPECT_EQ(FileSystem::readTextFile(file), "bytes");
+    EXPECT_EQ(FileSystem::readTextFile(folder + "/link"), "bytes");
+    EXPECT_EQ(FileSystem::readFile(empty), Data{});
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{pipe, "not a regular file"}, Case{folder, "not a regular file"},
+          Case{"/dev/zero", "not a regular file"}, Case{folder + "/missing", "No such file"}}) {
+        SCOPED_TRACE(c.path);
+        std::string reason;
+        EXPECT_FALSE(FileSystem::readFile(c.path, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+// A file written in pieces appears whole on commit and leaves nothing when abandoned.
+TEST_F(FileSystemTest, AtomicFileAppearsOnlyWhenCommitted) {
+    const std::string path = folder + "/out";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, std::string("old")));
+    {
+        FileSystem::AtomicFile file;
+        ASSERT_TRUE(file.open(path));
+        EXPECT_TRUE(file.write("new ", 4));
+        EXPECT_EQ(FileSystem::readTextFile(path), "old");
+    } // abandoned
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(FileSystem::readTextFile(path), "old");
+
+    FileSystem::AtomicFile file;
+    ASSERT_TRUE(file.open(path));
+    EXPECT_TRUE(file.write("new ", 4));
+    EXPECT_TRUE(file.write("bytes", 5));
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(FileSystem::readTextFile(path), "new bytes");
+    EXPECT_EQ(entries(), 1u);
+
+    FileSystem::AtomicFile nowhere;
+    std::string reason;
+    EXPECT_FALSE(nowhere.open(folder + "/no/such/folder/out", &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(nowhere.write("x", 1));
+    EXPECT_FALSE(nowhere.commit());
+}
+
+TEST_F(FileSystemTest, DamagedFileIsSetAsideWithItsBytes) {
+    const std::string path = folder + "/store.plist";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, std::string("damaged")));
+    EXPECT_TRUE(FileSystem::setAsideDamagedFile(path, "test"));
+    EXPECT_FALSE(FileSystem::fileExists(path));
+    EXPECT_EQ(FileSystem::readTextFile(path + ".damaged"), "damaged");
+    EXPECT_FALSE(FileSystem::setAsideDamagedFile(path, "gone already"));
+}
+
+} // namespace
