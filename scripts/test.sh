@@ -61,9 +61,11 @@ run_tests() {
     (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
+# Line tables are all the sanitizers' reports need, and much quicker to build than full debug information.
 begin "sanitizer build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON -DTAVIK_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
+    -DTAVIK_BENCH=OFF >/dev/null
 cmake --build build-ci -j "$jobs"
 end
 
