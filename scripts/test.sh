@@ -1,33 +1,108 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it under AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then builds the fuzz targets with clang and runs each for a short bounded time.
+# Installs what the project needs and checks it in two builds:
+#  - clang with AddressSanitizer and UndefinedBehaviorSanitizer, every object also carrying the fuzzer's
+#    coverage: runs every test, then each fuzz target over its committed corpus with a fixed seed and a fixed
+#    number of runs, so that the same commit always gets the same verdict;
+#  - the shipped configuration, in the folder scripts/run.sh builds: runs every test again.
+# Each stage's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${SKIP_DEPS:-0}" = 1 ] || bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+fuzz_runs=${FUZZ_RUNS:-4000}
 
-cmake -S . -B build-ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF
-cmake --build build-ci -j "$jobs"
+# A build that fails ends the run; failing tests or fuzz targets do not, so that one run gives the whole verdict.
+stage_times=()
+stage_name=
+stage_start=0
+failed=()
+begin() {
+    stage_name=$1
+    stage_start=$SECONDS
+    echo "==== $stage_name"
+}
+end() {
+    local took=$((SECONDS - stage_start)) verdict=${1:-}
+    stage_times+=("$(printf '%-34s %3d:%02d %s' "$stage_name" $((took / 60)) $((took % 60)) "$verdict")")
+    [ -z "$verdict" ] || failed+=("$stage_name")
+    stage_name=
+}
+check() {
+    if "$@"; then end; else end FAILED; fi
+}
+report() {
+    local status=$?
+    [ -z "$stage_name" ] || end FAILED
+    echo "==== Stage times ($jobs jobs)"
+    printf '%s\n' "${stage_times[@]}"
+    printf '%-34s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+    echo "processor time of all stages (user, system): $(times | tail -n 1)"
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "Failed: ${failed[*]}"
+        [ $status -ne 0 ] || status=1
+    fi
+    exit $status
+}
+trap report EXIT
+
+if [ "${SKIP_DEPS:-0}" != 1 ]; then
+    begin "packages"
+    bash scripts/install-deps.sh
+    end
+fi
 
 # intercept_tls_get_addr=0: the runtime misreads the GL driver's dynamic thread-local blocks under this C
 # library and the leak check at exit crashes now and then (the blocks are still scanned as heap blocks).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless
-(cd build-ci && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-if [ "${SKIP_FUZZ:-0}" != 1 ]; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_FUZZ=ON
-    cmake --build build-fuzz -j "$jobs"
-    seconds=${FUZZ_SECONDS:-20}
-    for target in build-fuzz/fuzz/fuzz_*; do
+# A test's time-out allows for a loaded machine: it is there to end a hang, not to judge speed.
+run_tests() {
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+# Line tables are all the sanitizers' reports need, and much quicker to build than full debug information.
+begin "sanitizer build"
+cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
+    -DTAVIK_BENCH=OFF >/dev/null
+cmake --build build-ci -j "$jobs"
+end
+
+begin "sanitizer tests"
+check run_tests build-ci
+
+# Each target runs from its committed corpus (fuzz/corpus/<name>, read only); what it finds new goes to a
+# scratch folder. The run count, not a time, bounds the run, so that a slow machine reaches the same inputs.
+run_fuzz() {
+    local status=0 target name scratch log
+    mkdir -p build-ci/fuzz-crashes
+    for target in build-ci/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
-        name=$(basename "$target")
-        corpus="fuzz/corpus/${name#fuzz_}"
-        work=$(mktemp -d)
-        [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-        echo "== $name for ${seconds}s"
-        "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>&1 | tail -n 3
-        rm -rf "$work"
+        name=${target##*/fuzz_}
+        scratch=build-ci/fuzz-scratch/$name
+        log=build-ci/fuzz-$name.log
+        rm -rf "$scratch" && mkdir -p "$scratch" "fuzz/corpus/$name"
+        if "$target" -seed=1 -runs="$fuzz_runs" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="build-ci/fuzz-crashes/$name-" "$scratch" "fuzz/corpus/$name" >"$log" 2>&1; then
+            echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, passed"
+        else
+            echo "fuzz_$name: FAILED (crash inputs in build-ci/fuzz-crashes/; once fixed, commit each to fuzz/corpus/$name/)"
+            tail -n 60 "$log"
+            status=1
+        fi
     done
+    return $status
+}
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+    begin "fuzzing ($fuzz_runs runs a target)"
+    check run_fuzz
 fi
+
+begin "shipped build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+end
+
+begin "shipped tests"
+check run_tests build

@@ -72,7 +72,7 @@ AsyncSocketError systemError(const asio::error_code& ec) {
     return socketError(AsyncSocketOtherError, ec.message());
 }
 
-asio::steady_timer::duration toDuration(double seconds) {
+asio::steady_timer::duration timerDuration(double seconds) {
     return std::chrono::duration_cast<asio::steady_timer::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -197,7 +197,7 @@ struct AsyncSocket::Core : std::enable_shared_from_this<Core> {
         if (!isCurrent(g)) return;
         auto self = shared_from_this();
         if (timeout > 0) {
-            connectTimer.expires_after(toDuration(timeout));
+            connectTimer.expires_after(timerDuration(timeout));
             connectTimer.async_wait([self, g](const asio::error_code& ec) {
                 if (ec || !self->isCurrent(g) || self->isConnected()) return;
                 self->closeWithError(
@@ -257,7 +257,7 @@ struct AsyncSocket::Core : std::enable_shared_from_this<Core> {
             readTimer.cancel();
             return;
         }
-        readTimer.expires_after(toDuration(op.timeout));
+        readTimer.expires_after(timerDuration(op.timeout));
         readTimer.async_wait([self = shared_from_this(), g, id = op.id](const asio::error_code& ec) {
             if (ec || !self->isCurrent(g) || self->reads.empty() || self->reads.front().id != id) return;
             self->closeWithError(g, socketError(AsyncSocketReadTimeoutError, "Read operation timed out"));
@@ -324,7 +324,7 @@ struct AsyncSocket::Core : std::enable_shared_from_this<Core> {
         const WriteOp& op = writes.front();
         auto self = shared_from_this();
         if (op.timeout > 0) {
-            writeTimer.expires_after(toDuration(op.timeout));
+            writeTimer.expires_after(timerDuration(op.timeout));
             writeTimer.async_wait([self, g, id = op.id](const asio::error_code& ec) {
                 if (ec || !self->isCurrent(g) || self->writes.empty() || self->writes.front().id != id)
                     return;

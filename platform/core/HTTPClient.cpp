@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kDefaultTimeout = 60;
+constexpr double kDefaultClientTimeout = 60;
 
 const std::set<std::string>& jsonContentTypes() {
     static const std::set<std::string> types{"application/json", "text/json", "text/javascript"};
@@ -175,7 +175,7 @@ std::variant<Value, HTTPError> serializeResponse(const Serialization& rules, con
 struct HTTPClient::State {
     mutable std::mutex mutex;
     bool alive = true;
-    double timeout = kDefaultTimeout;
+    double timeout = kDefaultClientTimeout;
     std::vector<std::pair<std::string, std::string>> headers;
     Serialization serialization{ResponseSerializer::JSON, jsonContentTypes(), 200, 299};
     std::map<std::uint64_t, std::shared_ptr<HTTPTask>> tasks;
@@ -235,7 +235,7 @@ double HTTPClient::timeoutInterval() const {
 
 void HTTPClient::setTimeoutInterval(double seconds) {
     std::lock_guard lock(state_->mutex);
-    state_->timeout = seconds > 0 ? seconds : kDefaultTimeout;
+    state_->timeout = seconds > 0 ? seconds : kDefaultClientTimeout;
 }
 
 void HTTPClient::setValueForHTTPHeaderField(const std::string& value, const std::string& field) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kAppFolder = "tavik-gameset";
 
-std::mutex gMutex;
+std::mutex gSandboxMutex;
 std::string gDataDirectory; // empty until set or first asked for
 
 std::string environment(const char* name) {
@@ -58,7 +58,7 @@ std::string absolute(const std::string& path) {
 }
 
 std::string currentDataDirectory() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSandboxMutex);
     if (gDataDirectory.empty()) {
         gDataDirectory = absolute(Sandbox::defaultDataDirectory());
         prepareDataDirectory(gDataDirectory);
@@ -75,7 +75,7 @@ bool Sandbox::setDataDirectory(const std::string& path) {
     }
     std::string root = absolute(path);
     if (!prepareDataDirectory(root)) return false;
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSandboxMutex);
     gDataDirectory = root;
     return true;
 }

@@ -55,7 +55,7 @@ const KindCalls kMoreApps{AdKinds::MoreApps,
                           &ChartboostDelegate::didCloseMoreApps,
                           &ChartboostDelegate::didClickMoreApps};
 
-struct State {
+struct ChartboostState {
     std::string appId;
     std::weak_ptr<ChartboostDelegate> delegate;
     bool started = false;
@@ -63,22 +63,22 @@ struct State {
     std::map<std::pair<std::string, CBLocation>, std::shared_ptr<SimulatedVideoAd>> slots;
 };
 
-State& state() {
-    static State s;
+ChartboostState& chartboostState() {
+    static ChartboostState s;
     return s;
 }
 
-AdNetworkSimulator& simulator() {
+AdNetworkSimulator& chartboostSimulator() {
     return AdNetworkSimulator::sharedInstance();
 }
 
-void recordSDK(const std::string& call, std::string detail = {}, bool callback = false) {
-    simulator().record(AdNetworks::Chartboost, AdKinds::SDK, call, state().appId, callback,
+void recordChartboost(const std::string& call, std::string detail = {}, bool callback = false) {
+    chartboostSimulator().record(AdNetworks::Chartboost, AdKinds::SDK, call, chartboostState().appId, callback,
                        std::move(detail));
 }
 
 std::shared_ptr<SimulatedVideoAd>& slot(const std::string& kind, const CBLocation& location) {
-    auto& ad = state().slots[{kind, location}];
+    auto& ad = chartboostState().slots[{kind, location}];
     if (!ad) ad = SimulatedVideoAd::create(AdNetworks::Chartboost, kind, location);
     return ad;
 }
@@ -86,7 +86,7 @@ std::shared_ptr<SimulatedVideoAd>& slot(const std::string& kind, const CBLocatio
 void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, const CBLocation& loc);
 
 std::shared_ptr<SimulatedVideoAd> slot(const KindCalls& calls, const CBLocation& location) {
-    auto& ad = state().slots[{calls.kind, location}];
+    auto& ad = chartboostState().slots[{calls.kind, location}];
     if (!ad) {
         ad = SimulatedVideoAd::create(AdNetworks::Chartboost, calls.kind, location);
         wire(ad, calls, location);
@@ -96,9 +96,9 @@ std::shared_ptr<SimulatedVideoAd> slot(const KindCalls& calls, const CBLocation&
 
 // Sends one callback (recorded first) to the delegate, if it is still there.
 template <class F>
-void send(SimulatedVideoAd& ad, const std::string& call, F&& invoke, std::string detail = {}) {
+void sendChartboost(SimulatedVideoAd& ad, const std::string& call, F&& invoke, std::string detail = {}) {
     ad.callback(call, std::move(detail));
-    if (auto delegate = state().delegate.lock()) invoke(*delegate);
+    if (auto delegate = chartboostState().delegate.lock()) invoke(*delegate);
 }
 
 CBLoadError loadErrorOf(const AdOutcome& outcome) {
@@ -113,18 +113,18 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
         auto self = weak.lock();
         if (!self) return;
         if (self->isLoaded()) {
-            send(*self, fmt::format("didCache{}:", calls.name),
+            sendChartboost(*self, fmt::format("didCache{}:", calls.name),
                  [&](ChartboostDelegate& d) { (d.*calls.didCache)(loc); });
         } else {
             const CBLoadError error = loadErrorOf(outcome);
-            send(
+            sendChartboost(
                 *self, fmt::format("didFailToLoad{}:withError:", calls.name),
                 [&](ChartboostDelegate& d) { (d.*calls.didFailToLoad)(loc, error); }, std::to_string(error));
         }
     };
     events.clicked = [weak, loc, calls] {
         if (auto self = weak.lock())
-            send(*self, fmt::format("didClick{}:", calls.name),
+            sendChartboost(*self, fmt::format("didClick{}:", calls.name),
                  [&](ChartboostDelegate& d) { (d.*calls.didClick)(loc); });
     };
     events.willClose = [weak, loc, calls](const AdOutcome& shown) {
@@ -132,21 +132,21 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
         if (!self) return;
         if (std::string(calls.kind) == AdKinds::RewardedVideo && shown.watched) {
             const int reward = int(shown.rewardAmount);
-            send(
+            sendChartboost(
                 *self, "didCompleteRewardedVideo:withReward:",
                 [&](ChartboostDelegate& d) { d.didCompleteRewardedVideo(loc, reward); },
                 std::to_string(reward));
         }
-        send(*self, fmt::format("didDismiss{}:", calls.name),
+        sendChartboost(*self, fmt::format("didDismiss{}:", calls.name),
              [&](ChartboostDelegate& d) { (d.*calls.didDismiss)(loc); });
     };
     events.didClose = [weak, loc, calls](const AdOutcome& shown) {
         auto self = weak.lock();
         if (!self) return;
-        send(*self, fmt::format("didClose{}:", calls.name),
+        sendChartboost(*self, fmt::format("didClose{}:", calls.name),
              [&](ChartboostDelegate& d) { (d.*calls.didClose)(loc); });
         if (shown.clickThrough)
-            send(*self, "didCompleteAppStoreSheetFlow",
+            sendChartboost(*self, "didCompleteAppStoreSheetFlow",
                  [](ChartboostDelegate& d) { d.didCompleteAppStoreSheetFlow(); });
     };
     ad->setEvents(std::move(events));
@@ -154,7 +154,7 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
 
 bool has(const KindCalls& calls, const CBLocation& location) {
     auto ad = slot(calls, location);
-    const bool ready = state().started && ad->ready();
+    const bool ready = chartboostState().started && ad->ready();
     ad->call(fmt::format("has{}:", calls.name), ready ? "YES" : "NO");
     return ready;
 }
@@ -163,12 +163,12 @@ void cache(const KindCalls& calls, const CBLocation& location, const std::string
     auto ad = slot(calls, location);
     ad->call(callName);
     const std::string loc = location;
-    if (!state().started) {
+    if (!chartboostState().started) {
         // The network answers a cache before its session with a failure, a moment later.
-        const unsigned generation = state().generation;
+        const unsigned generation = chartboostState().generation;
         RunLoop::main().after(0, [ad, loc, calls, generation] {
-            if (generation != state().generation) return;
-            send(
+            if (generation != chartboostState().generation) return;
+            sendChartboost(
                 *ad, fmt::format("didFailToLoad{}:withError:", calls.name),
                 [&](ChartboostDelegate& d) { (d.*calls.didFailToLoad)(loc, CBLoadErrorSessionNotStarted); },
                 std::to_string(CBLoadErrorSessionNotStarted));
@@ -177,7 +177,7 @@ void cache(const KindCalls& calls, const CBLocation& location, const std::string
     }
     if (ad->ready() || ad->isLoading()) return;
     if (std::string(calls.kind) == AdKinds::Interstitial) {
-        auto delegate = state().delegate.lock();
+        auto delegate = chartboostState().delegate.lock();
         if (delegate && !delegate->shouldRequestInterstitial(location)) {
             ad->callback("shouldRequestInterstitial:", "NO");
             return;
@@ -190,11 +190,11 @@ void show(const KindCalls& calls, const CBLocation& location, const std::string&
           std::shared_ptr<UIViewController> presenter) {
     auto ad = slot(calls, location);
     ad->call(callName);
-    if (!state().started || !ad->ready()) {
+    if (!chartboostState().started || !ad->ready()) {
         TLOG_WARN("[AdSimulator] Chartboost {} at [{}] shown while not cached", calls.name, location);
         return;
     }
-    if (auto delegate = state().delegate.lock();
+    if (auto delegate = chartboostState().delegate.lock();
         delegate && !(delegate.get()->*calls.shouldDisplay)(location)) {
         ad->callback(fmt::format("shouldDisplay{}:", calls.name), "NO");
         return;
@@ -203,16 +203,16 @@ void show(const KindCalls& calls, const CBLocation& location, const std::string&
     if (outcome.result == AdOutcome::Result::FailShow) {
         ad->reset();
         const CBLoadError error = loadErrorOf(outcome);
-        send(
+        sendChartboost(
             *ad, fmt::format("didFailToLoad{}:withError:", calls.name),
             [&](ChartboostDelegate& d) { (d.*calls.didFailToLoad)(location, error); }, std::to_string(error));
         return;
     }
     if (std::string(calls.kind) == AdKinds::RewardedVideo)
-        send(*ad, "willDisplayVideo:", [&](ChartboostDelegate& d) { d.willDisplayVideo(location); });
+        sendChartboost(*ad, "willDisplayVideo:", [&](ChartboostDelegate& d) { d.willDisplayVideo(location); });
     if (!presenter) presenter = AdPlaceholderViewController::keyWindowPresenter();
     if (!ad->show(presenter)) return;
-    send(*ad, fmt::format("didDisplay{}:", calls.name),
+    sendChartboost(*ad, fmt::format("didDisplay{}:", calls.name),
          [&](ChartboostDelegate& d) { (d.*calls.didDisplay)(location); });
 }
 
@@ -220,30 +220,30 @@ void show(const KindCalls& calls, const CBLocation& location, const std::string&
 
 void Chartboost::startWithAppId(const std::string& appId, const std::string& appSignature,
                                 const std::shared_ptr<ChartboostDelegate>& delegate) {
-    auto& s = state();
+    auto& s = chartboostState();
     s.appId = appId;
     s.delegate = delegate;
     // The signature is a secret: the record says only whether one was given.
-    recordSDK("startWithAppId:appSignature:delegate:",
+    recordChartboost("startWithAppId:appSignature:delegate:",
               appSignature.empty() ? "no signature" : "signature set");
-    const AdOutcome outcome = simulator().nextOutcome(AdNetworks::Chartboost, AdKinds::SDK);
+    const AdOutcome outcome = chartboostSimulator().nextOutcome(AdNetworks::Chartboost, AdKinds::SDK);
     const unsigned generation = ++s.generation;
     RunLoop::main().after(outcome.delay, [outcome, generation] {
-        auto& s = state();
+        auto& s = chartboostState();
         if (generation != s.generation) return;
         const bool ok = outcome.fills() && !s.appId.empty();
         s.started = ok;
-        recordSDK("didInitialize:", ok ? "YES" : "NO", true);
+        recordChartboost("didInitialize:", ok ? "YES" : "NO", true);
         if (auto d = s.delegate.lock()) d->didInitialize(ok);
         if (ok) {
-            recordSDK("didPrefetchVideos", {}, true);
+            recordChartboost("didPrefetchVideos", {}, true);
             if (auto d = s.delegate.lock()) d->didPrefetchVideos();
         }
     });
 }
 
 bool Chartboost::isStarted() {
-    return state().started;
+    return chartboostState().started;
 }
 
 bool Chartboost::hasInterstitial(const CBLocation& location) {
@@ -279,7 +279,7 @@ void Chartboost::showMoreApps(const std::shared_ptr<UIViewController>& viewContr
 
 bool Chartboost::hasInPlay(const CBLocation& location) {
     auto& ad = slot(AdKinds::InPlay, location);
-    const bool ready = state().started && ad->ready();
+    const bool ready = chartboostState().started && ad->ready();
     ad->call("getInPlay:", ready ? "YES" : "NO");
     return ready;
 }
@@ -287,17 +287,17 @@ bool Chartboost::hasInPlay(const CBLocation& location) {
 void Chartboost::cacheInPlay(const CBLocation& location) {
     auto ad = slot(AdKinds::InPlay, location);
     ad->call("cacheInPlay:");
-    if (!state().started || ad->isLoading()) return;
+    if (!chartboostState().started || ad->isLoading()) return;
     std::weak_ptr<SimulatedVideoAd> weak = ad;
     SimulatedVideoAd::Events events;
     events.loaded = [weak, location](const AdOutcome& outcome) {
         auto self = weak.lock();
         if (!self) return;
         if (self->isLoaded()) {
-            send(*self, "didCacheInPlay:", [&](ChartboostDelegate& d) { d.didCacheInPlay(location); });
+            sendChartboost(*self, "didCacheInPlay:", [&](ChartboostDelegate& d) { d.didCacheInPlay(location); });
         } else {
             const CBLoadError error = loadErrorOf(outcome);
-            send(
+            sendChartboost(
                 *self, "didFailToLoadInPlay:withError:",
                 [&](ChartboostDelegate& d) { d.didFailToLoadInPlay(location, error); },
                 std::to_string(error));
@@ -308,7 +308,7 @@ void Chartboost::cacheInPlay(const CBLocation& location) {
 }
 
 void Chartboost::resetForTesting() {
-    auto& s = state();
+    auto& s = chartboostState();
     for (auto& [key, ad] : s.slots)
         ad->reset();
     s.slots.clear();

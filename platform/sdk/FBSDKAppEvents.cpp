@@ -3,21 +3,21 @@
 #include "platform/sdk/AdNetworkSimulator.h"
 
 namespace {
-int& count() {
+int& activateAppReports() {
     static int reports = 0;
     return reports;
 }
 } // namespace
 
 void FBSDKAppEvents::activateApp() {
-    ++count();
+    ++activateAppReports();
     AdNetworkSimulator::sharedInstance().record("Facebook", "appEvents", "activateApp", {});
 }
 
 int FBSDKAppEvents::activationCount() {
-    return count();
+    return activateAppReports();
 }
 
 void FBSDKAppEvents::resetForTesting() {
-    count() = 0;
+    activateAppReports() = 0;
 }

@@ -3,21 +3,21 @@
 #include "platform/sdk/AdNetworkSimulator.h"
 
 namespace {
-int& count() {
+int& conversionCount() {
     static int reports = 0;
     return reports;
 }
 } // namespace
 
 void GDTTrack::activateApp() {
-    ++count();
+    ++conversionCount();
     AdNetworkSimulator::sharedInstance().record(AdNetworks::GDT, "conversion", "activateApp", {});
 }
 
 int GDTTrack::activationCount() {
-    return count();
+    return conversionCount();
 }
 
 void GDTTrack::resetForTesting() {
-    count() = 0;
+    conversionCount() = 0;
 }

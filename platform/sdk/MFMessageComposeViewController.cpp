@@ -12,7 +12,7 @@
 
 namespace {
 std::atomic<bool> gCanSendText{true};
-std::atomic<int> gNextResult{int(MessageComposeResult::Sent)};
+std::atomic<int> gNextMessageResult{int(MessageComposeResult::Sent)};
 
 std::string extensionOf(const std::string& filename) {
     auto dot = filename.rfind('.');
@@ -30,11 +30,11 @@ void MFMessageComposeViewController::setCanSendTextForTesting(bool can) {
     gCanSendText = can;
 }
 void MFMessageComposeViewController::setNextResultForTesting(MessageComposeResult result) {
-    gNextResult = int(result);
+    gNextMessageResult = int(result);
 }
 void MFMessageComposeViewController::resetForTesting() {
     gCanSendText = true;
-    gNextResult = int(MessageComposeResult::Sent);
+    gNextMessageResult = int(MessageComposeResult::Sent);
 }
 
 bool MFMessageComposeViewController::addAttachmentData(const Data& data, const std::string& typeIdentifier,
@@ -86,7 +86,7 @@ std::shared_ptr<UIButton> MFMessageComposeViewController::cancelButton() {
 }
 
 void MFMessageComposeViewController::send() {
-    auto result = MessageComposeResult(gNextResult.exchange(int(MessageComposeResult::Sent)));
+    auto result = MessageComposeResult(gNextMessageResult.exchange(int(MessageComposeResult::Sent)));
     if (result == MessageComposeResult::Sent) {
         if (body_) SharedItemStore::store("message", body_, nullptr);
         for (const auto& attachment : attachments_)

@@ -6,9 +6,9 @@
 #include "platform/ui/UIScreen.h"
 
 namespace {
-constexpr CGFloat kRowHeight = 50;
+constexpr CGFloat kSheetRowHeight = 50;
 constexpr CGFloat kHeadingHeight = 44;
-constexpr CGFloat kMargin = 8;
+constexpr CGFloat kSheetMargin = 8;
 } // namespace
 
 ShareSheetViewController::ShareSheetViewController(std::string heading, std::vector<Entry> entries)
@@ -26,11 +26,11 @@ void ShareSheetViewController::loadView() {
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     view->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(0.4));
 
-    const CGFloat width = bounds.size.width - 2 * kMargin;
-    const CGFloat listHeight = kHeadingHeight + kRowHeight * CGFloat(entries_.size());
-    const CGFloat panelTop = bounds.size.height - listHeight - kRowHeight - 3 * kMargin;
+    const CGFloat width = bounds.size.width - 2 * kSheetMargin;
+    const CGFloat listHeight = kHeadingHeight + kSheetRowHeight * CGFloat(entries_.size());
+    const CGFloat panelTop = bounds.size.height - listHeight - kSheetRowHeight - 3 * kSheetMargin;
 
-    auto panel = UIView::create(CGRectMake(kMargin, panelTop, width, listHeight));
+    auto panel = UIView::create(CGRectMake(kSheetMargin, panelTop, width, listHeight));
     panel->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
     panel->setCornerRadius(12);
     panel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleWidth);
@@ -47,12 +47,12 @@ void ShareSheetViewController::loadView() {
         std::static_pointer_cast<ShareSheetViewController>(shared_from_this());
     buttons_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        auto separator = UIView::create(CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i), width, 1));
+        auto separator = UIView::create(CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i), width, 1));
         separator->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
         panel->addSubview(separator);
         const std::string identifier = entries_[i].identifier;
         auto button = SystemSheetButton::create(
-            this, CGRectMake(0, kHeadingHeight + kRowHeight * CGFloat(i) + 1, width, kRowHeight - 1),
+            this, CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i) + 1, width, kSheetRowHeight - 1),
             entries_[i].title, [weak, identifier] {
                 if (auto self = weak.lock()) self->choose(identifier);
             });
@@ -61,7 +61,7 @@ void ShareSheetViewController::loadView() {
     }
 
     cancelButton_ = SystemSheetButton::create(
-        this, CGRectMake(kMargin, panelTop + listHeight + kMargin, width, kRowHeight), "Cancel", [weak] {
+        this, CGRectMake(kSheetMargin, panelTop + listHeight + kSheetMargin, width, kSheetRowHeight), "Cancel", [weak] {
             if (auto self = weak.lock()) self->cancel();
         });
     cancelButton_->setBackgroundColor(UIColor::whiteColor());

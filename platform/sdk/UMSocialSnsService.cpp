@@ -9,7 +9,7 @@
 
 namespace {
 
-struct State {
+struct ShareServiceState {
     std::optional<std::string> appKey;
     UMSocialShareData shareData;
     std::map<std::string, UMSocialPlatformRegistration> registrations;
@@ -20,14 +20,14 @@ struct State {
 
 std::recursive_mutex gMutex;
 
-State& state() {
-    static State s;
+ShareServiceState& shareServiceState() {
+    static ShareServiceState s;
     return s;
 }
 
-void record(std::string call) {
+void recordShare(std::string call) {
     std::lock_guard lock(gMutex);
-    state().calls.push_back(std::move(call));
+    shareServiceState().calls.push_back(std::move(call));
 }
 
 void share(const std::string& platformName, const std::optional<std::string>& text,
@@ -35,8 +35,8 @@ void share(const std::string& platformName, const std::optional<std::string>& te
     int code;
     {
         std::lock_guard lock(gMutex);
-        code = state().nextResponseCode;
-        state().nextResponseCode = UMSResponseCodeSuccess;
+        code = shareServiceState().nextResponseCode;
+        shareServiceState().nextResponseCode = UMSResponseCodeSuccess;
     }
     UMSocialResponseEntity response;
     response.responseCode = code;
@@ -48,65 +48,65 @@ void share(const std::string& platformName, const std::optional<std::string>& te
     } else {
         response.data[platformName] = Value("share failed");
     }
-    record("share " + platformName + " " + std::to_string(code));
+    recordShare("share " + platformName + " " + std::to_string(code));
     if (delegate) delegate->didFinishGetUMSocialDataInViewController(response);
 }
 
 } // namespace
 
 void UMSocialSnsService::setAppKey(const std::string& appKey) {
-    record("setAppKey");
+    recordShare("setAppKey");
     std::lock_guard lock(gMutex);
-    state().appKey = appKey;
+    shareServiceState().appKey = appKey;
 }
 
 std::optional<std::string> UMSocialSnsService::appKey() {
     std::lock_guard lock(gMutex);
-    return state().appKey;
+    return shareServiceState().appKey;
 }
 
 UMSocialShareData& UMSocialSnsService::shareData() {
-    return state().shareData;
+    return shareServiceState().shareData;
 }
 
 void UMSocialSnsService::setWXAppId(const std::string& appID, const std::string& appSecret,
                                     const std::string& url) {
-    record("setWXAppId");
+    recordShare("setWXAppId");
     std::lock_guard lock(gMutex);
-    state().registrations["wechat"] = {appID, appSecret, url};
+    shareServiceState().registrations["wechat"] = {appID, appSecret, url};
 }
 
 void UMSocialSnsService::setQQWithAppId(const std::string& appID, const std::string& appKey,
                                         const std::string& url) {
-    record("setQQWithAppId");
+    recordShare("setQQWithAppId");
     std::lock_guard lock(gMutex);
-    state().registrations["qq"] = {appID, appKey, url};
+    shareServiceState().registrations["qq"] = {appID, appKey, url};
 }
 
 void UMSocialSnsService::openNewSinaSSOWithAppKey(const std::string& appKey, const std::string& secret,
                                                   const std::string& redirectURL) {
-    record("openNewSinaSSOWithAppKey");
+    recordShare("openNewSinaSSOWithAppKey");
     std::lock_guard lock(gMutex);
-    state().registrations["sina"] = {appKey, secret, redirectURL};
+    shareServiceState().registrations["sina"] = {appKey, secret, redirectURL};
 }
 
 std::optional<UMSocialPlatformRegistration> UMSocialSnsService::registration(const std::string& service) {
     std::lock_guard lock(gMutex);
-    auto it = state().registrations.find(service);
-    if (it == state().registrations.end()) return std::nullopt;
+    auto it = shareServiceState().registrations.find(service);
+    if (it == shareServiceState().registrations.end()) return std::nullopt;
     return it->second;
 }
 
 void UMSocialSnsService::setCustomPlatform(const std::string& platformName, UMSocialCustomPlatform platform) {
-    record("setCustomPlatform " + platformName);
+    recordShare("setCustomPlatform " + platformName);
     std::lock_guard lock(gMutex);
-    state().custom[platformName] = std::move(platform);
+    shareServiceState().custom[platformName] = std::move(platform);
 }
 
 std::optional<UMSocialCustomPlatform> UMSocialSnsService::customPlatform(const std::string& platformName) {
     std::lock_guard lock(gMutex);
-    auto it = state().custom.find(platformName);
-    if (it == state().custom.end()) return std::nullopt;
+    auto it = shareServiceState().custom.find(platformName);
+    if (it == shareServiceState().custom.end()) return std::nullopt;
     return it->second;
 }
 
@@ -126,7 +126,7 @@ std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconShee
     std::string list;
     for (const auto& name : platformNames)
         list += (list.empty() ? "" : ",") + name;
-    record("presentSnsIconSheetView " + list);
+    recordShare("presentSnsIconSheetView " + list);
     if (!controller) {
         TLOG_ERROR("[UMeng] No controller to present the share sheet from");
         return nullptr;
@@ -141,7 +141,7 @@ std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconShee
         [weakDelegate, shareText, shareImage](const std::optional<std::string>& platform) {
             auto delegate = weakDelegate.lock();
             if (!platform) {
-                record("close");
+                recordShare("close");
                 if (delegate) delegate->didCloseUIViewController(UMSViewControllerActionSheet);
                 return;
             }
@@ -150,7 +150,7 @@ std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconShee
                 delegate->didSelectSocialPlatform(*platform, Value());
             }
             if (auto custom = customPlatform(*platform)) {
-                record("custom " + *platform);
+                recordShare("custom " + *platform);
                 if (custom->handler) custom->handler();
                 return;
             }
@@ -161,12 +161,12 @@ std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconShee
 }
 
 bool UMSocialSnsService::handleOpenURL(const std::string& url) {
-    record("handleOpenURL " + url);
+    recordShare("handleOpenURL " + url);
     auto colon = url.find(':');
     if (colon == std::string::npos) return false;
     const std::string scheme = url.substr(0, colon);
     std::lock_guard lock(gMutex);
-    const auto& regs = state().registrations;
+    const auto& regs = shareServiceState().registrations;
     auto matches = [&](const char* service, const std::string& prefix) {
         auto it = regs.find(service);
         return it != regs.end() && !it->second.appID.empty() && scheme == prefix + it->second.appID;
@@ -177,15 +177,15 @@ bool UMSocialSnsService::handleOpenURL(const std::string& url) {
 
 void UMSocialSnsService::setNextResponseCodeForTesting(int code) {
     std::lock_guard lock(gMutex);
-    state().nextResponseCode = code;
+    shareServiceState().nextResponseCode = code;
 }
 
 std::vector<std::string> UMSocialSnsService::recordedCallsForTesting() {
     std::lock_guard lock(gMutex);
-    return state().calls;
+    return shareServiceState().calls;
 }
 
 void UMSocialSnsService::resetForTesting() {
     std::lock_guard lock(gMutex);
-    state() = State();
+    shareServiceState() = ShareServiceState();
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct State {
+struct UnityAdsState {
     std::string gameId;
     std::weak_ptr<UnityAdsDelegate> delegate;
     bool initialized = false;
@@ -20,50 +20,50 @@ struct State {
     std::map<std::string, std::shared_ptr<SimulatedVideoAd>> placements;
 };
 
-State& state() {
-    static State s;
+UnityAdsState& unityAdsState() {
+    static UnityAdsState s;
     return s;
 }
 
-AdNetworkSimulator& simulator() {
+AdNetworkSimulator& unityAdsSimulator() {
     return AdNetworkSimulator::sharedInstance();
 }
 
-void recordSDK(const std::string& call, std::string detail = {}, bool callback = false) {
-    simulator().record(AdNetworks::UnityAds, AdKinds::SDK, call, state().gameId, callback, std::move(detail));
+void recordUnityAds(const std::string& call, std::string detail = {}, bool callback = false) {
+    unityAdsSimulator().record(AdNetworks::UnityAds, AdKinds::SDK, call, unityAdsState().gameId, callback, std::move(detail));
 }
 
 template <class F>
-void send(const std::string& kind, const std::string& call, F&& invoke, std::string detail = {}) {
-    simulator().record(AdNetworks::UnityAds, kind, call, state().gameId, true, std::move(detail));
-    if (auto delegate = state().delegate.lock()) invoke(*delegate);
+void sendUnityAds(const std::string& kind, const std::string& call, F&& invoke, std::string detail = {}) {
+    unityAdsSimulator().record(AdNetworks::UnityAds, kind, call, unityAdsState().gameId, true, std::move(detail));
+    if (auto delegate = unityAdsState().delegate.lock()) invoke(*delegate);
 }
 
 void sendError(const std::string& kind, UnityAdsError error, const std::string& message) {
-    send(
+    sendUnityAds(
         kind,
         "unityAdsDidError:withMessage:", [&](UnityAdsDelegate& d) { d.unityAdsDidError(error, message); },
         fmt::format("{} {}", long(error), message));
 }
 
 void finish(const std::string& placement, UnityAdsFinishState finishState) {
-    send(
+    sendUnityAds(
         placement, "unityAdsDidFinish:withFinishState:",
         [&](UnityAdsDelegate& d) { d.unityAdsDidFinish(placement, finishState); },
         std::to_string(long(finishState)));
 }
 
 std::shared_ptr<SimulatedVideoAd> placement(const std::string& id) {
-    auto& ad = state().placements[id];
+    auto& ad = unityAdsState().placements[id];
     if (ad) return ad;
-    ad = SimulatedVideoAd::create(AdNetworks::UnityAds, id, state().gameId);
+    ad = SimulatedVideoAd::create(AdNetworks::UnityAds, id, unityAdsState().gameId);
     std::weak_ptr<SimulatedVideoAd> weak = ad;
     SimulatedVideoAd::Events events;
     events.loaded = [weak, id](const AdOutcome& outcome) {
         auto self = weak.lock();
         if (!self) return;
         if (self->isLoaded()) {
-            send(id, "unityAdsReady:", [&](UnityAdsDelegate& d) { d.unityAdsReady(id); });
+            sendUnityAds(id, "unityAdsReady:", [&](UnityAdsDelegate& d) { d.unityAdsReady(id); });
         } else {
             const AdError error = AdNetworkSimulator::errorFor(AdNetworks::UnityAds, outcome);
             sendError(id, UnityAdsError::InternalError, error.message);
@@ -74,7 +74,7 @@ std::shared_ptr<SimulatedVideoAd> placement(const std::string& id) {
         if (!self) return;
         finish(id, shown.watched ? UnityAdsFinishState::Completed : UnityAdsFinishState::Skipped);
         // The client keeps its placements filled.
-        if (state().initialized) self->load();
+        if (unityAdsState().initialized) self->load();
     };
     ad->setEvents(std::move(events));
     return ad;
@@ -83,16 +83,16 @@ std::shared_ptr<SimulatedVideoAd> placement(const std::string& id) {
 } // namespace
 
 void UnityAds::initialize(const std::string& gameId, const std::shared_ptr<UnityAdsDelegate>& delegate) {
-    auto& s = state();
+    auto& s = unityAdsState();
     s.gameId = gameId;
     s.delegate = delegate;
     for (auto& [id, ad] : s.placements)
         ad->setID(gameId);
-    recordSDK("initialize:delegate:");
-    const AdOutcome outcome = simulator().nextOutcome(AdNetworks::UnityAds, AdKinds::SDK);
+    recordUnityAds("initialize:delegate:");
+    const AdOutcome outcome = unityAdsSimulator().nextOutcome(AdNetworks::UnityAds, AdKinds::SDK);
     const unsigned generation = ++s.generation;
     RunLoop::main().after(outcome.delay, [outcome, generation] {
-        auto& s = state();
+        auto& s = unityAdsState();
         if (generation != s.generation) return;
         if (!outcome.fills() || s.gameId.empty()) {
             sendError(AdKinds::SDK, UnityAdsError::InitializedFailed,
@@ -106,21 +106,21 @@ void UnityAds::initialize(const std::string& gameId, const std::shared_ptr<Unity
 }
 
 bool UnityAds::isInitialized() {
-    return state().initialized;
+    return unityAdsState().initialized;
 }
 
 void UnityAds::setDebugMode(bool enabled) {
-    state().debugMode = enabled;
-    recordSDK("setDebugMode:", enabled ? "YES" : "NO");
+    unityAdsState().debugMode = enabled;
+    recordUnityAds("setDebugMode:", enabled ? "YES" : "NO");
 }
 
 bool UnityAds::getDebugMode() {
-    return state().debugMode;
+    return unityAdsState().debugMode;
 }
 
 bool UnityAds::isReady(const std::string& placementId) {
     auto ad = placement(placementId);
-    const bool ready = state().initialized && ad->ready();
+    const bool ready = unityAdsState().initialized && ad->ready();
     ad->call("isReady:", ready ? "YES" : "NO");
     return ready;
 }
@@ -128,7 +128,7 @@ bool UnityAds::isReady(const std::string& placementId) {
 void UnityAds::show(const std::shared_ptr<UIViewController>& viewController, const std::string& placementId) {
     auto ad = placement(placementId);
     ad->call("show:placementId:");
-    if (!state().initialized || !ad->ready()) {
+    if (!unityAdsState().initialized || !ad->ready()) {
         sendError(placementId, UnityAdsError::ShowError,
                   fmt::format("Placement {} is not ready", placementId));
         return;
@@ -145,11 +145,11 @@ void UnityAds::show(const std::shared_ptr<UIViewController>& viewController, con
         sendError(placementId, UnityAdsError::ShowError, "No view controller to show from");
         return;
     }
-    send(placementId, "unityAdsDidStart:", [&](UnityAdsDelegate& d) { d.unityAdsDidStart(placementId); });
+    sendUnityAds(placementId, "unityAdsDidStart:", [&](UnityAdsDelegate& d) { d.unityAdsDidStart(placementId); });
 }
 
 void UnityAds::resetForTesting() {
-    auto& s = state();
+    auto& s = unityAdsState();
     for (auto& [id, ad] : s.placements)
         ad->reset();
     s.placements.clear();

@@ -10,18 +10,12 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKConvexDecomposition.h"
 #include "platform/sprite/SKNode.h"
+#include "platform/sprite/SKPhysicsScale.h"
 #include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKTexture.h"
 
 namespace {
-constexpr CGFloat kPointsPerMeter = 150;
-
-b2Vec2 toMeters(CGVector v) {
-    return b2Vec2(float(v.dx / kPointsPerMeter), float(v.dy / kPointsPerMeter));
-}
-b2Vec2 toMeters(CGPoint p) {
-    return b2Vec2(float(p.x / kPointsPerMeter), float(p.y / kPointsPerMeter));
-}
+using namespace SKPhysicsScale;
 
 // The first closed outline of a path (or its first outline when none is closed).
 std::vector<CGPoint> outlineOf(const CGPath& path, bool wantClosed) {

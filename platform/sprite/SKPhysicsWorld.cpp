@@ -13,22 +13,17 @@
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContact.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
+#include "platform/sprite/SKPhysicsScale.h"
 #include "platform/sprite/SKPhysicsJointPin.h"
 #include "platform/sprite/SKScene.h"
 
 namespace {
-constexpr double kPointsPerMeter = 150;
+using namespace SKPhysicsScale;
 constexpr double kFrameStep = 1.0 / 60;
 constexpr int kMaxSubsteps = 4;
 // Beyond this a non-dynamic body jumps to its node instead of sweeping there (Box2D caps a step's travel).
 constexpr double kMaxSweep = 100;
 
-b2Vec2 toMeters(CGPoint p) {
-    return b2Vec2(float(p.x / kPointsPerMeter), float(p.y / kPointsPerMeter));
-}
-CGPoint toPoints(const b2Vec2& v) {
-    return CGPointMake(double(v.x) * kPointsPerMeter, double(v.y) * kPointsPerMeter);
-}
 
 SKPhysicsBody* bodyOf(b2Fixture* f) {
     return reinterpret_cast<SKPhysicsBody*>(f->GetBody()->GetUserData().pointer);

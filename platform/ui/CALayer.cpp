@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/core/Log.h"
 #include "platform/ui/CABasicAnimation.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A transform as translation, rotation, scale and shear, so that tweens turn rather than shrink.
 CALayer::PropertyValue decompose(const CGAffineTransform& t) {
@@ -360,10 +360,10 @@ void CALayer::addTween(Property property, const PropertyValue& from, const Prope
     PropertyValue target = to;
     if (property == Property::Transform) {
         // Turn the short way round.
-        while (target[2] - from[2] > kPi)
-            target[2] -= 2 * kPi;
-        while (target[2] - from[2] < -kPi)
-            target[2] += 2 * kPi;
+        while (target[2] - from[2] > std::numbers::pi)
+            target[2] -= 2 * std::numbers::pi;
+        while (target[2] - from[2] < -std::numbers::pi)
+            target[2] += 2 * std::numbers::pi;
     }
     auto it =
         std::find_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.property == property; });

@@ -1,13 +1,13 @@
 #include "platform/ui/UIActivityIndicatorView.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/CABasicAnimation.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 UIActivityIndicatorView::UIActivityIndicatorView() {
@@ -45,7 +45,7 @@ void UIActivityIndicatorView::startAnimating() {
     setHidden(false);
     auto spin = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
     spin->setFromValue(0.0);
-    spin->setToValue(2 * kPi);
+    spin->setToValue(2 * std::numbers::pi);
     spin->setDuration(1);
     spin->setRepeatCount(HUGE_REPEAT_COUNT);
     layer().addAnimation(spin, "spin");
@@ -72,7 +72,7 @@ void UIActivityIndicatorView::drawRect(CGRect) {
     CGContextSetLineCap(c, kCGLineCapRound);
     CGContextSetLineWidth(c, outer / 5);
     for (int i = 0; i < 12; ++i) {
-        const double a = i * kPi / 6;
+        const double a = i * std::numbers::pi / 6;
         CGContextSetStrokeColorWithColor(
             c, base.colorWithAlphaComponent(base.alpha() * (0.25 + 0.75 * i / 11.0)));
         CGContextMoveToPoint(c, centre.x + std::cos(a) * outer * 0.5, centre.y + std::sin(a) * outer * 0.5);

@@ -19,7 +19,7 @@ std::vector<std::shared_ptr<UIAlertController>>& presented() {
 constexpr std::size_t kRecordLimit = 64;
 constexpr CGFloat kAlertWidth = 270;
 constexpr CGFloat kButtonHeight = 44;
-constexpr CGFloat kMargin = 10;
+constexpr CGFloat kAlertMargin = 10;
 
 bool isPad() {
     return UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad;
@@ -91,7 +91,7 @@ public:
         UIAlertController& alert_ = *alert;
         const CGRect b = bounds();
         const bool sheet = alert_.preferredStyle() == UIAlertControllerStyle::ActionSheet;
-        const CGFloat width = sheet ? std::min<CGFloat>(b.size.width - 2 * kMargin, 400) : kAlertWidth;
+        const CGFloat width = sheet ? std::min<CGFloat>(b.size.width - 2 * kAlertMargin, 400) : kAlertWidth;
         CGFloat y = 20;
         auto place = [&](const std::shared_ptr<UILabel>& label) {
             if (!label) return;
@@ -129,7 +129,7 @@ public:
             if (popover && popover->sourceView())
                 frame = popover->frameForContentSize(boxSize, b);
             else
-                frame.origin.y = CGRectGetMaxY(b) - y - kMargin;
+                frame.origin.y = CGRectGetMaxY(b) - y - kAlertMargin;
         }
         box_->setFrame(frame);
     }

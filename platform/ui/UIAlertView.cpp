@@ -20,7 +20,7 @@ std::vector<std::shared_ptr<UIAlertView>>& visibleAlerts() {
     return list;
 }
 
-constexpr std::size_t kRecordLimit = 64;
+constexpr std::size_t kAlertViewRecordLimit = 64;
 
 std::shared_ptr<UIViewController> topController() {
     auto window = UIApplication::sharedApplication().keyWindow();
@@ -72,7 +72,7 @@ void UIAlertView::show() {
     visibleAlerts().push_back(self);
     auto& list = shown();
     list.push_back(self);
-    if (list.size() > kRecordLimit) list.erase(list.begin());
+    if (list.size() > kAlertViewRecordLimit) list.erase(list.begin());
 
     controller_ =
         UIAlertController::alertControllerWithTitle(title_, message_, UIAlertControllerStyle::Alert);

@@ -42,7 +42,7 @@ bool isImageFile(const std::filesystem::path& path) {
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
-std::shared_ptr<UIViewController> topController() {
+std::shared_ptr<UIViewController> pickerPresenter() {
     auto window = UIApplication::sharedApplication().keyWindow();
     auto top = window ? window->rootViewController() : nullptr;
     while (top && top->presentedViewController())
@@ -138,7 +138,7 @@ void UIImagePickerController::requestAuthorization(std::function<void(UIPhotoAut
         s.waiting.push_back(std::move(handler));
         return;
     }
-    auto presenter = topController();
+    auto presenter = pickerPresenter();
     if (!presenter) {
         TLOG_WARN("Photo library access: no window to ask in");
         if (handler) handler(status);

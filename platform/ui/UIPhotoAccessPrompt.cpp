@@ -22,7 +22,7 @@ UIPhotoAccessResult resultFor(UIPhotoAuthorizationStatus status) {
     return UIPhotoAccessResult::NoActionTaken;
 }
 
-std::shared_ptr<UIViewController> topController() {
+std::shared_ptr<UIViewController> promptPresenter() {
     auto window = UIApplication::sharedApplication().keyWindow();
     auto top = window ? window->rootViewController() : nullptr;
     while (top && top->presentedViewController())
@@ -45,7 +45,7 @@ void UIPhotoAccessPrompt::showPhotoPermissionsWithTitle(const std::string& title
                resultFor(status));
         return;
     }
-    auto presenter = topController();
+    auto presenter = promptPresenter();
     if (!presenter) {
         TLOG_WARN("Photo access prompt: no window to ask in");
         report(false, UIPhotoAccessResult::NoActionTaken, UIPhotoAccessResult::NoActionTaken);

@@ -8,7 +8,7 @@
 using S = UIGestureRecognizerState;
 
 namespace {
-constexpr double kVelocityWindow = 0.1;
+constexpr double kPinchVelocityWindow = 0.1;
 }
 
 bool UIPinchGestureRecognizer::span(CGFloat& span) const {
@@ -62,7 +62,7 @@ void UIPinchGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent* event) {
     if (state() != S::Began && state() != S::Changed) return;
     scale_ = s / initialSpan_;
     samples_.push_back({time, scale_});
-    while (samples_.size() > 2 && time - samples_.front().first > kVelocityWindow)
+    while (samples_.size() > 2 && time - samples_.front().first > kPinchVelocityWindow)
         samples_.pop_front();
     const double dt = time - samples_.front().first;
     if (dt > 0) velocity_ = (scale_ - samples_.front().second) / dt;

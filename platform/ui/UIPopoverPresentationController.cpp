@@ -25,14 +25,14 @@ private:
     std::weak_ptr<UIViewController> presented_;
 };
 
-constexpr CGFloat kMargin = 10;
+constexpr CGFloat kPopoverMargin = 10;
 
 } // namespace
 
 CGRect UIPopoverPresentationController::frameForContentSize(CGSize size, CGRect window) {
     if (size.width <= 0 || size.height <= 0) size = {320, 480};
-    size.width = std::min(size.width, window.size.width - 2 * kMargin);
-    size.height = std::min(size.height, window.size.height - 2 * kMargin);
+    size.width = std::min(size.width, window.size.width - 2 * kPopoverMargin);
+    size.height = std::min(size.height, window.size.height - 2 * kPopoverMargin);
     CGRect anchor = sourceRect_;
     if (auto source = sourceView())
         anchor = source->convertRectToView(sourceRect_, nullptr);
@@ -40,15 +40,15 @@ CGRect UIPopoverPresentationController::frameForContentSize(CGSize size, CGRect 
         anchor = {{CGRectGetMidX(window), CGRectGetMidY(window)}, {0, 0}};
 
     auto clampX = [&](CGFloat x) {
-        return std::clamp(x, window.origin.x + kMargin, CGRectGetMaxX(window) - kMargin - size.width);
+        return std::clamp(x, window.origin.x + kPopoverMargin, CGRectGetMaxX(window) - kPopoverMargin - size.width);
     };
     auto clampY = [&](CGFloat y) {
-        return std::clamp(y, window.origin.y + kMargin, CGRectGetMaxY(window) - kMargin - size.height);
+        return std::clamp(y, window.origin.y + kPopoverMargin, CGRectGetMaxY(window) - kPopoverMargin - size.height);
     };
-    const CGFloat below = CGRectGetMaxY(window) - CGRectGetMaxY(anchor) - kMargin;
-    const CGFloat above = CGRectGetMinY(anchor) - window.origin.y - kMargin;
-    const CGFloat right = CGRectGetMaxX(window) - CGRectGetMaxX(anchor) - kMargin;
-    const CGFloat left = CGRectGetMinX(anchor) - window.origin.x - kMargin;
+    const CGFloat below = CGRectGetMaxY(window) - CGRectGetMaxY(anchor) - kPopoverMargin;
+    const CGFloat above = CGRectGetMinY(anchor) - window.origin.y - kPopoverMargin;
+    const CGFloat right = CGRectGetMaxX(window) - CGRectGetMaxX(anchor) - kPopoverMargin;
+    const CGFloat left = CGRectGetMinX(anchor) - window.origin.x - kPopoverMargin;
     const CGFloat centreX = clampX(CGRectGetMidX(anchor) - size.width / 2);
     const CGFloat centreY = clampY(CGRectGetMidY(anchor) - size.height / 2);
     // The arrow points up at the source when the popover sits below it.

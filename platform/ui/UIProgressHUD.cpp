@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
@@ -9,8 +10,7 @@
 #include "platform/ui/UILabel.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr CGFloat kMargin = 20;
+constexpr CGFloat kHUDMargin = 20;
 constexpr CGFloat kPadding = 4;
 constexpr CGFloat kIndicatorSize = 37;
 constexpr CGFloat kBarWidth = 120;
@@ -206,7 +206,7 @@ CGRect UIProgressHUD::boxFrame() const {
     case UIProgressHUDMode::Text:
         break;
     }
-    const CGFloat maxWidth = b.size.width - 4 * kMargin;
+    const CGFloat maxWidth = b.size.width - 4 * kHUDMargin;
     const CGSize labelSize = labelText_.empty() ? CGSizeZero : label_->sizeThatFits(CGSizeZero);
     const CGSize detailsSize = detailsText_.empty() ? CGSizeZero : detailsLabel_->sizeThatFits({maxWidth, 0});
     width = std::max(
@@ -214,8 +214,8 @@ CGRect UIProgressHUD::boxFrame() const {
     height = indicator.height;
     if (labelSize.height > 0) height += (height > 0 ? kPadding : 0) + labelSize.height;
     if (detailsSize.height > 0) height += (height > 0 ? kPadding : 0) + detailsSize.height;
-    width += 2 * kMargin;
-    height += 2 * kMargin;
+    width += 2 * kHUDMargin;
+    height += 2 * kHUDMargin;
     width = std::max(width, height); // never narrower than tall
     return {{b.origin.x + (b.size.width - width) / 2, b.origin.y + (b.size.height - height) / 2},
             {width, height}};
@@ -223,8 +223,8 @@ CGRect UIProgressHUD::boxFrame() const {
 
 void UIProgressHUD::layoutSubviews() {
     const CGRect box = boxFrame();
-    CGFloat y = box.origin.y + kMargin;
-    const CGFloat innerWidth = box.size.width - 2 * kMargin;
+    CGFloat y = box.origin.y + kHUDMargin;
+    const CGFloat innerWidth = box.size.width - 2 * kHUDMargin;
     auto centreX = [&](CGFloat width) { return box.origin.x + (box.size.width - width) / 2; };
     CGFloat indicatorHeight = 0;
     if (mode_ == UIProgressHUDMode::Indeterminate) {
@@ -243,13 +243,13 @@ void UIProgressHUD::layoutSubviews() {
     if (!labelText_.empty()) {
         if (indicatorHeight > 0) y += kPadding;
         const CGFloat h = label_->font().lineHeight();
-        label_->setFrame({{box.origin.x + kMargin, y}, {innerWidth, h}});
+        label_->setFrame({{box.origin.x + kHUDMargin, y}, {innerWidth, h}});
         y += h;
     }
     if (!detailsText_.empty()) {
-        if (y > box.origin.y + kMargin) y += kPadding;
+        if (y > box.origin.y + kHUDMargin) y += kPadding;
         const CGSize size = detailsLabel_->sizeThatFits({innerWidth, 0});
-        detailsLabel_->setFrame({{box.origin.x + kMargin, y}, {innerWidth, size.height}});
+        detailsLabel_->setFrame({{box.origin.x + kHUDMargin, y}, {innerWidth, size.height}});
     }
     contentChanged();
 }
@@ -260,7 +260,7 @@ void UIProgressHUD::drawRect(CGRect) {
     CGContextSetFillColorWithColor(c, UIColor(0, 0, 0, 0.8));
     CGContextAddPath(c, CGPathCreateWithRoundedRect(box, kCornerRadius, kCornerRadius));
     CGContextFillPath(c);
-    const CGRect indicator{{box.origin.x + (box.size.width - kIndicatorSize) / 2, box.origin.y + kMargin},
+    const CGRect indicator{{box.origin.x + (box.size.width - kIndicatorSize) / 2, box.origin.y + kHUDMargin},
                            {kIndicatorSize, kIndicatorSize}};
     const CGPoint centre{CGRectGetMidX(indicator), CGRectGetMidY(indicator)};
     const CGFloat radius = kIndicatorSize / 2 - 2;
@@ -272,7 +272,7 @@ void UIProgressHUD::drawRect(CGRect) {
         CGContextStrokeEllipseInRect(c, CGRectInset(indicator, 2, 2));
         CGContextSetFillColorWithColor(c, white);
         CGContextMoveToPoint(c, centre.x, centre.y);
-        CGContextAddArc(c, centre.x, centre.y, radius - 2, -kPi / 2, -kPi / 2 + 2 * kPi * progress_, false);
+        CGContextAddArc(c, centre.x, centre.y, radius - 2, -std::numbers::pi / 2, -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
         CGContextClosePath(c);
         CGContextFillPath(c);
         break;
@@ -282,11 +282,11 @@ void UIProgressHUD::drawRect(CGRect) {
         CGContextStrokeEllipseInRect(c, CGRectInset(indicator, 2, 2));
         CGContextSetStrokeColorWithColor(c, white);
         CGContextSetLineCap(c, kCGLineCapButt);
-        CGContextAddArc(c, centre.x, centre.y, radius, -kPi / 2, -kPi / 2 + 2 * kPi * progress_, false);
+        CGContextAddArc(c, centre.x, centre.y, radius, -std::numbers::pi / 2, -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
         CGContextStrokePath(c);
         break;
     case UIProgressHUDMode::DeterminateHorizontalBar: {
-        const CGRect bar{{box.origin.x + (box.size.width - kBarWidth) / 2, box.origin.y + kMargin},
+        const CGRect bar{{box.origin.x + (box.size.width - kBarWidth) / 2, box.origin.y + kHUDMargin},
                          {kBarWidth, kBarHeight}};
         CGContextSetStrokeColorWithColor(c, white);
         CGContextSetLineWidth(c, 2);

@@ -1,6 +1,7 @@
 #include "platform/ui/UIRotationGestureRecognizer.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UITouch.h"
@@ -8,8 +9,7 @@
 using S = UIGestureRecognizerState;
 
 namespace {
-constexpr double kVelocityWindow = 0.1;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRotationVelocityWindow = 0.1;
 } // namespace
 
 bool UIRotationGestureRecognizer::measure(CGFloat& angle, CGFloat& span) const {
@@ -51,16 +51,16 @@ void UIRotationGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent* event
     CGFloat angle, span;
     if (!measure(angle, span)) return;
     CGFloat step = angle - lastAngle_;
-    while (step > kPi)
-        step -= 2 * kPi;
-    while (step < -kPi)
-        step += 2 * kPi;
+    while (step > std::numbers::pi)
+        step -= 2 * std::numbers::pi;
+    while (step < -std::numbers::pi)
+        step += 2 * std::numbers::pi;
     lastAngle_ = angle;
     turned_ += step;
     rotation_ = base_ + turned_;
     const double time = event ? event->timestamp() : 0;
     samples_.push_back({time, rotation_});
-    while (samples_.size() > 2 && time - samples_.front().first > kVelocityWindow)
+    while (samples_.size() > 2 && time - samples_.front().first > kRotationVelocityWindow)
         samples_.pop_front();
     const double dt = time - samples_.front().first;
     if (dt > 0) velocity_ = (rotation_ - samples_.front().second) / dt;

@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kLookupURLSetting = "AppStoreLookupBaseURL";
 constexpr const char* kDefaultLookupURL = "https://itunes.apple.com";
 
-std::mutex& sharedMutex() {
+std::mutex& adHTTPClientMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<ADHTTPClient>& sharedSlot() {
+std::shared_ptr<ADHTTPClient>& adHTTPClientSlot() {
     static std::shared_ptr<ADHTTPClient> client;
     return client;
 }
@@ -41,8 +41,8 @@ std::optional<std::string> stringOf(const Value& value) {
 } // namespace
 
 std::shared_ptr<ADHTTPClient> ADHTTPClient::sharedADHTTPClient() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
+    std::lock_guard lock(adHTTPClientMutex());
+    auto& slot = adHTTPClientSlot();
     if (!slot) {
         slot = std::make_shared<ADHTTPClient>();
         slot->initWithBaseURL(lookupServiceURL());
@@ -51,8 +51,8 @@ std::shared_ptr<ADHTTPClient> ADHTTPClient::sharedADHTTPClient() {
 }
 
 void ADHTTPClient::resetForTesting() {
-    std::lock_guard lock(sharedMutex());
-    sharedSlot().reset();
+    std::lock_guard lock(adHTTPClientMutex());
+    adHTTPClientSlot().reset();
 }
 
 std::string ADHTTPClient::lookupServiceURL() {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::shared_ptr<CgiHTTPClient>& heldClient() {
+std::shared_ptr<CgiHTTPClient>& heldCgiClient() {
     static std::shared_ptr<CgiHTTPClient> client;
     return client;
 }
@@ -18,12 +18,12 @@ bool CgiHTTPClient::initWithRequestPrefix(const std::string& URLString) {
     if (!client->initWithBaseURL(URLString)) {
         return false;
     }
-    heldClient() = std::move(client);
+    heldCgiClient() = std::move(client);
     return true;
 }
 
 std::shared_ptr<CgiHTTPClient> CgiHTTPClient::sharedClient() {
-    return heldClient();
+    return heldCgiClient();
 }
 
 bool CgiHTTPClient::initWithBaseURL(const std::string& baseURL) {
@@ -37,7 +37,7 @@ bool CgiHTTPClient::initWithBaseURL(const std::string& baseURL) {
 void CgiHTTPClient::sendRequest(const std::string& path, const Value& parameters, std::int32_t requestMethod,
                                 std::shared_ptr<CgiHTTPClientProcotol> delegate) {
     TLOG_INFO("Try to send CGI request: {}", path);
-    auto client = heldClient();
+    auto client = heldCgiClient();
     if (!client) {
         TLOG_ERROR("[CgiHTTPClient] No client: call initWithRequestPrefix first");
         return;
@@ -79,5 +79,5 @@ void CgiHTTPClient::sendRequest(const std::string& path, const Value& parameters
 }
 
 void CgiHTTPClient::resetForTesting() {
-    heldClient().reset();
+    heldCgiClient().reset();
 }

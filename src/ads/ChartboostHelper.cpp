@@ -10,7 +10,7 @@
 
 namespace {
 
-std::shared_ptr<ChartboostHelper>& hidden() {
+std::shared_ptr<ChartboostHelper>& hiddenChartboostHelper() {
     static std::shared_ptr<ChartboostHelper> instance;
     return instance;
 }
@@ -22,13 +22,13 @@ void logCallback(const char* operation) {
 } // namespace
 
 std::shared_ptr<ChartboostHelper> ChartboostHelper::sharedInstance() {
-    auto& instance = hidden();
+    auto& instance = hiddenChartboostHelper();
     if (!instance) instance = std::make_shared<ChartboostHelper>();
     return instance;
 }
 
 void ChartboostHelper::resetForTesting() {
-    hidden().reset();
+    hiddenChartboostHelper().reset();
 }
 
 void ChartboostHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {

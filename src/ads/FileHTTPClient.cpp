@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<FileHTTPClient>& heldClient() {
+std::shared_ptr<FileHTTPClient>& heldFileClient() {
     static std::shared_ptr<FileHTTPClient> client;
     return client;
 }
@@ -37,12 +37,12 @@ bool FileHTTPClient::initWithFileDir(const std::string& URLString) {
     if (!client->initWithBaseURL(URLString)) {
         return false;
     }
-    heldClient() = std::move(client);
+    heldFileClient() = std::move(client);
     return true;
 }
 
 std::shared_ptr<FileHTTPClient> FileHTTPClient::sharedClient() {
-    return heldClient();
+    return heldFileClient();
 }
 
 bool FileHTTPClient::initWithBaseURL(const std::string& baseURL) {
@@ -68,7 +68,7 @@ std::string FileHTTPClient::destinationPathForFile(const std::string& fileName) 
 
 bool FileHTTPClient::getFile(const std::string& fileName, std::shared_ptr<FileHTTPClientProtocol> delegate) {
     TLOG_INFO("Try to get file {}", fileName);
-    auto client = heldClient();
+    auto client = heldFileClient();
     if (!client) {
         TLOG_ERROR("[FileHTTPClient] No client: call initWithFileDir first");
         return false;
@@ -107,5 +107,5 @@ bool FileHTTPClient::getFile(const std::string& fileName, std::shared_ptr<FileHT
 }
 
 void FileHTTPClient::resetForTesting() {
-    heldClient().reset();
+    heldFileClient().reset();
 }

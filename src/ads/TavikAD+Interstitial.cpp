@@ -33,7 +33,7 @@ std::string startAppLine(const char* operation) {
     return std::string("[StartAppAD] >>>>>>>>>> ") + operation;
 }
 
-std::string classNameOf(const std::shared_ptr<UIViewController>& controller) {
+std::string interstitialClassNameOf(const std::shared_ptr<UIViewController>& controller) {
     return controller ? UIViewControllerTavikLogic::classString(*controller) : "(null)";
 }
 
@@ -341,9 +341,9 @@ void TavikAD::interstitialWillLeaveApplication(GADInterstitial& ad) {
 
 void TavikAD::checkVC(const std::string& title, const std::string& expectName) {
     printTopViewControllerHierarchy(title);
-    const std::string rootName = classNameOf(UIViewControllerTavik::viewControllerHitTest(strongSelf()));
+    const std::string rootName = interstitialClassNameOf(UIViewControllerTavik::viewControllerHitTest(strongSelf()));
     const std::string topName =
-        classNameOf(UIViewControllerTavik::viewControllerHitTest(topViewController()));
+        interstitialClassNameOf(UIViewControllerTavik::viewControllerHitTest(topViewController()));
     if (rootName != expectName && topName != expectName)
         TLOG_ERROR("Name of AD-VC has changed: before=[{}], now=[{},{}]", expectName, rootName, topName);
 }

@@ -35,7 +35,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string percentEscaped(const std::string& text) {
+std::string materialPercentEscaped(const std::string& text) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -237,7 +237,7 @@ void attachImageWithMaterialPath(const std::shared_ptr<UIImageView>& view, const
         finishDownload(view, materialPath, encrypted, delegate, imageIndex, isNeedHUD, image);
     };
     auto task = downloader().GET(
-        percentEscaped(materialPath), Value(),
+        materialPercentEscaped(materialPath), Value(),
         [done](const std::shared_ptr<HTTPTask>&, const Value& object) {
             std::shared_ptr<UIImage> image;
             if (object.isData())

@@ -9,25 +9,25 @@
 
 namespace {
 
-std::shared_ptr<UnityHelper>& hidden() {
+std::shared_ptr<UnityHelper>& hiddenUnityHelper() {
     static std::shared_ptr<UnityHelper> instance;
     return instance;
 }
 
-const char* yesNo(bool flag) {
+const char* unityYesNo(bool flag) {
     return flag ? "YES" : "NO";
 }
 
 } // namespace
 
 std::shared_ptr<UnityHelper> UnityHelper::sharedInstance() {
-    auto& instance = hidden();
+    auto& instance = hiddenUnityHelper();
     if (!instance) instance = std::make_shared<UnityHelper>();
     return instance;
 }
 
 void UnityHelper::resetForTesting() {
-    hidden().reset();
+    hiddenUnityHelper().reset();
 }
 
 void UnityHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {
@@ -86,7 +86,7 @@ bool UnityHelper::showVideoAD(bool rewarded) {
         UnityAds::show(TavikAD::sharedInstance(), placement(rewarded));
         return true;
     }
-    TLOG_INFO("[UnityAD] Video is not ready, rewarded={}", yesNo(rewarded));
+    TLOG_INFO("[UnityAD] Video is not ready, rewarded={}", unityYesNo(rewarded));
     return false;
 }
 

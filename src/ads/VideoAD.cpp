@@ -12,7 +12,7 @@
 
 namespace {
 
-std::shared_ptr<VideoAD>& single() {
+std::shared_ptr<VideoAD>& singleVideoAD() {
     static std::shared_ptr<VideoAD> instance;
     return instance;
 }
@@ -29,13 +29,13 @@ constexpr std::uint32_t kMoreAppsClickType = 4;
 } // namespace
 
 std::shared_ptr<VideoAD> VideoAD::instance() {
-    auto& instance = single();
+    auto& instance = singleVideoAD();
     if (!instance) instance = std::make_shared<VideoAD>();
     return instance;
 }
 
 void VideoAD::resetForTesting() {
-    single().reset();
+    singleVideoAD().reset();
     attemptCounter() = 0;
 }
 

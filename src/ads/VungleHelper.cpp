@@ -8,7 +8,7 @@
 
 namespace {
 
-std::shared_ptr<VungleHelper>& hidden() {
+std::shared_ptr<VungleHelper>& hiddenVungleHelper() {
     static std::shared_ptr<VungleHelper> instance;
     return instance;
 }
@@ -20,13 +20,13 @@ const char* yesNo(bool flag) {
 } // namespace
 
 std::shared_ptr<VungleHelper> VungleHelper::sharedInstance() {
-    auto& instance = hidden();
+    auto& instance = hiddenVungleHelper();
     if (!instance) instance = std::make_shared<VungleHelper>();
     return instance;
 }
 
 void VungleHelper::resetForTesting() {
-    hidden().reset();
+    hiddenVungleHelper().reset();
 }
 
 void VungleHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::shared_ptr<YoukuHTTPClient>& heldClient() {
+std::shared_ptr<YoukuHTTPClient>& heldYoukuClient() {
     static std::shared_ptr<YoukuHTTPClient> client;
     return client;
 }
@@ -17,18 +17,18 @@ bool YoukuHTTPClient::initWithRequestPrefix(const std::string& URLString) {
     if (!client->initWithBaseURL(URLString)) {
         return false;
     }
-    heldClient() = std::move(client);
+    heldYoukuClient() = std::move(client);
     return true;
 }
 
 std::shared_ptr<YoukuHTTPClient> YoukuHTTPClient::sharedClient() {
-    return heldClient();
+    return heldYoukuClient();
 }
 
 void YoukuHTTPClient::sendRequest(const std::string& path, ValueDictionary parameters,
                                   std::int32_t requestMethod, VideoFetchSuccess success,
                                   VideoFetchFailure failure) {
-    sendVideoIDRequest(heldClient(), path, std::move(parameters), "video_ids", requestMethod,
+    sendVideoIDRequest(heldYoukuClient(), path, std::move(parameters), "video_ids", requestMethod,
                        &VideoFetchData::videosFromYoukuAnswer, std::move(success), std::move(failure));
 }
 
@@ -49,7 +49,7 @@ void YoukuHTTPClient::sendvideoPlistRequest(const std::string& path, ValueDictio
             failure(error, VideoFetchCache::hitCacheVideoInfoWithRequestPlistIDAndPage(key));
         }
     };
-    auto client = heldClient();
+    auto client = heldYoukuClient();
     if (!checkSendable(client, requestMethod, fail)) {
         return;
     }
@@ -58,5 +58,5 @@ void YoukuHTTPClient::sendvideoPlistRequest(const std::string& path, ValueDictio
 }
 
 void YoukuHTTPClient::resetForTesting() {
-    heldClient().reset();
+    heldYoukuClient().reset();
 }

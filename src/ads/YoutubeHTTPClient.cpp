@@ -4,7 +4,7 @@
 
 namespace {
 
-std::shared_ptr<YoutubeHTTPClient>& heldClient() {
+std::shared_ptr<YoutubeHTTPClient>& heldYoutubeClient() {
     static std::shared_ptr<YoutubeHTTPClient> client;
     return client;
 }
@@ -16,22 +16,22 @@ bool YoutubeHTTPClient::initWithRequestPrefix(const std::string& URLString) {
     if (!client->initWithBaseURL(URLString)) {
         return false;
     }
-    heldClient() = std::move(client);
+    heldYoutubeClient() = std::move(client);
     return true;
 }
 
 std::shared_ptr<YoutubeHTTPClient> YoutubeHTTPClient::sharedClient() {
-    return heldClient();
+    return heldYoutubeClient();
 }
 
 void YoutubeHTTPClient::sendRequest(const std::string& path, ValueDictionary parameters,
                                     std::int32_t requestMethod, VideoFetchSuccess success,
                                     VideoFetchFailure failure) {
     TLOG_INFO("Try to send Youtube request: {}", path);
-    sendVideoIDRequest(heldClient(), path, std::move(parameters), "id", requestMethod,
+    sendVideoIDRequest(heldYoutubeClient(), path, std::move(parameters), "id", requestMethod,
                        &VideoFetchData::videosFromYoutubeAnswer, std::move(success), std::move(failure));
 }
 
 void YoutubeHTTPClient::resetForTesting() {
-    heldClient().reset();
+    heldYoutubeClient().reset();
 }

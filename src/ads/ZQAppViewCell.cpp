@@ -168,7 +168,7 @@ const std::array<std::shared_ptr<UIImage>, 11>& starImages() {
     return images;
 }
 
-std::string localized(const std::string& key) {
+std::string cellLocalized(const std::string& key) {
     return Bundle::mainBundle().localizedString(key);
 }
 
@@ -262,7 +262,7 @@ void ZQAppViewCell::initWithStyle(UITableViewCellStyle style, const std::string&
     addSubview(starImageView_);
 
     noRatingsLabel_ = smallLabel(10, UIColor::darkGrayColor());
-    noRatingsLabel_->setText(localized("No Ratings"));
+    noRatingsLabel_->setText(cellLocalized("No Ratings"));
     const CGSize fit = noRatingsLabel_->sizeThatFits(CGSizeMake(1e6, 1e6));
     noRatingsLabel_->setFrame(CGRectMake(88, 54, fit.width, fit.height));
     noRatingsLabel_->setHidden(true);
@@ -282,7 +282,7 @@ void ZQAppViewCell::initWithStyle(UITableViewCellStyle style, const std::string&
     purchaseButton_->setClipsToBounds(true);
     purchaseButton_->setBackgroundImage(filledImage(buttonBlue()), UIControlStateHighlighted);
     purchaseButton_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(12));
-    std::string view = localized("View");
+    std::string view = cellLocalized("View");
     std::transform(view.begin(), view.end(), view.begin(),
                    [](unsigned char c) { return char(std::toupper(c)); });
     purchaseButton_->setTitle(view, UIControlStateNormal);

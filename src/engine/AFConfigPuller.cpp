@@ -13,7 +13,7 @@
 
 namespace {
 
-AFPullerSlot<AFConfigPuller>& shared() {
+AFPullerSlot<AFConfigPuller>& sharedConfigPuller() {
     static AFPullerSlot<AFConfigPuller> slot;
     return slot;
 }
@@ -42,24 +42,24 @@ std::string AFConfigPuller::serverBaseURL(const std::string& directory, std::int
 }
 
 std::shared_ptr<AFConfigPuller> AFConfigPuller::instance() {
-    return shared().instance(&serverBaseURL);
+    return sharedConfigPuller().instance(&serverBaseURL);
 }
 
 void AFConfigPuller::setServerDirectory(const std::string& directory) {
-    shared().setDirectory(directory);
+    sharedConfigPuller().setDirectory(directory);
     TLOG_INFO("Set server config directory to: {}", directory);
 }
 
 void AFConfigPuller::setServerArea(std::int64_t area) {
-    shared().setArea(area);
+    sharedConfigPuller().setArea(area);
 }
 
 void AFConfigPuller::resetForTesting() {
-    shared().reset();
+    sharedConfigPuller().reset();
 }
 
 void AFConfigPuller::setInstanceForTesting(std::shared_ptr<AFConfigPuller> puller) {
-    shared().setInstance(std::move(puller));
+    sharedConfigPuller().setInstance(std::move(puller));
 }
 
 std::string AFConfigPuller::itemPath(const std::string& name) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-AFPullerSlot<AFImagePuller>& shared() {
+AFPullerSlot<AFImagePuller>& sharedImagePuller() {
     static AFPullerSlot<AFImagePuller> slot;
     return slot;
 }
@@ -19,24 +19,24 @@ AFPullerSlot<AFImagePuller>& shared() {
 } // namespace
 
 std::shared_ptr<AFImagePuller> AFImagePuller::instance() {
-    return shared().instance(&AFConfigPuller::serverBaseURL);
+    return sharedImagePuller().instance(&AFConfigPuller::serverBaseURL);
 }
 
 void AFImagePuller::setServerDirectory(const std::string& directory) {
-    shared().setDirectory(directory);
+    sharedImagePuller().setDirectory(directory);
     TLOG_INFO("Set server image directory to: {}", directory);
 }
 
 void AFImagePuller::setServerArea(std::int64_t area) {
-    shared().setArea(area);
+    sharedImagePuller().setArea(area);
 }
 
 void AFImagePuller::resetForTesting() {
-    shared().reset();
+    sharedImagePuller().reset();
 }
 
 void AFImagePuller::setInstanceForTesting(std::shared_ptr<AFImagePuller> puller) {
-    shared().setInstance(std::move(puller));
+    sharedImagePuller().setInstance(std::move(puller));
 }
 
 std::string AFImagePuller::itemPath(const std::string& name) {

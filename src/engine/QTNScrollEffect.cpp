@@ -9,19 +9,19 @@
 namespace {
 
 // Vector lengths and unit vectors are taken in single precision.
-float lengthOf(CGPoint v) {
+float effectLengthOf(CGPoint v) {
     return std::sqrt(static_cast<float>(v.x * v.x + v.y * v.y));
 }
 
 CGPoint unitOf(CGPoint v) {
-    const float length = lengthOf(v);
+    const float length = effectLengthOf(v);
     if (length == 0) {
         return CGPointZero;
     }
     return {static_cast<float>(v.x) / length, static_cast<float>(v.y) / length};
 }
 
-CGPoint sub(CGPoint a, CGPoint b) {
+CGPoint effectSub(CGPoint a, CGPoint b) {
     return {a.x - b.x, a.y - b.y};
 }
 
@@ -41,23 +41,23 @@ QTNScrollEffect::QTNScrollEffect(const std::shared_ptr<SKNode>& node, double dur
     const CGPoint a = oneSide;
     const CGPoint b = theOther;
     if (GeometryMath::isPointExceed(currPosition, a, b)) {
-        direction_ = unitOf(sub(a, b));
+        direction_ = unitOf(effectSub(a, b));
         sideCrossed_ = true;
         targetSide_ = a;
         velocity_ = CGPointZero;
         exceedPosition_ = a;
-        setCoefAfterCrossed(duration, sub(currPosition, a));
+        setCoefAfterCrossed(duration, effectSub(currPosition, a));
     } else if (GeometryMath::isPointExceed(currPosition, b, a)) {
-        direction_ = unitOf(sub(b, a));
+        direction_ = unitOf(effectSub(b, a));
         sideCrossed_ = true;
         targetSide_ = b;
         velocity_ = CGPointZero;
         exceedPosition_ = b;
-        setCoefAfterCrossed(duration, sub(currPosition, b));
-    } else if (lengthOf(velocity) > 0.5f) {
+        setCoefAfterCrossed(duration, effectSub(currPosition, b));
+    } else if (effectLengthOf(velocity) > 0.5f) {
         direction_ = unitOf(velocity);
         sideCrossed_ = false;
-        targetSide_ = GeometryMath::dotProduct(sub(a, b), direction_) >= 0 ? a : b;
+        targetSide_ = GeometryMath::dotProduct(effectSub(a, b), direction_) >= 0 ? a : b;
         exceedPosition_ = {targetSide_.x + direction_.x * limit, targetSide_.y + direction_.y * limit};
     } else {
         // Too slow to glide: the action ends at once and the node stays.
@@ -80,9 +80,9 @@ void QTNScrollEffect::updateAcceleration() {
 }
 
 void QTNScrollEffect::setCoefAfterCrossed(double remainingTime, CGPoint offset) {
-    const float dist = lengthOf(offset);
+    const float dist = effectLengthOf(offset);
     const double r = maxDistanceToExceed_ - dist;
-    const float speed = lengthOf(velocity_);
+    const float speed = effectLengthOf(velocity_);
     const double t = remainingTime;
     // With no time left there is no pull that meets the deadline; the current one stays rather than
     // becoming infinite.
@@ -119,23 +119,23 @@ void QTNScrollEffect::update(float t) {
         return;
     }
     const double p = t;
-    const double s = GeometryMath::dotProduct(sub(targetSide_, node->position()), direction_);
+    const double s = GeometryMath::dotProduct(effectSub(targetSide_, node->position()), direction_);
     if (sideCrossed_ && s >= 0) {
         node->setPosition(targetSide_);
         finish();
         return;
     }
     if (!sideCrossed_ && s <= 0) {
-        setCoefAfterCrossed(ownDuration_ - p, sub(targetSide_, node->position()));
+        setCoefAfterCrossed(ownDuration_ - p, effectSub(targetSide_, node->position()));
     }
     const float dt = static_cast<float>(p - lastTime_);
     CGPoint position = node->position();
     position = {position.x + velocity_.x * dt, position.y + velocity_.y * dt};
     node->setPosition(position);
-    if (GeometryMath::dotProduct(sub(exceedPosition_, position), direction_) < 0) {
+    if (GeometryMath::dotProduct(effectSub(exceedPosition_, position), direction_) < 0) {
         node->setPosition(exceedPosition_);
         velocity_ = CGPointZero;
-        setCoefAfterCrossed(ownDuration_ - p, sub(exceedPosition_, position));
+        setCoefAfterCrossed(ownDuration_ - p, effectSub(exceedPosition_, position));
     }
     velocity_ = {static_cast<float>(velocity_.x + acceleration_.x * dt),
                  static_cast<float>(velocity_.y + acceleration_.y * dt)};

@@ -27,7 +27,7 @@ std::mutex& sharedScaleMutex() {
     return mutex;
 }
 
-std::shared_ptr<SKAction> timed(std::shared_ptr<SKAction> action, SKActionTimingMode mode) {
+std::shared_ptr<SKAction> spriteTimed(std::shared_ptr<SKAction> action, SKActionTimingMode mode) {
     action->setTimingMode(mode);
     return action;
 }
@@ -170,19 +170,19 @@ TavikSpriteNode::Action TavikSpriteNode::showTexture(const std::shared_ptr<SKTex
 }
 
 TavikSpriteNode::Action TavikSpriteNode::scaleDownAction() {
-    return timed(SKAction::scaleTo(0.9, clickInterval_ / 2), SKActionTimingMode::EaseOut);
+    return spriteTimed(SKAction::scaleTo(0.9, clickInterval_ / 2), SKActionTimingMode::EaseOut);
 }
 
 TavikSpriteNode::Action TavikSpriteNode::scaleUpAction() {
-    return timed(SKAction::scaleTo(1.0, clickInterval_ / 2), SKActionTimingMode::EaseIn);
+    return spriteTimed(SKAction::scaleTo(1.0, clickInterval_ / 2), SKActionTimingMode::EaseIn);
 }
 
 TavikSpriteNode::Action TavikSpriteNode::fadeOutAction() {
-    return timed(SKAction::fadeAlphaTo(0.3, clickInterval_ / 2), SKActionTimingMode::EaseIn);
+    return spriteTimed(SKAction::fadeAlphaTo(0.3, clickInterval_ / 2), SKActionTimingMode::EaseIn);
 }
 
 TavikSpriteNode::Action TavikSpriteNode::fadeInAction() {
-    return timed(SKAction::fadeAlphaTo(1.0, clickInterval_ / 2), SKActionTimingMode::EaseOut);
+    return spriteTimed(SKAction::fadeAlphaTo(1.0, clickInterval_ / 2), SKActionTimingMode::EaseOut);
 }
 
 TavikSpriteNode::Action TavikSpriteNode::scaleAction() {

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr const char* kFolderName = "custom-photo-gallery";
+constexpr const char* kPhotoFolderName = "custom-photo-gallery";
 
-std::string listDescription(const std::vector<std::string>& names) {
+std::string photoListDescription(const std::vector<std::string>& names) {
     return Value(ValueArray(names.begin(), names.end())).description();
 }
 
@@ -48,7 +48,7 @@ void CustomPhotoGallery::resetForTesting() {
 }
 
 std::string CustomPhotoGallery::fullDirName() const {
-    return FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), kFolderName);
+    return FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), kPhotoFolderName);
 }
 
 void CustomPhotoGallery::loadPhotoFromGallery() {
@@ -74,7 +74,7 @@ void CustomPhotoGallery::loadPhotoFromGallery() {
         photos.push_back(std::move(image));
     }
     galleryFileNames_ = std::move(loadedNames);
-    TLOG_INFO("---------------- Load image: {}", listDescription(galleryFileNames_));
+    TLOG_INFO("---------------- Load image: {}", photoListDescription(galleryFileNames_));
     galleryPhotos_ = std::move(photos);
 }
 
@@ -105,7 +105,7 @@ bool CustomPhotoGallery::savePhotoToGallery(const std::shared_ptr<UIImage>& imag
     galleryFileNames_.push_back(name);
     galleryPhotos_.push_back(image);
     TLOG_INFO("---------------- Save image: {}", name);
-    TLOG_INFO("---------------- All  image: {}", listDescription(galleryFileNames_));
+    TLOG_INFO("---------------- All  image: {}", photoListDescription(galleryFileNames_));
     return true;
 }
 
@@ -131,6 +131,6 @@ bool CustomPhotoGallery::deletePhotoFromGallery(std::int64_t index) {
     galleryFileNames_.erase(galleryFileNames_.begin() + static_cast<std::ptrdiff_t>(position));
     galleryPhotos_.erase(galleryPhotos_.begin() + static_cast<std::ptrdiff_t>(position));
     TLOG_INFO("---------------- Delete image: {}", index);
-    TLOG_INFO("---------------- All    image: {}", listDescription(galleryFileNames_));
+    TLOG_INFO("---------------- All    image: {}", photoListDescription(galleryFileNames_));
     return true;
 }

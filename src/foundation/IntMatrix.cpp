@@ -6,7 +6,7 @@
 namespace {
 
 // A point coordinate as an index, truncated toward zero; -1 (never valid) when it is no usable number.
-std::int64_t indexOf(CGFloat coordinate) {
+std::int64_t intIndexOf(CGFloat coordinate) {
     if (!std::isfinite(coordinate) || std::fabs(coordinate) >= 9.0e18) return -1;
     return std::int64_t(coordinate);
 }
@@ -28,7 +28,7 @@ bool IntMatrix::invalidCol(std::int64_t col) const {
 }
 
 bool IntMatrix::invalid(CGPoint point) const {
-    return invalidRow(indexOf(point.y)) || invalidCol(indexOf(point.x));
+    return invalidRow(intIndexOf(point.y)) || invalidCol(intIndexOf(point.x));
 }
 
 bool IntMatrix::outside(std::int64_t row, std::int64_t col) const {
@@ -41,7 +41,7 @@ void IntMatrix::setIntValue(std::int64_t value, std::int64_t row, std::int64_t c
 }
 
 void IntMatrix::setIntValue(std::int64_t value, CGPoint at) {
-    setIntValue(value, indexOf(at.y), indexOf(at.x));
+    setIntValue(value, intIndexOf(at.y), intIndexOf(at.x));
 }
 
 std::int64_t IntMatrix::intValueAtRow(std::int64_t row, std::int64_t col) const {
@@ -50,5 +50,5 @@ std::int64_t IntMatrix::intValueAtRow(std::int64_t row, std::int64_t col) const 
 }
 
 std::int64_t IntMatrix::intValueAt(CGPoint point) const {
-    return intValueAtRow(indexOf(point.y), indexOf(point.x));
+    return intValueAtRow(intIndexOf(point.y), intIndexOf(point.x));
 }

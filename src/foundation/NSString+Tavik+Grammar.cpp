@@ -18,7 +18,7 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c) {
+bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -61,14 +61,14 @@ Scanned scanNumber(std::string_view s, std::size_t i, bool withFraction) {
     const std::size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < s.size() && isDigit(s[i])) {
+    while (i < s.size() && isAsciiDigit(s[i])) {
         ++i;
         ++digits;
     }
     if (withFraction) {
         if (i < s.size() && s[i] == '.') {
             ++i;
-            while (i < s.size() && isDigit(s[i])) {
+            while (i < s.size() && isAsciiDigit(s[i])) {
                 ++i;
                 ++digits;
             }
@@ -76,8 +76,8 @@ Scanned scanNumber(std::string_view s, std::size_t i, bool withFraction) {
         if (digits > 0 && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
             std::size_t j = i + 1;
             if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-            if (j < s.size() && isDigit(s[j])) {
-                while (j < s.size() && isDigit(s[j]))
+            if (j < s.size() && isAsciiDigit(s[j])) {
+                while (j < s.size() && isAsciiDigit(s[j]))
                     ++j;
                 i = j;
             }

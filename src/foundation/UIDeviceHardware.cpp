@@ -81,7 +81,7 @@ constexpr ModelRow kModels[] = {
     {"iPad6,8", "iPad Pro 12.9-inch (Cellular)", Pad, DeviceHardwareGenerationPhone7},
 };
 
-struct State {
+struct HardwareState {
     std::mutex mutex;
     std::optional<std::string> machine;
     std::optional<std::string> modelName;
@@ -90,18 +90,18 @@ struct State {
     bool forcedPhone6S = false;
 };
 
-State& state() {
-    static State s;
+HardwareState& hardwareState() {
+    static HardwareState s;
     return s;
 }
 
 // Callers hold the state's lock.
-const std::string& machineLocked(State& s) {
+const std::string& machineLocked(HardwareState& s) {
     if (!s.machine) s.machine = DeviceProfile::current().machine;
     return *s.machine;
 }
 
-const std::string& modelNameLocked(State& s) {
+const std::string& modelNameLocked(HardwareState& s) {
     if (s.modelName) return *s.modelName;
     const std::string& machine = machineLocked(s);
     for (const auto& row : kModels) {
@@ -133,7 +133,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    State& s = state();
+    HardwareState& s = hardwareState();
     std::lock_guard lock(s.mutex);
     modelNameLocked(s);
     return {s.kind, s.generation, s.forcedPhone6S};
@@ -150,13 +150,13 @@ void UIDeviceHardware::load() {
 }
 
 std::string UIDeviceHardware::platform() {
-    State& s = state();
+    HardwareState& s = hardwareState();
     std::lock_guard lock(s.mutex);
     return machineLocked(s);
 }
 
 std::string UIDeviceHardware::platformString() {
-    State& s = state();
+    HardwareState& s = hardwareState();
     std::lock_guard lock(s.mutex);
     return modelNameLocked(s);
 }
@@ -218,7 +218,7 @@ bool UIDeviceHardware::isPhone6S() {
 }
 
 void UIDeviceHardware::setIsPhone6S() {
-    State& s = state();
+    HardwareState& s = hardwareState();
     std::lock_guard lock(s.mutex);
     s.forcedPhone6S = true;
 }
@@ -236,7 +236,7 @@ bool UIDeviceHardware::isLandscape() {
 }
 
 void UIDeviceHardware::resetForTesting() {
-    State& s = state();
+    HardwareState& s = hardwareState();
     std::lock_guard lock(s.mutex);
     s.machine.reset();
     s.modelName.reset();

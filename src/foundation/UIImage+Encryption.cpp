@@ -19,7 +19,7 @@ struct EncryptionState {
     std::string dir = "Material";
 };
 
-EncryptionState& state() {
+EncryptionState& encryptionState() {
     static EncryptionState shared;
     return shared;
 }
@@ -34,7 +34,7 @@ namespace UIImageEncryption {
 
 std::string encryptKey() {
     {
-        auto& s = state();
+        auto& s = encryptionState();
         std::lock_guard lock(s.mutex);
         if (s.key) return *s.key;
     }
@@ -42,19 +42,19 @@ std::string encryptKey() {
 }
 
 void setEncryptKey(const std::string& key) {
-    auto& s = state();
+    auto& s = encryptionState();
     std::lock_guard lock(s.mutex);
     s.key = key;
 }
 
 std::string encryptDir() {
-    auto& s = state();
+    auto& s = encryptionState();
     std::lock_guard lock(s.mutex);
     return s.dir;
 }
 
 void setEncryptDir(const std::string& dir) {
-    auto& s = state();
+    auto& s = encryptionState();
     std::lock_guard lock(s.mutex);
     s.dir = dir;
 }
@@ -119,7 +119,7 @@ std::shared_ptr<UIImage> imageNamed(const std::string& name, bool encrypted) {
 }
 
 void resetForTesting() {
-    auto& s = state();
+    auto& s = encryptionState();
     std::lock_guard lock(s.mutex);
     s.key.reset();
     s.dir = "Material";

@@ -28,13 +28,13 @@
 
 namespace {
 
-struct Switches {
+struct OverSwitches {
     bool home = true;
     bool ad = false;
 };
 
-Switches& switches() {
-    static Switches s;
+OverSwitches& overSwitches() {
+    static OverSwitches s;
     return s;
 }
 
@@ -45,20 +45,20 @@ std::string bestText(std::int64_t best) {
 } // namespace
 
 void OverSceneV2::setEnableHome(bool home, bool ad) {
-    switches().home = home;
-    switches().ad = ad;
+    overSwitches().home = home;
+    overSwitches().ad = ad;
 }
 
 bool OverSceneV2::enableHome() {
-    return switches().home;
+    return overSwitches().home;
 }
 
 bool OverSceneV2::enableAD() {
-    return switches().ad;
+    return overSwitches().ad;
 }
 
 void OverSceneV2::resetForTesting() {
-    switches() = Switches();
+    overSwitches() = OverSwitches();
 }
 
 bool OverSceneV2::initWithSize(CGSize size, std::int64_t score, GameSetGameType type) {
