@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Data bytes(data, data + size);
     loadSavedGameData(bytes);
-    const std::string digest =
-        Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string digest = Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data), size));
     bytes.insert(bytes.end(), digest.begin(), digest.end());
     loadSavedGameData(bytes);
     return 0;

@@ -2,7 +2,8 @@
 
 void BaseCodingObject::doMethodInEveryPropertyIvar(
     const std::function<void(const std::string& type, const std::string& name)>& handler) const {
-    for (const auto& f : ownFields()) handler(f.type, f.name);
+    for (const auto& f : ownFields())
+        handler(f.type, f.name);
 }
 
 void BaseCodingObject::encodeWithCoder(KeyedArchiver& coder) const {

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <type_traits>
 #include <functional>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class BaseCodingObject : public Coding {
@@ -95,7 +95,8 @@ private:
                     } else if constexpr (std::is_floating_point_v<N>) {
                         // A double beyond the field's range has no reading in it.
                         const double d = v.asDouble();
-                        if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<N>::max())) return false;
+                        if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<N>::max()))
+                            return false;
                         target = N(d);
                     } else {
                         target = N(std::clamp<std::int64_t>(v.asInt(), std::numeric_limits<N>::min(),

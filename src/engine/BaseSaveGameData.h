@@ -25,7 +25,8 @@ public:
     }
     // The saved object (`isExist` yes), or, for a missing, short, damaged or edited file, a fresh one
     // (`isExist` no); either way with `filePath` set to the path.
-    template <class T = BaseSaveGameData> static std::shared_ptr<T> loadInstanceWithPath(const std::string& path) {
+    template <class T = BaseSaveGameData>
+    static std::shared_ptr<T> loadInstanceWithPath(const std::string& path) {
         auto object = std::make_shared<T>();
         const bool loaded = object->loadFromPath(path);
         // A refused archive may have set some fields already: start again from a fresh object.

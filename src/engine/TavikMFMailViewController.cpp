@@ -22,11 +22,10 @@ std::string tavikMailSubjectTime() {
 
 } // namespace
 
-void TavikMFMailViewController::sendToRecipients(const std::vector<std::string>& recipients,
-                                                 const std::vector<Data>& gameDatas,
-                                                 const std::vector<std::string>& fileNames,
-                                                 const std::optional<std::string>& fileType,
-                                                 const std::shared_ptr<MFMailComposeViewControllerDelegate>& delegate) {
+void TavikMFMailViewController::sendToRecipients(
+    const std::vector<std::string>& recipients, const std::vector<Data>& gameDatas,
+    const std::vector<std::string>& fileNames, const std::optional<std::string>& fileType,
+    const std::shared_ptr<MFMailComposeViewControllerDelegate>& delegate) {
     if (!MFMailComposeViewController::canSendMail()) {
         UIAlertView::create("This device does not support email.", "", nullptr, std::string("OK"))->show();
         return;

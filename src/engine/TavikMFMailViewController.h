@@ -20,12 +20,16 @@ public:
     // Without mail on the device only the alert "This device does not support email." shows. Argument
     // faults are logged and the composer is still presented; a data item without a file name is not
     // attached. `delegate` receives the finish callback (held weakly).
-    static void sendToRecipients(const std::vector<std::string>& recipients, const std::vector<Data>& gameDatas,
-                                 const std::vector<std::string>& fileNames, const std::optional<std::string>& fileType,
+    static void sendToRecipients(const std::vector<std::string>& recipients,
+                                 const std::vector<Data>& gameDatas,
+                                 const std::vector<std::string>& fileNames,
+                                 const std::optional<std::string>& fileType,
                                  const std::shared_ptr<MFMailComposeViewControllerDelegate>& delegate);
 
     // The body as plain text (never HTML).
-    void setMessageBody(std::string body) { MFMailComposeViewController::setMessageBody(std::move(body), false); }
+    void setMessageBody(std::string body) {
+        MFMailComposeViewController::setMessageBody(std::move(body), false);
+    }
 
     // Logs the result, then closes the composer.
     void mailComposeController(MFMailComposeViewController& controller, MFMailComposeResult result,

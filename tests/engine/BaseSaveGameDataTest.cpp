@@ -83,7 +83,8 @@ TEST_F(BaseSaveGameDataTest, TheArchiveHoldsOnlyTheSubclasssOwnFieldsUnderStorag
     std::vector<std::string> visited;
     data->doMethodInEveryPropertyIvar(
         [&](const std::string& type, const std::string& name) { visited.push_back(type + " " + name); });
-    EXPECT_EQ(visited, (std::vector<std::string>{"q _score", "@\"NSString\" _title", "B _sound", "d _speed"}));
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"q _score", "@\"NSString\" _title", "B _sound", "d _speed"}));
 
     Data bytes = *FileSystem::readFile(data->filePath());
     const std::string digest(bytes.end() - 32, bytes.end());
@@ -94,7 +95,8 @@ TEST_F(BaseSaveGameDataTest, TheArchiveHoldsOnlyTheSubclasssOwnFieldsUnderStorag
     const Value& root = coder->decodeObject("archiverObject");
     ASSERT_TRUE(root.isDictionary());
     std::vector<std::string> keys;
-    for (const auto& [key, value] : root.dictionary()) keys.push_back(key);
+    for (const auto& [key, value] : root.dictionary())
+        keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"_score", "_sound", "_speed", "_title"}));
 }
 
@@ -201,8 +203,9 @@ TEST_F(BaseSaveGameDataTest, RemovingLogsWhetherTheFileWasDeleted) {
     EXPECT_FALSE(FileSystem::fileExists(data->filePath()));
     data->removeGameData();
     Log::flush();
-    EXPECT_EQ(log.messages(LogFlagInfo), (std::vector<std::string>{"***************文件删除成功*****************",
-                                                                   "***************文件删除失败*****************"}));
+    EXPECT_EQ(log.messages(LogFlagInfo),
+              (std::vector<std::string>{"***************文件删除成功*****************",
+                                        "***************文件删除失败*****************"}));
     EXPECT_FALSE(data->isExist());
 }
 

@@ -63,7 +63,8 @@ protected:
     }
     static std::vector<std::string> attachmentNames(const MFMailComposeViewController& composer) {
         std::vector<std::string> names;
-        for (const auto& a : composer.attachments()) names.push_back(a.fileName + ":" + a.mimeType);
+        for (const auto& a : composer.attachments())
+            names.push_back(a.fileName + ":" + a.mimeType);
         return names;
     }
 
@@ -103,15 +104,35 @@ TEST_F(TavikMFMailViewControllerTest, ArgumentFaultsOnlyLogAndTheComposerIsStill
         std::vector<std::string> logged; // messages containing "TavikMFMailViewController", in order
         std::vector<std::string> attached;
     } cases[] = {
-        {"no recipients", {}, {kSave1}, {"one"}, "text/plain",
-         {"recipients is nil.../TavikMFMailViewController"}, {"one:text/plain"}},
-        {"more items than names", {"a@b.c"}, {kSave1, kSave2, kSave3}, {"one", "two"}, "text/plain",
-         {"gameData mistake.../TavikMFMailViewController"}, {"one:text/plain", "two:text/plain"}},
-        {"more names than items", {"a@b.c"}, {kSave1}, {"one", "two"}, "text/plain",
-         {"gameData mistake.../TavikMFMailViewController"}, {"one:text/plain"}},
+        {"no recipients",
+         {},
+         {kSave1},
+         {"one"},
+         "text/plain",
+         {"recipients is nil.../TavikMFMailViewController"},
+         {"one:text/plain"}},
+        {"more items than names",
+         {"a@b.c"},
+         {kSave1, kSave2, kSave3},
+         {"one", "two"},
+         "text/plain",
+         {"gameData mistake.../TavikMFMailViewController"},
+         {"one:text/plain", "two:text/plain"}},
+        {"more names than items",
+         {"a@b.c"},
+         {kSave1},
+         {"one", "two"},
+         "text/plain",
+         {"gameData mistake.../TavikMFMailViewController"},
+         {"one:text/plain"}},
         {"no items", {"a@b.c"}, {}, {}, "text/plain", {"gameData mistake.../TavikMFMailViewController"}, {}},
-        {"no file type", {"a@b.c"}, {kSave1}, {"one"}, std::nullopt,
-         {"fileType is nil.../TavikMFMailViewController"}, {"one:"}},
+        {"no file type",
+         {"a@b.c"},
+         {kSave1},
+         {"one"},
+         std::nullopt,
+         {"fileType is nil.../TavikMFMailViewController"},
+         {"one:"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
