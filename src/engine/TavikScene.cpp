@@ -8,6 +8,7 @@
 #include "ads/TavikAD.h"
 #include "engine/BaseGameViewController.h"
 #include "engine/BasePanel.h"
+#include "engine/BaseSaveGameData.h"
 #include "engine/BaseSharedObject.h"
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKNode+Game.h"
@@ -517,9 +518,11 @@ void TavikScene::appWillTerminate() {
 
 void TavikScene::saveGameData() {
     updateGameDataBeforeAppTerminateOrResignActive();
+    if (gameData_) gameData_->saveGameData();
 }
 
 void TavikScene::removeGameData() {
+    if (gameData_) gameData_->removeGameData();
     gameData_.reset();
 }
 
