@@ -27,6 +27,7 @@
 #include "engine/TavikScene.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/BaseMenuScene.h"
+#include "gameset/BasePlayScene.h"
 #include "gameset/GameSetCategoryPortalScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetGameViewController.h"
@@ -224,6 +225,8 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         return;
     }
     auto& session = run.driver->session();
+    const auto game0 = shownScene();
+    const RendererStats before = session.renderer().stats();
     std::vector<double> totals, cycles, draws;
     for (auto _ : state) {
         state.PauseTiming();
@@ -242,6 +245,13 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     state.counters["median_ms"] = median(totals);
     state.counters["cycle_ms"] = median(cycles);
     state.counters["draw_ms"] = median(draws);
+    const RendererStats after = session.renderer().stats();
+    state.counters["draw_calls"] = after.drawCalls;
+    state.counters["quads"] = after.quads;
+    state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations);
+    state.counters["uploads"] = double(after.uploads - before.uploads);
+    // 1 when the script kept the game running through the timing.
+    state.counters["running"] = shownScene() == game0 ? 1 : 0;
 }
 
 void BM_GameUpdate(benchmark::State& state, const Game& game) {
@@ -251,6 +261,7 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
         state.SkipWithError(error.c_str());
         return;
     }
+    const auto game0 = shownScene();
     std::vector<double> cycles;
     for (auto _ : state) {
         state.PauseTiming();
@@ -261,6 +272,8 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
         cycles.push_back(milliseconds(Clock::now() - t0));
     }
     state.counters["median_ms"] = median(cycles);
+    state.counters["running"] = shownScene() == game0 ? 1 : 0;
+    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0)) state.counters["score"] = double(play->score());
 }
 
 const bool kRegistered = [] {
