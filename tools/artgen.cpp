@@ -18,7 +18,7 @@
 //   "quality"   JPEG quality 0...1 (default 0.9).
 //   a shape     drawn from the entry itself, then one per element of "layers" (same keys), in order:
 //     "shape"        "none", "rect", "roundrect", "ellipse", "circle", "ring", "star", "gear", "play",
-//                    "arrow-left", "arrow-right", "check", "cross", "plus", "minus"
+//                    "arrow-left", "arrow-right", "check", "cross", "plus", "minus", "line", "polygon"
 //     "rect"         [x, y, w, h] the box the shape fills (default the whole image); "inset" shrinks it
 //     "fill"         "#RRGGBB" or "#RRGGBBAA"; "gradient" [from, to] instead, "gradientDirection"
 //                    "vertical" (default, top to bottom) or "horizontal" (left to right)
@@ -27,6 +27,9 @@
 //     "thickness"    ring width and line width of check, cross, plus and minus (default from the size)
 //     "points", "innerRatio"  star points (default 5) and inner radius ratio (default 0.45)
 //     "teeth"        gear teeth (default 8)
+//     "path"         [[x, y], ...] the points of a "line" (an open polyline, "thickness" wide with round
+//                    ends, "fill" its colour, "stroke" an outline under it) or a "polygon" (closed, filled);
+//                    pixels of the base file, not moved by "rect"
 //     Round shapes and symbols are centred in the largest square of the box.
 //   "label"     text drawn centred (wrapped) in "labelRect" (default the whole image) with "font" (any font
 //               name or family; default the bold system font), "fontSize" (default 40% of the box height)
@@ -93,6 +96,7 @@ struct Layer {
     int points = 5;
     CGFloat innerRatio = 0.45;
     int teeth = 8;
+    std::vector<CGPoint> path;
 };
 
 struct Label {
@@ -116,13 +120,13 @@ struct Entry {
     std::optional<Label> label;
 };
 
-const std::set<std::string> kShapes = {"none",        "rect",  "roundrect", "ellipse", "circle",
-                                       "ring",        "star",  "gear",      "play",    "arrow-left",
-                                       "arrow-right", "check", "cross",     "plus",    "minus"};
+const std::set<std::string> kShapes = {"none",  "rect", "roundrect", "ellipse",    "circle",      "ring",
+                                       "star",  "gear", "play",      "arrow-left", "arrow-right", "check",
+                                       "cross", "plus", "minus",     "line",       "polygon"};
 const std::set<std::string> kLayerKeys = {
     "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
     "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
-    "teeth",  "comment"};
+    "teeth",  "path",        "comment"};
 const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",  "layers",
                                           "label", "labelRect", "font",  "fontSize",   "textColor"};
 
@@ -211,6 +215,21 @@ Layer readLayer(const json& o) {
     if (o.contains("points")) layer.points = readInteger(o["points"], "points", 3, 24);
     if (o.contains("innerRatio")) layer.innerRatio = readNumber(o["innerRatio"], "innerRatio", 0.05, 1);
     if (o.contains("teeth")) layer.teeth = readInteger(o["teeth"], "teeth", 3, 48);
+    if (o.contains("path")) {
+        const json& points = o["path"];
+        if (!points.is_array()) fail("\"path\" must be [[x, y], ...]");
+        for (const auto& point : points) {
+            if (!point.is_array() || point.size() != 2) fail("\"path\" must be [[x, y], ...]");
+            layer.path.push_back({readNumber(point[0], "path", -kMaxSide, kMaxSide),
+                                  readNumber(point[1], "path", -kMaxSide, kMaxSide)});
+        }
+    }
+    const bool pathShape = layer.shape == "line" || layer.shape == "polygon";
+    if (pathShape && layer.path.size() < (layer.shape == "line" ? 2u : 3u))
+        fail(fmt::format("shape \"{}\" needs a \"path\" of at least {} points", layer.shape,
+                         layer.shape == "line" ? 2 : 3));
+    if (!pathShape && !layer.path.empty()) fail("\"path\" is only for \"line\" and \"polygon\"");
+    if (layer.shape == "line" && layer.gradient) fail("a \"line\" takes \"fill\", not \"gradient\"");
     if (layer.fill && layer.gradient) fail("give \"fill\" or \"gradient\", not both");
     if (layer.shape != "none" && !layer.fill && !layer.gradient && !(layer.stroke && layer.strokeWidth > 0))
         fail(fmt::format("shape \"{}\" has no \"fill\", \"gradient\" or \"stroke\"", layer.shape));
@@ -502,6 +521,8 @@ Outline outlineFor(const Layer& layer, CGRect box) {
         CGPathAddEllipseInRect(o.path, nullptr,
                                CGRectMake(centre.x - hole, centre.y - hole, hole * 2, hole * 2));
         o.evenOdd = true;
+    } else if (layer.shape == "polygon") {
+        addPolygon(o.path, CGRectMake(0, 0, 1, 1), layer.path);
     } else if (layer.shape == "play") {
         addPolygon(o.path, square, {{0.28, 0.14}, {0.88, 0.5}, {0.28, 0.86}});
     } else if (layer.shape == "arrow-left") {
@@ -557,6 +578,15 @@ void drawLayer(const CGContextRef& c, const Layer& layer, CGRect image) {
     const bool stroked = layer.stroke && layer.strokeWidth > 0;
     const CGFloat sw = stroked ? layer.strokeWidth : 0;
     CGContextSaveGState(c);
+    if (layer.shape == "line") {
+        // Points are pixels of the image: a unit box leaves them where they are.
+        const CGRect unit = CGRectMake(0, 0, 1, 1);
+        const CGFloat t = layer.thickness.value_or(1);
+        if (stroked) strokeLines(c, unit, {layer.path}, t + 2 * sw, *layer.stroke);
+        if (layer.fill) strokeLines(c, unit, {layer.path}, t, *layer.fill);
+        CGContextRestoreGState(c);
+        return;
+    }
     const auto lines = linesFor(layer.shape);
     if (!lines.empty()) {
         // Thick lines whose outline, when asked for, is a wider line underneath.

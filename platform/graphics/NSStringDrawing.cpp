@@ -56,6 +56,15 @@ CGSize drawLayout(const CGContextRef& c, PangoLayout* layout, CGRect rect, const
             cairo_rectangle(cr, rect.origin.x - 1e4, rect.origin.y, 2e4 + rect.size.width, clipHeight);
             cairo_clip(cr);
         }
+        if (attributes.obliqueness != 0 && std::isfinite(attributes.obliqueness)) {
+            // A shear about the first line's baseline, so the text stays on its line.
+            const CGFloat k = attributes.obliqueness;
+            const CGFloat baseline =
+                rect.origin.y + PangoSupport::toPoints(pango_layout_get_baseline(layout));
+            cairo_matrix_t shear;
+            cairo_matrix_init(&shear, 1, 0, -k, 1, k * baseline, 0);
+            cairo_transform(cr, &shear);
+        }
         cairo_move_to(cr, rect.origin.x, rect.origin.y);
         // The layout keeps its unhinted metrics; Cairo renders the glyphs under the current transform.
         const CGFloat width = attributes.strokeWidth;

@@ -17,8 +17,17 @@ struct NSTextAttributes {
     // Outline width in percent of the font size: 0 no outline, positive outline only, negative fill and
     // outline.
     CGFloat strokeWidth = 0;
+    // Slant of the glyphs about their baseline: x moves by obliqueness x the height above it (0.25 leans
+    // right by a quarter of the height); 0 upright.
+    CGFloat obliqueness = 0;
     NSTextAlignment alignment = NSTextAlignment::Left;
     NSLineBreakMode lineBreakMode = NSLineBreakMode::WordWrap;
+};
+
+// A text with one set of attributes over its whole length.
+struct NSAttributedString {
+    std::string string;
+    NSTextAttributes attributes;
 };
 
 // The size the text takes within maxWidth (0: one line per paragraph), rounded up to whole points.

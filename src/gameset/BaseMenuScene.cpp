@@ -15,6 +15,7 @@
 #include "gameset/BasePlayScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -100,13 +101,18 @@ void BaseMenuScene::resetForTesting() {
 std::shared_ptr<BasePlayScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
-    // The skins of AABB, RadorEdidaz, VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+    // The skins of AABB, VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+    RududAduvozEduzeScene::setSkinType(useStickManSkin() ? 1 : 0);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
         return nullptr;
     }
     switch (type) {
+    case kGameSetGameTypeRadorEdidaz:
+        return make<RududAduvozEduzeScene>(size, false);
+    case kGameSetGameTypeRadorEdidazPlus:
+        return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:
         return make<DaroriraRavaScene>(size);
     default:

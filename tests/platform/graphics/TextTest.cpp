@@ -181,6 +181,35 @@ TEST(TextTest, DrawingInRectAlignsWrapsAndTruncates) {
     EXPECT_GT(inkedPixels(f, 0, 0, 100, 100), inkedPixels(o, 0, 0, 100, 100) + 100);
 }
 
+// A slanted "I": the baseline stays where it was; the top leans right by obliqueness x its height.
+TEST(TextTest, ObliquenessLeansGlyphsAboutTheirBaseline) {
+    NSTextAttributes upright;
+    upright.font = UIFont::boldSystemFontOfSize(80);
+    NSTextAttributes slanted = upright;
+    slanted.obliqueness = 0.25;
+    auto inkColumns = [](const NSTextAttributes& attributes, int row) {
+        auto c = CGContext::create(200, 120);
+        NSStringDrawInRectWithAttributes(c, "I", CGRectMake(60, 0, 140, 120), attributes);
+        int first = -1, last = -1;
+        for (int x = 0; x < 200; ++x) {
+            if ((c->pixelAt(x, row) & 0xFF) <= 64) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return std::make_pair(first, last);
+    };
+    const CGFloat baseline =
+        NSStringInkRect("I", *upright.font).origin.y + NSStringInkRect("I", *upright.font).size.height;
+    const int top = int(NSStringInkRect("I", *upright.font).origin.y) + 3;
+    const int foot = int(baseline) - 3;
+    const auto uprightTop = inkColumns(upright, top), slantedTop = inkColumns(slanted, top);
+    const auto uprightFoot = inkColumns(upright, foot), slantedFoot = inkColumns(slanted, foot);
+    ASSERT_GE(uprightTop.first, 0);
+    ASSERT_GE(slantedTop.first, 0);
+    EXPECT_NEAR(slantedFoot.first - uprightFoot.first, 0.25 * (baseline - foot), 2);
+    EXPECT_NEAR(slantedTop.first - uprightTop.first, 0.25 * (baseline - top), 2);
+}
+
 class FontRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {

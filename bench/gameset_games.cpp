@@ -1,0 +1,301 @@
+// Every game type of the set as the app runs it: launched headless on the iPhone 6 Plus profile at
+// 1242 x 2208 pixels, the type opened through the scene registry, played by a short seeded script into a
+// running state, then frames timed while the script keeps the game alive between them (untimed).
+// BM_GameFrame times one whole frame (the scene's cycle, the frame drawn, glFinish; nothing read back);
+// BM_GameUpdate the scene's cycle alone. Targets: frame median under 4 ms with 8 rasteriser threads, update
+// under 0.5 ms. A new game type is one row of kGames.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "ads/ADConfigClient.h"
+#include "ads/ADConfigInfo.h"
+#include "ads/TavikAD.h"
+#include "ads/VideoAD.h"
+#include "appshell/Lauvio.h"
+#include "appshell/TavikAppDelegate.h"
+#include "engine/GameKitHelper.h"
+#include "engine/TavikSKView.h"
+#include "engine/TavikScene.h"
+#include "engine/TavikSpriteNode.h"
+#include "gameset/BaseMenuScene.h"
+#include "gameset/BasePlayScene.h"
+#include "gameset/GameSetCategoryPortalScene.h"
+#include "gameset/GameSetConfig.h"
+#include "gameset/GameSetGameViewController.h"
+#include "gameset/GameSetSharedObject.h"
+#include "gameset/OverSceneV2.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Random.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/HostTestDriver.h"
+#include "platform/host/Renderer.h"
+#include "platform/sdk/AdNetworkSimulator.h"
+#include "platform/sprite/SKScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60;
+
+// This app's game-set hooks, without the first-run prompts.
+class GamesDelegate : public TavikAppDelegate {
+public:
+    void preConfigure() override { ADConfigClient::setIsGame(true); }
+    void applicationDidFinishLaunchingPre() override {
+        setFirstAPPController(std::make_shared<GameSetGameViewController>());
+    }
+    void applicationDidFinishLaunchingPost() override {
+        GameSetSharedObject::instance()->createMaterialEnvironment();
+        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    }
+};
+
+std::shared_ptr<GameSetGameViewController> host() {
+    return std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+}
+
+std::shared_ptr<SKScene> shownScene() {
+    auto h = host();
+    return h && h->skView() ? h->skView()->scene() : nullptr;
+}
+
+// A touch down and up on the node's middle, without moving the clock.
+void touchNode(HostTestDriver& driver, const std::shared_ptr<SKNode>& node) {
+    auto scene = shownScene();
+    if (!node || !scene || !scene->view()) return;
+    const CGRect frame = node->calculateAccumulatedFrame();
+    CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+    if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
+    const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(centre));
+    driver.touch(UITouchPhase::Began, point);
+    driver.touch(UITouchPhase::Ended, point);
+}
+
+void touchScreen(HostTestDriver& driver) {
+    driver.touch(UITouchPhase::Began, CGPointMake(207, 700));
+    driver.touch(UITouchPhase::Ended, CGPointMake(207, 700));
+}
+
+// The quick-maths player: the right answer once the question has been up for a quarter second.
+void playDaroriraRava(HostTestDriver& driver, int frame) {
+    auto scene = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+    if (!scene || frame % 15 != 0) return;
+    const auto& equation = *EquationGenerator::instance().equation();
+    touchNode(driver, equation.equal() ? scene->rightNode() : scene->wrongNode());
+}
+
+// The colour-wheel player: starts the needle, then taps when it is in the middle half of the target.
+void playRadorEdidaz(HostTestDriver& driver, int /*frame*/) {
+    auto scene = std::dynamic_pointer_cast<RududAduvozEduzeScene>(shownScene());
+    if (!scene || scene->isGameOver()) return;
+    if (scene->tip()) {
+        touchScreen(driver);
+        return;
+    }
+    const double centre = double(scene->colorIndex()) * scene->anglePerRotation();
+    const double off = std::remainder(scene->needle()->zRotation() - centre, 2 * std::numbers::pi);
+    if (std::fabs(off) < scene->anglePerRotation() / 4) touchScreen(driver);
+}
+
+struct Game {
+    GameSetGameType type;
+    const char* name;
+    // Called before every frame, untimed; the frame's number since the game opened.
+    std::function<void(HostTestDriver&, int)> play;
+    // Frames the script plays before timing starts.
+    int warmUpFrames;
+};
+
+const Game kGames[] = {
+    {kGameSetGameTypeDaroriraRava, "DaroriraRava", playDaroriraRava, 120},
+    {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", playRadorEdidaz, 240},
+    {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
+};
+
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Each run launches the app anew in one process: the singletons start fresh.
+void resetSingletons() {
+    BaseGameSetSharedObject::resetForTesting();
+    OverSceneV2::resetForTesting();
+    BaseMenuScene::resetForTesting();
+    GameSetConfig::resetForTesting();
+    GameSetGameViewController::resetForTesting();
+    GameSetCategoryPortalScene::resetForTesting();
+    TavikScene::resetForTesting();
+    TavikSpriteNode::resetForTesting();
+    VideoAD::resetForTesting();
+    ADConfigInfo::resetForTesting();
+    GameKitHelper::resetForTesting();
+    Lauvio::resetForTesting();
+    TavikAD::resetForTesting();
+    AdNetworkSimulator::sharedInstance().resetForTesting();
+    UserDefaults::standardUserDefaults().resetForTesting();
+}
+
+// A fresh sandbox and a launched app showing the game, played into its running state.
+struct Run {
+    std::string root;
+    std::unique_ptr<HostTestDriver> driver;
+    int frame = 0;
+
+    bool open(const Game& game, std::string& error) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-games-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = "no temporary folder";
+            return false;
+        }
+        root = pattern;
+        resetSingletons();
+        Sandbox::setDataDirectory(root + "/data");
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        // Nothing reaches a network.
+        Settings::shared().override("ADConfigBaseURL", "http://127.0.0.1:9/release");
+        Settings::shared().override("AppStoreLookupBaseURL", "http://127.0.0.1:9/");
+        Settings::shared().override("PromotionServerPort", "9");
+        UserDefaults::standardUserDefaults().setBool("LauvioDetectOnline", true);
+        UserDefaults::standardUserDefaults().setBool("hasGotConfig", true);
+        Random::seed(5);
+
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        options.scale = 3;
+        driver = HostTestDriver::launch(std::make_shared<GamesDelegate>(), options);
+        if (!driver) {
+            error = "no OpenGL ES 2 through EGL";
+            return false;
+        }
+        driver->step(0.5);
+        auto h = host();
+        auto scene = BaseMenuScene::getSceneByType(game.type);
+        if (!h || !h->skView() || !scene) {
+            error = "the registry built no scene";
+            return false;
+        }
+        h->skView()->presentScene(scene);
+        for (int i = 0; i < game.warmUpFrames; ++i)
+            step(game);
+        if (shownScene() != scene) {
+            error = "the script lost the game before timing";
+            return false;
+        }
+        return true;
+    }
+
+    void step(const Game& game) {
+        game.play(*driver, frame++);
+        driver->step(kFrame);
+    }
+
+    ~Run() {
+        driver.reset();
+        resetSingletons();
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+};
+
+void BM_GameFrame(benchmark::State& state, const Game& game) {
+    Run run;
+    std::string error;
+    if (!run.open(game, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto& session = run.driver->session();
+    const auto game0 = shownScene();
+    const RendererStats before = session.renderer().stats();
+    std::vector<double> totals, cycles, draws;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.play(*run.driver, run.frame++);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        run.driver->step(kFrame);
+        const auto t1 = Clock::now();
+        session.drawFrame(true);
+        session.renderer().finish();
+        const auto t2 = Clock::now();
+        cycles.push_back(milliseconds(t1 - t0));
+        draws.push_back(milliseconds(t2 - t1));
+        totals.push_back(milliseconds(t2 - t0));
+    }
+    state.counters["median_ms"] = median(totals);
+    state.counters["cycle_ms"] = median(cycles);
+    state.counters["draw_ms"] = median(draws);
+    const RendererStats after = session.renderer().stats();
+    state.counters["draw_calls"] = after.drawCalls;
+    state.counters["quads"] = after.quads;
+    state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations);
+    state.counters["uploads"] = double(after.uploads - before.uploads);
+    // 1 when the script kept the game running through the timing.
+    state.counters["running"] = shownScene() == game0 ? 1 : 0;
+}
+
+void BM_GameUpdate(benchmark::State& state, const Game& game) {
+    Run run;
+    std::string error;
+    if (!run.open(game, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto game0 = shownScene();
+    std::vector<double> cycles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.play(*run.driver, run.frame++);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        run.driver->step(kFrame);
+        cycles.push_back(milliseconds(Clock::now() - t0));
+    }
+    state.counters["median_ms"] = median(cycles);
+    state.counters["running"] = shownScene() == game0 ? 1 : 0;
+    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0)) state.counters["score"] = double(play->score());
+}
+
+const bool kRegistered = [] {
+    for (const auto& game : kGames) {
+        benchmark::RegisterBenchmark((std::string("BM_GameFrame/") + game.name).c_str(), BM_GameFrame, game)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2);
+        benchmark::RegisterBenchmark((std::string("BM_GameUpdate/") + game.name).c_str(), BM_GameUpdate, game)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(1);
+    }
+    return true;
+}();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // llvmpipe's rasteriser threads, unless the caller chose a number.
+    ::setenv("LP_NUM_THREADS", "8", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
