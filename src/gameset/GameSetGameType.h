@@ -8,6 +8,8 @@ using GameSetGameType = std::int64_t;
 
 inline constexpr GameSetGameType kGameSetGameTypeCount = 37;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
+inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
+inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.
