@@ -3,6 +3,7 @@
 // screen. Set TAVIK_UPDATE_GOLDEN=1 to rewrite them.
 #include <gtest/gtest.h>
 
+#include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "RuvevoDavarTestSupport.h"
 #include "ads/ADConfigClient.h"
@@ -15,23 +16,9 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "support/GoldenImage.h"
 
+using gamesettest::shownScene;
+
 namespace {
-
-class FirstGameDelegate : public TavikAppDelegate {
-public:
-    explicit FirstGameDelegate(GameSetGameType type) : type_(type) {}
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{type_});
-    }
-
-private:
-    GameSetGameType type_;
-};
 
 class GameFramesGoldenTest : public appshelltest::AppShellTest {
 protected:
@@ -52,7 +39,7 @@ protected:
     std::shared_ptr<SKScene> open(GameSetGameType type) {
         HostTestDriver::Options options;
         options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<FirstGameDelegate>(type), options);
+        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(type), options);
         if (!driver) return nullptr;
         driver->step(0.5);
         auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
@@ -62,11 +49,6 @@ protected:
             portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
         driver->step(0.5);
         return shownScene();
-    }
-    std::shared_ptr<SKScene> shownScene() {
-        auto host =
-            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
-        return host && host->skView() ? host->skView()->scene() : nullptr;
     }
 
     std::unique_ptr<HostTestDriver> driver;

@@ -6,13 +6,13 @@
 #include "ads/SelfApp.h"
 #include "ads/VideoAD.h"
 #include "appshell/Lauvio.h"
-#include "engine/GameKitHelper.h"
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/TavikAction.h"
 #include "engine/TavikSpriteNode.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/BasePlayScene.h"
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Log.h"
@@ -97,13 +97,7 @@ void RuvevoDavarOverScene::drawHead() {
 }
 
 void RuvevoDavarOverScene::reportToLeaderboard() {
-    auto shared = BaseGameSetSharedObject::instance();
-    const auto& prefix = shared->leaderboardIDPrefix();
-    if (!prefix) return;
-    auto name = BaseGameSetSharedObject::gameEnglishNameByType(type_);
-    auto board = BaseGameSetSharedObject::gameLeaderboardNameByType(type_, prefix);
-    if (!name || !board) return;
-    GameKitHelper::instance()->reportScore(shared->scoreForKey(*name) + 1, *board);
+    BasePlayScene::reportToLeaderboard(type_);
 }
 
 TavikScene::Node RuvevoDavarOverScene::addButton(const Info& info, const Node& parent,
