@@ -73,7 +73,7 @@ TEST_F(GameFramesGoldenTest, RarodUverWithAStickGrowing) {
         driver->step(1.0 / 60);
     driver->touch(UITouchPhase::Ended, CGPointMake(200, 400));
     driver->step(1.2);
-    ASSERT_EQ(game->score() > 0, true);
+    ASSERT_GT(game->score(), 0);
     driver->touch(UITouchPhase::Began, CGPointMake(200, 400));
     driver->step(0.4);
     EXPECT_TRUE(game->isLongPress());

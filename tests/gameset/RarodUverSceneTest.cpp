@@ -144,7 +144,7 @@ TEST_F(RarodUverSceneTest, ReleaseTimelineIgnoresPressesUntilPointEightSeconds) 
 
     RunLoop::main().runFor(0.15); // 0.85 s
     EXPECT_FALSE(scene->isOneProcess());
-    EXPECT_EQ(scene->score() > 0, true);
+    EXPECT_GT(scene->score(), 0);
     scene->press(1); // accepted: the scroll still runs, the stick stands on the new current block
     EXPECT_TRUE(scene->isLongPress());
     ASSERT_EQ(scene->stickNodeArray().size(), 1u);
@@ -283,6 +283,7 @@ TEST_F(RarodUverSceneTest, AMissDropsTheFigureThenTheOverSceneFollows) {
     sink->played.clear();
     standStickTo(target().position().x - 5);
     const CGPoint tip = CGPointMake(stick().position().x + stick().size().height, 0);
+    const double standing = scene->heroNode()->position().y;
     scene->press(3);
     // The timeline's steps start on frames: allow each a few.
     RunLoop::main().runFor(0.75);
@@ -296,7 +297,7 @@ TEST_F(RarodUverSceneTest, AMissDropsTheFigureThenTheOverSceneFollows) {
     // Stick and figure fall together, then the sound.
     RunLoop::main().runFor(0.45);
     EXPECT_NEAR(stick().zRotation(), -M_PI, 1e-6);
-    EXPECT_NEAR(scene->heroNode()->position().y, scene->blockHeight() / 2 + 0, scene->blockHeight());
+    EXPECT_NEAR(scene->heroNode()->position().y, standing - scene->blockHeight(), 1e-6);
     EXPECT_EQ(sink->played, (std::vector<std::string>{"棍子落地.mp3", "火柴人掉地.mp3"}));
     EXPECT_EQ(view->scene(), scene);
     RunLoop::main().runFor(0.45);
