@@ -198,13 +198,15 @@ TEST_F(RarodUverSceneTest, APressThatEndsCancelledOrFailedReleasesTheStick) {
         RunLoop::main().runFor(0.5);
         EXPECT_DOUBLE_EQ(stick().size().height, grown);
     }
-    // Changed and possible do nothing.
+    // Changed and possible do nothing; a second beginning while a stick grows adds no stick.
     view->presentScene(nullptr);
     start();
     scene->press(1);
     scene->press(2);
     scene->press(0);
+    scene->press(1);
     EXPECT_TRUE(scene->isLongPress());
+    EXPECT_EQ(scene->stickNodeArray().size(), 1u);
 }
 
 TEST_F(RarodUverSceneTest, AHeldFingerOrADragGrowsTheStickAQuickTapDoesNot) {
@@ -241,6 +243,19 @@ TEST_F(RarodUverSceneTest, AHeldFingerOrADragGrowsTheStickAQuickTapDoesNot) {
     EXPECT_EQ(scene->stickNodeArray().size(), sticks + 1);
     window->sendTouches({UITouchInput{0, UITouchPhase::Ended, CGPointMake(150, 300)}});
     EXPECT_FALSE(scene->isLongPress());
+    RunLoop::main().runFor(1.1);
+
+    // A finger held, then dragged: still one stick.
+    if (scene->isGameOver()) return;
+    const auto before = scene->stickNodeArray().size();
+    window->sendTouches({UITouchInput{0, UITouchPhase::Began, CGPointMake(100, 300)}});
+    RunLoop::main().runFor(0.1);
+    for (int i = 1; i <= 6; ++i) {
+        window->sendTouches({UITouchInput{0, UITouchPhase::Moved, CGPointMake(100 + 8.0 * i, 300)}});
+        RunLoop::main().runFor(kFrame);
+    }
+    EXPECT_EQ(scene->stickNodeArray().size(), before + 1);
+    window->sendTouches({UITouchInput{0, UITouchPhase::Ended, CGPointMake(150, 300)}});
 }
 
 TEST_F(RarodUverSceneTest, OnlyTheGrowingSoundObeysTheSoundSwitch) {

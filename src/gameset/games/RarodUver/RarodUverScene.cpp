@@ -265,6 +265,9 @@ void RarodUverScene::press(std::int64_t state) {
     if (oneProcess_ || gameOver_) return;
     switch (static_cast<UIGestureRecognizerState>(state)) {
     case UIGestureRecognizerState::Began:
+        // One stick at a time: a second gesture beginning under the same finger would leave a stick
+        // behind that the rules then take for the current one.
+        if (longPress_) break;
         drawStick();
         longPress_ = true;
         break;
