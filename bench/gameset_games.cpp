@@ -35,7 +35,9 @@
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sandbox.h"
@@ -112,6 +114,27 @@ void playRadorEdidaz(HostTestDriver& driver, int /*frame*/) {
     if (std::fabs(off) < scene->anglePerRotation() / 4) touchScreen(driver);
 }
 
+// The stick player: one press held down, so the stick keeps growing while frames are timed.
+void playRarodUver(HostTestDriver& driver, int frame) {
+    if (frame == 0) driver.touch(UITouchPhase::Began, CGPointMake(200, 400));
+}
+
+// The chopping player: five chops a second on the side where no branch is near the figure.
+void playRuvevoDavar(HostTestDriver& driver, int frame) {
+    auto scene = std::dynamic_pointer_cast<RuvevoDavarScene>(shownScene());
+    if (!scene || scene->isGameOver() || frame % 12 != 0) return;
+    std::int64_t side = RuvevoDavarScene::kLeft;
+    const auto& tree = scene->treeDirection();
+    for (std::size_t i = 0; i < 2 && i < tree.size(); ++i) {
+        if (tree[i] == RuvevoDavarScene::kLeft) side = RuvevoDavarScene::kRight;
+        if (tree[i] != RuvevoDavarScene::kLeft && tree[i] != RuvevoDavarScene::kRight) continue;
+        break;
+    }
+    const CGPoint point = CGPointMake(side == RuvevoDavarScene::kLeft ? 60 : 354, 600);
+    driver.touch(UITouchPhase::Began, point);
+    driver.touch(UITouchPhase::Ended, point);
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -125,6 +148,8 @@ const Game kGames[] = {
     {kGameSetGameTypeDaroriraRava, "DaroriraRava", playDaroriraRava, 120},
     {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", playRadorEdidaz, 240},
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
+    {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
+    {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
 };
 
 double milliseconds(Clock::duration d) {

@@ -18,7 +18,10 @@
 //   "quality"   JPEG quality 0...1 (default 0.9).
 //   a shape     drawn from the entry itself, then one per element of "layers" (same keys), in order:
 //     "shape"        "none", "rect", "roundrect", "ellipse", "circle", "ring", "star", "gear", "play",
-//                    "arrow-left", "arrow-right", "check", "cross", "plus", "minus", "line", "polygon"
+//                    "arrow-left", "arrow-right", "check", "cross", "plus", "minus", "polygon", "polyline"
+//     "path"         [[x, y], ...] the corners of a "polygon" (closed, filled or stroked) or the points of a
+//                    "polyline" (a thick line of "fill" colour, "thickness" wide, default 8, round ends);
+//                    pixels of the whole image, so "rect" and "inset" do not apply
 //     "rect"         [x, y, w, h] the box the shape fills (default the whole image); "inset" shrinks it
 //     "fill"         "#RRGGBB" or "#RRGGBBAA"; "gradient" [from, to] instead, "gradientDirection"
 //                    "vertical" (default, top to bottom) or "horizontal" (left to right)
@@ -27,13 +30,12 @@
 //     "thickness"    ring width and line width of check, cross, plus and minus (default from the size)
 //     "points", "innerRatio"  star points (default 5) and inner radius ratio (default 0.45)
 //     "teeth"        gear teeth (default 8)
-//     "path"         [[x, y], ...] the points of a "line" (an open polyline, "thickness" wide with round
-//                    ends, "fill" its colour, "stroke" an outline under it) or a "polygon" (closed, filled);
-//                    pixels of the base file, not moved by "rect"
 //     Round shapes and symbols are centred in the largest square of the box.
 //   "label"     text drawn centred (wrapped) in "labelRect" (default the whole image) with "font" (any font
 //               name or family; default the bold system font), "fontSize" (default 40% of the box height)
 //               and "textColor" (default white).
+//   "labels"    [{"label", "labelRect", "font", "fontSize", "textColor"}, ...]: more texts, drawn after
+//               "label" in the same way.
 //   "comment"   ignored.
 //
 // Lengths are pixels of the base file. Unknown keys, shapes or malformed values are errors naming the
@@ -118,17 +120,18 @@ struct Entry {
     CGFloat quality = 0.9;
     std::vector<Layer> layers;
     std::optional<Label> label;
+    std::vector<Label> labels; // more texts, after `label`
 };
 
 const std::set<std::string> kShapes = {"none",  "rect", "roundrect", "ellipse",    "circle",      "ring",
                                        "star",  "gear", "play",      "arrow-left", "arrow-right", "check",
-                                       "cross", "plus", "minus",     "line",       "polygon"};
+                                       "cross", "plus", "minus",     "polygon",    "polyline"};
 const std::set<std::string> kLayerKeys = {
     "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
     "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
     "teeth",  "path",        "comment"};
-const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",  "layers",
-                                          "label", "labelRect", "font",  "fontSize",   "textColor"};
+const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",   "layers",
+                                          "label", "labelRect", "font",  "fontSize",   "textColor", "labels"};
 
 // ---- reading values ----
 
@@ -187,6 +190,16 @@ void checkKeys(const json& object, const std::set<std::string>& a, const std::se
         if (!a.count(item.key()) && !b.count(item.key())) fail(fmt::format("unknown key \"{}\"", item.key()));
 }
 
+Label readLabel(const json& o) {
+    Label label;
+    label.text = readString(o["label"], "label");
+    if (o.contains("labelRect")) label.rect = readRect(o["labelRect"], "labelRect");
+    if (o.contains("font")) label.font = readString(o["font"], "font");
+    if (o.contains("fontSize")) label.fontSize = readNumber(o["fontSize"], "fontSize", 1, kMaxSide);
+    if (o.contains("textColor")) label.color = readColor(o["textColor"], "textColor");
+    return label;
+}
+
 Layer readLayer(const json& o) {
     Layer layer;
     if (o.contains("shape")) {
@@ -218,18 +231,17 @@ Layer readLayer(const json& o) {
     if (o.contains("path")) {
         const json& points = o["path"];
         if (!points.is_array()) fail("\"path\" must be [[x, y], ...]");
-        for (const auto& point : points) {
+        for (const json& point : points) {
             if (!point.is_array() || point.size() != 2) fail("\"path\" must be [[x, y], ...]");
             layer.path.push_back({readNumber(point[0], "path", -kMaxSide, kMaxSide),
                                   readNumber(point[1], "path", -kMaxSide, kMaxSide)});
         }
     }
-    const bool pathShape = layer.shape == "line" || layer.shape == "polygon";
-    if (pathShape && layer.path.size() < (layer.shape == "line" ? 2u : 3u))
-        fail(fmt::format("shape \"{}\" needs a \"path\" of at least {} points", layer.shape,
-                         layer.shape == "line" ? 2 : 3));
-    if (!pathShape && !layer.path.empty()) fail("\"path\" is only for \"line\" and \"polygon\"");
-    if (layer.shape == "line" && layer.gradient) fail("a \"line\" takes \"fill\", not \"gradient\"");
+    const bool pathShape = layer.shape == "polygon" || layer.shape == "polyline";
+    if (pathShape && layer.path.size() < 2)
+        fail(fmt::format("shape \"{}\" needs a \"path\" of 2 points or more", layer.shape));
+    if (!pathShape && !layer.path.empty())
+        fail(fmt::format("\"path\" is for \"polygon\" and \"polyline\", not \"{}\"", layer.shape));
     if (layer.fill && layer.gradient) fail("give \"fill\" or \"gradient\", not both");
     if (layer.shape != "none" && !layer.fill && !layer.gradient && !(layer.stroke && layer.strokeWidth > 0))
         fail(fmt::format("shape \"{}\" has no \"fill\", \"gradient\" or \"stroke\"", layer.shape));
@@ -383,18 +395,23 @@ Entry readEntry(const json& o) {
         }
     }
     if (o.contains("label")) {
-        Label label;
-        label.text = readString(o["label"], "label");
-        if (o.contains("labelRect")) label.rect = readRect(o["labelRect"], "labelRect");
-        if (o.contains("font")) label.font = readString(o["font"], "font");
-        if (o.contains("fontSize")) label.fontSize = readNumber(o["fontSize"], "fontSize", 1, kMaxSide);
-        if (o.contains("textColor")) label.color = readColor(o["textColor"], "textColor");
-        entry.label = label;
+        entry.label = readLabel(o);
     } else {
         for (const char* key : {"labelRect", "font", "fontSize", "textColor"})
             if (o.contains(key)) fail(fmt::format("\"{}\" is given without a \"label\"", key));
     }
-    if (entry.layers.empty() && !entry.label && !entry.background) fail("the entry draws nothing");
+    if (o.contains("labels")) {
+        const json& labels = o["labels"];
+        if (!labels.is_array()) fail("\"labels\" must be an array of texts");
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (!labels[i].is_object() || !labels[i].contains("label"))
+                fail(fmt::format("labels {}: must be an object with a \"label\"", i));
+            checkKeys(labels[i], {"label", "labelRect", "font", "fontSize", "textColor", "comment"});
+            entry.labels.push_back(readLabel(labels[i]));
+        }
+    }
+    if (entry.layers.empty() && !entry.label && entry.labels.empty() && !entry.background)
+        fail("the entry draws nothing");
     return entry;
 }
 
@@ -521,10 +538,10 @@ Outline outlineFor(const Layer& layer, CGRect box) {
         CGPathAddEllipseInRect(o.path, nullptr,
                                CGRectMake(centre.x - hole, centre.y - hole, hole * 2, hole * 2));
         o.evenOdd = true;
-    } else if (layer.shape == "polygon") {
-        addPolygon(o.path, CGRectMake(0, 0, 1, 1), layer.path);
     } else if (layer.shape == "play") {
         addPolygon(o.path, square, {{0.28, 0.14}, {0.88, 0.5}, {0.28, 0.86}});
+    } else if (layer.shape == "polygon") {
+        addPolygon(o.path, CGRectMake(0, 0, 1, 1), layer.path);
     } else if (layer.shape == "arrow-left") {
         addPolygon(o.path, square,
                    {{0.1, 0.5}, {0.5, 0.1}, {0.5, 0.32}, {0.9, 0.32}, {0.9, 0.68}, {0.5, 0.68}, {0.5, 0.9}});
@@ -578,12 +595,11 @@ void drawLayer(const CGContextRef& c, const Layer& layer, CGRect image) {
     const bool stroked = layer.stroke && layer.strokeWidth > 0;
     const CGFloat sw = stroked ? layer.strokeWidth : 0;
     CGContextSaveGState(c);
-    if (layer.shape == "line") {
-        // Points are pixels of the image: a unit box leaves them where they are.
-        const CGRect unit = CGRectMake(0, 0, 1, 1);
-        const CGFloat t = layer.thickness.value_or(1);
-        if (stroked) strokeLines(c, unit, {layer.path}, t + 2 * sw, *layer.stroke);
-        if (layer.fill) strokeLines(c, unit, {layer.path}, t, *layer.fill);
+    if (layer.shape == "polyline") {
+        // Points are image pixels: a unit "square" places them as they are.
+        const CGFloat t = layer.thickness.value_or(8);
+        if (stroked) strokeLines(c, CGRectMake(0, 0, 1, 1), {layer.path}, t + 2 * sw, *layer.stroke);
+        if (layer.fill) strokeLines(c, CGRectMake(0, 0, 1, 1), {layer.path}, t, *layer.fill);
         CGContextRestoreGState(c);
         return;
     }
@@ -636,8 +652,7 @@ void drawLayer(const CGContextRef& c, const Layer& layer, CGRect image) {
     CGContextRestoreGState(c);
 }
 
-bool drawLabel(const CGContextRef& c, const Entry& entry, CGRect image) {
-    const Label& label = *entry.label;
+bool drawLabel(const CGContextRef& c, const Entry& entry, const Label& label, CGRect image) {
     const CGRect box = label.rect.value_or(image);
     const CGFloat size = label.fontSize.value_or(std::max<CGFloat>(1, box.size.height * 0.4));
     NSTextAttributes attributes;
@@ -676,7 +691,9 @@ bool render(const Entry& entry, const std::string& file, int factor, const std::
     }
     for (const Layer& layer : entry.layers)
         drawLayer(c, layer, image);
-    if (entry.label && !drawLabel(c, entry, image)) return false;
+    if (entry.label && !drawLabel(c, entry, *entry.label, image)) return false;
+    for (const Label& label : entry.labels)
+        if (!drawLabel(c, entry, label, image)) return false;
     const auto bitmap = CGBitmapContextCreateImage(c);
     const Data bytes =
         entry.jpeg ? UIImageJPEGRepresentation(bitmap, entry.quality) : UIImagePNGRepresentation(bitmap);

@@ -12,10 +12,11 @@
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
-#include "gameset/BasePlayScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -64,7 +65,7 @@ CGSize sceneSize() {
     return UIScreen::mainScreen().bounds().size;
 }
 
-template <class S, class... Args> std::shared_ptr<BasePlayScene> make(CGSize size, Args... args) {
+template <class S, class... Args> std::shared_ptr<TavikScene> make(CGSize size, Args... args) {
     auto scene = std::make_shared<S>();
     if (!scene->initWithSize(size, args...)) return nullptr;
     return scene;
@@ -98,7 +99,7 @@ void BaseMenuScene::resetForTesting() {
     menuSettings() = MenuSettings();
 }
 
-std::shared_ptr<BasePlayScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
+std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
     // The skins of AABB, VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
@@ -115,6 +116,11 @@ std::shared_ptr<BasePlayScene> BaseMenuScene::getSceneByType(GameSetGameType typ
         return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:
         return make<DaroriraRavaScene>(size);
+    case kGameSetGameTypeRuvevoDavar:
+        // The registry always asks for the ninja.
+        return make<RuvevoDavarScene>(size, true);
+    case kGameSetGameTypeRarodUver:
+        return make<RarodUverScene>(size);
     default:
         break;
     }

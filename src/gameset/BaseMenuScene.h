@@ -15,14 +15,14 @@
 #include "gameset/GameSetGameType.h"
 #include "platform/core/Value.h"
 
-class BasePlayScene;
 class TavikScrollNode;
 
 class BaseMenuScene : public TavikScene, public TavikScrollNodeDelegate {
 public:
     // A new play scene of the type at the root controller's view size; nullptr (logged) for a type outside
-    // 0...36 or a game this build does not have.
-    static std::shared_ptr<BasePlayScene> getSceneByType(GameSetGameType type);
+    // 0...36 or a game this build does not have. A TavikScene, as not every game ends in the common over
+    // scene (RuvevoDavar has its own).
+    static std::shared_ptr<TavikScene> getSceneByType(GameSetGameType type);
 
     static void setUseStickManSkin(bool use);
     static bool useStickManSkin();

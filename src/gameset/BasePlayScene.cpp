@@ -14,12 +14,12 @@ void BasePlayScene::showOverScene() {
     if (auto skView = view()) skView->presentScene(over);
 }
 
-void BasePlayScene::reportToLeaderboard() {
+void BasePlayScene::reportToLeaderboard(GameSetGameType type) {
     auto shared = BaseGameSetSharedObject::instance();
     const auto& prefix = shared->leaderboardIDPrefix();
     if (!prefix) return;
-    auto name = BaseGameSetSharedObject::gameEnglishNameByType(type_);
-    auto board = BaseGameSetSharedObject::gameLeaderboardNameByType(type_, prefix);
+    auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
+    auto board = BaseGameSetSharedObject::gameLeaderboardNameByType(type, prefix);
     if (!name || !board) return;
     GameKitHelper::instance()->reportScore(SaturatingCount::increment(shared->scoreForKey(*name)), *board);
 }

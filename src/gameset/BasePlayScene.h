@@ -14,7 +14,9 @@ public:
     // (screen-sized, no transition).
     virtual void showOverScene();
     // With a leaderboard prefix: the stored best plus one to the type's leaderboard.
-    void reportToLeaderboard();
+    void reportToLeaderboard() { reportToLeaderboard(type_); }
+    // The same for any type (RuvevoDavar's over scene reports so too).
+    static void reportToLeaderboard(GameSetGameType type);
 
     GameSetGameType type() const { return type_; }
     void setType(GameSetGameType type) { type_ = type; }

@@ -10,6 +10,8 @@ inline constexpr GameSetGameType kGameSetGameTypeCount = 37;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidaz = 1;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
+inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
+inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

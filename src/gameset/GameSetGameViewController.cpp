@@ -3,7 +3,6 @@
 #include "engine/TavikSKView.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseMenuScene.h"
-#include "gameset/BasePlayScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"

@@ -18,7 +18,6 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/BaseMenuScene.h"
-#include "gameset/BasePlayScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -205,25 +204,70 @@ std::string OverSceneV2::shareText(const std::string& gameName, std::int64_t bes
     return fmt::format("I got {} points in #{}", best, gameName);
 }
 
-void OverSceneV2::onShare(const Node& node) {
+std::shared_ptr<SKAction> OverSceneV2::shareAction(TavikScene& scene, GameSetGameType type) {
     std::shared_ptr<UIImage> image;
-    auto skView = view();
+    auto skView = scene.view();
     if (CommonUtility::versionEqualOrAbove(9.0) && skView) {
-        if (auto texture = skView->textureFromNode(shared_from_this())) image = texture->image();
+        if (auto texture = skView->textureFromNode(scene.shared_from_this())) image = texture->image();
     } else {
-        image = iconImage();
+        image = scene.iconImage();
     }
     auto shared = BaseGameSetSharedObject::instance();
-    const auto name = BaseGameSetSharedObject::gameEnglishNameByType(type_).value_or("");
-    const auto shown = BaseGameSetSharedObject::gameLocalizedNameByType(type_).value_or("");
+    const auto name = BaseGameSetSharedObject::gameEnglishNameByType(type).value_or("");
+    const auto shown = BaseGameSetSharedObject::gameLocalizedNameByType(type).value_or("");
     const std::string text = shareText(shown, shared->scoreForKey(name));
     std::weak_ptr<BaseGameSetSharedObject> weakShared = shared;
-    performAction(SKAction::runBlock([weakShared, image, text] {
-                      auto object = weakShared.lock();
-                      if (auto delegate = object ? object->delegate() : nullptr)
-                          delegate->onShare(image, text);
-                  }),
-                  node);
+    return SKAction::runBlock([weakShared, image, text] {
+        auto object = weakShared.lock();
+        if (auto delegate = object ? object->delegate() : nullptr) delegate->onShare(image, text);
+    });
+}
+
+std::shared_ptr<SKAction> OverSceneV2::homeAction(bool pauseMusic) {
+    return SKAction::runBlock([pauseMusic] {
+        if (pauseMusic) QTNAudio::sharedInstance().pauseBackgroundMusic();
+        auto delegate = BaseGameSetSharedObject::instance()->delegate();
+        if (!delegate) {
+            TLOG_ERROR("Can't be here...");
+            return;
+        }
+        if (!delegate->backToGameSetHome()) delegate->backToHome();
+    });
+}
+
+std::shared_ptr<SKAction> OverSceneV2::leaderboardsAction() {
+    return SKAction::runBlock([] {
+        if (auto delegate = BaseGameSetSharedObject::instance()->delegate()) delegate->showLeaderboards();
+    });
+}
+
+std::shared_ptr<SKAction> OverSceneV2::rewardedVideoAction() {
+    return SKAction::runBlock([] {
+        if (!VideoAD::showRewardedVideo()) VideoAD::showConfigBasedInterstitial();
+    });
+}
+
+std::shared_ptr<SKAction> OverSceneV2::moreGamesAction() {
+    return SKAction::runBlock([] {
+        if (!ChartboostHelper::showMoreApps()) RecommendedAD::requestAD(4);
+    });
+}
+
+std::shared_ptr<SKAction> OverSceneV2::recommendationAction(const Node& node) {
+    std::uint64_t appID = 0;
+    if (node) {
+        try {
+            appID = std::stoull(node->name());
+        } catch (const std::exception&) {
+            TLOG_ERROR("[OverSceneV2] Not an app id: {}", node->name());
+            return nullptr;
+        }
+    }
+    return SKAction::runBlock([appID] { Lauvio::sharedInstance().openRatingsPageInAppStoreForAppID(appID); });
+}
+
+void OverSceneV2::onShare(const Node& node) {
+    performAction(shareAction(*this, type_), node);
 }
 
 void OverSceneV2::replay(const Node& node) {
@@ -237,51 +281,21 @@ void OverSceneV2::replay(const Node& node) {
 }
 
 void OverSceneV2::backToHome(const Node& node) {
-    performAction(SKAction::runBlock([] {
-                      QTNAudio::sharedInstance().pauseBackgroundMusic();
-                      auto delegate = BaseGameSetSharedObject::instance()->delegate();
-                      if (!delegate) {
-                          TLOG_ERROR("Can't be here...");
-                          return;
-                      }
-                      if (!delegate->backToGameSetHome()) delegate->backToHome();
-                  }),
-                  node);
+    performAction(homeAction(true), node);
 }
 
 void OverSceneV2::showLeaderboards(const Node& node) {
-    performAction(SKAction::runBlock([] {
-                      if (auto delegate = BaseGameSetSharedObject::instance()->delegate())
-                          delegate->showLeaderboards();
-                  }),
-                  node);
+    performAction(leaderboardsAction(), node);
 }
 
 void OverSceneV2::showAD(const Node& node) {
-    performAction(SKAction::runBlock([] {
-                      if (!VideoAD::showRewardedVideo()) VideoAD::showConfigBasedInterstitial();
-                  }),
-                  node);
+    performAction(rewardedVideoAction(), node);
 }
 
 void OverSceneV2::showMoreGames(const Node& node) {
-    performAction(SKAction::runBlock([] {
-                      if (!ChartboostHelper::showMoreApps()) RecommendedAD::requestAD(4);
-                  }),
-                  node);
+    performAction(moreGamesAction(), node);
 }
 
 void OverSceneV2::showInnerRecommendation(const Node& node) {
-    std::uint64_t appID = 0;
-    if (node) {
-        try {
-            appID = std::stoull(node->name());
-        } catch (const std::exception&) {
-            TLOG_ERROR("[OverSceneV2] Not an app id: {}", node->name());
-            return;
-        }
-    }
-    performAction(
-        SKAction::runBlock([appID] { Lauvio::sharedInstance().openRatingsPageInAppStoreForAppID(appID); }),
-        node);
+    if (auto action = recommendationAction(node)) performAction(action, node);
 }

@@ -11,6 +11,7 @@
 #include "engine/TavikScene.h"
 #include "gameset/GameSetGameType.h"
 
+class SKAction;
 class SKLabelNode;
 class SKSpriteNode;
 
@@ -59,6 +60,19 @@ public:
 
     // The share text for a game and a best score, in the interface language.
     static std::string shareText(const std::string& gameName, std::int64_t best);
+
+    // What the buttons do once their click effect has played; RuvevoDavar's over scene shares them.
+    // Share: the scene's snapshot (or its icon before system 9) and the text with the stored best of the
+    // type.
+    static std::shared_ptr<SKAction> shareAction(TavikScene& scene, GameSetGameType type);
+    // The host's game-set home, else its home, else "Can't be here..." logged.
+    static std::shared_ptr<SKAction> homeAction(bool pauseMusic);
+    static std::shared_ptr<SKAction> leaderboardsAction();
+    // A rewarded video, else a configuration-based interstitial.
+    static std::shared_ptr<SKAction> rewardedVideoAction();
+    static std::shared_ptr<SKAction> moreGamesAction();
+    // The store reviews page of the app whose id is the tile's name; nullptr (logged) for a bad name.
+    static std::shared_ptr<SKAction> recommendationAction(const Node& node);
 
 private:
     Node addButton(const Info& info, const std::string& name, TavikSceneSelector action);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
@@ -18,19 +19,9 @@
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKShapeNode.h"
 
-namespace {
+using gamesettest::shownScene;
 
-class MenuRoadDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
+namespace {
 
 class GameSetMenuRoadTest : public appshelltest::AppShellTest {
 protected:
@@ -53,15 +44,10 @@ protected:
         HostTestDriver::Options options;
         options.device = device;
         options.language = "zh-Hans";
-        driver = HostTestDriver::launch(std::make_shared<MenuRoadDelegate>(), options);
+        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
         if (!driver) return false;
         driver->step(0.5);
         return true;
-    }
-    std::shared_ptr<SKScene> shownScene() {
-        auto host =
-            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
-        return host && host->skView() ? host->skView()->scene() : nullptr;
     }
     CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
         auto scene = shownScene();

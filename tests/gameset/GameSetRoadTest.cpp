@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
@@ -20,20 +21,11 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "support/LogCapture.h"
 
+using gamesettest::shownScene;
+
 namespace {
 
 // This app's game-set hooks.
-class RoadDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
 
 class GameSetRoadTest : public appshelltest::AppShellTest {
 protected:
@@ -53,16 +45,10 @@ protected:
     bool launch() {
         HostTestDriver::Options options;
         options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<RoadDelegate>(), options);
+        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
         if (!driver) return false;
         driver->step(0.5);
         return true;
-    }
-
-    std::shared_ptr<SKScene> shownScene() {
-        auto host =
-            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
-        return host && host->skView() ? host->skView()->scene() : nullptr;
     }
 
     void tapNode(const std::shared_ptr<SKNode>& node) {

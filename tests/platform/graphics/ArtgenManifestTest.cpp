@@ -120,7 +120,13 @@ TEST_F(ArtgenTest, ShapesCoverWhatTheyShouldAndPunchTheirHoles) {
         {"file": "minus.png", "size": [100, 100], "shape": "minus", "fill": "#FFFFFF"},
         {"file": "layered.png", "size": [100, 100], "shape": "rect", "rect": [0, 0, 50, 100], "fill": "#FFFFFF",
          "layers": [{"shape": "roundrect", "rect": [50, 0, 50, 50], "radius": 0, "stroke": "#FFFFFF",
-                     "strokeWidth": 4}]}
+                     "strokeWidth": 4}]},
+        {"file": "polygon.png", "size": [100, 100], "shape": "polygon", "path": [[10, 10], [90, 10], [10, 90]],
+         "fill": "#FFFFFF"},
+        {"file": "polyline.png", "size": [100, 100], "shape": "polyline", "path": [[10, 50], [90, 50], [90, 90]],
+         "thickness": 10, "fill": "#FFFFFF"},
+        {"file": "texts.png", "size": [100, 100], "label": "A", "labelRect": [0, 0, 100, 50], "fontSize": 40,
+         "labels": [{"label": "B", "labelRect": [0, 50, 100, 50], "fontSize": 40}]}
     ]})");
     const std::string out = path("out");
     ASSERT_EQ(run(out, manifest), 0) << errors_;
@@ -129,11 +135,13 @@ TEST_F(ArtgenTest, ShapesCoverWhatTheyShouldAndPunchTheirHoles) {
         int x, y;
         bool painted;
     } probes[] = {
-        {"circle.png", 50, 50, true},   {"circle.png", 3, 3, false},  {"ring.png", 50, 50, false},
-        {"ring.png", 50, 8, true},      {"gear.png", 50, 50, false},  {"gear.png", 50, 30, true},
-        {"gear.png", 3, 3, false},      {"star.png", 50, 50, true},   {"star.png", 3, 97, false},
-        {"minus.png", 50, 50, true},    {"minus.png", 50, 20, false}, {"layered.png", 25, 75, true},
-        {"layered.png", 75, 75, false}, {"layered.png", 75, 1, true}, {"layered.png", 75, 25, false},
+        {"circle.png", 50, 50, true},   {"circle.png", 3, 3, false},     {"ring.png", 50, 50, false},
+        {"ring.png", 50, 8, true},      {"gear.png", 50, 50, false},     {"gear.png", 50, 30, true},
+        {"gear.png", 3, 3, false},      {"star.png", 50, 50, true},      {"star.png", 3, 97, false},
+        {"minus.png", 50, 50, true},    {"minus.png", 50, 20, false},    {"layered.png", 25, 75, true},
+        {"layered.png", 75, 75, false}, {"layered.png", 75, 1, true},    {"layered.png", 75, 25, false},
+        {"polygon.png", 20, 20, true},  {"polygon.png", 80, 80, false},  {"polyline.png", 50, 50, true},
+        {"polyline.png", 90, 70, true}, {"polyline.png", 50, 70, false}, {"polyline.png", 50, 30, false},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(std::string(probe.file) + " at " + std::to_string(probe.x) + "," +
@@ -146,6 +154,15 @@ TEST_F(ArtgenTest, ShapesCoverWhatTheyShouldAndPunchTheirHoles) {
         else
             EXPECT_EQ(alpha, 0);
     }
+    // Both texts are drawn, each in its own box.
+    auto texts = UIImage::imageWithData(*FileSystem::readFile(out + "/texts.png"));
+    ASSERT_TRUE(texts);
+    int top = 0, bottom = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            (y < 50 ? top : bottom) += texts->pixels()[std::size_t{4} * (y * 100 + x) + 3] > 128;
+    EXPECT_GT(top, 20);
+    EXPECT_GT(bottom, 20);
 }
 
 TEST_F(ArtgenTest, TheSameManifestGivesTheSameBytes) {
@@ -196,6 +213,11 @@ TEST_F(ArtgenTest, BadEntriesAreNamedAndNothingIsWritten) {
         {R"({"file": "../a.png", "size": [4, 4], "shape": "rect", "fill": "#000000"})", "plain file name"},
         {R"({"file": "good.png", "size": [8, 8], "shape": "rect", "fill": "#000000"})", "also made by"},
         {R"({"file": "a.png", "size": [4, 4], "layers": [{"shape": "star"}]})", "layer 0: shape \"star\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "polygon", "path": [[1, 1]], "fill": "#000000"})",
+         "2 points or more"},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "rect", "path": [[1, 1], [2, 2]], "fill": "#000000"})",
+         "\"path\" is for"},
+        {R"({"file": "a.png", "size": [4, 4], "labels": [{"text": "A"}]})", "labels 0"},
     };
     // One manifest holds them all: every entry is checked and reported before anything is drawn.
     std::string text = std::string(R"({"images": [)") + good;
