@@ -1,5 +1,5 @@
-// The road of one game through the real launch, headless: portal, play, DaroriraRava answered right from
-// the generator's question a few times, the time running out, the over scene, replay. Set
+// The road of one game through the app's real launch, headless: portal, play, DaroriraRava answered right
+// from the generator's question a few times, the time running out, the over scene, replay. Set
 // TAVIK_SCREENSHOT_DIR to keep the frames of each step.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "GameSetTestSupport.h"
-#include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
@@ -22,70 +21,12 @@
 
 namespace {
 
-// This app's game-set hooks.
-class RoadDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
-
-class GameSetRoadTest : public appshelltest::AppShellTest {
+class GameSetRoadTest : public gamesettest::AppRoadTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        AppRoadTest::SetUp();
         Random::seed(3);
     }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    bool launch() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<RoadDelegate>(), options);
-        if (!driver) return false;
-        driver->step(0.5);
-        return true;
-    }
-
-    std::shared_ptr<SKScene> shownScene() {
-        auto host =
-            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
-        return host && host->skView() ? host->skView()->scene() : nullptr;
-    }
-
-    void tapNode(const std::shared_ptr<SKNode>& node) {
-        ASSERT_TRUE(node);
-        auto scene = shownScene();
-        ASSERT_TRUE(scene && scene->view());
-        const CGRect frame = node->calculateAccumulatedFrame();
-        CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
-        driver->tap(scene->view()->convertPointToWindow(scene->convertPointToView(centre)));
-        driver->step(1.0 / 30);
-    }
-
-    void snapshot(const std::string& name) {
-        auto image = driver->screenshot();
-        ASSERT_TRUE(image);
-        if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {
-            FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
-                                            UIImagePNGRepresentation(image));
-        }
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace
