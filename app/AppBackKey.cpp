@@ -8,20 +8,12 @@
 #include "gameset/OverSceneV2.h"
 #include "platform/core/Log.h"
 #include "platform/host/HostBackHandler.h"
+#include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
 namespace {
-
-// The top of the presentation chain over the key window's root.
-std::shared_ptr<UIViewController> topPresented() {
-    auto window = UIApplication::sharedApplication().keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController())
-        top = top->presentedViewController();
-    return top;
-}
 
 bool cancelAlert(UIAlertController& alert) {
     const auto& actions = alert.actions();
@@ -53,7 +45,7 @@ void AppBackKey::install() {
 }
 
 bool AppBackKey::press() {
-    auto top = topPresented();
+    auto top = topPresentedViewController();
     if (!top) return false;
     if (auto alert = std::dynamic_pointer_cast<UIAlertController>(top)) return cancelAlert(*alert);
     if (top->presentingViewController()) {
