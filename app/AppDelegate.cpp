@@ -1,12 +1,19 @@
 #include "AppDelegate.h"
 
+#include "AppBackKey.h"
+
 #include "ads/ADConfigClient.h"
 #include "ads/VideoAD.h"
 #include "appshell/TavikViewController.h"
 #include "drawing/GLUtility.h"
+#include "foundation/TavikLog.h"
+#include "foundation/UIButton+EnlargeTouchArea.h"
+#include "foundation/UIDeviceHardware.h"
+#include "foundation/UIFont+Tavik.h"
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
 #include "platform/core/Settings.h"
+#include "platform/host/Host.h"
 #include "platform/media/AudioServices.h"
 
 void AppDelegate::load() {
@@ -18,6 +25,21 @@ void AppDelegate::load() {
     };
     hooks.playSystemSound = [](std::uint32_t sound) { AudioServicesPlaySystemSound(sound); };
     hooks.disposeSystemSound = [](std::uint32_t sound) { AudioServicesDisposeSystemSoundID(sound); };
+}
+
+HostApp AppDelegate::hostApp() {
+    HostApp app;
+    app.name = "gameset";
+    // What the platform does before the entry point: the classes' load hooks.
+    app.load = [] {
+        TavikLog::load();
+        UIDeviceHardware::load();
+        UIFontTavik::registerAppFonts();
+        UIButtonEnlargeTouchArea::load();
+        AppDelegate::load();
+    };
+    app.makeDelegate = [] { return std::make_shared<AppDelegate>(); };
+    return app;
 }
 
 void AppDelegate::preConfigure() {
@@ -41,6 +63,7 @@ void AppDelegate::applicationDidFinishLaunchingPost() {
     VideoAD::startWithChartboostAppId(settings.string("ChartboostAppID"),
                                       settings.string("ChartboostAppSignature"),
                                       settings.string("UnityGameID"), settings.string("VungleAppID"));
+    AppBackKey::install();
 }
 
 void AppDelegate::applicationWillTerminate(UIApplication& application) {

@@ -1,5 +1,6 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
@@ -76,6 +77,12 @@ struct UserDefaults::Impl {
         ensureLoadedLocked();
         if (auto it = app.find(key); it != app.end()) return it->second;
         if (auto it = registered.find(key); it != registered.end()) return it->second;
+        // Last, the device's global domain (its preferred languages, "AppleLanguages"), which every app
+        // reads through on the platform and no app writes.
+        const Value global = DeviceProfile::current().registrationDefaults();
+        if (global.isDictionary()) {
+            if (auto it = global.dictionary().find(key); it != global.dictionary().end()) return it->second;
+        }
         return Value();
     }
 

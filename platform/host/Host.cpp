@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -36,6 +40,32 @@ std::shared_ptr<UITextField> editingField() {
 }
 
 } // namespace
+
+std::string Host::windowTitle(const HostApp& app) {
+    const Value& name = Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName");
+    return name.isString() && !name.asString().empty() ? name.asString() : app.name;
+}
+
+HostWindowEvents Host::windowEvents(HostSession& session) {
+    HostWindowEvents events;
+    HostSession* live = &session;
+    events.touch = [live](UITouchPhase phase, CGPoint point) { live->touch(phase, point); };
+    events.wheel = [live](CGPoint point, CGPoint delta) { live->wheel(point, delta); };
+    events.back = [] { HostBackHandler::invoke(); };
+    events.minimised = [] { UIApplication::sharedApplication().enterBackground(); };
+    events.restored = [] { UIApplication::sharedApplication().enterForeground(); };
+    events.closed = [] { RunLoop::main().stop(); };
+    events.text = [](const std::string& text) {
+        if (auto field = editingField()) field->insertText(text);
+    };
+    events.deleteBackward = [] {
+        if (auto field = editingField()) field->deleteBackward();
+    };
+    events.returnKey = [] {
+        if (auto field = editingField()) field->returnKeyPressed();
+    };
+    return events;
+}
 
 int Host::main(int argc, char** argv, const HostApp& app) {
     std::vector<std::string> arguments;
@@ -77,9 +107,13 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     }
     if (options.seed) Random::seed(*options.seed);
     for (const auto& assignment : options.settings) {
-        if (!Settings::shared().overrideAssignment(assignment)) {
-            return fail(2, "cannot set \"" + assignment.substr(0, assignment.find('=')) + "\"");
+        const std::string name = assignment.substr(0, assignment.find('='));
+        // A misspelt name would otherwise become a new setting nothing reads.
+        if (!Settings::shared().contains(name)) {
+            return fail(2, "unknown setting \"" + name + "\"; the settings are " +
+                               fmt::format("{}", fmt::join(Settings::shared().names(), ", ")));
         }
+        if (!Settings::shared().overrideAssignment(assignment)) return fail(2, "cannot set \"" + name + "\"");
     }
     UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
 
@@ -95,7 +129,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     std::unique_ptr<HostSession> session;
     bool headless = options.headless || !HostWindow::displayAvailable();
     if (!headless) {
-        session = HostSession::createWindowed(app.name, pointSize, profile.scale, options.scale);
+        session = HostSession::createWindowed(windowTitle(app), pointSize, profile.scale, options.scale);
         if (!session) {
             TLOG_WARN("No window could open; running headless");
             headless = true;
@@ -136,21 +170,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
             : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
     if (seconds) timers.push_back(loop.after(*seconds, [&loop] { loop.stop(); }));
 
-    HostWindowEvents events;
-    events.touch = [live](UITouchPhase phase, CGPoint point) { live->touch(phase, point); };
-    events.back = [] { HostBackHandler::invoke(); };
-    events.minimised = [&application] { application.enterBackground(); };
-    events.restored = [&application] { application.enterForeground(); };
-    events.closed = [&loop] { loop.stop(); };
-    events.text = [](const std::string& text) {
-        if (auto field = editingField()) field->insertText(text);
-    };
-    events.deleteBackward = [] {
-        if (auto field = editingField()) field->deleteBackward();
-    };
-    events.returnKey = [] {
-        if (auto field = editingField()) field->returnKeyPressed();
-    };
+    const HostWindowEvents events = windowEvents(*session);
     HostWindow* window = session->window();
     if (window) {
         loop.run([window, &events] { window->pollEvents(events); });

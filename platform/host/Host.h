@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+class HostSession;
 class UIApplicationDelegate;
 struct HostOptions;
+struct HostWindowEvents;
 
 struct HostApp {
     // For messages and the window's title.
@@ -25,4 +27,10 @@ public:
     // Parses the command line and runs; the process's exit status (2 for a bad command line).
     static int main(int argc, char** argv, const HostApp& app);
     static int run(const HostOptions& options, const HostApp& app);
+
+    // The window's title: the bundle's display name, else the app's name.
+    static std::string windowTitle(const HostApp& app);
+    // What the window's input does: the mouse and wheel on the session, Esc through HostBackHandler, typing
+    // into the text field being edited, minimising as the trip to the background, closing as the end.
+    static HostWindowEvents windowEvents(HostSession& session);
 };

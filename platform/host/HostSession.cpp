@@ -1,17 +1,22 @@
 #include "platform/host/HostSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/Renderer.h"
+#include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace {
@@ -75,21 +80,61 @@ bool HostSession::setFramesDirectory(const std::string& directory) {
 }
 
 bool HostSession::drawFrame(bool force) {
-    if (window_ && window_->isMinimised()) return false;
-    const std::uint64_t signature = renderer_->buildFrame(shownWindows(), pointSize_, scale_);
-    if (!force && lastSignature_ && *lastSignature_ == signature) return false;
-    bool drawn = false;
-    if (window_) {
-        drawn = renderer_->drawFrame(0, window_->pixelWidth(), window_->pixelHeight());
-    } else {
-        drawn = renderer_->drawFrame(*target_);
-    }
-    if (!drawn) return false;
-    lastSignature_ = signature;
-    ++framesDrawn_;
+    if (!renderFrame(force)) return false;
     // Read back before the window's buffers swap.
     if (framesDirectory_) writeFrame();
     if (window_) window_->present();
+    return true;
+}
+
+bool HostSession::renderFrame(bool force) {
+    if (window_) {
+        if (window_->isMinimised()) return false;
+        // A resized window is drawn again at the scale that fits it.
+        const CGSize pixels = CGSizeMake(window_->pixelWidth(), window_->pixelHeight());
+        if (!CGSizeEqualToSize(pixels, windowPixels_)) {
+            windowPixels_ = pixels;
+            const HostLetterbox box = window_->pixelLetterbox();
+            if (box.scale > 0) scale_ = box.scale;
+            force = true;
+        }
+    }
+    const std::uint64_t signature = renderer_->buildFrame(shownWindows(), pointSize_, scale_);
+    if (!force && lastSignature_ && *lastSignature_ == signature) return false;
+    const bool drawn = window_ ? drawWindowFrame() : renderer_->drawFrame(*target_);
+    if (!drawn) return false;
+    lastSignature_ = signature;
+    ++framesDrawn_;
+    return true;
+}
+
+bool HostSession::drawWindowFrame() {
+    const int width = window_->pixelWidth();
+    const int height = window_->pixelHeight();
+    const HostLetterbox box = window_->pixelLetterbox();
+    if (box.fills(CGSizeMake(width, height))) return renderer_->drawFrame(0, width, height);
+    if (CGRectIsEmpty(box.rect)) return false;
+
+    const int pictureWidth = int(box.rect.size.width);
+    const int pictureHeight = int(box.rect.size.height);
+    if (!letterboxTarget_ || letterboxTarget_->pixelWidth() != pictureWidth ||
+        letterboxTarget_->pixelHeight() != pictureHeight) {
+        letterboxTarget_ = GLRenderTarget::create(pictureWidth, pictureHeight);
+        if (!letterboxTarget_) return false;
+    }
+    if (!renderer_->drawFrame(*letterboxTarget_)) return false;
+
+    // The picture between black bars, pixel for pixel.
+    Compositor& compositor = renderer_->compositor();
+    const CGFloat previousScale = compositor.scale();
+    const CompositorOrigin previousOrigin = compositor.origin();
+    if (!compositor.beginFrame(0, width, height, UIColor::blackColor())) return false;
+    compositor.setProjection(1, CompositorOrigin::TopLeft);
+    // The target's rows are bottom-up, as the window's are: drawn as they are, the picture stands upright.
+    compositor.drawQuad(letterboxTarget_->texture(),
+                        CGAffineTransformMakeTranslation(box.rect.origin.x, box.rect.origin.y), box.rect.size);
+    compositor.endFrame();
+    compositor.setProjection(previousScale, previousOrigin);
     return true;
 }
 
@@ -111,6 +156,14 @@ bool HostSession::writeFrame() {
     return true;
 }
 
+std::shared_ptr<UIImage> HostSession::windowPicture() {
+    if (!window_ || !renderFrame(true)) return nullptr;
+    // Read back before the window's buffers swap.
+    auto image = GLRenderTarget::readFramebuffer(0, 0, 0, window_->pixelWidth(), window_->pixelHeight(), 1);
+    window_->present();
+    return image;
+}
+
 std::shared_ptr<UIImage> HostSession::screenshot(std::optional<CGFloat> scale) {
     const CGFloat wanted = scale.value_or(scale_);
     if (!window_ && wanted == scale_) {
@@ -122,6 +175,46 @@ std::shared_ptr<UIImage> HostSession::screenshot(std::optional<CGFloat> scale) {
     // The off-screen frame replaced the list the window's frames compare with.
     lastSignature_.reset();
     return image;
+}
+
+namespace {
+
+// A scroll view moves its content within its range, as a drag would without the bounce, on the axes it
+// scrolls; an SKView hands the wheel to its scene (SKScene::scrollWheel). Other views take none.
+bool offerWheel(UIView& view, CGPoint point, CGPoint delta) {
+    if (auto* scroll = dynamic_cast<UIScrollView*>(&view)) {
+        if (!scroll->isScrollEnabled()) return false;
+        const CGPoint lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
+        const bool alongX = delta.x != 0 && hi.x > lo.x;
+        const bool alongY = delta.y != 0 && hi.y > lo.y;
+        if (!alongX && !alongY) return false;
+        const CGPoint offset = scroll->contentOffset();
+        scroll->setContentOffset(CGPointMake(alongX ? std::clamp(offset.x - delta.x, lo.x, hi.x) : offset.x,
+                                             alongY ? std::clamp(offset.y - delta.y, lo.y, hi.y) : offset.y));
+        return true;
+    }
+    if (auto* sprites = dynamic_cast<SKView*>(&view)) {
+        auto scene = sprites->scene();
+        return scene && !sprites->outgoingScene() && scene->scrollWheel(point, delta);
+    }
+    return false;
+}
+
+} // namespace
+
+bool HostSession::wheel(CGPoint point, CGPoint delta) {
+    const auto windows = shownWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& window = *it;
+        if (window->isHidden() || !CGRectContainsPoint(window->frame(), point)) continue;
+        const CGPoint inWindow =
+            CGPointMake(point.x - window->frame().origin.x, point.y - window->frame().origin.y);
+        for (auto view = window->hitTest(inWindow, nullptr); view; view = view->superview()) {
+            if (offerWheel(*view, view->convertPointFromWindow(inWindow), delta)) return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 void HostSession::touch(UITouchPhase phase, CGPoint point) {

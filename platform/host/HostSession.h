@@ -1,7 +1,8 @@
 #pragma once
 // The display side of a running app: a window (SDL2) or an off-screen frame (EGL, surfaceless), the
 // renderer that draws the application's windows into it, and the one finger the mouse or a script moves.
-// Frames are drawn only when the picture would change.
+// Frames are drawn only when the picture would change. A window of another shape than the screen gets the
+// picture drawn off screen at the scale that fits, then placed between bars.
 
 #include <cstdint>
 #include <memory>
@@ -43,17 +44,29 @@ public:
     // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...
     bool setFramesDirectory(const std::string& directory);
 
+    // A window's whole drawable as a frame now shows it, bars included (nullptr without a window).
+    std::shared_ptr<UIImage> windowPicture();
     // The picture now, drawn at `scale` pixels per point (the session's own scale when not given).
     std::shared_ptr<UIImage> screenshot(std::optional<CGFloat> scale = std::nullopt);
 
     // The finger: changes go to the window it went down in (the key window at touch-down).
     void touch(UITouchPhase phase, CGPoint point);
+    // The mouse wheel over a point (screen points): the views under it, from the deepest up, are offered
+    // the move until one takes it: a scroll view, or an SKView's scene (SKScene::scrollWheel). False when
+    // none did.
+    bool wheel(CGPoint point, CGPoint delta);
 
 private:
+    // Draws a frame as drawFrame does, without writing or presenting it.
+    bool renderFrame(bool force);
     bool writeFrame();
+    bool drawWindowFrame();
 
     std::shared_ptr<GLContext> context_;
     std::shared_ptr<GLRenderTarget> target_;
+    // The picture of a letterboxed window, before it is placed between the bars.
+    std::shared_ptr<GLRenderTarget> letterboxTarget_;
+    CGSize windowPixels_ = CGSizeZero;
     std::unique_ptr<HostWindow> window_;
     std::shared_ptr<Renderer> renderer_;
     CGSize pointSize_;

@@ -5,7 +5,9 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/host/Host.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/HostWindow.h"
 #include "platform/host/Renderer.h"
 #include "platform/host/SpriteAudioSink.h"
 #include "platform/media/AudioEngine.h"
@@ -37,7 +39,9 @@ std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplica
     RunLoop::main().useManualClock();
     const CGSize size = options.pointSize.value_or(CGSizeMake(profile->pointWidth, profile->pointHeight));
     auto driver = std::make_unique<HostTestDriver>();
-    driver->session_ = HostSession::createHeadless(size, options.scale);
+    driver->session_ = options.window
+                           ? HostSession::createWindowed("test", size, options.scale, options.scale)
+                           : HostSession::createHeadless(size, options.scale);
     if (!driver->session_) return nullptr;
     AudioEngine::sharedInstance().useSilentSink();
     SpriteAudioSink::install();
@@ -79,6 +83,19 @@ void HostTestDriver::drag(CGPoint from, CGPoint to, double seconds, int steps) {
 std::shared_ptr<UIImage> HostTestDriver::screenshot() {
     RunLoop::main().runPending();
     return session_->screenshot();
+}
+
+void HostTestDriver::pumpWindowEvents() {
+    HostWindow* window = session_->window();
+    if (!window) return;
+    window->pollEvents(Host::windowEvents(*session_));
+    RunLoop::main().runPending();
+    session_->drawFrame();
+}
+
+std::shared_ptr<UIImage> HostTestDriver::windowPicture() {
+    RunLoop::main().runPending();
+    return session_->windowPicture();
 }
 
 Renderer& HostTestDriver::renderer() {

@@ -24,6 +24,8 @@ public:
         CGFloat scale = 1;
         // The screen drawn, from the top left; the device's whole screen when not given.
         std::optional<CGSize> pointSize;
+        // A real window on the display (HostWindow) instead of the off-screen frame, at `scale`.
+        bool window = false;
     };
 
     // Sets the device profile, switches to the manual clock and launches the delegate. nullptr, logged,
@@ -51,6 +53,10 @@ public:
 
     // The frame as it looks now (top row first), at the driver's scale.
     std::shared_ptr<UIImage> screenshot();
+    // With a window: hands what the desktop sent (mouse, wheel, keys, resizes) to the app as the program
+    // does (Host::windowEvents), then draws a frame; and the window's drawable as that frame shows it.
+    void pumpWindowEvents();
+    std::shared_ptr<UIImage> windowPicture();
     Renderer& renderer();
     HostSession& session() { return *session_; }
 

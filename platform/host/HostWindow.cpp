@@ -106,7 +106,7 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, CGSize po
         if (es && desktopOnly) continue;
         setAttributes(es);
         d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                    height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                    height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!d.window) {
             TLOG_ERROR("Cannot open a {}x{} window: {}", width, height, SDL_GetError());
             continue;
@@ -145,15 +145,35 @@ CGFloat HostWindow::scale() const {
     return pixelWidth() / pointSize_.width;
 }
 
+HostLetterbox HostWindow::pixelLetterbox() const {
+    return HostLetterbox::fit(pointSize_, CGSizeMake(pixelWidth(), pixelHeight()));
+}
+
+HostLetterbox HostWindow::windowLetterbox() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return HostLetterbox::fit(pointSize_, CGSizeMake(w, h));
+}
+
+void HostWindow::resize(int width, int height) {
+    SDL_SetWindowSize(impl_->window, width, height);
+}
+
 void HostWindow::present() {
     SDL_GL_SwapWindow(impl_->window);
 }
 
 void HostWindow::pollEvents(const HostWindowEvents& events) {
-    auto toPoints = [&](int x, int y) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(impl_->window, &w, &h);
-        return CGPointMake(w > 0 ? x * pointSize_.width / w : x, h > 0 ? y * pointSize_.height / h : y);
+    const HostLetterbox box = windowLetterbox();
+    auto toPoints = [&](int x, int y) { return box.toContent(CGPointMake(x, y)); };
+    // A press on a bar is no touch; a finger dragged onto one stays at the picture's edge.
+    auto onPicture = [&](int x, int y) {
+        return CGRectContainsPoint(box.rect, CGPointMake(x + 0.5, y + 0.5));
+    };
+    auto clamped = [&](int x, int y) {
+        const CGPoint p = toPoints(x, y);
+        return CGPointMake(std::clamp(p.x, CGFloat(0), pointSize_.width),
+                           std::clamp(p.y, CGFloat(0), pointSize_.height));
     };
     auto call = [](const std::function<void()>& f) {
         if (f) f();
@@ -191,22 +211,34 @@ void HostWindow::pollEvents(const HostWindowEvents& events) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+            if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_ &&
+                onPicture(event.button.x, event.button.y)) {
                 mouseDown_ = true;
                 if (events.touch) events.touch(UITouchPhase::Began, toPoints(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
             if (mouseDown_ && events.touch) {
-                events.touch(UITouchPhase::Moved, toPoints(event.motion.x, event.motion.y));
+                events.touch(UITouchPhase::Moved, clamped(event.motion.x, event.motion.y));
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                if (events.touch) events.touch(UITouchPhase::Ended, toPoints(event.button.x, event.button.y));
+                if (events.touch) events.touch(UITouchPhase::Ended, clamped(event.button.x, event.button.y));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            if (!events.wheel || mouseDown_) break;
+            const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+            if (!onPicture(x, y)) break;
+            // Wheel up (away from the user) shows what lies above: the content moves down, as under a
+            // finger dragged down.
+            const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            events.wheel(toPoints(x, y),
+                         CGPointMake(-event.wheel.x * flip * kWheelStep, event.wheel.y * flip * kWheelStep));
+            break;
+        }
         case SDL_KEYDOWN:
             switch (event.key.keysym.sym) {
             case SDLK_ESCAPE:

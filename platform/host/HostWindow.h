@@ -1,8 +1,10 @@
 #pragma once
 // The desktop window the app runs in (SDL2): sized to the device's screen in points times a render scale,
 // with an OpenGL ES 2 context (or a desktop OpenGL one where the desktop has no ES), made current on the
-// calling thread. The mouse is one finger; Esc is the back button; minimising, restoring and closing the
-// window are the application's trips to the background, back, and its end.
+// calling thread. The desktop may resize it to any shape: the picture is then scaled to fit, centred between
+// bars (see HostLetterbox), and the mouse is mapped through the same transform. The mouse is one finger and
+// its wheel a vertical pan; Esc is the back button; minimising, restoring and closing the window are the
+// application's trips to the background, back, and its end.
 
 #include <functional>
 #include <memory>
@@ -10,10 +12,13 @@
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/host/HostLetterbox.h"
 #include "platform/ui/UITouch.h"
 
 struct HostWindowEvents {
     std::function<void(UITouchPhase phase, CGPoint point)> touch; // points in the window
+    // The wheel over a point: `delta` is how far, in points, the content under it should move (y down).
+    std::function<void(CGPoint point, CGPoint delta)> wheel;
     std::function<void()> back;
     std::function<void()> minimised;
     std::function<void()> restored;
@@ -45,9 +50,18 @@ public:
     // "OpenGL ES 3.2 Mesa ..." and the like.
     const std::string& glDescription() const { return glDescription_; }
     bool isMinimised() const { return minimised_; }
+    // Where the picture lies in the drawable, in pixels.
+    HostLetterbox pixelLetterbox() const;
+    // Where it lies in the window's own coordinates, which the mouse reports.
+    HostLetterbox windowLetterbox() const;
+    // Sets the window's size in window coordinates, as a window manager would.
+    void resize(int width, int height);
 
     void pollEvents(const HostWindowEvents& events);
     void present();
+
+    // How far one notch of the wheel moves the content, in points.
+    static constexpr CGFloat kWheelStep = 40;
 
     struct Impl;
     HostWindow(std::unique_ptr<Impl> impl, CGSize pointSize);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Weakly.h"
 #include "platform/sdk/AdError.h"
 #include "platform/sdk/AdOutcome.h"
 #include "platform/sdk/AdPlaceholderViewController.h"
@@ -58,10 +59,9 @@ protected:
                          AdPlaceholderViewController::Handlers handlers);
     // A block that runs `member` while this ad still lives.
     template <class T> std::function<void()> weakly(void (T::*member)()) {
-        std::weak_ptr<SimulatedFullScreenAd> weak = weak_from_this();
-        return [weak, member] {
-            if (auto self = std::static_pointer_cast<T>(weak.lock())) ((*self).*member)();
-        };
+        auto self = std::static_pointer_cast<T>(weak_from_this().lock());
+        if (!self) return [] {};
+        return ::weakly(self, member);
     }
 
 private:

@@ -53,7 +53,12 @@ void SKScene::didApplyConstraints() {}
 void SKScene::didFinishUpdate() {}
 void SKScene::didMoveToView(const std::shared_ptr<SKView>&) {}
 void SKScene::willMoveFromView(const std::shared_ptr<SKView>&) {}
+bool SKScene::scrollWheel(CGPoint /*viewPoint*/, CGPoint /*delta*/) {
+    return false;
+}
+
 void SKScene::didChangeSize(CGSize) {}
+
 void SKScene::touchesBegan(const SKTouchSet&) {}
 void SKScene::touchesMoved(const SKTouchSet&) {}
 void SKScene::touchesEnded(const SKTouchSet&) {}

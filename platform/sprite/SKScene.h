@@ -52,6 +52,10 @@ public:
     virtual void didMoveToView(const std::shared_ptr<SKView>& view);
     virtual void willMoveFromView(const std::shared_ptr<SKView>& view);
     virtual void didChangeSize(CGSize oldSize);
+    // The desktop's wheel over `viewPoint` (its view's coordinates), handed on by the host; `delta` is how
+    // far, in view points (y down), the content under it should move, as under a dragging finger. True
+    // when the scene took it; none is by default.
+    virtual bool scrollWheel(CGPoint viewPoint, CGPoint delta);
 
     // The scene ends the responder chain: touches no node took stop here.
     void touchesBegan(const SKTouchSet& touches) override;

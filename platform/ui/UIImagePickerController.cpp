@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -40,14 +41,6 @@ bool isImageFile(const std::filesystem::path& path) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
-}
-
-std::shared_ptr<UIViewController> pickerPresenter() {
-    auto window = UIApplication::sharedApplication().keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController())
-        top = top->presentedViewController();
-    return top;
 }
 
 std::shared_ptr<UIButton> makeButton(const std::string& title, CGRect frame) {
@@ -138,7 +131,7 @@ void UIImagePickerController::requestAuthorization(std::function<void(UIPhotoAut
         s.waiting.push_back(std::move(handler));
         return;
     }
-    auto presenter = pickerPresenter();
+    auto presenter = topPresentedViewController();
     if (!presenter) {
         TLOG_WARN("Photo library access: no window to ask in");
         if (handler) handler(status);

@@ -1,6 +1,7 @@
 #include "platform/ui/UIPhotoAccessPrompt.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
@@ -22,14 +23,6 @@ UIPhotoAccessResult resultFor(UIPhotoAuthorizationStatus status) {
     return UIPhotoAccessResult::NoActionTaken;
 }
 
-std::shared_ptr<UIViewController> promptPresenter() {
-    auto window = UIApplication::sharedApplication().keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController())
-        top = top->presentedViewController();
-    return top;
-}
-
 } // namespace
 
 void UIPhotoAccessPrompt::showPhotoPermissionsWithTitle(const std::string& title, const std::string& message,
@@ -45,7 +38,7 @@ void UIPhotoAccessPrompt::showPhotoPermissionsWithTitle(const std::string& title
                resultFor(status));
         return;
     }
-    auto presenter = promptPresenter();
+    auto presenter = topPresentedViewController();
     if (!presenter) {
         TLOG_WARN("Photo access prompt: no window to ask in");
         report(false, UIPhotoAccessResult::NoActionTaken, UIPhotoAccessResult::NoActionTaken);

@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UTF8.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIGraphics.h"
@@ -12,18 +13,6 @@ namespace {
 int& editingFields() {
     static int count = 0;
     return count;
-}
-
-// UTF-16 units of UTF-8 text, as the platform measures ranges.
-std::size_t utf16Length(const std::string& text) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        units += bytes == 4 ? 2 : 1;
-        i += bytes;
-    }
-    return units;
 }
 
 // Bytes of the last code point.
@@ -140,15 +129,15 @@ bool UITextField::insertText(const std::string& text) {
         returnKeyPressed();
         return true;
     }
-    return replace(NSMakeRange(utf16Length(text_), 0), text, 0);
+    return replace(NSMakeRange(UTF8::utf16Length(text_), 0), text, 0);
 }
 
 bool UITextField::deleteBackward() {
     if (text_.empty()) return false;
     const std::size_t bytes = lastCharacterBytes(text_);
     const std::string last = text_.substr(text_.size() - bytes);
-    const std::size_t units = utf16Length(last);
-    return replace(NSMakeRange(utf16Length(text_) - units, units), "", bytes);
+    const std::size_t units = UTF8::utf16Length(last);
+    return replace(NSMakeRange(UTF8::utf16Length(text_) - units, units), "", bytes);
 }
 
 bool UITextField::clearText() {
@@ -200,7 +189,7 @@ void UITextField::drawRect(CGRect) {
     }
     std::string shown = text_;
     UIColor color = textColor_;
-    if (secure_) shown = std::string(utf16Length(text_), '*');
+    if (secure_) shown = std::string(UTF8::utf16Length(text_), '*');
     if (shown.empty()) {
         shown = placeholder_;
         color = UIColor(0.7, 0.7, 0.78, 1);

@@ -48,7 +48,7 @@ public:
     // The client made by initClient; null with the error "Can't be here..." before.
     static std::shared_ptr<ADConfigClient> sharedInstance();
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     // Starts one attempt.
     void getConfig();

@@ -45,7 +45,9 @@ std::shared_ptr<ADHTTPClient> ADHTTPClient::sharedADHTTPClient() {
     auto& slot = adHTTPClientSlot();
     if (!slot) {
         slot = std::make_shared<ADHTTPClient>();
-        slot->initWithBaseURL(lookupServiceURL());
+        // The client stays, without an address: its lookups then fail one by one, each with its error.
+        if (!slot->initWithBaseURL(lookupServiceURL()))
+            TLOG_ERROR("[ADHTTPClient] No App Store lookup address");
     }
     return slot;
 }

@@ -26,7 +26,7 @@ public:
     // besides plain HTTP to this machine (local test servers); empty, with a logged error, otherwise.
     static std::string lookupServiceURL();
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     std::shared_ptr<ADHTTPClientProcotol> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<ADHTTPClientProcotol>& delegate) { delegate_ = delegate; }

@@ -4,19 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Value.h"
+#include "ads/ADClientFields.h"
 
-struct ADNotifyClick {
-    std::int64_t clientVension = 0;
-    std::string appID;
-    std::int64_t vendorID = 0;
-    bool iPad = false;
-    bool hasPaid = false;
-    std::uint64_t clickType = 0;
-    std::uint64_t showType = 0;
+struct ADNotifyClick : ADClientFields {
     std::string clickedAppID;
     std::int64_t clickedRank = 0; // position in the reply's list
 
+    // The record as a JSON object keyed by the field names.
     Value toValue() const;
     std::string toJSONString() const;
 };

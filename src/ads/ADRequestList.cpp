@@ -3,14 +3,7 @@
 #include "platform/core/PropertyList.h"
 
 Value ADRequestList::toValue() const {
-    ValueDictionary d;
-    d["clientVension"] = clientVension;
-    d["appID"] = appID;
-    d["vendorID"] = vendorID;
-    d["iPad"] = iPad;
-    d["hasPaid"] = hasPaid;
-    d["clickType"] = clickType;
-    d["showType"] = showType;
+    ValueDictionary d = fields();
     d["validVendorIDs"] = validVendorIDs;
     return Value(std::move(d));
 }

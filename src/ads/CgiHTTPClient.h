@@ -26,7 +26,7 @@ public:
     static void sendRequest(const std::string& path, const Value& parameters, std::int32_t requestMethod,
                             std::shared_ptr<CgiHTTPClientProcotol> delegate);
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     static void resetForTesting();
 };

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "platform/core/Log.h"
@@ -10,42 +9,11 @@
 
 namespace {
 
-std::shared_ptr<ChartboostHelper>& hiddenChartboostHelper() {
-    static std::shared_ptr<ChartboostHelper> instance;
-    return instance;
-}
-
 void logCallback(const char* operation) {
     TLOG_INFO("[ChartboostAD] {}", operation);
 }
 
 } // namespace
-
-std::shared_ptr<ChartboostHelper> ChartboostHelper::sharedInstance() {
-    auto& instance = hiddenChartboostHelper();
-    if (!instance) instance = std::make_shared<ChartboostHelper>();
-    return instance;
-}
-
-void ChartboostHelper::resetForTesting() {
-    hiddenChartboostHelper().reset();
-}
-
-void ChartboostHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {
-    sharedInstance()->delegate_ = delegate;
-}
-
-std::int64_t ChartboostHelper::rewardedVideoWatchCount() {
-    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
-}
-
-bool ChartboostHelper::hasWatchedRewardedVideo() {
-    return rewardedVideoWatchCount() > 0;
-}
-
-void ChartboostHelper::increaseRewardedVideoWatchCount() {
-    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
-}
 
 bool ChartboostHelper::checkInitialized(const char* operation) {
     if (sharedInstance()->initialized_) return true;

@@ -8,19 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "ads/VideoNetworkHelper.h"
 #include "platform/sdk/ChartboostDelegate.h"
 
-class VideoADDelegate;
-
-class ChartboostHelper : public ChartboostDelegate {
+class ChartboostHelper : public ChartboostDelegate, public VideoNetworkHelper<ChartboostHelper> {
 public:
     static constexpr const char* kRewardedVideoWatchCountKey = "Tavik+Chartboost+kRewardedVideoWatchCountKey";
-
-    static void setDelegate(const std::shared_ptr<VideoADDelegate>& delegate);
-    static std::int64_t rewardedVideoWatchCount();
-    static bool hasWatchedRewardedVideo();
-    // Stores the count + 1 at once, then tells the delegate.
-    static void increaseRewardedVideoWatchCount();
 
     // Caches all three kinds once started.
     static void startWithAppId(const std::string& appId, const std::string& appSignature);
@@ -41,12 +34,9 @@ public:
     static void cacheRewardedVideo();
 
     // The hidden instance, made at first use.
-    static std::shared_ptr<ChartboostHelper> sharedInstance();
     // Drops the hidden instance (flags and delegate); the stored count stays.
-    static void resetForTesting();
 
     bool initialized() const { return initialized_; }
-    std::shared_ptr<VideoADDelegate> delegate() const { return delegate_.lock(); }
 
     // --- The network's callbacks ---
     void didInitialize(bool status) override;
@@ -89,5 +79,4 @@ private:
     bool cacheInterstitial_ = false;
     bool cacheRewardedVideo_ = false;
     bool cacheMoreApps_ = false;
-    std::weak_ptr<VideoADDelegate> delegate_;
 };

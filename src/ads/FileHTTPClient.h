@@ -23,7 +23,7 @@ public:
     static std::string destinationPathForFile(const std::string& fileName);
     static bool isAcceptableFileName(const std::string& fileName);
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     static void resetForTesting();
 };

@@ -20,7 +20,7 @@ inline constexpr const char* kMaterialHTTPClientRefreshConfigOK = "Tavik_Msg_Ref
 
 class MaterialHTTPClient : public HTTPClient {
 public:
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     // The shared client for the object-storage base address followed by the folder.
     static void initWithConfigDir(const std::string& dir);

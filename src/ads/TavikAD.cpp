@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UTF8.h"
 #include "platform/sdk/GADBannerView.h"
 #include "platform/sdk/GADRewardBasedVideoAd.h"
 #include "platform/sdk/STAStartAppSDK.h"
@@ -48,17 +49,8 @@ std::optional<std::string> trimmed(const std::optional<std::string>& id) {
         NSStringTrimming::stringByTrimmingLeadingWhitespaceAndNewline(*id));
 }
 
-// Length in UTF-16 units, as the platform's strings count.
-std::size_t utf16Length(const std::string& s) {
-    std::size_t units = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80) units += (c >= 0xF0) ? 2 : 1;
-    }
-    return units;
-}
-
 bool longEnough(const std::optional<std::string>& id) {
-    return id && utf16Length(*id) >= TavikAD::kMinimumUnitIDLength;
+    return id && UTF8::utf16Length(*id) >= TavikAD::kMinimumUnitIDLength;
 }
 
 // The system version as a number: its leading "major.minor" part.
@@ -351,7 +343,8 @@ long long TavikAD::printTopViewControllerHierarchy(const std::string& title) {
     TLOG_INFO("{}", classNameOf(top));
     long long count = 1;
     std::string prefix;
-    for (auto presented = top->presentedViewController(); presented;
+    // An empty stack has no top to walk from: "(null)" and a count of 1.
+    for (auto presented = top ? top->presentedViewController() : nullptr; presented;
          presented = presented->presentedViewController()) {
         prefix += "--";
         TLOG_INFO("{}{}", prefix, classNameOf(presented));

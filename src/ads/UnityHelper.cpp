@@ -1,6 +1,5 @@
 #include "ads/UnityHelper.h"
 
-#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "foundation/UIDeviceHardware.h"
@@ -9,42 +8,11 @@
 
 namespace {
 
-std::shared_ptr<UnityHelper>& hiddenUnityHelper() {
-    static std::shared_ptr<UnityHelper> instance;
-    return instance;
-}
-
-const char* unityYesNo(bool flag) {
+const char* yesNo(bool flag) {
     return flag ? "YES" : "NO";
 }
 
 } // namespace
-
-std::shared_ptr<UnityHelper> UnityHelper::sharedInstance() {
-    auto& instance = hiddenUnityHelper();
-    if (!instance) instance = std::make_shared<UnityHelper>();
-    return instance;
-}
-
-void UnityHelper::resetForTesting() {
-    hiddenUnityHelper().reset();
-}
-
-void UnityHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {
-    sharedInstance()->delegate_ = delegate;
-}
-
-std::int64_t UnityHelper::rewardedVideoWatchCount() {
-    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
-}
-
-bool UnityHelper::hasWatchedRewardedVideo() {
-    return rewardedVideoWatchCount() > 0;
-}
-
-void UnityHelper::increaseRewardedVideoWatchCount() {
-    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
-}
 
 bool UnityHelper::hasRewardedVideo() {
     return isReady(true);
@@ -86,7 +54,7 @@ bool UnityHelper::showVideoAD(bool rewarded) {
         UnityAds::show(TavikAD::sharedInstance(), placement(rewarded));
         return true;
     }
-    TLOG_INFO("[UnityAD] Video is not ready, rewarded={}", unityYesNo(rewarded));
+    TLOG_INFO("[UnityAD] Video is not ready, rewarded={}", yesNo(rewarded));
     return false;
 }
 

@@ -7,18 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "ads/VideoNetworkHelper.h"
 #include "platform/sdk/UnityAdsDelegate.h"
 
-class VideoADDelegate;
-
-class UnityHelper : public UnityAdsDelegate {
+class UnityHelper : public UnityAdsDelegate, public VideoNetworkHelper<UnityHelper> {
 public:
     static constexpr const char* kRewardedVideoWatchCountKey = "Tavik+Unity+kRewardedVideoWatchCountKey";
 
-    static void setDelegate(const std::shared_ptr<VideoADDelegate>& delegate);
-    static std::int64_t rewardedVideoWatchCount();
-    static bool hasWatchedRewardedVideo();
-    static void increaseRewardedVideoWatchCount();
     static bool hasRewardedVideo();
 
     static void startWithAppId(const std::string& appId);
@@ -27,11 +22,7 @@ public:
     static std::string placement(bool rewarded);
     static bool rewardedPlacement(const std::string& placementId);
 
-    static std::shared_ptr<UnityHelper> sharedInstance();
-    static void resetForTesting();
-
     bool initialized() const { return initialized_; }
-    std::shared_ptr<VideoADDelegate> delegate() const { return delegate_.lock(); }
 
     // --- The network's callbacks ---
     void unityAdsReady(const std::string& placementId) override;
@@ -41,5 +32,4 @@ public:
 
 private:
     bool initialized_ = false;
-    std::weak_ptr<VideoADDelegate> delegate_;
 };

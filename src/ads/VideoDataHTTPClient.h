@@ -32,7 +32,7 @@ public:
     static constexpr std::int32_t kGET = 0;
 
     // JSON both ways, "text/plain" and "text/html" accepted too.
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     static HTTPError makeError(int code, const std::string& description);
 
@@ -58,4 +58,24 @@ protected:
     static void getVideos(const std::shared_ptr<HTTPClient>& client, const std::string& path,
                           ValueDictionary parameters, const Decoder& decoder, VideoFetchSuccess success,
                           FailureStep fail);
+};
+
+// The class-level client of one video service: one client with one base URL at a time.
+template <class Client> class SharedVideoDataClient {
+public:
+    // Makes a new client on that base URL the class's client; false (client kept) when refused.
+    static bool initWithRequestPrefix(const std::string& URLString) {
+        auto client = std::make_shared<Client>();
+        if (!client->initWithBaseURL(URLString)) return false;
+        held() = std::move(client);
+        return true;
+    }
+    static std::shared_ptr<Client> sharedClient() { return held(); }
+    static void resetForTesting() { held().reset(); }
+
+protected:
+    static std::shared_ptr<Client>& held() {
+        static std::shared_ptr<Client> client;
+        return client;
+    }
 };

@@ -1,6 +1,5 @@
 #include "ads/VungleHelper.h"
 
-#include "ads/RewardedVideoWatchCount.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoADDelegate.h"
 #include "platform/core/Log.h"
@@ -8,42 +7,11 @@
 
 namespace {
 
-std::shared_ptr<VungleHelper>& hiddenVungleHelper() {
-    static std::shared_ptr<VungleHelper> instance;
-    return instance;
-}
-
 const char* yesNo(bool flag) {
     return flag ? "YES" : "NO";
 }
 
 } // namespace
-
-std::shared_ptr<VungleHelper> VungleHelper::sharedInstance() {
-    auto& instance = hiddenVungleHelper();
-    if (!instance) instance = std::make_shared<VungleHelper>();
-    return instance;
-}
-
-void VungleHelper::resetForTesting() {
-    hiddenVungleHelper().reset();
-}
-
-void VungleHelper::setDelegate(const std::shared_ptr<VideoADDelegate>& delegate) {
-    sharedInstance()->delegate_ = delegate;
-}
-
-std::int64_t VungleHelper::rewardedVideoWatchCount() {
-    return RewardedVideoWatchCount::value(kRewardedVideoWatchCountKey);
-}
-
-bool VungleHelper::hasWatchedRewardedVideo() {
-    return rewardedVideoWatchCount() > 0;
-}
-
-void VungleHelper::increaseRewardedVideoWatchCount() {
-    RewardedVideoWatchCount::increase(kRewardedVideoWatchCountKey, sharedInstance()->delegate());
-}
 
 bool VungleHelper::hasRewardedVideo() {
     return isReady();

@@ -7,30 +7,21 @@
 #include <memory>
 #include <string>
 
+#include "ads/VideoNetworkHelper.h"
 #include "platform/sdk/VungleSDKDelegate.h"
 
-class VideoADDelegate;
-
-class VungleHelper : public VungleSDKDelegate {
+class VungleHelper : public VungleSDKDelegate, public VideoNetworkHelper<VungleHelper> {
 public:
     static constexpr const char* kRewardedVideoWatchCountKey = "Tavik+Vungle+kRewardedVideoWatchCountKey";
 
-    static void setDelegate(const std::shared_ptr<VideoADDelegate>& delegate);
-    static std::int64_t rewardedVideoWatchCount();
-    static bool hasWatchedRewardedVideo();
-    static void increaseRewardedVideoWatchCount();
     static bool hasRewardedVideo();
 
     static void startWithAppId(const std::string& appId);
     static bool showVideoAD(bool rewarded);
     static bool isReady();
 
-    static std::shared_ptr<VungleHelper> sharedInstance();
-    static void resetForTesting();
-
     bool initialized() const { return initialized_; }
     bool rewardedVideo() const { return rewardedVideo_; }
-    std::shared_ptr<VideoADDelegate> delegate() const { return delegate_.lock(); }
 
     // Play from the root controller; NO, logged, when the SDK reports an error.
     bool showAd();
@@ -49,5 +40,4 @@ private:
 
     bool initialized_ = false;
     bool rewardedVideo_ = false;
-    std::weak_ptr<VideoADDelegate> delegate_;
 };

@@ -4,12 +4,8 @@
 
 #include "ads/VideoDataHTTPClient.h"
 
-class YoukuHTTPClient : public VideoDataHTTPClient {
+class YoukuHTTPClient : public VideoDataHTTPClient, public SharedVideoDataClient<YoukuHTTPClient> {
 public:
-    // Makes a new client on that base URL the class's client; false (client kept) when refused.
-    static bool initWithRequestPrefix(const std::string& URLString);
-    static std::shared_ptr<YoukuHTTPClient> sharedClient();
-
     // Videos by the ids in "video_ids" (comma-separated), with "client_id".
     static void sendRequest(const std::string& path, ValueDictionary parameters, std::int32_t requestMethod,
                             VideoFetchSuccess success, VideoFetchFailure failure);
@@ -17,6 +13,4 @@ public:
     static void sendvideoPlistRequest(const std::string& path, ValueDictionary parameters,
                                       std::int32_t requestMethod, VideoFetchSuccess success,
                                       VideoFetchFailure failure);
-
-    static void resetForTesting();
 };

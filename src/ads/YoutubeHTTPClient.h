@@ -3,15 +3,9 @@
 
 #include "ads/VideoDataHTTPClient.h"
 
-class YoutubeHTTPClient : public VideoDataHTTPClient {
+class YoutubeHTTPClient : public VideoDataHTTPClient, public SharedVideoDataClient<YoutubeHTTPClient> {
 public:
-    // Makes a new client on that base URL the class's client; false (client kept) when refused.
-    static bool initWithRequestPrefix(const std::string& URLString);
-    static std::shared_ptr<YoutubeHTTPClient> sharedClient();
-
     // Videos by the ids in "id" (comma-separated), with "part" and "key".
     static void sendRequest(const std::string& path, ValueDictionary parameters, std::int32_t requestMethod,
                             VideoFetchSuccess success, VideoFetchFailure failure);
-
-    static void resetForTesting();
 };

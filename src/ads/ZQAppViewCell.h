@@ -23,7 +23,8 @@ public:
     static constexpr const char* kMaskImage = "ZQAppsViewController.bundle/ZQMaskImage";
 
     // A cell of the row size, gray selection, its price button as the accessory.
-    static std::shared_ptr<ZQAppViewCell> create(const std::string& reuseIdentifier, CGFloat width = 320);
+    [[nodiscard]] static std::shared_ptr<ZQAppViewCell> create(const std::string& reuseIdentifier,
+                                                               CGFloat width = 320);
     void initWithStyle(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
     void layoutSubviews() override;
 

@@ -11,9 +11,7 @@
 
 class UIInfo;
 
-class AppRecommendAdViewController : public TavikViewController,
-                                     public TavikViewControllerDelegate,
-                                     public SKStoreProductViewControllerDelegate {
+class AppRecommendAdViewController : public TavikViewController, public TavikViewControllerDelegate {
 public:
     std::shared_ptr<UIInfo> contentImageUI;
     std::shared_ptr<UIInfo> closeButtonUI;

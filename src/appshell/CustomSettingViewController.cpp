@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/sdk/SettingsAppSimulator.h"
 #include "platform/ui/UIAlertAction.h"
@@ -106,13 +107,11 @@ void CustomSettingViewController::implementParentClassProperty() {
 void CustomSettingViewController::viewWillAppear(bool animated) {
     TavikViewController::viewWillAppear(animated);
     if (!becomeActiveObserver_) {
-        std::weak_ptr<CustomSettingViewController> weak = self();
         becomeActiveObserver_ = NotificationCenter::defaultCenter().addObserver(
-            UIApplicationDidBecomeActiveNotification, nullptr, [weak](const Notification&) {
-                if (auto s = weak.lock()) {
-                    s->controllerDidBecomeActive();
-                }
-            });
+            UIApplicationDidBecomeActiveNotification, nullptr,
+            weakly(self(), [](CustomSettingViewController& s, const Notification&) {
+                s.controllerDidBecomeActive();
+            }));
     }
 }
 

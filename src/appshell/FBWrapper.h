@@ -31,8 +31,8 @@ public:
     static std::shared_ptr<FBSDKLoginButton> createLoginButton();
     static void onLoginButtonTapped(FBSDKLoginManager::Handler handler);
     // The maker's page.
-    static std::shared_ptr<FBSDKLikeControl> createLikeControl();
-    static std::shared_ptr<FBSDKLikeControl> createLikeControl(const std::string& objectID);
+    [[nodiscard]] static std::shared_ptr<FBSDKLikeControl> createLikeControl();
+    [[nodiscard]] static std::shared_ptr<FBSDKLikeControl> createLikeControl(const std::string& objectID);
     static std::optional<std::string> getAppLink();
 
     static bool share(const std::shared_ptr<FBSDKSharingDelegate>& delegate);

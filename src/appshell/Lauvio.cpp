@@ -26,6 +26,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 
@@ -249,11 +250,10 @@ void Lauvio::init() {
     developerVendorInfo();
     firstRun_ = std::make_shared<FirstRunSignal>();
 
-    std::weak_ptr<Lauvio> weak = shared_from_this();
     foregroundObserver_ = NotificationCenter::defaultCenter().addObserver(
-        UIApplicationWillEnterForegroundNotification, nullptr, [weak](const Notification&) {
-            if (auto self = weak.lock()) self->applicationWillEnterForeground();
-        });
+        UIApplicationWillEnterForegroundNotification, nullptr,
+        weakly(shared_from_this(),
+               [](Lauvio& self, const Notification&) { self.applicationWillEnterForeground(); }));
 
     appStoreCountry_ = storefrontForCountryCode(currentCountryCode());
     TLOG_INFO("[LauvioInfo] appStoreContry={}", appStoreCountry_);
@@ -267,9 +267,7 @@ void Lauvio::init() {
     TLOG_INFO("[LauvioInfo] applicationBundleID={}", applicationBundleID());
 
     // Runs once the current main-thread work (the launch) has returned.
-    DispatchQueue::main().async([weak] {
-        if (auto self = weak.lock()) self->applicationLaunched();
-    });
+    DispatchQueue::main().async(weakly(shared_from_this(), &Lauvio::applicationLaunched));
     if (!detectOnline()) checkForConnectivityInBackground();
 }
 
@@ -560,10 +558,9 @@ void Lauvio::applyStoreRecord(const Value& record) {
         const std::int64_t trackID = valueForKey("trackId", record).asInt();
         if (trackID > 0) {
             appStoreID_ = std::uint64_t(trackID);
-            std::weak_ptr<Lauvio> weak = shared_from_this();
-            dispatchAsyncToMain([weak, trackID] {
-                if (auto self = weak.lock()) self->setAppStoreIDOnMainThread(std::uint64_t(trackID));
-            });
+            dispatchAsyncToMain(weakly(shared_from_this(), [trackID](Lauvio& self) {
+                self.setAppStoreIDOnMainThread(std::uint64_t(trackID));
+            }));
             TLOG_INFO("[LauvioInfo] Lauvio found the app on iTunes. The App Store ID is {}", trackID);
         }
     }

@@ -47,7 +47,7 @@ public:
     void onFeedback();
 
     // A configured, not yet presented composer: recipient, subject and body with the information block.
-    static std::shared_ptr<MFMailComposeViewController> createFeedbackMailController();
+    [[nodiscard]] static std::shared_ptr<MFMailComposeViewController> createFeedbackMailController();
     // The body's trailing information block, from "\n\n\n\n-----…" to the closing dashes.
     static std::string feedbackInformationBlock();
     // Logs the outcome and dismisses the composer; shared with the table settings screen.

@@ -7,6 +7,7 @@
 #include "appshell/XGPushWrapper.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/CoreDataStack.h"
 #include "platform/core/Crypto.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -280,7 +281,7 @@ void TavikAppDelegate::checkICloudBackup() {
 
 void TavikAppDelegate::initCoreData() {
     if (!coreDataName_) return;
-    TLOG_INFO("Set up CoreData[{}]", *coreDataName_);
+    CoreDataStack::setupCoreDataStackWithStoreNamed(*coreDataName_);
 }
 
 void TavikAppDelegate::saveContext(bool async) {
@@ -289,8 +290,25 @@ void TavikAppDelegate::saveContext(bool async) {
         return;
     }
     willSaveContext();
-    // No object store is kept on this platform: a save has nothing to write and always succeeds.
-    if (async) TLOG_INFO("Save CoreData[{}] success...", *coreDataName_);
+    auto context = CoreDataStack::defaultContext();
+    if (!context) {
+        // The set-up failed (and said why): there is no store to write to.
+        if (async) TLOG_ERROR("Save CoreData[{}] fail: {}", *coreDataName_, "no persistent store");
+        return;
+    }
+    if (!async) {
+        context->saveToPersistentStoreAndWait();
+        return;
+    }
+    const std::string name = *coreDataName_;
+    context->saveToPersistentStoreWithCompletion(
+        [name](bool success, const std::optional<std::string>& error) {
+            if (success) {
+                TLOG_INFO("Save CoreData[{}] success...", name);
+            } else if (error) {
+                TLOG_ERROR("Save CoreData[{}] fail: {}", name, *error);
+            }
+        });
 }
 
 // --- Remote configuration answers ---

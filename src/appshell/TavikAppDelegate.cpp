@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/sdk/FBSDKApplicationDelegate.h"
+#include "platform/ui/NetworkActivityIndicatorManager.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
@@ -40,6 +41,7 @@ void TavikAppDelegate::initialize() {
     std::lock_guard lock(gInitMutex);
     if (gInitialized) return;
     gInitialized = true;
+    NetworkActivityIndicatorManager::sharedManager().setEnabled(true);
     std::optional<std::string> shader;
     if (hooks().readShaderFile) shader = hooks().readShaderFile("QuadEffects.vsh");
     if (!shader) TLOG_ERROR("Lack of run script...");

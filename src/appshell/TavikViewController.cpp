@@ -1,6 +1,7 @@
 #include "appshell/TavikViewController.h"
 
 #include "ads/ADConfigInfo.h"
+#include "ads/SKStoreProductViewController+Tavik.h"
 #include "ads/TavikAD.h"
 #include "appshell/Lauvio.h"
 #include "appshell/SocialShareModule.h"
@@ -12,6 +13,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -45,11 +47,11 @@ std::shared_ptr<TavikViewController> TavikViewController::selfPtr() {
 
 void TavikViewController::viewDidLoad() {
     UITransitioningViewController::viewDidLoad();
-    std::weak_ptr<TavikViewController> weak = selfPtr();
     refreshConfigObserver_ = NotificationCenter::defaultCenter().addObserver(
-        kTavikMsgRefreshConfigOK, nullptr, [weak](const Notification&) {
-            if (auto self = weak.lock()) self->tryTriggerRefreshConfigNotification();
-        });
+        kTavikMsgRefreshConfigOK, nullptr,
+        weakly(selfPtr(), [](TavikViewController& self, const Notification&) {
+            self.tryTriggerRefreshConfigNotification();
+        }));
 }
 
 void TavikViewController::viewWillAppear(bool animated) {
@@ -316,6 +318,33 @@ void TavikViewController::popoverControllerDidDismissPopover(UIPopoverController
 void TavikViewController::productViewControllerDidFinish(
     const std::shared_ptr<UIViewController>& productPage) {
     TavikAD::dismissViewController(productPage, true, {});
+}
+
+void TavikViewController::productViewControllerDidFinish(SKStoreProductViewController& productPage) {
+    productViewControllerDidFinish(productPage.shared_from_this());
+}
+
+void TavikViewController::gotoDirectRate() {
+    // Without a store id there is no page to load: the app is not on the App Store (yet).
+    if (Lauvio::sharedInstance().appStoreID() == 0) {
+        TLOG_ERROR("[AppStore][Rate] AppID invalid.");
+        SKStoreProductViewControllerTavik::generateError(std::nullopt, nullptr);
+        return;
+    }
+    auto page = std::make_shared<SKStoreProductViewController>();
+    page->setDelegate(selfPtr());
+    const std::string appID = Lauvio::sharedInstance().appStoreIDString();
+    page->loadProductWithParameters(
+        Value(ValueDictionary{{SKStoreProductParameterITunesItemIdentifier, Value(appID)}}),
+        weakly(selfPtr(), [page](TavikViewController& self, bool loaded,
+                                 const std::optional<std::string>& error) {
+            if (!loaded) {
+                TLOG_ERROR("[AppStore][Rate] Can't show the store page: {}", error.value_or("unknown error"));
+                SKStoreProductViewControllerTavik::generateError(error, nullptr);
+                return;
+            }
+            TavikAD::overPresentViewController(page, self.selfPtr(), true);
+        }));
 }
 
 bool TavikViewController::showTip(const std::optional<std::string>& key, const std::string& message,

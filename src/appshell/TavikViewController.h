@@ -16,6 +16,7 @@
 #include "appshell/TavikViewControllerDelegate.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/sdk/SKStoreProductViewController.h"
 #include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UITransitioningViewController.h"
 
@@ -32,6 +33,7 @@ inline constexpr const char* kTavikMsgRefreshConfigOK = "Tavik_Msg_RefreshConfig
 class TavikViewController : public UITransitioningViewController,
                             public SocialShareModuleDelegate,
                             public TavikADDelegate,
+                            public SKStoreProductViewControllerDelegate,
                             public UIPopoverControllerDelegate {
 public:
     // The system sheet's completion: activity type (none when cancelled), completed, returned items, error.
@@ -103,6 +105,10 @@ public:
     void popoverControllerDidDismissPopover(UIPopoverController& popover) override;
     // The in-app App Store page has finished.
     void productViewControllerDidFinish(const std::shared_ptr<UIViewController>& productPage);
+    void productViewControllerDidFinish(SKStoreProductViewController& productPage) override;
+    // This app's in-app App Store page over this screen, for the user to rate the app; it closes when the
+    // user leaves it. An error alert instead when the page cannot be loaded (no App Store id, no store).
+    void gotoDirectRate();
     // A "Hint" alert, shown at most maxCount times per key (every time without a key).
     bool showTip(const std::optional<std::string>& key, const std::string& message, long long maxCount);
     bool showTip(const std::optional<std::string>& key, const std::string& message);

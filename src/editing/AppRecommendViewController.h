@@ -24,8 +24,7 @@ class AppRecommendViewController : public TavikViewController,
                                    public TavikViewControllerDelegate,
                                    public CorvaneViewDataSource,
                                    public CorvaneViewDelegate,
-                                   public UIImageViewMaterialDelegate,
-                                   public SKStoreProductViewControllerDelegate {
+                                   public UIImageViewMaterialDelegate {
 public:
     using ConfigList = std::vector<std::shared_ptr<AppRecommendMaterialConfig>>;
 

@@ -22,7 +22,7 @@ public:
     static std::string itemNewName(const std::string& name) { return name + ".new"; }
     static std::string itemBakName(const std::string& name) { return name + ".bak"; }
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     // Validates, encrypts when asked and writes the data to `path` atomically; the status of the item named
     // `name` tells the outcome (saved, invalid, encrypt or write failed). A refused download leaves the

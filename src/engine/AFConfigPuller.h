@@ -22,7 +22,7 @@ public:
     static std::string itemNewPath(const std::string& name) { return itemPath(itemNewName(name)); }
     static std::string itemBakPath(const std::string& name) { return itemPath(itemBakName(name)); }
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     void get(const std::string& name) { get(name, true); }
     void get(const std::string& name, bool autoReplace) { get(name, autoReplace, false); }

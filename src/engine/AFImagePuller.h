@@ -19,7 +19,7 @@ public:
     static std::string itemNewPath(const std::string& name) { return itemPath(itemNewName(name)); }
     static std::string itemBakPath(const std::string& name) { return itemPath(itemBakName(name)); }
 
-    bool initWithBaseURL(const std::string& baseURL) override;
+    [[nodiscard]] bool initWithBaseURL(const std::string& baseURL) override;
 
     std::shared_ptr<AFInfo> get(const std::string& name) { return get(name, false); }
     std::shared_ptr<AFInfo> get(const std::string& name, bool encrypt) {

@@ -222,8 +222,7 @@ void BaseGameViewController::showAchievements() {
 }
 
 void BaseGameViewController::onRate() {
-    // The reviews page of this app in the store.
-    Lauvio::sharedInstance().openRatingsPageInAppStore();
+    gotoDirectRate();
 }
 
 void BaseGameViewController::onShare(const std::shared_ptr<UIImage>& image, const std::string& text) {

@@ -29,7 +29,8 @@ public:
                                                       const std::shared_ptr<SKNode>& parent);
     // The sprite built from the record and added to the parent, then the default dark layer, close type 1,
     // both switches off. False (logged) without a record or a parent.
-    bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent);
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+                                      const std::shared_ptr<SKNode>& parent);
 
     // Black at alpha 0.75 over the parent's frame.
     void setDefaultDarkLayer();

@@ -11,7 +11,7 @@ class NormalDistribution : public Probability {
 public:
     // Two phases, so that a subclass's calcDistribute makes the weights: make, then initWithCount(n).
     // n must be at least 1; otherwise logged, false, and no weights.
-    bool initWithCount(std::int64_t n);
+    [[nodiscard]] bool initWithCount(std::int64_t n);
 
     // n weights over [-radius, -radius + length], symmetric and peaking in the middle.
     virtual std::vector<double> calcDistribute(std::int64_t n) const;

@@ -22,7 +22,7 @@ std::shared_ptr<AVAudioPlayer> QTNAudio::startPlayer(const std::string& name, in
     auto player = AVAudioPlayer::playerWithContentsOfURL(*path);
     if (!player) return nullptr;
     player->setNumberOfLoops(numberOfLoops);
-    if (!player->prepareToPlay()) return player;
+    if (!player->prepareToPlay()) return nullptr;
     *started = player->play();
     return player;
 }

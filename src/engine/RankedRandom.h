@@ -6,7 +6,7 @@
 class RankedRandom {
 public:
     // False, with an error logged, when min > max or rankNum < 2.
-    bool initWithMin(double min, double max, std::int64_t rankNum);
+    [[nodiscard]] bool initWithMin(double min, double max, std::int64_t rankNum);
 
     // One of min, min + step, ..., max.
     double newValue() const;

@@ -36,13 +36,15 @@ inline std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UI
 
 // The initialisers: false (logged "UIInfo is nil...") without a record; the placing forms add nothing then.
 // Builds the sprite only: not placed, not added.
-bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<UIInfo>& info, bool encrypted);
+[[nodiscard]] bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<UIInfo>& info, bool encrypted);
 // Builds, places by the parent's frame height and adds to the parent.
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
-                  const std::shared_ptr<SKNode>& parent);
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
-                  const std::shared_ptr<SKNode>& parent, bool encrypted);
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
-                  const std::shared_ptr<SKNode>& parent, long height, bool encrypted);
+[[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
+                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent);
+[[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
+                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
+                                bool encrypted);
+[[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
+                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
+                                long height, bool encrypted);
 
 } // namespace SKSpriteNodeGame

@@ -25,9 +25,11 @@ public:
     alertWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent,
                     const std::shared_ptr<TavikAlertNodeDelegate>& delegate);
     // A panel (BasePanel::initWithBGInfo) with the delegate held weakly, no buttons, no swipe closing.
-    bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent,
-                        const std::shared_ptr<TavikAlertNodeDelegate>& delegate);
-    bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent);
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+                                      const std::shared_ptr<SKNode>& parent,
+                                      const std::shared_ptr<TavikAlertNodeDelegate>& delegate);
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+                                      const std::shared_ptr<SKNode>& parent);
 
     // A button inside the alert with the two looks, appended to nodes().
     std::shared_ptr<TavikSpriteNode> addButtonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,

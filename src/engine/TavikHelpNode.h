@@ -26,7 +26,8 @@ public:
                                                          const std::shared_ptr<SKNode>& parent);
     // A panel (BasePanel::initWithBGInfo) with a crop node over its rectangle. The parent is a scene or a
     // sprite: its width sets how finger movement maps to page movement.
-    bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent);
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+                                      const std::shared_ptr<SKNode>& parent);
 
     // A transparent hit area (the close record inset by width and height x (1 - scale) on each side) holding
     // the close button, named "enlarged_node". Hidden: shown on the last page only.

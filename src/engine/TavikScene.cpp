@@ -238,6 +238,8 @@ void TavikScene::handleTap(UITapGestureRecognizer* recognizer) {
         const Node top = topNodes_.front();
         auto* tapNode = dynamic_cast<TavikSKTapDelegate*>(top.get());
         if (!tapNode) return;
+        // Asked in the top node's parent's space, not with the scene point: a panel may sit in any
+        // layer, and one in a moved layer would otherwise never be hit where it is shown.
         const bool inside = top->containsPoint(pointInParent(*top, point, *this));
         auto panel = std::dynamic_pointer_cast<BasePanel>(top);
         if (inside || (panel && panel->viewSceneAsClickArea())) {
@@ -276,17 +278,7 @@ void TavikScene::handlePan(UIPanGestureRecognizer* recognizer) {
 
 void TavikScene::routePan(UIGestureRecognizerState state, CGPoint point, CGPoint velocity,
                           UIPanGestureRecognizer* recognizer) {
-    Node candidate;
-    if (!topNodes_.empty() && node(topNodes_.front(), point)) {
-        candidate = topNodes_.front();
-    } else {
-        for (const auto& target : nodes_) {
-            if (node(target, point)) {
-                candidate = target;
-                break;
-            }
-        }
-    }
+    const Node candidate = panCandidate(point);
     auto* panNode = candidate ? dynamic_cast<TavikSKPanDelegate*>(candidate.get()) : nullptr;
 
     auto& previous = pannedNode();
@@ -316,6 +308,29 @@ void TavikScene::routePan(UIGestureRecognizerState state, CGPoint point, CGPoint
         return;
     }
     if (topNodes_.empty()) handleFurtherPan(recognizer);
+}
+
+TavikScene::Node TavikScene::panCandidate(CGPoint point) const {
+    if (!topNodes_.empty() && node(topNodes_.front(), point)) return topNodes_.front();
+    for (const auto& target : nodes_) {
+        if (node(target, point)) return target;
+    }
+    return nullptr;
+}
+
+bool TavikScene::scrollWheel(CGPoint viewPoint, CGPoint delta) {
+    if (!view() || pannedNode()) return false;
+    const CGPoint from = convertPointFromView(viewPoint);
+    const CGPoint to = convertPointFromView(CGPointMake(viewPoint.x + delta.x, viewPoint.y + delta.y));
+    const Node candidate = panCandidate(from);
+    if (!dynamic_cast<TavikSKPanDelegate*>(candidate.get())) return false;
+    routePan(UIGestureRecognizerState::Began, from, CGPointZero, nullptr);
+    // The move is asked of the node the pan began on, wherever the pointer's step lands.
+    auto* panNode = dynamic_cast<TavikSKPanDelegate*>(candidate.get());
+    pannedNode().reset();
+    panNode->onScrolling(pointInParent(*candidate, to, *this));
+    panNode->onScrollEnd(pointInParent(*candidate, to, *this), CGPointZero);
+    return true;
 }
 
 void TavikScene::handleLongPress(UILongPressGestureRecognizer* /*recognizer*/) {}

@@ -54,7 +54,7 @@ public:
 
     // --- Life cycle. Subclasses call through first.
     // Aspect fill, no targets, displaySceneName = the class name.
-    bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size) override;
     // Registers with the host, replaces the view's recognizers with tap, pan and long press, refreshes
     // the banner.
     void didMoveToView(const std::shared_ptr<SKView>& view) override;
@@ -94,6 +94,9 @@ public:
     virtual void handleFurtherTap(UITapGestureRecognizer* recognizer);
     virtual void handleFurtherPan(UIPanGestureRecognizer* recognizer);
     virtual void handleFurtherLongPress(UILongPressGestureRecognizer* recognizer);
+    // The wheel pans the node under the pointer as a finger would: a start there, one move by the wheel's
+    // step, an end without speed. Nodes that take no pans leave it alone.
+    bool scrollWheel(CGPoint viewPoint, CGPoint delta) override;
 
     // --- Handlers, click effects and sounds.
     // Calls the handler with as many of node and point (scene coordinates) as it takes.
@@ -188,6 +191,8 @@ protected:
 private:
     void routePan(UIGestureRecognizerState state, CGPoint scenePoint, CGPoint velocity,
                   UIPanGestureRecognizer* recognizer);
+    // The pan target under the point: the top node when it holds the point, else the first target that does.
+    Node panCandidate(CGPoint scenePoint) const;
     void removeTopNodeAndRun(const Node& node, const std::function<void()>& block);
 
     std::vector<Node> nodes_;

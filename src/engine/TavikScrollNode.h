@@ -39,9 +39,9 @@ public:
                         const std::shared_ptr<SKNode>& addTo,
                         const std::shared_ptr<TavikScrollNodeDelegate>& delegate);
     // The scroll-area record's rectangle is relative to the background record's.
-    bool initWithDirection(bool horizontal, const Info& background, const Info& scroll,
-                           const std::shared_ptr<SKNode>& addTo,
-                           const std::shared_ptr<TavikScrollNodeDelegate>& delegate);
+    [[nodiscard]] bool initWithDirection(bool horizontal, const Info& background, const Info& scroll,
+                                         const std::shared_ptr<SKNode>& addTo,
+                                         const std::shared_ptr<TavikScrollNodeDelegate>& delegate);
 
     // --- Content.
     // An item at the next grid slot, named after the record's image.

@@ -35,12 +35,13 @@ public:
                                                          CGFloat height, CGFloat cornerRadius);
 
     // The sprite initialisers of the layout factories, each followed by the click set-up.
-    bool initWithInfo(const std::shared_ptr<UIInfo>& info, bool encrypted);
-    bool initWithInfo(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent);
-    bool initWithInfo(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
-                      bool encrypted);
-    bool initWithInfo(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent, long height,
-                      bool encrypted);
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info, bool encrypted);
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+                                    const std::shared_ptr<SKNode>& parent);
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+                                    const std::shared_ptr<SKNode>& parent, bool encrypted);
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+                                    const std::shared_ptr<SKNode>& parent, long height, bool encrypted);
 
     // The target is held weakly. The target must be (or derive from) the class of the operation.
     template <class T, class C, class... Args>

@@ -26,8 +26,9 @@ public:
     // The background sprite in the parent, without a dark layer (add one with setDefaultDarkLayer), close
     // type 0 (push back), both tap switches off; the text rectangle and colour from the text-area record.
     // False (logged) when a record or the parent is missing.
-    bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<UIInfo>& textAreaInfo,
-                        const std::shared_ptr<SKNode>& parent);
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+                                      const std::shared_ptr<UIInfo>& textAreaInfo,
+                                      const std::shared_ptr<SKNode>& parent);
 
     // Lays the message out, replacing the lines of an earlier text. Logged and ignored while the line height
     // is unset or the font unknown. An empty message lays out no lines.

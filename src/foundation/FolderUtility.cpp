@@ -8,6 +8,7 @@
 #include "platform/core/PasswordCryptor.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UTF8.h"
 #include "platform/graphics/UIImage.h"
 
 #include <nlohmann/json.hpp>
@@ -37,37 +38,6 @@ bool checkFileName(const std::string& name, const char* operation) {
     if (FileSystem::isPlainFileName(name)) return true;
     TLOG_ERROR("{}: refused file name[{}]", operation, name);
     return false;
-}
-
-bool isValidUTF8(const Data& bytes) {
-    std::size_t i = 0, n = bytes.size();
-    while (i < n) {
-        std::uint8_t c = bytes[i];
-        std::size_t extra;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // The byte length of a new-line character at `at` (LF, VT, FF, CR, NEL, LS, PS), else 0.
@@ -201,7 +171,7 @@ std::optional<std::vector<std::string>> FolderUtility::readFileLineByLineWithNam
         return std::nullopt;
     }
     auto bytes = FileSystem::readFile(*path);
-    if (!bytes || !isValidUTF8(*bytes)) {
+    if (!bytes || !UTF8::isValid(*bytes)) {
         TLOG_ERROR("Read file[{}.{}] failed: {}", name, type,
                    bytes ? "not UTF-8 text" : "cannot read the file");
         return std::nullopt;
@@ -279,7 +249,7 @@ std::optional<std::string> FolderUtility::readEncryptedFileWithPath(const std::s
         TLOG_ERROR("Decrypt file[{}] failed: {}", path, error);
         return std::nullopt;
     }
-    if (!isValidUTF8(*plain)) {
+    if (!UTF8::isValid(*plain)) {
         TLOG_ERROR("Decrypt file[{}] failed: {}", path, "the plain bytes are not UTF-8 text");
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ public:
 
     // Keys "imageData" (the bytes) and "encrypted" (a number holding the flag).
     void encodeWithCoder(KeyedArchiver& coder) const override;
-    bool initWithCoder(const KeyedUnarchiver& coder) override;
+    [[nodiscard]] bool initWithCoder(const KeyedUnarchiver& coder) override;
 
 private:
     bool encrypted_ = false;

@@ -1,20 +1,12 @@
 #include "foundation/UIInfo.h"
 
-#include "platform/core/DeviceProfile.h"
 #include "platform/core/UserDefaults.h"
 
 std::optional<std::string> UIInfo::preferredLanguage() {
     Value languages = UserDefaults::standardUserDefaults().objectForKey("AppleLanguages");
-    if (languages.isArray()) {
-        const Value& first = languages.at(0);
-        if (first.isString()) return first.string();
-        return std::nullopt;
-    }
-    // Without the preference, the device's own language list stands in for the global domain.
-    if (languages.isNull()) {
-        const auto& profileLanguages = DeviceProfile::current().preferredLanguages;
-        if (!profileLanguages.empty()) return profileLanguages.front();
-    }
+    if (!languages.isArray()) return std::nullopt;
+    const Value& first = languages.at(0);
+    if (first.isString()) return first.string();
     return std::nullopt;
 }
 

@@ -40,12 +40,12 @@ public:
 
     UIInfo() = default;
     // Prefix form: the bundle file that best fits the device and the interface language.
-    bool initWithImageNamePrefix(const std::string& prefix);
+    [[nodiscard]] bool initWithImageNamePrefix(const std::string& prefix);
     // Dictionary form: the entry of the layout dictionary for the prefix (with the device and language
     // suffixes tried first); its optional "path", "color", "rect" and "interval" strings.
-    bool initWithData(const Value& data, const std::string& prefix);
+    [[nodiscard]] bool initWithData(const Value& data, const std::string& prefix);
     // Path form: the layout from the given image name's size part.
-    bool initWithImagePath(const std::string& path);
+    [[nodiscard]] bool initWithImagePath(const std::string& path);
     // Frame (0, 0, width, height), no name, extra values 0.
     bool initWithSize(CGSize size);
 

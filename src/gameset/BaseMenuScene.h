@@ -50,7 +50,7 @@ public:
 
     // --- The menu.
     // Sound switch and click sound from the shared game-set object; padding 15.
-    bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size) override;
     ~BaseMenuScene() override;
     // The hint on the first appearance of any menu, the saved position on every later one.
     void didMoveToView(const std::shared_ptr<SKView>& view) override;

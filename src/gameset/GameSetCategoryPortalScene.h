@@ -18,7 +18,7 @@ public:
     static void resetForTesting();
 
     // Without a play button.
-    bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size) override;
 
     void decodeUI() override;
     void drawContent() override;

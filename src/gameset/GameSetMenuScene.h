@@ -20,9 +20,9 @@ public:
     // No title, rate button (tests).
     static void resetForTesting();
 
-    bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size) override;
     // The type is not used.
-    bool initWithSize(CGSize size, std::int64_t type);
+    [[nodiscard]] bool initWithSize(CGSize size, std::int64_t type);
 
     virtual void decodeUI();
     virtual void drawBackground();

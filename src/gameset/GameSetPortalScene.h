@@ -5,8 +5,8 @@
 class GameSetPortalScene : public TavikScene {
 public:
     // With a play button.
-    bool initWithSize(CGSize size) override;
-    bool initWithSize(CGSize size, bool needPlayButton);
+    [[nodiscard]] bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size, bool needPlayButton);
 
     virtual void decodeUI();
     virtual void drawBackground();

@@ -38,6 +38,11 @@ void GameSetSharedObject::setOneLineIconNum(std::int64_t count) {
     BaseMenuScene::setOneLineIconNum(count);
 }
 
+void GameSetSharedObject::setCategoryNumCurrentCategory(std::int64_t categoryNum,
+                                                        std::int64_t currentCategory) {
+    BaseMenuScene::setCategoryNum(categoryNum, currentCategory);
+}
+
 void GameSetSharedObject::setGamePattern(const std::string& pattern) {
     BaseMenuScene::setGamePattern(pattern);
 }

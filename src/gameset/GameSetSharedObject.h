@@ -30,6 +30,9 @@ public:
 
     // The game menu.
     static void setOneLineIconNum(std::int64_t count);
+    // The menu's `setCategoryNum:currentCategory:`, named apart from the category portal's
+    // setCategoryNum(categoryNum, oneLineCategoryNum), whose C++ signature is the same.
+    static void setCategoryNumCurrentCategory(std::int64_t categoryNum, std::int64_t currentCategory);
     static void setGamePattern(const std::string& pattern);
     static void setIconHasPhoneAndPadVersion();
     static void setIconIsPNG(bool png);

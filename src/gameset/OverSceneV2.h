@@ -28,7 +28,7 @@ public:
     static void resetForTesting();
 
     using TavikScene::initWithSize;
-    bool initWithSize(CGSize size, std::int64_t score, GameSetGameType type);
+    [[nodiscard]] bool initWithSize(CGSize size, std::int64_t score, GameSetGameType type);
 
     virtual void decodeUI();
     virtual void drawBackground();

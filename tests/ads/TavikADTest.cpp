@@ -452,6 +452,15 @@ TEST_F(TavikADTest, ResetRootViewControllerReplacesTheBottom) {
     EXPECT_EQ(first->parentViewController(), nullptr);
 }
 
+TEST_F(TavikADTest, PrintTopViewControllerHierarchyOfAnEmptyStackNamesNoController) {
+    auto root = makeRoot();
+    ASSERT_TRUE(root->viewControllers().empty());
+    LogCapture log(true);
+    EXPECT_EQ(TavikAD::printTopViewControllerHierarchy("Nothing"), 1);
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"---------- Nothing -----------", "(null)",
+                                                        "----------------------------------"}));
+}
+
 TEST_F(TavikADTest, PrintTopViewControllerHierarchy) {
     launch();
     {

@@ -26,6 +26,7 @@
 #include "foundation/UIImage+Encryption.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/CoreDataStack.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/NotificationCenter.h"
@@ -104,6 +105,7 @@ protected:
     }
 
     static void resetAll() {
+        CoreDataStack::cleanUp();
         loop().resetForTesting();
         Settings::shared().resetForTesting();
         defaults().resetForTesting();

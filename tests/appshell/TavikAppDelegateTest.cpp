@@ -1,7 +1,11 @@
 #include "appshell/TavikAppDelegate.h"
 
 #include "AppShellTestSupport.h"
+#include "platform/core/CoreDataStack.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/NetworkActivityIndicatorManager.h"
 #include "platform/ui/UINavigationController.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
@@ -144,6 +148,19 @@ TEST_F(TavikAppDelegateTest, FirstRunWaitsForTheLookupAndTheConfigurationNoLonge
     EXPECT_GT(end, timedOut); // the configuration was waited for inside the launch
     EXPECT_TRUE(defaults().boolForKey("hasGotConfig"));
     EXPECT_EQ(server.requestCount("/release/ad-config.txt"), 1u);
+}
+
+TEST_F(TavikAppDelegateTest, ClassInitialisationTurnsTheNetworkActivityIndicatorOn) {
+    TavikAppDelegate::resetForTesting();
+    auto& indicator = NetworkActivityIndicatorManager::sharedManager();
+    indicator.resetForTesting();
+    auto delegate = std::make_shared<RecordingAppDelegate>();
+    EXPECT_TRUE(indicator.isEnabled());
+    indicator.incrementActivityCount();
+    EXPECT_TRUE(app().isNetworkActivityIndicatorVisible()) << "shown while a request runs";
+    indicator.decrementActivityCount();
+    EXPECT_FALSE(app().isNetworkActivityIndicatorVisible());
+    indicator.resetForTesting();
 }
 
 TEST_F(TavikAppDelegateTest, ShaderCheckRunsOncePerProcessBeforeTheLaunch) {
@@ -410,9 +427,56 @@ TEST_F(TavikAppDelegateTest, CoreDataSavesOnlyWithAStoreName) {
     LogCapture log(true);
     delegate->saveContext(true);
     EXPECT_TRUE(log.hasMessage("Assign core data name first...", LogFlagError));
+    EXPECT_FALSE(CoreDataStack::defaultContext());
+}
+
+TEST_F(TavikAppDelegateTest, CoreDataStoreIsAFileInTheSandboxThatSavesCommit) {
+    const std::string path = Sandbox::libraryDirectory() + "/Application Support/Games.sqlite";
+    auto delegate = std::make_shared<RecordingAppDelegate>();
     delegate->setCoreDataName("Games");
+    app().setDelegate(delegate);
+    app().launchWithOptions({});
+    ASSERT_TRUE(FileSystem::fileExists(path)) << "the launch sets the store up";
+    auto context = CoreDataStack::defaultContext();
+    ASSERT_TRUE(context);
+
+    LogCapture log(true);
+    // Nothing changed: nothing is written, and no success is claimed.
     delegate->saveContext(true);
-    EXPECT_TRUE(log.hasMessage("Save CoreData[Games] success..."));
+    loop().runFor(0.1);
+    EXPECT_FALSE(log.contains("Save CoreData[Games]"));
+
+    context->setValue("bestScore", Value(std::int64_t(42)));
+    delegate->saveContext(true);
+    context->waitForSaves();
+    loop().runPending();
+    EXPECT_TRUE(log.hasMessage("Save CoreData[Games] success...", LogFlagInfo));
+    EXPECT_FALSE(context->hasChanges());
+
+    // The synchronous save at termination has written the store when it returns.
+    context->setValue("level", Value("seven"));
+    app().terminate();
+    EXPECT_FALSE(context->hasChanges());
+    ASSERT_TRUE(CoreDataStack::setupCoreDataStackWithStoreNamed("Games"));
+    auto reopened = CoreDataStack::defaultContext();
+    EXPECT_EQ(reopened->valueForKey("bestScore"), Value(std::int64_t(42)));
+    EXPECT_EQ(reopened->valueForKey("level"), Value("seven"));
+    CoreDataStack::cleanUp();
+}
+
+TEST_F(TavikAppDelegateTest, CoreDataStoreThatCannotOpenFailsItsSavesWithTheLine) {
+    // A folder where the store file should be.
+    ASSERT_TRUE(
+        FileSystem::createDirectories(Sandbox::libraryDirectory() + "/Application Support/Broken.sqlite"));
+    auto delegate = std::make_shared<RecordingAppDelegate>();
+    delegate->setCoreDataName("Broken");
+    LogCapture log(true);
+    delegate->initCoreData();
+    EXPECT_FALSE(CoreDataStack::defaultContext());
+    EXPECT_TRUE(log.contains("[CoreData] Cannot open the store", LogFlagError));
+    delegate->saveContext(true);
+    EXPECT_TRUE(log.hasMessage("Save CoreData[Broken] fail: no persistent store", LogFlagError));
+    EXPECT_FALSE(log.contains("success"));
 }
 
 } // namespace

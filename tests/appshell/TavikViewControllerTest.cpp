@@ -438,3 +438,35 @@ TEST_F(TavikViewControllerTest, KeyboardBoundsAreTrackedOnlyWhenAsked) {
 }
 
 } // namespace
+
+TEST_F(TavikViewControllerTest, DirectRateShowsTheStorePageOverTheScreenUntilTheUserLeavesIt) {
+    defaults().setInteger("LauvioAppStoreID", 1234567);
+    SKStoreProductViewController::resetForTesting();
+    screen->gotoDirectRate();
+    settle();
+    auto page = std::dynamic_pointer_cast<SKStoreProductViewController>(screen->presentedViewController());
+    ASSERT_TRUE(page) << "the page covers the screen";
+    EXPECT_EQ(page->productIdentifier(), "1234567");
+    EXPECT_EQ(SKStoreProductViewController::loadedProductsForTesting(), std::vector<std::string>{"1234567"});
+
+    page->tapPage();
+    settle();
+    EXPECT_FALSE(screen->presentedViewController()) << "leaving the page closes it";
+}
+
+TEST_F(TavikViewControllerTest, DirectRateWithoutAStoreIdShowsTheErrorAlertInstead) {
+    defaults().setInteger("LauvioAppStoreID", 0);
+    SKStoreProductViewController::resetForTesting();
+    LogCapture log;
+    const std::size_t before = UIAlertView::shownForTesting().size();
+    screen->gotoDirectRate();
+    settle();
+    EXPECT_FALSE(std::dynamic_pointer_cast<SKStoreProductViewController>(screen->presentedViewController()));
+    EXPECT_TRUE(SKStoreProductViewController::loadedProductsForTesting().empty());
+    const auto alerts = UIAlertView::shownForTesting();
+    ASSERT_EQ(alerts.size(), before + 1);
+    EXPECT_EQ(alerts.back()->title(), "Error");
+    EXPECT_EQ(alerts.back()->message(),
+              Lauvio::sharedInstance().applicationName() + " is not yet on the App Store.");
+    EXPECT_TRUE(log.contains("[AppStore][Rate] AppID invalid."));
+}

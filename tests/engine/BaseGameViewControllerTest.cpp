@@ -54,7 +54,7 @@ public:
     void layoutScene() override {
         ++layoutSceneCalls;
         scene = std::make_shared<HostedScene>();
-        scene->initWithSize(skView()->bounds().size);
+        EXPECT_TRUE(scene->initWithSize(skView()->bounds().size));
         scene->log = &log;
         skView()->presentScene(scene);
     }

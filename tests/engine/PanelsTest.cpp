@@ -43,7 +43,8 @@ struct Recorder : TavikAlertNodeDelegate {
         calls.push_back(fmt::format("{} {}", child ? child->name() : "(null)", index));
     }
     bool respondsToAlertNodeAt() const override { return withPoint; }
-    void alertNode(const std::shared_ptr<TavikAlertNode>&, const Node& child, std::int64_t index, CGPoint at) override {
+    void alertNode(const std::shared_ptr<TavikAlertNode>&, const Node& child, std::int64_t index,
+                   CGPoint at) override {
         calls.push_back(fmt::format("{} {} at ({}, {})", child->name(), index, at.x, at.y));
     }
 };
@@ -90,7 +91,7 @@ TEST(BasePanelTest, TheDarkLayerCoversTheParentAndFollowsThePanel) {
     EXPECT_EQ(dark->zPosition(), 10000.5);
     // Through the scene's top-node stack, which sees a plain node.
     auto tavikScene = std::make_shared<TavikScene>();
-    tavikScene->initWithSize({400, 400});
+    EXPECT_TRUE(tavikScene->initWithSize({400, 400}));
     auto top = BasePanel::panelWithBGInfo(record(kAlertRect), tavikScene);
     tavikScene->addTopTarget(top);
     EXPECT_EQ(top->zPosition(), 10000);
@@ -190,11 +191,11 @@ TEST(TavikAlertNodeTest, ASteepSwipeUpClosesTheAlert) {
         bool closeOnSwipeUp;
         bool closes;
     };
-    const Row rows[] = {{{0, 300}, true, true},    {{-100, 300}, true, true}, {{300, 300}, true, false},
+    const Row rows[] = {{{0, 300}, true, true},     {{-100, 300}, true, true}, {{300, 300}, true, false},
                         {{-300, 300}, true, false}, {{0, -300}, true, false},  {{0, 300}, false, false}};
     for (const Row& row : rows) {
         auto scene = std::make_shared<TavikScene>();
-        scene->initWithSize({400, 400});
+        EXPECT_TRUE(scene->initWithSize({400, 400}));
         auto alert = makeAlert(scene, nullptr);
         scene->addTopTarget(alert);
         alert->setCloseOnSwipeUp(row.closeOnSwipeUp);
@@ -233,7 +234,7 @@ TEST(TavikAlertNodeTest, AnAlertOnTopOfASceneTakesItsTapsAndClosesAfterTheEffect
         auto view = TavikSKView::viewWithFrame({{0, 0}, {400, 400}});
         window->addSubview(view);
         auto scene = std::make_shared<AlertScene>();
-        scene->initWithSize({400, 400});
+        EXPECT_TRUE(scene->initWithSize({400, 400}));
         {
             LogCapture quiet(true); // no host controller here
             view->presentScene(scene);

@@ -196,7 +196,7 @@ TEST(NormalDistribution, HalvesFavourOneEnd) {
 
     // Weights shrink (descend) or grow (ascend) with the index.
     auto five = std::make_shared<DescendDistribution>();
-    five->initWithCount(5);
+    EXPECT_TRUE(five->initWithCount(5));
     const auto w = five->calcDistribute(5);
     for (std::size_t i = 1; i < w.size(); ++i)
         EXPECT_LT(w[i], w[i - 1]);

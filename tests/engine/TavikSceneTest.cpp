@@ -143,7 +143,7 @@ public:
         view = TavikSKView::viewWithFrame({{0, 0}, {320, kHeight}});
         window->addSubview(view);
         scene = std::make_shared<RecordingScene>();
-        scene->initWithSize({320, kHeight});
+        EXPECT_TRUE(scene->initWithSize({320, kHeight}));
         scene->log = &log;
         LogCapture quiet(true); // no host in these tests: "Can't be here..."
         view->presentScene(scene);
@@ -206,7 +206,7 @@ TEST_F(TavikSceneTest, EnteringTheViewSetsUpTheSceneAndItsRecognizers) {
 
     // The next scene replaces the recognizers instead of adding to them.
     auto next = std::make_shared<RecordingScene>();
-    next->initWithSize({320, kHeight});
+    EXPECT_TRUE(next->initWithSize({320, kHeight}));
     next->log = &log;
     LogCapture quiet(true);
     view->presentScene(next);
@@ -309,6 +309,18 @@ TEST_F(TavikSceneTest, TapRouting) {
          },
          {90, 110},
          {"click T (-10, 10)"}},
+        {"a top node inside a moved layer is hit where it is shown",
+         [&](auto& t) {
+             // Panels take any parent: the scene point is tested in that parent's space.
+             auto layer = SKNode::node();
+             layer->setPosition(CGPointMake(100, 100));
+             t.scene->addChild(layer);
+             auto top = makeNode<TapNode>("T", {50, 50}, &t.log);
+             layer->addChild(top);
+             t.scene->addTopTarget(top);
+         },
+         {150, 150},
+         {"click T (0, 0)"}},
         {"nothing outside a top node reaches the targets below",
          [&](auto& t) {
              t.scene->addTarget(plain(t, "A", {100, 100}), handler);

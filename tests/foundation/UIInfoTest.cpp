@@ -11,6 +11,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "support/LogCapture.h"
+#include "support/RectExpectations.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,13 +43,6 @@ double px(double value, double canvas, double screen) {
 // A screen fraction as written in a name: read in single precision.
 double fr(double value, double screen) {
     return double(float(value)) * screen;
-}
-
-void expectRect(CGRect actual, CGRect expected) {
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-9);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-9);
-    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-9);
-    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-9);
 }
 
 class UIInfoTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "foundation/CommonUtility.h"
 #include "foundation/FolderConstants.h"
 #include "foundation/UIDeviceHardware.h"
+#include "support/RectExpectations.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -127,12 +128,5 @@ protected:
 
     std::string bundle_;
 };
-
-inline void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-6) {
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance);
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance);
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance);
-}
 
 } // namespace viewhelpers

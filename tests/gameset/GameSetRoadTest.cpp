@@ -1,14 +1,12 @@
-// The road of one game through the real launch, headless: portal, play, DaroriraRava answered right from
-// the generator's question a few times, the time running out, the over scene, replay. Set
+// The road of one game through the app's real launch, headless: portal, play, DaroriraRava answered right
+// from the generator's question a few times, the time running out, the over scene, replay. Set
 // TAVIK_SCREENSHOT_DIR to keep the frames of each step.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
-#include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
@@ -21,57 +19,14 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "support/LogCapture.h"
 
-using gamesettest::shownScene;
-
 namespace {
 
-// This app's game-set hooks.
-
-class GameSetRoadTest : public appshelltest::AppShellTest {
+class GameSetRoadTest : public gamesettest::AppRoadTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        AppRoadTest::SetUp();
         Random::seed(3);
     }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    bool launch() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
-        if (!driver) return false;
-        driver->step(0.5);
-        return true;
-    }
-
-    void tapNode(const std::shared_ptr<SKNode>& node) {
-        ASSERT_TRUE(node);
-        auto scene = shownScene();
-        ASSERT_TRUE(scene && scene->view());
-        const CGRect frame = node->calculateAccumulatedFrame();
-        CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
-        driver->tap(scene->view()->convertPointToWindow(scene->convertPointToView(centre)));
-        driver->step(1.0 / 30);
-    }
-
-    void snapshot(const std::string& name) {
-        auto image = driver->screenshot();
-        ASSERT_TRUE(image);
-        if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {
-            FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
-                                            UIImagePNGRepresentation(image));
-        }
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

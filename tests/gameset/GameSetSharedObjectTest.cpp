@@ -112,4 +112,9 @@ TEST_F(GameSetNamesTest, ForwardersReachTheParameters) {
     EXPECT_EQ(GameSetCategoryPortalScene::oneLineCategoryNum(), 3);
     GameSetSharedObject::setUseStickManSkin(false);
     EXPECT_FALSE(BaseMenuScene::useStickManSkin());
+    // The menu's slice goes to the menu, leaving the portal's categories alone.
+    GameSetSharedObject::setCategoryNumCurrentCategory(4, 2);
+    EXPECT_EQ(BaseMenuScene::categoryNum(), 4);
+    EXPECT_EQ(BaseMenuScene::currentCategory(), 2);
+    EXPECT_EQ(GameSetCategoryPortalScene::categoryNum(), 6);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the game-set tests: a fresh sandbox and defaults, the built bundle, the manual clock, an
-// English store-listed app, and a window with the games' SpriteKit view at the iPhone 6 Plus point size.
+// English store-listed app, and a window with the games' SpriteKit view at the iPhone 6 Plus point size;
+// and the roads: the app's own delegate launched through the host, as the program runs it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "ads/ADConfigInfo.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoAD.h"
+#include "appshell/AppShellTestSupport.h"
 #include "appshell/Lauvio.h"
 #include "engine/GameKitHelper.h"
 #include "engine/TavikSKView.h"
@@ -22,20 +25,25 @@
 #include "gameset/GameSetCategoryPortalScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetGameViewController.h"
+#include "gameset/GameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostTestDriver.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKAudioSink.h"
 #include "platform/sprite/SKNode.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
+#include "support/HostDriving.h"
 
 namespace gamesettest {
 
@@ -141,6 +149,57 @@ protected:
     std::shared_ptr<RecordingSink> sink;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<TavikSKView> view;
+};
+
+// A road through the app: the program's own delegate (app/AppDelegate, with every class-load hook the
+// program runs) launched headless on the manual clock, or in a window, with the full bundle and fresh
+// game-set state. Set TAVIK_SCREENSHOT_DIR to keep the snapshots.
+class AppRoadTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        resetGameSet();
+        appshelltest::setChinese(false);
+        // No ad covers the road: every load fails, as the README's "ads off" file makes it.
+        const std::string adsOff = std::string(TAVIK_FIXTURES_DIR) + "/ad-sim-off.json";
+        const auto script = FileSystem::readFile(adsOff);
+        ASSERT_TRUE(script);
+        ASSERT_TRUE(FileSystem::writeFileAtomically(AdNetworkSimulator::scriptFilePath(), *script));
+        ASSERT_TRUE(AdNetworkSimulator::sharedInstance().loadScriptFile(adsOff)) << "every entry is read";
+    }
+    void TearDown() override {
+        driver.reset();
+        resetGameSet();
+        appshelltest::setChinese(false);
+        AppShellTest::TearDown();
+    }
+
+    // False (the test skips) where nothing can be drawn with, or no window opens.
+    bool launch(HostTestDriver::Options options) {
+        const HostApp app = AppDelegate::hostApp();
+        app.load();
+        driver = HostTestDriver::launch(app.makeDelegate(), options);
+        if (!driver) return false;
+        driver->step(0.5);
+        return true;
+    }
+    bool launch(const std::string& device = "iphone6plus") {
+        HostTestDriver::Options options;
+        options.device = device;
+        return launch(options);
+    }
+
+    // The scene the game-set host shows.
+    std::shared_ptr<SKScene> shownScene() {
+        auto host =
+            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+        return host && host->skView() ? host->skView()->scene() : nullptr;
+    }
+    void tapNode(const std::shared_ptr<SKNode>& node) { hostdriving::tapNode(*driver, node); }
+    void snapshot(const std::string& name) { hostdriving::snapshot(*driver, name); }
+
+    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace gamesettest

@@ -1,6 +1,7 @@
 #include "platform/core/UserDefaults.h"
 
 #include "TempSandbox.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/PropertyList.h"
 #include "support/LogCapture.h"
@@ -49,6 +50,18 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
 
     auto all = defaults.dictionaryRepresentation();
     EXPECT_EQ(all, (ValueDictionary{{"level", 3}, {"sound", true}}));
+}
+
+TEST_F(UserDefaultsTest, TheDevicesLanguagesAnswerUnderTheAppsOwnAndTheRegistered) {
+    DeviceProfile::setCurrent(DeviceProfile::current().withLanguage("zh-Hans"));
+    EXPECT_EQ(defaults.objectForKey("AppleLanguages").at(0), Value("zh-Hans"));
+    defaults.registerDefaults({{"AppleLanguages", Value(ValueArray{Value("ar")})}});
+    EXPECT_EQ(defaults.objectForKey("AppleLanguages").at(0), Value("ar"));
+    defaults.setObject("AppleLanguages", Value(ValueArray{Value("en")}));
+    EXPECT_EQ(defaults.objectForKey("AppleLanguages").at(0), Value("en"));
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk().count("AppleLanguages"), 1u) << "only the app's own value is written";
+    DeviceProfile::resetForTesting();
 }
 
 TEST_F(UserDefaultsTest, TypedGettersConvertAsThePlatformDoes) {

@@ -5,14 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+#include "support/RectExpectations.h"
 
-void expectRectNear(CGRect a, CGRect b) {
-    EXPECT_NEAR(a.origin.x, b.origin.x, 1e-9);
-    EXPECT_NEAR(a.origin.y, b.origin.y, 1e-9);
-    EXPECT_NEAR(a.size.width, b.size.width, 1e-9);
-    EXPECT_NEAR(a.size.height, b.size.height, 1e-9);
-}
+namespace {
 
 TEST(GeometryTest, RectFunctions) {
     struct Case {
@@ -37,7 +32,7 @@ TEST(GeometryTest, RectFunctions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRectNear(c.result, c.expected);
+        expectRect(c.result, c.expected);
     }
     EXPECT_TRUE(CGRectIsNull(CGRectIntersection(r, CGRectMake(100, 100, 1, 1))));
     EXPECT_TRUE(CGRectIsNull(CGRectInset(r, 20, 0)));

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Settings.h"
 #include "platform/gl/GLContext.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostOptions.h"
@@ -177,6 +179,25 @@ TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {
     EXPECT_EQ(Host::run(options, app), 2);
     options.scriptPath = (folder / "missing.txt").string();
     EXPECT_EQ(Host::run(options, app), 2);
+}
+
+TEST_F(HostRun, AnUnknownSettingIsRefusedNamingTheKnownOnes) {
+    Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+    Settings::shared().resetForTesting();
+    HostApp app;
+    app.name = "host-test";
+    HostOptions options = iphone4();
+    options.headless = true;
+    options.manualClock = true;
+    options.settings = {"ResourcePasword=x"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Host::run(options, app), 2);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("unknown setting \"ResourcePasword\""), std::string::npos) << error;
+    EXPECT_NE(error.find("ResourcePassword"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line";
+    EXPECT_FALSE(Settings::shared().contains("ResourcePasword"));
+    Settings::shared().resetForTesting();
 }
 
 TEST(HostOptions, ParsesEveryOptionInBothForms) {

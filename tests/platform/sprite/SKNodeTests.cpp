@@ -9,14 +9,9 @@
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKSpriteNode.h"
+#include "support/RectExpectations.h"
 
 namespace {
-void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-9) {
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << NSStringFromCGRect(actual);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << NSStringFromCGRect(actual);
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << NSStringFromCGRect(actual);
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << NSStringFromCGRect(actual);
-}
 
 std::shared_ptr<SKSpriteNode> sprite(CGFloat w, CGFloat h, CGPoint position, const std::string& name = {}) {
     auto s = SKSpriteNode::spriteNodeWithColor(UIColor::whiteColor(), CGSizeMake(w, h));

@@ -21,7 +21,7 @@ public:
     // The operator as shown: +, -, × and ÷.
     static const char* operatorSymbol(std::int64_t type);
 
-    bool initWithSize(CGSize size) override;
+    [[nodiscard]] bool initWithSize(CGSize size) override;
 
     virtual void decodeUI();
     virtual void drawBackground();

@@ -13,8 +13,9 @@ EquationGenerator& EquationGenerator::instance() {
 
 EquationGenerator::EquationGenerator() {
     typeRand_.initWithProb({0.87, 0.1, 0.03});
-    sameEquationNumRand_.initWithCount(2);
-    sameResultNumRand_.initWithCount(2);
+    for (auto* repeats : {&sameEquationNumRand_, &sameResultNumRand_}) {
+        if (!repeats->initWithCount(2)) TLOG_ERROR("[EquationGenerator] No distribution of repeats");
+    }
 }
 
 void EquationGenerator::restart() {

@@ -1,0 +1,22 @@
+#pragma once
+// Walking UTF-8 text as the platform's strings see it: whether bytes are well-formed UTF-8, and how many
+// UTF-16 units a text takes (the unit the platform's ranges and text limits count in).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace UTF8 {
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isValid(std::string_view bytes);
+inline bool isValid(const std::vector<std::uint8_t>& bytes) {
+    return isValid(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// UTF-16 units of the text: two for a code point past U+FFFF (a four-byte sequence), one for any other.
+// Each lead byte counts, so malformed bytes count one unit each.
+std::size_t utf16Length(std::string_view text);
+
+} // namespace UTF8

@@ -1,0 +1,25 @@
+#pragma once
+// The HTTP client kit's network-activity indicator manager: once enabled, the status bar's activity
+// indicator (UIApplication::isNetworkActivityIndicatorVisible) shows while the activity count is above
+// zero. Requests report their start and end through the count; while disabled the indicator is left alone.
+
+class NetworkActivityIndicatorManager {
+public:
+    static NetworkActivityIndicatorManager& sharedManager();
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    int activityCount() const { return activityCount_; }
+    void incrementActivityCount();
+    // Never below zero.
+    void decrementActivityCount();
+
+    void resetForTesting();
+
+private:
+    NetworkActivityIndicatorManager() = default;
+    void update();
+
+    bool enabled_ = false;
+    int activityCount_ = 0;
+};
