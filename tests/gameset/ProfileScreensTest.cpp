@@ -20,6 +20,7 @@
 #include "appshell/HelpViewController.h"
 #include "appshell/SettingViewController.h"
 #include "editing/AppRecommendViewController.h"
+#include "engine/TavikAlertNode.h"
 #include "engine/TavikScene.h"
 #include "engine/TavikScrollNode.h"
 #include "gameset/GameSetMenuScene.h"
@@ -120,6 +121,36 @@ PROFILE_SCREEN(Menu, [](ScreenRun& run) {
     run.tapNode(portal->rateNode());
     run.step(2); // the first appearance scrolls to the end and back
     EXPECT_TRUE(std::dynamic_pointer_cast<GameSetMenuScene>(run.shownScene()));
+});
+
+// The engine's alert panel over a game: a card of 80 % of the screen's width with two buttons and a line.
+PROFILE_SCREEN(AlertPanel, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDaroriraRava);
+    auto scene = run.shownScene();
+    ASSERT_TRUE(scene);
+    const CGSize size = scene->size();
+    const auto record = [](CGRect rect, UIColor colour) {
+        auto info = std::make_shared<UIInfo>();
+        info->setImageRect(rect);
+        info->setColor(colour);
+        return info;
+    };
+    const CGFloat w = size.width * 0.8, h = w * 0.6, button = (w - 60) / 2;
+    auto alert = TavikAlertNode::alertWithBGInfo(
+        record(CGRectMake((size.width - w) / 2, (size.height - h) / 2, w, h), UIColor(0.2, 0.24, 0.3, 1)),
+        scene, nullptr);
+    ASSERT_TRUE(alert);
+    alert
+        ->addButtonWithInfo(
+            record(CGRectMake(20, h - 20 - button * 0.4, button, button * 0.4), UIColor::redColor()))
+        ->setName("no");
+    alert
+        ->addButtonWithInfo(record(CGRectMake(40 + button, h - 20 - button * 0.4, button, button * 0.4),
+                                   UIColor::greenColor()))
+        ->setName("yes");
+    alert->addLabelWithInfo(record(CGRectMake(20, h * 0.2, w - 40, h * 0.22), UIColor::whiteColor()),
+                            UIInfo::isChinese() ? "再来一局？" : "Play again?", "Helvetica");
+    run.step(1);
 });
 
 PROFILE_SCREEN(Settings, [](ScreenRun& run) { run.push(std::make_shared<SettingViewController>()); });
@@ -285,6 +316,9 @@ void collectNodes(const std::shared_ptr<SKNode>& node, const TavikScene* scene, 
         if (std::find(targets.begin(), targets.end(), node) != targets.end())
             shown.buttons.emplace_back("target \"" + node->name() + "\"", toScreen(node));
     }
+    if (auto alert = std::dynamic_pointer_cast<TavikAlertNode>(node))
+        for (const auto& button : alert->nodes())
+            shown.buttons.emplace_back("alert button \"" + button->name() + "\"", toScreen(button));
     // What a cropped or scrolling node holds may lie beyond the screen until scrolled to.
     const bool inScroll = scrolled || std::dynamic_pointer_cast<SKCropNode>(node) ||
                           std::dynamic_pointer_cast<TavikScrollNode>(node);
