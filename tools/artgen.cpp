@@ -43,6 +43,7 @@
 // same manifests give the same bytes. With --record, the names written are kept in FILE and names of the
 // previous run that are no longer generated are removed from DIR, so a dropped entry leaves nothing stale.
 
+#include "BuildRecord.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGradient.h"
@@ -58,12 +59,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -709,35 +708,6 @@ bool render(const Entry& entry, const std::string& file, int factor, const std::
     return true;
 }
 
-// ---- the record of generated names ----
-
-std::vector<std::string> readRecord(const std::string& path) {
-    std::vector<std::string> names;
-    const auto text = FileSystem::readTextFile(path);
-    if (!text) return names;
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);)
-        if (FileSystem::isPlainFileName(line)) names.push_back(line);
-    return names;
-}
-
-// Removes what the previous run made and this one did not, then keeps this run's names.
-bool updateRecord(const std::string& path, const std::string& outDir, const std::set<std::string>& made) {
-    for (const std::string& old : readRecord(path)) {
-        if (made.count(old)) continue;
-        std::error_code ec;
-        std::filesystem::remove(FileSystem::joinPath(outDir, old), ec);
-    }
-    std::string text;
-    for (const std::string& name : made)
-        text += name + "\n";
-    if (!FileSystem::writeFileAtomically(path, text)) {
-        std::fprintf(stderr, "artgen: cannot write the record %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 int usage() {
     std::fprintf(stderr, "usage: artgen --out DIR [--record FILE] MANIFEST.json...\n");
     return 2;
@@ -785,7 +755,7 @@ int generate(int argc, char** argv) {
             if (!render(entry, file, factor, outDir)) return 1;
             made.insert(file);
         }
-    if (!record.empty() && !updateRecord(record, outDir, made)) return 1;
+    if (!record.empty() && !BuildRecord::update("artgen", record, outDir, made)) return 1;
     return 0;
 }
 

@@ -75,12 +75,16 @@ void TKSettingTableViewCell::setItem(std::shared_ptr<TKSettingItem> item) {
 
 void TKSettingTableViewCell::layoutSubviews() {
     UITableViewCell::layoutSubviews();
-    // The icon starts at the left edge and the title right where the icon ends.
+    // The icon starts at the left edge and the title right where the icon ends. The title keeps its right
+    // edge, so the room freed on the left goes to its text instead of cutting a long title short on a narrow
+    // phone.
     const CGRect icon = imageView()->frame();
     const CGRect title = textLabel()->frame();
     const CGFloat gap = CGRectGetMinX(title) - CGRectGetMaxX(icon);
+    const CGFloat shift = icon.origin.x + gap;
     imageView()->setFrame(CGRectOffset(icon, -icon.origin.x, 0));
-    textLabel()->setFrame(CGRectOffset(title, -(icon.origin.x + gap), 0));
+    textLabel()->setFrame(
+        CGRectMake(title.origin.x - shift, title.origin.y, title.size.width + shift, title.size.height));
     const CGFloat height = underLineView_->bounds().size.height;
     underLineView_->setFrame(
         CGRectMake(0, bounds().size.height - height, UIScreen::mainScreen().bounds().size.width, height));

@@ -130,6 +130,9 @@ bool UIInfo::initWithImageNamePrefix(const std::string& prefix) {
 
 bool UIInfo::initWithData(const Value& data, const std::string& prefix) {
     std::vector<std::string> keys;
+    // An iPhone 4-class phone reads these records on its 640 x 960 canvas, so a list can give it records of
+    // its own, as its artwork has: the "-i4" entry first (no language variant), then the phone's.
+    if (UIDeviceHardware::isPhone4()) keys.push_back(prefix + kPhone4Suffix);
     addResource(prefix + deviceSuffix(), keys);
     addResource(prefix, keys);
 

@@ -42,7 +42,8 @@ public:
     // Prefix form: the bundle file that best fits the device and the interface language.
     [[nodiscard]] bool initWithImageNamePrefix(const std::string& prefix);
     // Dictionary form: the entry of the layout dictionary for the prefix (with the device and language
-    // suffixes tried first); its optional "path", "color", "rect" and "interval" strings.
+    // suffixes tried first; on an iPhone 4-class phone its own "-i4" entry before them); its optional
+    // "path", "color", "rect" and "interval" strings.
     [[nodiscard]] bool initWithData(const Value& data, const std::string& prefix);
     // Path form: the layout from the given image name's size part.
     [[nodiscard]] bool initWithImagePath(const std::string& path);

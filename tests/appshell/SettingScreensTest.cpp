@@ -300,7 +300,7 @@ TEST_F(SettingScreensTest, OnThePadEveryScreenFindsItsOwnLayout) {
     // The pad's records, not the phone's: the rows keep their margins across the wider screen.
     auto send = UIInfo::infoWithImageNamePrefix("setting-content-general-send-button");
     ASSERT_NE(send, nullptr);
-    EXPECT_NE(send->imageName()->find("-pad_"), std::string::npos);
+    EXPECT_NE(send->imageName()->find("-pad-en_"), std::string::npos);
     EXPECT_NEAR(settings->feedbackButton()->frame().origin.x, 56.0 / 1536 * 768, 1e-3);
     EXPECT_NEAR(CGRectGetMaxX(settings->feedbackButton()->frame()), 768 - 56.0 / 1536 * 768, 1e-3);
     EXPECT_TRUE(matchesGoldenImage(shot("setting-screen-pad"), "setting-screen-pad"));

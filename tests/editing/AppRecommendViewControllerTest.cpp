@@ -1,3 +1,4 @@
+#include "RecommendPagesTestSupport.h"
 #include "appshell/AppShellTestSupport.h"
 
 #include "editing/AppRecommendViewController.h"
@@ -45,6 +46,8 @@ protected:
     void SetUp() override {
         AppShellTest::SetUp();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        // The posters as a finished download leaves them: the pages show pictures, not the grey placeholder.
+        recommendtest::cachePosters({{"a.jpg", "Alpha"}, {"b.jpg", "Game Center"}, {"c.jpg", "Gamma"}});
         screen = std::make_shared<AppRecommendViewController>();
         screen->adInfoEN = AppRecommendViewController::ConfigList{entry("a.jpg", "Alpha", "111111111"),
                                                                   entry("b.jpg", "Game Center", ""),

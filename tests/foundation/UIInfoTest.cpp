@@ -331,6 +331,37 @@ TEST_F(UIInfoTest, DictionaryFormPicksTheBestKey) {
     expectRect(UIInfo::infoWithData(layout, "btn")->imageRect(), CGRectMake(0, 0, 768, 1024));
 }
 
+TEST_F(UIInfoTest, DictionaryFormGivesAnIPhone4ItsOwnRecordOnItsCanvas) {
+    const Value layout(ValueDictionary{
+        {"play-i4", ValueDictionary{{"rect", "{{220, 600}, {200, 200}}"}}},
+        {"play-i6plus", ValueDictionary{{"rect", "{{421, 1400}, {400, 400}}"}}},
+        {"play-pad", ValueDictionary{{"rect", "{{568, 1300}, {400, 400}}"}}},
+    });
+    struct Case {
+        Profile profile;
+        const char* language;
+        CGRect expected;
+    } cases[] = {
+        // The "-i4" record, on the 640 x 960 canvas, in every language (it has no language variant).
+        {kPhone4, "en",
+         CGRectMake(px(220, 640, 320), px(600, 960, 480), px(200, 640, 320), px(200, 960, 480))},
+        {kPhone4, "zh-Hans",
+         CGRectMake(px(220, 640, 320), px(600, 960, 480), px(200, 640, 320), px(200, 960, 480))},
+        // Other devices never read it.
+        {kPhone, "en",
+         CGRectMake(px(421, 1242, 414), px(1400, 2208, 736), px(400, 1242, 414), px(400, 2208, 736))},
+        {kPad, "en",
+         CGRectMake(px(568, 1536, 768), px(1300, 2048, 1024), px(400, 1536, 768), px(400, 2048, 1024))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile.name) + " " + c.language);
+        use(c.profile, c.language);
+        auto info = UIInfo::infoWithData(layout, "play");
+        ASSERT_NE(info, nullptr);
+        expectRect(info->imageRect(), c.expected);
+    }
+}
+
 TEST_F(UIInfoTest, DictionaryFormValues) {
     const Value layout(ValueDictionary{
         {"panel", ValueDictionary{{"path", "panel.png"},

@@ -1,0 +1,331 @@
+// Makes the bundle's short sound effects from JSON manifests, so no audio binaries are kept in the
+// repository.
+//
+//   soundgen --out DIR [--record FILE] MANIFEST.json...
+//
+// Every manifest is an object {"comment": "...", "sounds": [SOUND, ...]}. A sound:
+//
+//   "file"      the bundle file name the game asks for ("jump.wav", "zure-hit.mp3"). Whatever the extension,
+//               the bytes are a 16-bit mono PCM WAV at 11025 Hz: the audio decoder reads files by content.
+//   "parts"     [PART, ...] played one after another. A part:
+//     "wave"      "sine", "square", "triangle", "saw", "noise" or "silence"
+//     "duration"  seconds, 0.001 ... 5
+//     "frequency" Hz (20 ... 5000), or [from, to] for a sweep; not for noise and silence
+//     "volume"    0 ... 1 (default 0.5)
+//     "attack"    seconds the part takes to fade in (default 0.003)
+//     "release"   seconds it takes to fade out at its end (default a quarter of its duration)
+//     "comment"   ignored
+//   "comment"   ignored.
+//
+// Mistakes (unknown keys or waves, values out of range, two sounds making one file) are errors naming the
+// manifest and the sound; nothing is written then and the exit status is 1. The same manifests always give
+// the same bytes (noise comes from a generator seeded by the file name). With --record, the names written are
+// kept in FILE and names of the previous run no longer made are removed from DIR.
+
+#include "BuildRecord.h"
+#include "platform/core/FileSystem.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+// The rate and depth the bundle's sounds have always had: small files, plenty for short effects.
+constexpr int kSampleRate = 11025;
+constexpr double kMaxDuration = 5;
+
+struct BadSound {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) {
+    throw BadSound{std::move(message)};
+}
+
+struct Part {
+    std::string wave;
+    double duration = 0;
+    double fromHz = 0;
+    double toHz = 0;
+    double volume = 0.5;
+    double attack = 0.003;
+    std::optional<double> release;
+};
+
+struct Sound {
+    std::string where; // "sounds.json, sound 3 (jump.wav)" for messages
+    std::string file;
+    std::vector<Part> parts;
+};
+
+const std::set<std::string> kWaves = {"sine", "square", "triangle", "saw", "noise", "silence"};
+const std::set<std::string> kPartKeys = {"wave",   "duration", "frequency", "volume",
+                                         "attack", "release",  "comment"};
+const std::set<std::string> kSoundKeys = {"file", "parts", "comment"};
+
+// ---- reading ----
+
+double readNumber(const json& value, const std::string& key, double min, double max) {
+    if (!value.is_number()) fail(fmt::format("\"{}\" must be a number", key));
+    const double v = value.get<double>();
+    if (!std::isfinite(v) || v < min || v > max)
+        fail(fmt::format("\"{}\" is {}, outside {}...{}", key, v, min, max));
+    return v;
+}
+
+void checkKeys(const json& object, const std::set<std::string>& known) {
+    for (const auto& item : object.items())
+        if (!known.count(item.key())) fail(fmt::format("unknown key \"{}\"", item.key()));
+}
+
+Part readPart(const json& o) {
+    if (!o.is_object()) fail("a part must be an object");
+    checkKeys(o, kPartKeys);
+    Part part;
+    if (!o.contains("wave") || !o["wave"].is_string()) fail("a part needs \"wave\"");
+    part.wave = o["wave"].get<std::string>();
+    if (!kWaves.count(part.wave)) fail(fmt::format("unknown wave \"{}\"", part.wave));
+    if (!o.contains("duration")) fail("a part needs \"duration\"");
+    part.duration = readNumber(o["duration"], "duration", 0.001, kMaxDuration);
+    const bool pitched = part.wave != "noise" && part.wave != "silence";
+    if (pitched != o.contains("frequency"))
+        fail(pitched ? "a pitched part needs \"frequency\"" : "noise and silence take no \"frequency\"");
+    if (pitched) {
+        const json& f = o["frequency"];
+        if (f.is_array()) {
+            if (f.size() != 2) fail("\"frequency\" must be Hz or [from, to]");
+            part.fromHz = readNumber(f[0], "frequency", 20, 5000);
+            part.toHz = readNumber(f[1], "frequency", 20, 5000);
+        } else {
+            part.fromHz = part.toHz = readNumber(f, "frequency", 20, 5000);
+        }
+    }
+    if (o.contains("volume")) part.volume = readNumber(o["volume"], "volume", 0, 1);
+    if (o.contains("attack")) part.attack = readNumber(o["attack"], "attack", 0, kMaxDuration);
+    if (o.contains("release")) part.release = readNumber(o["release"], "release", 0, kMaxDuration);
+    return part;
+}
+
+Sound readSound(const json& o) {
+    if (!o.is_object()) fail("a sound must be an object");
+    checkKeys(o, kSoundKeys);
+    Sound sound;
+    if (!o.contains("file") || !o["file"].is_string()) fail("a sound needs \"file\"");
+    sound.file = o["file"].get<std::string>();
+    if (!FileSystem::isPlainFileName(sound.file))
+        fail(fmt::format("\"{}\" is not a plain file name", sound.file));
+    if (!o.contains("parts") || !o["parts"].is_array() || o["parts"].empty())
+        fail("a sound needs a non-empty \"parts\" list");
+    double total = 0;
+    for (const json& p : o["parts"]) {
+        sound.parts.push_back(readPart(p));
+        total += sound.parts.back().duration;
+    }
+    if (total > kMaxDuration) fail(fmt::format("the parts last {} s, more than {} s", total, kMaxDuration));
+    return sound;
+}
+
+bool readManifest(const std::string& path, std::vector<Sound>& sounds) {
+    const auto text = FileSystem::readTextFile(path);
+    if (!text) {
+        std::fprintf(stderr, "soundgen: cannot read %s\n", path.c_str());
+        return false;
+    }
+    const json root = json::parse(*text, nullptr, false);
+    if (!root.is_object() || !root.contains("sounds") || !root["sounds"].is_array()) {
+        std::fprintf(stderr, "soundgen: %s: not an object with a \"sounds\" list\n", path.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (const auto& item : root.items()) {
+        if (item.key() != "sounds" && item.key() != "comment") {
+            std::fprintf(stderr, "soundgen: %s: unknown key \"%s\"\n", path.c_str(), item.key().c_str());
+            ok = false;
+        }
+    }
+    const json& list = root["sounds"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string where = fmt::format("{}, sound {}", path, i);
+        if (list[i].is_object() && list[i].contains("file") && list[i]["file"].is_string())
+            where += fmt::format(" ({})", list[i]["file"].get<std::string>());
+        try {
+            Sound sound = readSound(list[i]);
+            sound.where = where;
+            sounds.push_back(std::move(sound));
+        } catch (const BadSound& e) {
+            std::fprintf(stderr, "soundgen: %s: %s\n", where.c_str(), e.message.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---- synthesis ----
+
+// A small xorshift generator: the same name gives the same noise on every machine.
+class Noise {
+public:
+    explicit Noise(const std::string& seed) {
+        for (unsigned char c : seed)
+            state_ = (state_ ^ c) * 1099511628211ull; // FNV-1a
+        if (state_ == 0) state_ = 1;
+    }
+    double next() { // -1 ... 1
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return double(state_ >> 11) / double(1ull << 52) - 1.0;
+    }
+
+private:
+    std::uint64_t state_ = 14695981039346656037ull;
+};
+
+double waveAt(const std::string& wave, double phase, Noise& noise) {
+    const double p = phase - std::floor(phase); // 0 ... 1 within the cycle
+    if (wave == "sine") return std::sin(2 * std::numbers::pi * p);
+    if (wave == "square") return p < 0.5 ? 1 : -1;
+    if (wave == "triangle") return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+    if (wave == "saw") return 2 * p - 1;
+    if (wave == "noise") return noise.next();
+    return 0;
+}
+
+// Appends a part starting `start` seconds into the sound. Its length is counted from the running time, so
+// rounding to whole samples never adds up over many parts.
+void appendPart(const Part& part, double start, Noise& noise, std::vector<std::int16_t>& samples) {
+    const auto count = static_cast<std::size_t>(std::lround((start + part.duration) * kSampleRate) -
+                                                std::lround(start * kSampleRate));
+    const double release = part.release.value_or(part.duration / 4);
+    double phase = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = double(i) / kSampleRate;
+        // The pitch glides linearly; the phase is summed so a sweep has no clicks.
+        const double hz = part.fromHz + (part.toHz - part.fromHz) * (t / part.duration);
+        phase += hz / kSampleRate;
+        double gain = part.volume;
+        if (part.attack > 0 && t < part.attack) gain *= t / part.attack;
+        const double left = part.duration - t;
+        if (release > 0 && left < release) gain *= left / release;
+        const double v = std::clamp(waveAt(part.wave, phase, noise) * gain, -1.0, 1.0);
+        samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
+    }
+}
+
+void putLE(Data& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Data wavBytes(const std::vector<std::int16_t>& samples) {
+    const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
+    Data out;
+    out.reserve(44 + dataSize);
+    const auto text = [&out](const char* s) { out.insert(out.end(), s, s + 4); };
+    text("RIFF");
+    putLE(out, 36 + dataSize, 4);
+    text("WAVE");
+    text("fmt ");
+    putLE(out, 16, 4);              // size of the format chunk
+    putLE(out, 1, 2);               // PCM
+    putLE(out, 1, 2);               // mono
+    putLE(out, kSampleRate, 4);     // frames a second
+    putLE(out, kSampleRate * 2, 4); // bytes a second
+    putLE(out, 2, 2);               // bytes a frame
+    putLE(out, 16, 2);              // bits a sample
+    text("data");
+    putLE(out, dataSize, 4);
+    for (std::int16_t s : samples)
+        putLE(out, static_cast<std::uint16_t>(s), 2);
+    return out;
+}
+
+bool write(const Sound& sound, const std::string& outDir) {
+    Noise noise(sound.file);
+    std::vector<std::int16_t> samples;
+    double start = 0;
+    for (const Part& part : sound.parts) {
+        appendPart(part, start, noise, samples);
+        start += part.duration;
+    }
+    const std::string path = FileSystem::joinPath(outDir, sound.file);
+    if (!FileSystem::writeFileAtomically(path, wavBytes(samples))) {
+        std::fprintf(stderr, "soundgen: %s: cannot write %s\n", sound.where.c_str(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: soundgen --out DIR [--record FILE] MANIFEST.json...\n");
+    return 2;
+}
+
+int generate(int argc, char** argv) {
+    std::string outDir, record;
+    std::vector<std::string> manifests;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" || arg == "--record") {
+            if (i + 1 >= argc) return usage();
+            (arg == "--out" ? outDir : record) = argv[++i];
+        } else if (arg.starts_with("--")) {
+            return usage();
+        } else {
+            manifests.push_back(arg);
+        }
+    }
+    if (outDir.empty() || manifests.empty()) return usage();
+
+    std::vector<Sound> sounds;
+    bool ok = true;
+    for (const std::string& manifest : manifests)
+        ok = readManifest(manifest, sounds) && ok;
+    std::map<std::string, std::string> owners; // file name -> the sound that makes it
+    for (const Sound& sound : sounds) {
+        const auto [it, added] = owners.emplace(sound.file, sound.where);
+        if (!added) {
+            std::fprintf(stderr, "soundgen: %s: %s is also made by %s\n", sound.where.c_str(),
+                         sound.file.c_str(), it->second.c_str());
+            ok = false;
+        }
+    }
+    if (!ok) return 1;
+
+    if (!FileSystem::createDirectories(outDir)) {
+        std::fprintf(stderr, "soundgen: cannot create %s\n", outDir.c_str());
+        return 1;
+    }
+    std::set<std::string> made;
+    for (const Sound& sound : sounds) {
+        if (!write(sound, outDir)) return 1;
+        made.insert(sound.file);
+    }
+    if (!record.empty() && !BuildRecord::update("soundgen", record, outDir, made)) return 1;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return generate(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "soundgen: %s\n", e.what());
+        return 1;
+    }
+}
