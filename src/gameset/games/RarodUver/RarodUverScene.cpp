@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr const char* kCloudName = "cloudNode";
 constexpr const char* kAwardName = "awardNode";
 constexpr int kCloudCount = 5;
@@ -179,7 +178,7 @@ void RarodUverScene::effectOnPass() {
     emitter->setParticleTexture(SKTexture::textureWithImageNamed(*cloudInfo_->imageName()));
     emitter->setParticleBirthRate(0.55);
     emitter->setNumParticlesToEmit(0);
-    emitter->setEmissionAngle(-kPi);
+    emitter->setEmissionAngle(-std::numbers::pi);
     emitter->setParticleSpeed(kCloudDrift * W);
     emitter->setParticleLifetime(15);
     emitter->setParticleScale(0.55);
@@ -302,7 +301,7 @@ void RarodUverScene::afterLongPress() {
         if (s.heroNode_ && s.kickAction_) s.heroNode_->runAction(s.kickAction_);
     });
     auto fall = onScene(weak, [](RarodUverScene& s) {
-        s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-kPi / 2, kStepDuration));
+        s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-std::numbers::pi / 2, kStepDuration));
     });
     auto land = SKAction::playSoundFileNamed(award ? kAwardSound : kLandSound, false);
     std::vector<std::shared_ptr<SKAction>> landing{land};
@@ -419,7 +418,7 @@ void RarodUverScene::gameOver() {
     const std::weak_ptr<RarodUverScene> weak = self();
     auto drop = onScene(weak, [duration](RarodUverScene& s) {
         if (!s.stickNodeArray_.empty())
-            s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-kPi, duration));
+            s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-std::numbers::pi, duration));
         if (s.heroNode_) s.heroNode_->runAction(SKAction::moveBy(CGVector{0, -s.blockHeight()}, duration));
     });
     runAction(SKAction::sequence({SKAction::group({drop, SKAction::waitForDuration(duration)}),

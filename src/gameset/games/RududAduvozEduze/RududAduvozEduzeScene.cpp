@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 std::int64_t& classSkin() {
     static std::int64_t skin = 0;
@@ -34,10 +33,10 @@ std::int64_t& classSkin() {
 
 // Rows by mode, then skin (stick man first).
 constexpr RududAduvozEduzeScene::Setting kSettings[2][2] = {
-    {{4, "play-stick-bg", "play-stick-matchman", 1.2 * kPi, 2 * kPi, 30},
-     {4, "play-bg", "play-color-needle", 1.3 * kPi, 2 * kPi, 30}},
-    {{4, "play-stick-bg", "play-stick-matchman", 1.3 * kPi, 1.8 * kPi, 40},
-     {5, "play-bg", "play-color-needle", 1.2 * kPi, 1.8 * kPi, 40}},
+    {{4, "play-stick-bg", "play-stick-matchman", 1.2 * std::numbers::pi, 2 * std::numbers::pi, 30},
+     {4, "play-bg", "play-color-needle", 1.3 * std::numbers::pi, 2 * std::numbers::pi, 30}},
+    {{4, "play-stick-bg", "play-stick-matchman", 1.3 * std::numbers::pi, 1.8 * std::numbers::pi, 40},
+     {5, "play-bg", "play-color-needle", 1.2 * std::numbers::pi, 1.8 * std::numbers::pi, 40}},
 };
 
 // The running frames go out and back: 0 ... 6, then 5 ... 1.
@@ -72,7 +71,7 @@ bool RududAduvozEduzeScene::initWithSize(CGSize size, bool hard) {
     setType(hard ? kGameSetGameTypeRadorEdidazPlus : kGameSetGameTypeRadorEdidaz);
     setScore(0);
     colorNum_ = settingFor(hard_, skinType_).colorNum;
-    anglePerRotation_ = 2 * kPi / double(colorNum_);
+    anglePerRotation_ = 2 * std::numbers::pi / double(colorNum_);
     setFontName(kFontName);
     needleColors_ = {
         UIColorTavik::colorWithIntegerRed(46, 123, 199), UIColorTavik::colorWithIntegerRed(49, 200, 108),
@@ -137,7 +136,7 @@ void RududAduvozEduzeScene::drawCircle() {
         sector->setStrokeColor(color);
         sector->setLineWidth(2);
         // Sector i is centred on the direction π/2 + i·a: sector 0 straight up, the rest counter-clockwise.
-        sector->setZRotation((double(i) - 0.5) * a + kPi / 2);
+        sector->setZRotation((double(i) - 0.5) * a + std::numbers::pi / 2);
         worldNode_->addChild(sector);
     }
 }

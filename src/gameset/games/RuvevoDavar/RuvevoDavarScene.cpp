@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr const char* kSkyName = "sky";
 // The score from which the refill stops shrinking, and the step between refill levels.
 constexpr std::int64_t kLastLevelScore = 120;
@@ -207,7 +206,7 @@ void RuvevoDavarScene::drawTreeOnNum(std::int64_t n) {
 
 std::shared_ptr<SKAction> RuvevoDavarScene::treeRemoveAction(std::int64_t side) const {
     const double away = frame().size.width / 2 * (side == kLeft ? 1 : -1);
-    const double turn = side == kLeft ? kPi : -kPi;
+    const double turn = side == kLeft ? std::numbers::pi : -std::numbers::pi;
     return SKAction::sequence({SKAction::group({SKAction::moveBy(CGVector{away, kLogRise}, kLogFlight),
                                                 SKAction::rotateToAngle(turn, kLogFlight)}),
                                SKAction::removeFromParent()});
