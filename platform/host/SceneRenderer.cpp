@@ -242,6 +242,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         return;
     }
     if (auto* shape = dynamic_cast<SKShapeNode*>(node)) {
+        // A frame of a shape with a clear fill and a clear stroke holds children only: nothing to paint.
+        const bool strokes = shape->lineWidth() > 0 && shape->strokeColor().alpha() > 0;
+        if (!(shape->fillColor().alpha() > 0) && !strokes) return;
         const CGRect rect = shape->contentRect();
         if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
         const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
