@@ -156,6 +156,7 @@ private:
 };
 
 Frame gWorst{0, ""};
+std::vector<Frame> gFrames;
 
 void BM_GameRoadFrames(benchmark::State& state) {
     Log::setConsoleEnabled(false);
@@ -177,6 +178,7 @@ void BM_GameRoadFrames(benchmark::State& state) {
             total += f.milliseconds;
             if (f.milliseconds > gWorst.milliseconds) gWorst = f;
         }
+        gFrames = road.recorded();
         std::sort(times.begin(), times.end());
         state.SetIterationTime(total / 1000);
         state.counters["frames"] = double(times.size());
@@ -205,6 +207,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (const char* list = std::getenv("TAVIK_ROAD_FRAMES")) {
+        // Every frame, for finding where the time goes.
+        if (FILE* out = std::fopen(list, "w")) {
+            for (const Frame& f : gFrames)
+                std::fprintf(out, "%.3f %s\n", f.milliseconds, f.stage.c_str());
+            std::fclose(out);
+        }
+    }
     if (gWorst.milliseconds > 0) {
         std::printf("%s threads: worst frame of the road %.2f ms (%s)\n", threads.c_str(),
                     gWorst.milliseconds, gWorst.stage.c_str());

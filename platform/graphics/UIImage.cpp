@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/CGContext.h"
@@ -217,6 +218,28 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
     return cache.images.emplace(name, image).first->second;
+}
+
+void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> wanted; // name, path
+    {
+        auto& cache = namedCache();
+        std::lock_guard lock(cache.mutex);
+        for (const auto& name : names) {
+            if (name.empty() || hasParentReference(name) || cache.images.count(name)) continue;
+            if (auto path = bundlePathForImageName(name)) wanted.emplace_back(name, *path);
+        }
+    }
+    if (wanted.empty()) return;
+    DispatchQueue::global().async([wanted = std::move(wanted)] {
+        for (const auto& [name, path] : wanted) {
+            auto image = imageWithContentsOfFile(path);
+            if (!image) continue;
+            auto& cache = namedCache();
+            std::lock_guard lock(cache.mutex);
+            cache.images.emplace(name, image); // one decoded meanwhile on the main thread stays
+        }
+    });
 }
 
 void UIImage::clearNamedImageCache() {

@@ -41,6 +41,10 @@ public:
                                                    UIImageOrientation orientation);
     // Forgets the images cached by imageNamed.
     static void clearNamedImageCache();
+    // Decodes these bundle images on a background queue into imageNamed's cache, so that a screen about to
+    // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
+    // already cached or not in the bundle are skipped.
+    static void preloadImagesNamed(const std::vector<std::string>& names);
 
     CGSize size() const; // points = pixels / scale, width and height swapped for Left/Right orientations
     CGFloat scale() const { return scale_; }

@@ -57,7 +57,7 @@ void ContentCache::removeAll() {
 }
 
 ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
-    if (!image) return {};
+    if (!image || image->isFullyTransparent()) return {};
     auto texture = textures_->textureForImage(image);
     if (!texture) return {};
     return {texture, image->contentVersion()};

@@ -280,6 +280,7 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         CGSize size = emitter->particleSize();
         if (const auto& texture = emitter->particleTexture()) {
             content = cache_.image(texture->image());
+            if (!content) return; // an all-clear picture (or none to be had) shows nothing
             if (size.width == 0 && size.height == 0) size = texture->size();
         }
         if (size.width == 0 || size.height == 0) return;
