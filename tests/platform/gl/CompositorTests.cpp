@@ -2,6 +2,8 @@
 
 #include "GLTestSupport.h"
 
+#include <GLES2/gl2.h>
+
 namespace {
 
 const UIColor kOpaqueBlack = UIColor::blackColor();
