@@ -1,6 +1,8 @@
-// The game host drawn headless: a BaseGameViewController showing a TavikScene with 200 tap targets, an
-// alert with buttons over its dark layer and a timed message on top. Measures one drawn frame and one tap
-// routed through the targets. With TAVIK_ENGINE_SCENE_PNG set, the first frame is also written there.
+// The game host drawn headless at the device's full size (414 x 736 points at 3x, 1242 x 2208 pixels): a
+// BaseGameViewController showing a TavikScene with 200 tap targets, an alert with buttons over its dark
+// layer and a timed message on top. Measures one frame (the run loop's sixtieth of a second, then the
+// frame built, drawn whether or not it changed, and waited for) and one tap routed through the targets.
+// With TAVIK_ENGINE_SCENE_PNG set, the first frame is also written there.
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +19,18 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/host/HostSession.h"
 #include "platform/host/HostTestDriver.h"
+#include "platform/host/Renderer.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/ui/UIApplicationDelegate.h"
 #include "platform/ui/UIWindow.h"
 
 namespace {
+
+const CGSize kScreen = CGSizeMake(414, 736);
+constexpr CGFloat kScale = 3;
 
 std::shared_ptr<UIInfo> record(CGRect rect, UIColor color) {
     auto info = std::make_shared<UIInfo>();
@@ -83,7 +90,7 @@ class BenchDelegate : public UIApplicationDelegate {
 public:
     std::shared_ptr<BenchHost> host;
     bool applicationDidFinishLaunchingWithOptions(UIApplication&, const Value&) override {
-        window_ = UIWindow::create(CGRectMake(0, 0, 320, 480));
+        window_ = UIWindow::create(CGRectMake(0, 0, kScreen.width, kScreen.height));
         host = std::make_shared<BenchHost>();
         host->setNeedGameCenter(false);
         window_->setRootViewController(host);
@@ -99,7 +106,9 @@ private:
 void BM_HostFrameWithAlerts(benchmark::State& state) {
     auto delegate = std::make_shared<BenchDelegate>();
     HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(320, 480);
+    options.device = "iphone6plus";
+    options.pointSize = kScreen;
+    options.scale = kScale;
     auto driver = HostTestDriver::launch(delegate, options);
     if (!driver) {
         state.SkipWithError("no OpenGL ES");
@@ -111,7 +120,8 @@ void BM_HostFrameWithAlerts(benchmark::State& state) {
     }
     for (auto _ : state) {
         driver->step(1.0 / 60);
-        benchmark::DoNotOptimize(driver->screenshot());
+        driver->session().drawFrame(true);
+        driver->renderer().finish();
     }
 }
 BENCHMARK(BM_HostFrameWithAlerts)->Unit(benchmark::kMillisecond);
@@ -119,7 +129,9 @@ BENCHMARK(BM_HostFrameWithAlerts)->Unit(benchmark::kMillisecond);
 void BM_TapThroughTargets(benchmark::State& state) {
     auto delegate = std::make_shared<BenchDelegate>();
     HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(320, 480);
+    options.device = "iphone6plus";
+    options.pointSize = kScreen;
+    options.scale = kScale;
     auto driver = HostTestDriver::launch(delegate, options);
     if (!driver) {
         state.SkipWithError("no OpenGL ES");
@@ -130,7 +142,7 @@ void BM_TapThroughTargets(benchmark::State& state) {
     while (scene->hasTopNode())
         scene->removeTopTarget(scene->topNodes().front());
     for (auto _ : state) {
-        driver->tap(12, 480 - 40);
+        driver->tap(12, kScreen.height - 40);
     }
     state.counters["taps"] = scene->taps;
 }

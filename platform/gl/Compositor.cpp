@@ -172,6 +172,8 @@ std::shared_ptr<Compositor> Compositor::create() {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     compositor->white_ = GLTexture::create(1, 1, white);
     if (!compositor->white_) return nullptr;
+    compositor->white_->setLinearFiltering(false);
+    compositor->white_->setOpaque(true);
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &compositor->maxVertexAttributes_);
     if (!GLErrors::check("Compositor::create")) return nullptr;
     return compositor;
@@ -180,7 +182,10 @@ std::shared_ptr<Compositor> Compositor::create() {
 // MARK: - Frames
 
 bool Compositor::beginFrame(const GLRenderTarget& target, const std::optional<UIColor>& clearColor) {
-    return beginFrame(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), clearColor);
+    if (!beginFrame(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), clearColor))
+        return false;
+    target_ = &target;
+    return true;
 }
 
 bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight,
@@ -205,6 +210,7 @@ bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelH
         return false;
     }
     framebuffer_ = framebuffer;
+    target_ = nullptr;
     width_ = pixelWidth;
     height_ = pixelHeight;
     inFrame_ = true;
@@ -255,6 +261,7 @@ CompositorStats Compositor::endFrame() {
     glDisable(GL_STENCIL_TEST);
     GLErrors::check("Compositor frame");
     inFrame_ = false;
+    target_ = nullptr;
     batchTexture_.reset();
     return stats_;
 }
@@ -353,7 +360,11 @@ void Compositor::applyBlendMode() {
         destination = GL_ZERO;
         alphaDestination = GL_ZERO;
         break;
+    case CompositorBlendMode::Opaque:
+        glDisable(GL_BLEND);
+        return;
     }
+    glEnable(GL_BLEND);
     // Coverage (alpha) always composites normally, so the frame's alpha stays meaningful in screenshots.
     glBlendEquationSeparate(equation, GL_FUNC_ADD);
     glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
@@ -389,13 +400,16 @@ CGPoint Compositor::toPixels(CGPoint p) const {
     return {x, y};
 }
 
-void Compositor::appendQuad(std::vector<Vertex>& out, const GLTexture& texture,
+bool Compositor::appendQuad(std::vector<Vertex>& out, const GLTexture& texture,
                             const CGAffineTransform& transform, CGSize size, const float color[4],
                             const float tint[4], CGRect textureRect) const {
     static constexpr CGFloat corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (const auto& corner : corners) {
+    CGPoint pixels[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto& corner = corners[i];
         CGPoint local{corner[0] * size.width, corner[1] * size.height};
         CGPoint pixel = toPixels(CGPointApplyAffineTransform(local, transform));
+        pixels[i] = pixel;
         // Rows of the picture from its top, then as the texture stores them.
         CGFloat s = textureRect.origin.x + corner[0] * textureRect.size.width;
         CGFloat row = textureRect.origin.y + corner[1] * textureRect.size.height;
@@ -416,6 +430,19 @@ void Compositor::appendQuad(std::vector<Vertex>& out, const GLTexture& texture,
         v.blend = tint[3];
         out.push_back(v);
     }
+    // One to one: the quad's edges run along the pixel grid, on whole pixels, as long as the texels they
+    // span; then every pixel centre falls on a texel centre, and nearest and linear sampling agree.
+    constexpr CGFloat tolerance = 1e-3;
+    auto whole = [](CGFloat v) { return std::fabs(v - std::round(v)) < tolerance; };
+    const CGFloat texelsAcross = textureRect.size.width * texture.pixelWidth();
+    const CGFloat texelsDown = textureRect.size.height * texture.pixelHeight();
+    const CGPoint across = {pixels[1].x - pixels[0].x, pixels[1].y - pixels[0].y};
+    const CGPoint down = {pixels[2].x - pixels[0].x, pixels[2].y - pixels[0].y};
+    return std::fabs(across.y) < tolerance && std::fabs(down.x) < tolerance &&
+           std::fabs(std::fabs(across.x) - std::fabs(texelsAcross)) < tolerance &&
+           std::fabs(std::fabs(down.y) - std::fabs(texelsDown)) < tolerance && whole(pixels[0].x) &&
+           whole(pixels[0].y) && whole(textureRect.origin.x * texture.pixelWidth()) &&
+           whole(textureRect.origin.y * texture.pixelHeight());
 }
 
 void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform,
@@ -427,7 +454,7 @@ void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffine
     }
     if (size.width == 0 || size.height == 0) return;
     if (pendingMask_) {
-        appendQuad(pendingMask_->vertices, *texture, transform, size, color, tint, textureRect);
+        (void)appendQuad(pendingMask_->vertices, *texture, transform, size, color, tint, textureRect);
         pendingMask_->textures.push_back(texture);
         return;
     }
@@ -438,7 +465,7 @@ void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffine
         flush();
         start = 0;
     }
-    appendQuad(batch_, *texture, transform, size, color, tint, textureRect);
+    const bool texelsOnPixels = appendQuad(batch_, *texture, transform, size, color, tint, textureRect);
     // Off the frame entirely: nothing to fill.
     bool left = true, right = true, below = true, above = true;
     for (size_t i = start; i < start + 4; ++i) {
@@ -453,6 +480,7 @@ void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffine
     }
     batchTexture_ = texture;
     batchTinted_ = batchTinted_ || tint[3] > 0;
+    batchNearest_ = batchNearest_ && texelsOnPixels;
     if (batch_.size() >= size_t(kMaxQuads) * 4) flush();
 }
 
@@ -490,12 +518,16 @@ void Compositor::fillRect(CGRect rect, const UIColor& color) {
 void Compositor::flush() {
     if (batch_.empty()) return;
     useProgram(batchTinted_ ? tintProgram_.get() : plainProgram_.get());
+    // One texel reads the same either way.
+    const bool single = batchTexture_->pixelWidth() == 1 && batchTexture_->pixelHeight() == 1;
+    if (!single) batchTexture_->applyFiltering(batchTexture_->linearFiltering() && !batchNearest_);
     // Bound every time: a texture deleted since may have handed its name to a new one.
     glBindTexture(GL_TEXTURE_2D, batchTexture_->name());
     drawVertices(batch_, 0, batch_.size() / 4);
     batch_.clear();
     batchTexture_.reset();
     batchTinted_ = false;
+    batchNearest_ = true;
 }
 
 void Compositor::drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount) {
@@ -558,7 +590,7 @@ void Compositor::pushClipRect(CGRect rect) {
 void Compositor::pushClipQuad(const CGAffineTransform& transform, CGSize size) {
     if (!ready("pushClipQuad")) return;
     bool axisAligned = (transform.b == 0 && transform.c == 0) || (transform.a == 0 && transform.d == 0);
-    if (axisAligned || stencilBits_ == 0) {
+    if (axisAligned || !hasStencil()) {
         std::vector<CGPoint> corners = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
         for (auto& c : corners)
             c = toPixels(CGPointApplyAffineTransform(c, transform));
@@ -598,7 +630,18 @@ void Compositor::endMask() {
     pushStencil(std::move(mask));
 }
 
+bool Compositor::hasStencil() {
+    if (stencilBits_ == 0 && target_ && target_->attachStencil()) {
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits_);
+        while (glGetError() != GL_NO_ERROR)
+            stencilBits_ = 0;
+        stencilCleared_ = false; // a new buffer holds nothing yet
+    }
+    return stencilBits_ > 0;
+}
+
 void Compositor::pushStencil(MaskQuads mask) {
+    hasStencil();
     // Without a stencil buffer (a window asked for none) the mask's bounding box is the best clip left.
     if (stencilBits_ == 0 || stencilDepth_ >= (1 << std::min(stencilBits_, 8)) - 1) {
         TLOG_ERROR("Compositor has no stencil level left for a crop mask (stencil bits {}, depth {}); "

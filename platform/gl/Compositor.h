@@ -4,7 +4,9 @@
 // as one draw call, so callers draw in texture runs where the picture allows.
 //
 // Works on whatever context is current (an EGL one of GLContext, or a window's own) and owns no window.
-// Positions are in points; setProjection maps them to the framebuffer's pixels.
+// Positions are in points; setProjection maps them to the framebuffer's pixels. Textures whose texels fall
+// one to one onto pixels (unrotated, unscaled, on whole pixels) are sampled nearest, which gives the same
+// picture for less work; all others linearly.
 
 #include <memory>
 #include <optional>
@@ -17,8 +19,10 @@ class GLProgram;
 class GLRenderTarget;
 class GLTexture;
 
-// How a quad's premultiplied colour meets the framebuffer (SpriteKit's blend modes).
-enum class CompositorBlendMode { Alpha, Add, Subtract, Multiply, MultiplyX2, Screen, Replace };
+// How a quad's premultiplied colour meets the framebuffer (SpriteKit's blend modes). Opaque is Alpha for
+// quads known to cover every pixel they touch with full alpha: the colour is written with blending off,
+// which reads nothing back from the framebuffer.
+enum class CompositorBlendMode { Alpha, Add, Subtract, Multiply, MultiplyX2, Screen, Replace, Opaque };
 
 // Where (0, 0) is: UIKit's top-left with y down, or SpriteKit's bottom-left with y up.
 enum class CompositorOrigin { TopLeft, BottomLeft };
@@ -127,13 +131,16 @@ private:
     void applyBlendMode();
     void applyClipState();
     void useProgram(const GLProgram* program);
-    void appendQuad(std::vector<Vertex>& out, const GLTexture& texture, const CGAffineTransform& transform,
+    // Answers whether the quad's texels fall one to one onto pixels.
+    bool appendQuad(std::vector<Vertex>& out, const GLTexture& texture, const CGAffineTransform& transform,
                     CGSize size, const float color[4], const float tint[4], CGRect textureRect) const;
     void queue(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform, CGSize size,
                const float color[4], const float tint[4], CGRect textureRect);
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
     void drawMask(const MaskQuads& mask, bool add);
     void pushScissor(PixelRect rect);
+    // Whether masks can use the stencil, making the frame target's stencil buffer at the first ask.
+    bool hasStencil();
     void pushStencil(MaskQuads mask);
     CGPoint toPixels(CGPoint point) const;
     PixelRect pixelBounds(const std::vector<CGPoint>& pixels) const; // GL window coordinates in
@@ -148,6 +155,7 @@ private:
     std::shared_ptr<GLTexture> white_;
     int maxVertexAttributes_ = 0;
 
+    const GLRenderTarget* target_ = nullptr; // the frame's, when begun with one: its stencil comes on demand
     bool inFrame_ = false;
     bool complained_ = false; // one error line per frame for misuse, not one per quad
     unsigned int framebuffer_ = 0;
@@ -162,6 +170,7 @@ private:
     std::vector<Vertex> batch_;
     std::shared_ptr<GLTexture> batchTexture_;
     bool batchTinted_ = false;
+    bool batchNearest_ = true; // every quad of the batch maps texels onto pixels
     std::vector<Clip> clips_;
     int stencilDepth_ = 0;
     bool stencilCleared_ = false;

@@ -54,21 +54,7 @@ std::shared_ptr<GLRenderTarget> GLRenderTarget::create(int pixelWidth, int pixel
     FramebufferBinding binding(target->framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
 
-    if (withStencil) {
-        GLint previousRenderbuffer = 0;
-        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
-        glGenRenderbuffers(1, &target->stencil_);
-        glBindRenderbuffer(GL_RENDERBUFFER, target->stencil_);
-        // Packed depth-stencil is the combination drivers most surely accept as complete.
-        if (hasGLExtension("GL_OES_packed_depth_stencil")) {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, pixelWidth, pixelHeight);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target->stencil_);
-        } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, pixelWidth, pixelHeight);
-        }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->stencil_);
-        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRenderbuffer));
-    }
+    target->wantsStencil_ = withStencil;
 
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -77,6 +63,36 @@ std::shared_ptr<GLRenderTarget> GLRenderTarget::create(int pixelWidth, int pixel
     }
     if (!GLErrors::check("GLRenderTarget::create")) return nullptr;
     return target;
+}
+
+bool GLRenderTarget::attachStencil() const {
+    if (stencil_ != 0) return true;
+    if (!wantsStencil_) return false;
+    FramebufferBinding binding(framebuffer_);
+    GLint previousRenderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    glGenRenderbuffers(1, &stencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+    // Packed depth-stencil is the combination drivers most surely accept as complete.
+    const bool packed = hasGLExtension("GL_OES_packed_depth_stencil");
+    if (packed) {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width_, height_);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRenderbuffer));
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE || !GLErrors::check("GLRenderTarget::attachStencil")) {
+        TLOG_ERROR("Render target {}x{} refused its stencil buffer: 0x{:04X}", width_, height_, status);
+        if (packed) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &stencil_);
+        stencil_ = 0;
+        return false;
+    }
+    return true;
 }
 
 GLRenderTarget::~GLRenderTarget() {

@@ -106,12 +106,18 @@ bool GLTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t* prem
     if (!GLErrors::check("GLTexture::update")) return false;
     width_ = pixelWidth;
     height_ = pixelHeight;
+    opaque_ = false; // new pixels: the owner says again
     return true;
 }
 
 void GLTexture::setLinearFiltering(bool linear) {
-    if (linear == linear_) return;
     linear_ = linear;
+    applyFiltering(linear);
+}
+
+void GLTexture::applyFiltering(bool linear) {
+    if (linear == appliedLinear_) return;
+    appliedLinear_ = linear;
     TextureBinding binding(name_);
     GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

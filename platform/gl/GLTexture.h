@@ -34,9 +34,17 @@ public:
     bool isFlipped() const { return flipped_; }
     void setFlipped(bool flipped) { flipped_ = flipped; }
 
+    // Every texel has full alpha (as its owner found when uploading): quads of it may be drawn without
+    // blending, and one covering the frame needs no clear under it.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+
     // Linear (the default) or nearest sampling when scaled.
     bool linearFiltering() const { return linear_; }
     void setLinearFiltering(bool linear);
+    // Samples this way for the next draws, leaving the setting above as it is (the compositor samples
+    // nearest where texels fall one to one onto pixels, which looks the same and costs less).
+    void applyFiltering(bool linear);
 
     // The largest width or height the current context accepts (0 without a context).
     static int maxSize();
@@ -47,4 +55,6 @@ private:
     int height_;
     bool flipped_ = false;
     bool linear_ = true;
+    bool appliedLinear_ = true; // what GL samples with now
+    bool opaque_ = false;
 };

@@ -27,7 +27,11 @@ std::shared_ptr<GLTexture> GLTextureCache::textureForImage(const std::shared_ptr
         TLOG_ERROR("Image pixels do not match its size {}x{}", image->pixelWidth(), image->pixelHeight());
         return nullptr;
     }
-    return store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+    auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+    if (!texture) return nullptr;
+    texture->setOpaque(image->isOpaque());
+    image->releasePixels();
+    return texture;
 }
 
 std::shared_ptr<GLTexture> GLTextureCache::find(std::uint64_t key, std::uint64_t version) {
@@ -46,6 +50,7 @@ std::shared_ptr<GLTexture> GLTextureCache::upload(std::uint64_t key, std::uint64
 std::shared_ptr<GLTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
     auto found = index_.find(key);
     if (found == index_.end() || found->second->version != version) return nullptr;
+    found->second->lastFrame = frame_;
     entries_.splice(entries_.begin(), entries_, found->second);
     return found->second->texture;
 }
@@ -64,7 +69,7 @@ std::shared_ptr<GLTexture> GLTextureCache::store(const Key& key, std::uint64_t v
     if (!texture) texture = GLTexture::create(width, height, pixels);
     if (!texture) return nullptr;
     ++uploads_;
-    entries_.push_front(Entry{key, version, texture, texture->byteSize()});
+    entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_});
     index_[key] = entries_.begin();
     bytes_ += texture->byteSize();
     evict();
@@ -78,9 +83,14 @@ void GLTextureCache::erase(List::iterator it) {
 }
 
 void GLTextureCache::evict() {
-    // The newest entry stays even alone over budget: its owner is about to draw it.
-    while (bytes_ > budget_ && entries_.size() > 1)
-        erase(std::prev(entries_.end()));
+    // Oldest first, up to the textures on screen (once frames are counted): those would only be uploaded
+    // again for the next frame (the budget is exceeded for a while rather than every frame paying for it).
+    // The newest entry stays in any case: its owner is about to draw it.
+    while (bytes_ > budget_ && entries_.size() > 1) {
+        const auto oldest = std::prev(entries_.end());
+        if (frame_ > 0 && oldest->lastFrame + 1 >= frame_) break;
+        erase(oldest);
+    }
 }
 
 void GLTextureCache::remove(std::uint64_t key) {

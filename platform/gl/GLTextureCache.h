@@ -1,7 +1,8 @@
 #pragma once
 // Textures for images and for content the views and nodes rasterise, uploaded once per content version and
-// evicted least-recently-used first when their bytes pass a budget. Textures belong to the context that
-// was current when they were uploaded.
+// evicted least-recently-used first when their bytes pass a budget; textures of the frames on screen (this
+// one and the last) stay. An image's decoded pixels are released once its texture holds them, so that
+// each picture is kept once. Textures belong to the context that was current when they were uploaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +15,20 @@ class UIImage;
 
 class GLTextureCache {
 public:
-    static constexpr std::size_t defaultByteBudget = std::size_t(256) << 20;
+    // A few screens of full-size pictures (a 1242 x 2208 one is 11 MB): what one screen shows fits, and
+    // the screens left behind go.
+    static constexpr std::size_t defaultByteBudget = std::size_t(64) << 20;
 
     explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget);
     ~GLTextureCache();
     GLTextureCache(const GLTextureCache&) = delete;
     GLTextureCache& operator=(const GLTextureCache&) = delete;
 
-    // The image's texture, uploaded on first use of its content version; nullptr for a nil image or a
-    // failed upload.
+    // Starts a frame: what is used from now on is on screen, as is what the last frame used.
+    void beginFrame() { ++frame_; }
+
+    // The image's texture, uploaded on first use of its content version (which then releases the image's
+    // pixels where it can decode them again); nullptr for a nil image or a failed upload.
     std::shared_ptr<GLTexture> textureForImage(const std::shared_ptr<UIImage>& image);
 
     // A process-unique key for content that its owner rasterises itself (a view's layer, a label).
@@ -60,6 +66,7 @@ private:
         std::uint64_t version;
         std::shared_ptr<GLTexture> texture;
         std::size_t bytes; // as uploaded, so the total stays right whatever happens to the texture later
+        std::uint64_t lastFrame;
     };
     using List = std::list<Entry>; // most recently used first
 
@@ -72,6 +79,7 @@ private:
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::uint64_t uploads_ = 0;
+    std::uint64_t frame_ = 0; // no frames counted: plain least-recently-used
     List entries_;
     std::unordered_map<Key, List::iterator, KeyHash> index_;
 };

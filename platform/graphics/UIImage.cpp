@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/CGContext.h"
@@ -105,7 +106,12 @@ std::optional<std::string> bundlePathForImageName(const std::string& name) {
 
 UIImage::UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> pixels, CGFloat scale,
                  UIImageOrientation orientation)
-    : width_(pixelWidth), height_(pixelHeight), pixels_(std::move(pixels)),
+    : UIImage(pixelWidth, pixelHeight, std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels)),
+              nullptr, scale, orientation) {}
+
+UIImage::UIImage(int pixelWidth, int pixelHeight, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                 std::shared_ptr<const Data> encoded, CGFloat scale, UIImageOrientation orientation)
+    : width_(pixelWidth), height_(pixelHeight), pixels_(std::move(pixels)), encoded_(std::move(encoded)),
       scale_(scale > 0 && std::isfinite(scale) ? scale : 1), orientation_(orientation),
       version_(nextContentVersion()) {}
 
@@ -116,8 +122,10 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGFloat scale
         TLOG_ERROR("Decode image error: {}", error);
         return nullptr;
     }
-    return std::make_shared<UIImage>(bitmap->width, bitmap->height, std::move(bitmap->pixels), scale,
-                                     UIImageOrientation::Up);
+    return std::make_shared<UIImage>(
+        bitmap->width, bitmap->height,
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)),
+        std::make_shared<const Data>(bytes), scale, UIImageOrientation::Up);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
@@ -129,8 +137,67 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
         TLOG_ERROR("Decode image[{}] error: {}", path, error);
         return nullptr;
     }
-    return std::make_shared<UIImage>(bitmap->width, bitmap->height, std::move(bitmap->pixels),
-                                     scaleFromFileName(path), UIImageOrientation::Up);
+    // The file's bytes, not its path: the file may change or go while the image lives.
+    return std::make_shared<UIImage>(
+        bitmap->width, bitmap->height,
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)),
+        std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path), UIImageOrientation::Up);
+}
+
+namespace {
+
+// Guards the lazy decode of released pixels; images are shared across threads.
+std::mutex& pixelsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+const std::vector<std::uint8_t>& UIImage::pixels() const {
+    std::lock_guard lock(pixelsMutex());
+    if (!pixels_) {
+        std::string error;
+        auto bitmap = ImageCodec::decode(*encoded_, &error);
+        if (!bitmap || bitmap->width != width_ || bitmap->height != height_) {
+            TLOG_ERROR("Decode image again error: {}", bitmap ? "size changed" : error);
+            // Still the right size, so that no caller reads past the end; transparent.
+            pixels_ = std::make_shared<const std::vector<std::uint8_t>>(std::size_t(width_) * height_ * 4);
+        } else {
+            pixels_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels));
+        }
+    }
+    return *pixels_;
+}
+
+bool UIImage::releasePixels() const {
+    if (!encoded_) return false;
+    alphaKind(); // known before the pixels go
+    std::lock_guard lock(pixelsMutex());
+    pixels_.reset();
+    return true;
+}
+
+bool UIImage::hasPixels() const {
+    std::lock_guard lock(pixelsMutex());
+    return pixels_ != nullptr;
+}
+
+UIImage::AlphaKind UIImage::alphaKind() const {
+    AlphaKind kind = alphaKind_.load(std::memory_order_relaxed);
+    if (kind != AlphaKind::Unknown) return kind;
+    const std::vector<std::uint8_t>& p = pixels();
+    bool anyOpaque = false, anyClear = false, anyPartial = false;
+    for (std::size_t i = 3; i < p.size() && !anyPartial; i += 4) {
+        anyOpaque = anyOpaque || p[i] == 255;
+        anyClear = anyClear || p[i] == 0;
+        anyPartial = (p[i] != 0 && p[i] != 255) || (anyOpaque && anyClear);
+    }
+    kind = anyPartial || p.empty() ? AlphaKind::Mixed
+           : anyOpaque             ? AlphaKind::Opaque
+                                   : AlphaKind::Transparent;
+    alphaKind_.store(kind, std::memory_order_relaxed);
+    return kind;
 }
 
 std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
@@ -151,6 +218,28 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
     return cache.images.emplace(name, image).first->second;
+}
+
+void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> wanted; // name, path
+    {
+        auto& cache = namedCache();
+        std::lock_guard lock(cache.mutex);
+        for (const auto& name : names) {
+            if (name.empty() || hasParentReference(name) || cache.images.count(name)) continue;
+            if (auto path = bundlePathForImageName(name)) wanted.emplace_back(name, *path);
+        }
+    }
+    if (wanted.empty()) return;
+    DispatchQueue::global().async([wanted = std::move(wanted)] {
+        for (const auto& [name, path] : wanted) {
+            auto image = imageWithContentsOfFile(path);
+            if (!image) continue;
+            auto& cache = namedCache();
+            std::lock_guard lock(cache.mutex);
+            cache.images.emplace(name, image); // one decoded meanwhile on the main thread stays
+        }
+    });
 }
 
 void UIImage::clearNamedImageCache() {
@@ -176,7 +265,14 @@ std::shared_ptr<UIImage> UIImage::imageWithPixels(int pixelWidth, int pixelHeigh
 std::shared_ptr<UIImage> UIImage::imageWithImage(const std::shared_ptr<UIImage>& image, CGFloat scale,
                                                  UIImageOrientation orientation) {
     if (!image) return nullptr;
-    return std::make_shared<UIImage>(image->width_, image->height_, image->pixels_, scale, orientation);
+    image->pixels(); // shared decoded, so the new image needs no source of its own
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    {
+        std::lock_guard lock(pixelsMutex());
+        pixels = image->pixels_;
+    }
+    return std::make_shared<UIImage>(image->width_, image->height_, std::move(pixels), image->encoded_, scale,
+                                     orientation);
 }
 
 CGSize UIImage::size() const {
@@ -257,8 +353,9 @@ std::shared_ptr<UIImage> UIImage::croppedToRect(CGRect pixelRect) const {
     const int x0 = int(r.origin.x), y0 = int(r.origin.y);
     const int w = std::min(int(r.size.width), width_ - x0), h = std::min(int(r.size.height), height_ - y0);
     std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h) * 4);
+    const std::vector<std::uint8_t>& all = pixels();
     for (int row = 0; row < h; ++row) {
-        const auto* src = pixels_.data() + (std::size_t(y0 + row) * width_ + x0) * 4;
+        const auto* src = all.data() + (std::size_t(y0 + row) * width_ + x0) * 4;
         std::copy(src, src + std::size_t(w) * 4, out.data() + std::size_t(row) * w * 4);
     }
     return std::make_shared<UIImage>(w, h, std::move(out), scale_, orientation_);
@@ -266,7 +363,7 @@ std::shared_ptr<UIImage> UIImage::croppedToRect(CGRect pixelRect) const {
 
 std::shared_ptr<UIImage> UIImage::imageWithAlpha(CGFloat alpha) const {
     const CGFloat a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    std::vector<std::uint8_t> out = pixels_;
+    std::vector<std::uint8_t> out = pixels();
     for (auto& v : out)
         v = std::uint8_t(std::lround(v * a));
     return std::make_shared<UIImage>(width_, height_, std::move(out), scale_, orientation_);

@@ -3,6 +3,7 @@
 // Decoded from PNG (libpng) and JPEG (libjpeg-turbo); encoded to PNG and JPEG.
 // Undecodable input gives a logged error and nullptr.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,14 +41,26 @@ public:
                                                    UIImageOrientation orientation);
     // Forgets the images cached by imageNamed.
     static void clearNamedImageCache();
+    // Decodes these bundle images on a background queue into imageNamed's cache, so that a screen about to
+    // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
+    // already cached or not in the bundle are skipped.
+    static void preloadImagesNamed(const std::vector<std::string>& names);
 
     CGSize size() const; // points = pixels / scale, width and height swapped for Left/Right orientations
     CGFloat scale() const { return scale_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const {
-        return pixels_;
-    } // premultiplied RGBA, stride = 4*width
+    // Premultiplied RGBA, stride = 4*width. Decoded again when released (see releasePixels); the reference
+    // holds until the next releasePixels.
+    const std::vector<std::uint8_t>& pixels() const;
+    // Frees the decoded pixels of an image that can decode them again (one made from PNG or JPEG bytes),
+    // so that a picture kept as a texture is not also kept here; the next pixels() decodes anew. False (and
+    // nothing freed) for an image made from pixels. Main thread, like the renderer that calls it.
+    bool releasePixels() const;
+    bool hasPixels() const;
+    // Every pixel has full alpha, or none has any; found from the pixels once, when first asked.
+    bool isOpaque() const { return alphaKind() == AlphaKind::Opaque; }
+    bool isFullyTransparent() const { return alphaKind() == AlphaKind::Transparent; }
     UIImageOrientation imageOrientation() const { return orientation_; }
     std::uint64_t contentVersion() const { return version_; } // process-unique, for texture caches
 
@@ -63,11 +76,22 @@ public:
 
     UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> pixels, CGFloat scale,
             UIImageOrientation orientation);
+    // Pixels shared with other images; `encoded` (may be null) decodes to the same pixels again.
+    UIImage(int pixelWidth, int pixelHeight, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+            std::shared_ptr<const Data> encoded, CGFloat scale, UIImageOrientation orientation);
+    UIImage(const UIImage&) = delete;
+    UIImage& operator=(const UIImage&) = delete;
 
 private:
+    enum class AlphaKind : std::uint8_t { Unknown, Opaque, Transparent, Mixed };
+    AlphaKind alphaKind() const;
+
     int width_;
     int height_;
-    std::vector<std::uint8_t> pixels_;
+    // Shared by images seen with another scale or orientation; null while released.
+    mutable std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+    std::shared_ptr<const Data> encoded_;
+    mutable std::atomic<AlphaKind> alphaKind_{AlphaKind::Unknown};
     CGFloat scale_;
     UIImageOrientation orientation_;
     std::uint64_t version_;

@@ -26,6 +26,7 @@ ContentCache::~ContentCache() = default;
 
 void ContentCache::beginFrame() {
     ++frame_;
+    textures_->beginFrame();
     if (frame_ % kPruneInterval == 0) prune();
 }
 
@@ -56,7 +57,7 @@ void ContentCache::removeAll() {
 }
 
 ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
-    if (!image) return {};
+    if (!image || image->isFullyTransparent()) return {};
     auto texture = textures_->textureForImage(image);
     if (!texture) return {};
     return {texture, image->contentVersion()};
@@ -65,9 +66,13 @@ ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
 ContentTexture ContentCache::upload(std::uint64_t key, std::uint64_t version,
                                     const std::shared_ptr<UIImage>& image) {
     if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return {};
+    // A picture with nothing in it (a frame-sized shape with no fill) would be blended over the screen for
+    // nothing every frame.
+    if (image->isFullyTransparent()) return {};
     auto texture =
         textures_->upload(key, version, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
     if (!texture) return {};
+    texture->setOpaque(image->isOpaque());
     return {texture, nextContentId()};
 }
 
@@ -104,6 +109,7 @@ ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
     ContentTexture content = upload(entry.key, version, image);
     if (!content) {
         entry.empty = true;
+        textures_->remove(entry.key);
         return {};
     }
     entry.contentId = content.contentId;
@@ -132,6 +138,7 @@ ContentTexture ContentCache::keyed(const std::string& signature,
     ContentTexture content = upload(entry.key, 1, image);
     if (!content) {
         entry.empty = true;
+        textures_->remove(entry.key);
         return {};
     }
     entry.contentId = content.contentId;

@@ -1,6 +1,12 @@
 #include "platform/host/Host.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
 #include <vector>
 
 #include <fmt/format.h>
@@ -37,6 +43,40 @@ std::shared_ptr<UITextField> editingField() {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window) return nullptr;
     return std::dynamic_pointer_cast<UITextField>(window->firstResponder());
+}
+
+// Seconds since the process started, from the kernel's record of it (to its clock tick, 10 ms at most);
+// nullopt where /proc cannot tell.
+std::optional<double> secondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The command name may hold spaces: fields are counted after its closing parenthesis.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 22) {
+            startTicks = std::strtoull(field.c_str(), nullptr, 10);
+            break;
+        }
+    }
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (startTicks == 0 || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return std::nullopt;
+    return double(now.tv_sec) + now.tv_nsec * 1e-9 - double(startTicks) / double(ticksPerSecond);
+}
+
+// One line when the first frame is on the screen, for launch timings.
+void logFirstFrame() {
+    if (auto seconds = secondsSinceProcessStart()) {
+        TLOG_INFO("First frame drawn {:.0f} ms after the process started", *seconds * 1000);
+    } else {
+        TLOG_INFO("First frame drawn");
+    }
 }
 
 } // namespace
@@ -156,6 +196,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     application.setDelegate(app.makeDelegate ? app.makeDelegate() : nullptr);
     application.launchWithOptions();
     session->drawFrame(true);
+    logFirstFrame();
 
     RunLoop& loop = RunLoop::main();
     std::vector<TimerId> timers;

@@ -30,6 +30,13 @@ bool overlaps(const CGRect& a, const CGRect& b) {
            b.origin.y < a.origin.y + a.size.height - rounding;
 }
 
+// Opaque quads a quad is tested against for being covered.
+constexpr std::size_t kPainterLimit = 8;
+
+bool axisAligned(const CGAffineTransform& t) {
+    return t.b == 0 && t.c == 0;
+}
+
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
     void bytes(const void* data, std::size_t n) {
@@ -69,6 +76,9 @@ void RenderList::addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_
     c.colorBlendFactor = colorBlendFactor;
     c.textureRect = textureRect;
     c.bounds = boundsOf(transform, size);
+    // Colour blend keeps the texel's alpha; Replace with full alpha writes what Alpha would.
+    c.opaque = texture->isOpaque() && alpha >= 1 && maskDepth_ == 0 &&
+               (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
     commands_.push_back(std::move(c));
 }
 
@@ -84,6 +94,8 @@ void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transfo
     c.alpha = alpha;
     c.color = color;
     c.bounds = boundsOf(transform, size);
+    c.opaque = alpha >= 1 && color.alpha() >= 1 && maskDepth_ == 0 &&
+               (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
     commands_.push_back(std::move(c));
 }
 
@@ -174,7 +186,6 @@ void RenderList::batchByTexture() {
 
 void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
-    auto axisAligned = [](const CGAffineTransform& t) { return t.b == 0 && t.c == 0; };
     std::optional<std::size_t> cover;
     std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
     int maskDepth = 0;
@@ -198,10 +209,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         case RenderCommand::Kind::Quad: {
             const bool unclipped =
                 std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
-            const bool opaque =
-                !c.texture && c.alpha >= 1 && c.color.alpha() >= 1 &&
-                (c.blendMode == CompositorBlendMode::Alpha || c.blendMode == CompositorBlendMode::Replace);
-            if (maskDepth == 0 && unclipped && opaque && axisAligned(c.transform) &&
+            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform) &&
                 CGRectContainsRect(c.bounds, whole)) {
                 cover = i;
             }
@@ -209,17 +217,88 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
         }
     }
-    if (!cover) return;
-    background_ = commands_[*cover].color;
-    std::vector<RenderCommand> kept;
-    kept.reserve(commands_.size() - *cover);
-    maskDepth = 0;
+    if (cover) {
+        // A solid cover is the clear itself; a textured one is drawn, and no clear goes under it.
+        const bool solid = !commands_[*cover].texture;
+        background_ = solid ? std::optional<UIColor>(commands_[*cover].color) : std::nullopt;
+        std::vector<RenderCommand> kept;
+        kept.reserve(commands_.size() - *cover);
+        maskDepth = 0;
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            RenderCommand& c = commands_[i];
+            if (c.kind == RenderCommand::Kind::BeginMask) ++maskDepth;
+            if (c.kind == RenderCommand::Kind::EndMask) --maskDepth;
+            // Mask quads stay: they shape clips that later quads may still be drawn under.
+            const bool hidden = i < *cover || (i == *cover && solid);
+            if (hidden && c.kind == RenderCommand::Kind::Quad && maskDepth == 0) continue;
+            kept.push_back(std::move(c));
+        }
+        commands_ = std::move(kept);
+    }
+    dropCovered();
+}
+
+void RenderList::dropCovered() {
+    // Where each opaque quad surely paints: its bounds within the rectangle clips around it. Under a mask or
+    // a turned clip it paints some unknown part, so it hides nothing.
+    std::vector<std::optional<CGRect>> paints(commands_.size());
+    std::vector<std::optional<CGRect>> clips; // nullopt: not a rectangle
+    std::vector<bool> inMask(commands_.size(), false);
+    int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const RenderCommand& c = commands_[i];
+        switch (c.kind) {
+        case RenderCommand::Kind::PushClipQuad:
+            clips.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
+                                                     : std::nullopt);
+            break;
+        case RenderCommand::Kind::BeginMask:
+            ++maskDepth;
+            break;
+        case RenderCommand::Kind::EndMask:
+            --maskDepth;
+            clips.push_back(std::nullopt);
+            break;
+        case RenderCommand::Kind::PopClip:
+            if (!clips.empty()) clips.pop_back();
+            break;
+        case RenderCommand::Kind::Quad: {
+            inMask[i] = maskDepth > 0;
+            if (!c.opaque || maskDepth > 0 || !axisAligned(c.transform)) break;
+            std::optional<CGRect> area = c.bounds;
+            for (const auto& clip : clips)
+                area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+            if (area && !CGRectIsNull(*area) && !CGRectIsEmpty(*area)) paints[i] = area;
+            break;
+        }
+        }
+    }
+    // From the top down: a quad inside what a later opaque quad paints cannot show. The largest few
+    // painters are enough; testing every one would cost more than the quads it saves.
+    std::vector<CGRect> painters;
+    std::vector<bool> hidden(commands_.size(), false);
+    for (std::size_t i = commands_.size(); i-- > 0;) {
+        const RenderCommand& c = commands_[i];
+        if (c.kind != RenderCommand::Kind::Quad || inMask[i]) continue;
+        hidden[i] = std::any_of(painters.begin(), painters.end(),
+                                [&](const CGRect& p) { return CGRectContainsRect(p, c.bounds); });
+        if (hidden[i] || !paints[i]) continue;
+        auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
+        if (painters.size() < kPainterLimit) {
+            painters.push_back(*paints[i]);
+        } else {
+            auto smallest =
+                std::min_element(painters.begin(), painters.end(),
+                                 [&](const CGRect& a, const CGRect& b) { return area(a) < area(b); });
+            if (area(*smallest) < area(*paints[i])) *smallest = *paints[i];
+        }
+    }
+    std::vector<RenderCommand> kept;
+    kept.reserve(commands_.size());
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (hidden[i]) continue;
         RenderCommand& c = commands_[i];
-        if (c.kind == RenderCommand::Kind::BeginMask) ++maskDepth;
-        if (c.kind == RenderCommand::Kind::EndMask) --maskDepth;
-        // Mask quads stay: they shape clips that later quads may still be drawn under.
-        if (i <= *cover && c.kind == RenderCommand::Kind::Quad && maskDepth == 0) continue;
+        if (c.kind == RenderCommand::Kind::Quad && c.opaque) c.blendMode = CompositorBlendMode::Opaque;
         kept.push_back(std::move(c));
     }
     commands_ = std::move(kept);
@@ -227,10 +306,12 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
 
 std::uint64_t RenderList::signature() const {
     Hasher h;
-    h.number(background_.red());
-    h.number(background_.green());
-    h.number(background_.blue());
-    h.number(background_.alpha());
+    const UIColor background = background_.value_or(UIColor(0, 0, 0, 0));
+    h.integer(background_.has_value());
+    h.number(background.red());
+    h.number(background.green());
+    h.number(background.blue());
+    h.number(background.alpha());
     for (const auto& c : commands_) {
         h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8);
         switch (c.kind) {

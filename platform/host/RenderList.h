@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gl/Compositor.h"
@@ -29,6 +30,7 @@ struct RenderCommand {
     CGRect textureRect = CGRectMake(0, 0, 1, 1);
     CGFloat threshold = 0; // BeginMask
     CGRect bounds;         // Quad: bounding box in points, for batching
+    bool opaque = false;   // Quad: covers every pixel it touches with full alpha (not in a mask)
 };
 
 class RenderList {
@@ -56,11 +58,14 @@ public:
     // them overlaps, so that they go out in one draw call; the picture stays the same.
     void batchByTexture();
 
-    // When an opaque solid quad covers the whole frame unclipped, what was drawn before it cannot show: those
-    // quads are dropped and the quad becomes the frame's background, drawn by clearing (no blending at all).
+    // Leaves out what cannot be seen. When an opaque quad covers the whole frame unclipped, what was drawn
+    // before it cannot show: those quads are dropped, and a solid one becomes the frame's background, drawn
+    // by clearing, while a textured one replaces the clear. Quads wholly under a later opaque quad are
+    // dropped too, and opaque quads are drawn without blending (CompositorBlendMode::Opaque).
     void dropHiddenByBackground(CGSize frame);
-    // The colour to clear the frame with (black unless a covering quad gave one).
-    const UIColor& background() const { return background_; }
+    // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
+    // textured quad paints every pixel and no clear is needed.
+    const std::optional<UIColor>& background() const { return background_; }
 
     // Changes whenever the picture the list draws would change.
     std::uint64_t signature() const;
@@ -68,7 +73,9 @@ public:
     void play(Compositor& compositor) const;
 
 private:
+    void dropCovered();
+
     std::vector<RenderCommand> commands_;
     int maskDepth_ = 0;
-    UIColor background_ = UIColor::blackColor();
+    std::optional<UIColor> background_ = UIColor::blackColor();
 };

@@ -142,18 +142,33 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     return signature;
 }
 
+std::optional<UIColor> Renderer::clearColor(int pixelWidth, int pixelHeight) const {
+    std::optional<UIColor> clear = list_->background();
+    // A covering picture paints every pixel only where the frame is as large as the points it was built for.
+    const bool exact = std::fabs(pointSize_.width * scale_ - pixelWidth) < 1e-6 &&
+                       std::fabs(pointSize_.height * scale_ - pixelHeight) < 1e-6;
+    if (!clear && !exact) clear = UIColor::blackColor();
+    return clear;
+}
+
 bool Renderer::drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight) {
-    if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, list_->background())) return false;
+    if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, clearColor(pixelWidth, pixelHeight)))
+        return false;
+    return playFrame();
+}
+
+bool Renderer::drawFrame(const GLRenderTarget& target) {
+    if (!compositor_->beginFrame(target, clearColor(target.pixelWidth(), target.pixelHeight()))) return false;
+    return playFrame();
+}
+
+bool Renderer::playFrame() {
     compositor_->setProjection(scale_, CompositorOrigin::TopLeft);
     list_->play(*compositor_);
     const CompositorStats stats = compositor_->endFrame();
     drawCalls_ = stats.drawCalls;
     quads_ = stats.quads;
     return true;
-}
-
-bool Renderer::drawFrame(const GLRenderTarget& target) {
-    return drawFrame(target.framebuffer(), target.pixelWidth(), target.pixelHeight());
 }
 
 std::shared_ptr<UIImage> Renderer::renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows,

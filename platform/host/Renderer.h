@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
 
 class Compositor;
 class ContentCache;
@@ -63,6 +65,8 @@ public:
 
 private:
     void addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha);
+    std::optional<UIColor> clearColor(int pixelWidth, int pixelHeight) const;
+    bool playFrame(); // the built list into the frame begun
 
     std::shared_ptr<Compositor> compositor_;
     std::unique_ptr<ContentCache> cache_;

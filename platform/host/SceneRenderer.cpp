@@ -242,6 +242,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         return;
     }
     if (auto* shape = dynamic_cast<SKShapeNode*>(node)) {
+        // A frame of a shape with a clear fill and a clear stroke holds children only: nothing to paint.
+        const bool strokes = shape->lineWidth() > 0 && shape->strokeColor().alpha() > 0;
+        if (!(shape->fillColor().alpha() > 0) && !strokes) return;
         const CGRect rect = shape->contentRect();
         if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
         const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
@@ -277,6 +280,7 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         CGSize size = emitter->particleSize();
         if (const auto& texture = emitter->particleTexture()) {
             content = cache_.image(texture->image());
+            if (!content) return; // an all-clear picture (or none to be had) shows nothing
             if (size.width == 0 && size.height == 0) size = texture->size();
         }
         if (size.width == 0 || size.height == 0) return;

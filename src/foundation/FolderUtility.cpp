@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -113,25 +116,49 @@ bool FolderUtility::fileExistInBundle(const std::string& relativePath) {
     return FileSystem::fileExists(FileSystem::joinPath(Bundle::mainBundle().bundlePath(), relativePath));
 }
 
-std::optional<std::string> FolderUtility::getFileNameInDir(const std::string& dir,
-                                                           const std::string& prefix) {
-    auto names = getAllFileNameOfDirectory(dir);
-    if (!names || names->empty()) return std::nullopt;
-    std::optional<std::string> first;
-    for (const auto& name : *names) {
-        if (!name.starts_with(prefix)) continue;
-        if (!first) {
-            first = name;
-        } else {
-            TLOG_ERROR("[UIInfo]: Two png files have same prefix({}), first={}, second={}", prefix, *first,
-                       name);
-        }
+namespace {
+
+// The names beginning with the prefix sit together in the sorted listing, from the prefix's place on.
+std::optional<std::string> firstWithPrefix(const std::vector<std::string>& sortedNames,
+                                           const std::string& prefix) {
+    auto it = std::lower_bound(sortedNames.begin(), sortedNames.end(), prefix);
+    if (it == sortedNames.end() || !it->starts_with(prefix)) return std::nullopt;
+    const std::string& first = *it;
+    for (++it; it != sortedNames.end() && it->starts_with(prefix); ++it) {
+        TLOG_ERROR("[UIInfo]: Two png files have same prefix({}), first={}, second={}", prefix, first, *it);
     }
     return first;
 }
 
+// The bundle does not change while the app runs: its listing is read once per folder. Layout records look
+// up many prefixes, and a bundle holds thousands of files.
+std::shared_ptr<const std::vector<std::string>> bundleListing(const std::string& dir) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const std::vector<std::string>>> listings;
+    std::lock_guard lock(mutex);
+    auto found = listings.find(dir);
+    if (found != listings.end()) return found->second;
+    auto names = FolderUtility::getAllFileNameOfDirectory(dir);
+    // A folder that cannot be listed is not remembered: it may appear (tests lay bundles out as they go).
+    if (!names) return nullptr;
+    auto listing = std::make_shared<const std::vector<std::string>>(std::move(*names));
+    listings.emplace(dir, listing);
+    return listing;
+}
+
+} // namespace
+
+std::optional<std::string> FolderUtility::getFileNameInDir(const std::string& dir,
+                                                           const std::string& prefix) {
+    auto names = getAllFileNameOfDirectory(dir);
+    if (!names) return std::nullopt;
+    return firstWithPrefix(*names, prefix);
+}
+
 std::optional<std::string> FolderUtility::getFileNameInBundleWithPrefix(const std::string& prefix) {
-    return getFileNameInDir(Bundle::mainBundle().bundlePath(), prefix);
+    auto names = bundleListing(Bundle::mainBundle().bundlePath());
+    if (!names) return std::nullopt;
+    return firstWithPrefix(*names, prefix);
 }
 
 std::optional<std::vector<std::string>> FolderUtility::getAllFileNameOfDirectory(const std::string& dir) {

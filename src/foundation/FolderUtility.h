@@ -35,6 +35,8 @@ public:
     // The first entry (in name order) of the folder that begins with the prefix; every later one is
     // logged as a duplicate.
     static std::optional<std::string> getFileNameInDir(const std::string& dir, const std::string& prefix);
+    // The same in the bundle's folder, whose listing is read once for the process (the bundle does not
+    // change while the app runs); other folders are read fresh on every call.
     static std::optional<std::string> getFileNameInBundleWithPrefix(const std::string& prefix);
     // Entry names in name order; nullopt when the folder cannot be listed.
     static std::optional<std::vector<std::string>> getAllFileNameOfDirectory(const std::string& dir);

@@ -7,6 +7,11 @@
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIScreen.h"
 
+void BasePlayScene::didMoveToView(const std::shared_ptr<SKView>& view) {
+    TavikScene::didMoveToView(view);
+    OverSceneV2::preload();
+}
+
 void BasePlayScene::showOverScene() {
     reportToLeaderboard();
     auto over = std::make_shared<OverSceneV2>();

@@ -13,6 +13,8 @@ public:
     // Reports to the leaderboard, then replaces this scene in its view by the common game-over scene
     // (screen-sized, no transition).
     virtual void showOverScene();
+    // Starts decoding the over scene's pictures while the game runs.
+    void didMoveToView(const std::shared_ptr<SKView>& view) override;
     // With a leaderboard prefix: the stored best plus one to the type's leaderboard.
     void reportToLeaderboard() { reportToLeaderboard(type_); }
     // The same for any type (RuvevoDavar's over scene reports so too).

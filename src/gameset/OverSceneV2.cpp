@@ -19,6 +19,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/BaseMenuScene.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -82,6 +83,18 @@ bool OverSceneV2::initWithSize(CGSize size, std::int64_t score, GameSetGameType 
         }
     }
     return true;
+}
+
+void OverSceneV2::preload() {
+    auto data = BaseGameSetSharedObject::instance()->resources(kLayoutName);
+    if (!data) return;
+    std::vector<std::string> names;
+    for (const char* key : {"bg", "scoreboard", "scoreboard-score", "scoreboard-best", "share", "replay",
+                            "more", "home", "ranking", "video", "ad0", "ad1"}) {
+        if (auto info = UIInfo::infoWithData(*data, key); info && info->imageName())
+            names.push_back(*info->imageName());
+    }
+    UIImage::preloadImagesNamed(names);
 }
 
 void OverSceneV2::decodeUI() {

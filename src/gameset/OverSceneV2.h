@@ -27,6 +27,10 @@ public:
     // Home on, ads off (tests).
     static void resetForTesting();
 
+    // Decodes the scene's pictures in the background ahead of its first appearance (a game calls it as it
+    // starts), so that the frame where a game ends does not wait on the files.
+    static void preload();
+
     using TavikScene::initWithSize;
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t score, GameSetGameType type);
 

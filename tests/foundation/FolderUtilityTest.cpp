@@ -274,3 +274,13 @@ TEST_F(FolderUtilityTest, RefusesFileNamesThatLeaveTheFolder) {
     EXPECT_EQ(FileSystem::readTextFile(documents() + "/secret.dat"), "secret");
     EXPECT_EQ(log.count({}, LogFlagError), 5 * 6);
 }
+
+// The bundle does not change while the app runs: its listing is read once. Other folders are read fresh.
+TEST_F(FolderUtilityTest, TheBundleListingIsReadOnce) {
+    const std::string bundle = Bundle::mainBundle().bundlePath();
+    EXPECT_EQ(FolderUtility::getFileNameInBundleWithPrefix("late-"), std::nullopt);
+    touch(bundle + "/late-uni_1_1_1_1.png");
+    EXPECT_EQ(FolderUtility::getFileNameInBundleWithPrefix("late-"), std::nullopt);
+    EXPECT_EQ(FolderUtility::getFileNameInDir(bundle, "late-"), "late-uni_1_1_1_1.png");
+    EXPECT_EQ(FolderUtility::getFileNameInBundleWithPrefix("b-pad"), "b-pad_0.1_0.1_0.5_0.5.png");
+}

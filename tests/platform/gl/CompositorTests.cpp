@@ -2,6 +2,8 @@
 
 #include "GLTestSupport.h"
 
+#include <GLES2/gl2.h>
+
 namespace {
 
 const UIColor kOpaqueBlack = UIColor::blackColor();
@@ -427,3 +429,103 @@ TEST(CompositorWithoutContext, CreationFailsCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+GLint samplingOf(const GLTexture& texture) {
+    GLint previous = 0, filter = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture.name());
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return filter;
+}
+
+} // namespace
+
+// Nearest sampling only where every pixel centre falls on a texel centre; the texture's own setting holds
+// for everything else.
+TEST_F(CompositorTest, TexelsOnPixelsAreSampledNearest) {
+    struct Case {
+        const char* name;
+        CGFloat scale; // pixels per point
+        CGAffineTransform transform;
+        CGSize size;
+        CGRect textureRect;
+        GLint filter;
+    };
+    const CGRect whole = CGRectMake(0, 0, 1, 1);
+    const std::vector<Case> cases = {
+        {"one to one", 1, CGAffineTransformMakeTranslation(10, 10), {8, 4}, whole, GL_NEAREST},
+        {"at 2x, half points", 2, CGAffineTransformMakeTranslation(5.5, 3), {4, 2}, whole, GL_NEAREST},
+        {"mirrored", 1, CGAffineTransformMake(-1, 0, 0, 1, 30, 10), {8, 4}, whole, GL_NEAREST},
+        {"half the texture, its size",
+         1,
+         CGAffineTransformMakeTranslation(10, 10),
+         {4, 4},
+         CGRectMake(0.5, 0, 0.5, 1),
+         GL_NEAREST},
+        {"scaled", 1, CGAffineTransformMakeTranslation(10, 10), {16, 8}, whole, GL_LINEAR},
+        {"off the pixel grid", 1, CGAffineTransformMakeTranslation(10.5, 10), {8, 4}, whole, GL_LINEAR},
+        {"turned", 1, CGAffineTransformMakeRotation(0.2), {8, 4}, whole, GL_LINEAR},
+        {"a quarter turn", 1, CGAffineTransformMake(0, 1, -1, 0, 30, 10), {8, 4}, whole, GL_LINEAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = makeTexture(8, 4, std::vector<RGBA>(32, {255, 0, 0, 255}), false);
+        ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+        compositor_->setProjection(c.scale);
+        compositor_->drawQuad(texture, c.transform, c.size, 1, UIColor(), 0, c.textureRect);
+        compositor_->endFrame();
+        EXPECT_EQ(samplingOf(*texture), c.filter);
+        EXPECT_TRUE(texture->linearFiltering()); // the texture's own setting is kept
+    }
+    compositor_->setProjection(1);
+    // A texture set to nearest stays nearest when scaled.
+    auto pixelArt = makeTexture(2, 2, std::vector<RGBA>(4, {255, 0, 0, 255}), true);
+    ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+    compositor_->drawQuad(pixelArt, CGAffineTransformIdentity, CGSizeMake(20, 20));
+    compositor_->endFrame();
+    EXPECT_EQ(samplingOf(*pixelArt), GL_NEAREST);
+}
+
+// Opaque quads are written without blending: what was under them is gone, whatever its colour.
+TEST_F(CompositorTest, OpaqueQuadsReplaceWithoutBlending) {
+    ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+    compositor_->fillRect(CGRectMake(0, 0, 40, 40), UIColor::greenColor());
+    compositor_->setBlendMode(CompositorBlendMode::Opaque);
+    compositor_->drawQuad(solidTexture(2, 2, kRed), CGAffineTransformMakeTranslation(10, 10),
+                          CGSizeMake(20, 20));
+    compositor_->setBlendMode(CompositorBlendMode::Alpha);
+    compositor_->drawSolidQuad(UIColor(0, 0, 1, 1), CGAffineTransformMakeTranslation(15, 15),
+                               CGSizeMake(10, 10), 0.5);
+    auto image = finish();
+    EXPECT_TRUE(pixelNear(image, 5, 5, kGreen, 0));
+    EXPECT_TRUE(pixelNear(image, 12, 12, kRed, 0));
+    EXPECT_TRUE(pixelNear(image, 20, 20, {128, 0, 128, 255}, 1)); // blending is back on after
+}
+
+// The stencil buffer comes with the first mask, not with the target.
+TEST_F(CompositorTest, TheStencilIsMadeAtTheFirstMask) {
+    auto target = GLRenderTarget::create(100, 100);
+    ASSERT_NE(target, nullptr);
+    EXPECT_FALSE(target->hasStencil());
+    ASSERT_TRUE(compositor_->beginFrame(*target, kOpaqueBlack));
+    compositor_->pushClipRect(CGRectMake(0, 0, 50, 50)); // a scissor: no stencil
+    compositor_->fillRect(CGRectMake(0, 0, 100, 100), UIColor::redColor());
+    compositor_->popClip();
+    compositor_->endFrame();
+    EXPECT_FALSE(target->hasStencil());
+
+    ASSERT_TRUE(compositor_->beginFrame(*target, kOpaqueBlack));
+    auto transform = CGAffineTransformTranslate(
+        CGAffineTransformRotate(CGAffineTransformMakeTranslation(50, 50), M_PI / 4), -20, -20);
+    compositor_->pushClipQuad(transform, CGSizeMake(40, 40));
+    compositor_->fillRect(CGRectMake(0, 0, 100, 100), UIColor::redColor());
+    compositor_->popClip();
+    compositor_->endFrame();
+    EXPECT_TRUE(target->hasStencil());
+    auto image = target->readPixels();
+    EXPECT_TRUE(pixelNear(image, 50, 50, kRed, 0));
+    EXPECT_TRUE(pixelNear(image, 32, 32, kBlack, 0)); // the diamond, not its bounds
+}

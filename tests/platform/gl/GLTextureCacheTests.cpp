@@ -128,4 +128,52 @@ TEST_F(GLTextureCacheTest, HeldTextureKeepsTheOldPixelsWhenContentChanges) {
     EXPECT_TRUE(pixelNear(image, 3, 0, kGreen, 0));
 }
 
+// Past the budget, textures of the frame being built and of the last one stay; older ones go.
+TEST_F(GLTextureCacheTest, TexturesOnScreenAreNotEvicted) {
+    GLTextureCache cache(std::size_t(2) * 64); // two 4x4 textures
+    auto a = image(4, 1), b = image(4, 2), c = image(4, 3), d = image(4, 4);
+    cache.beginFrame();
+    cache.textureForImage(a);
+    cache.textureForImage(b);
+    cache.textureForImage(c); // all three on screen: over budget for now
+    EXPECT_EQ(cache.count(), 3u);
+    cache.beginFrame();
+    cache.textureForImage(c); // still drawn; a and b were on the last frame
+    EXPECT_EQ(cache.count(), 3u);
+    cache.beginFrame();
+    cache.textureForImage(d); // a and b are two frames old: they go, c (last frame) and d stay
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.bytesUsed(), 128u);
+    const auto uploads = cache.uploadCount();
+    cache.textureForImage(c);
+    cache.textureForImage(d);
+    EXPECT_EQ(cache.uploadCount(), uploads);
+}
+
+// A decoded picture is kept once: in its texture. Its image decodes again when asked for its pixels.
+TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
+    auto source = image(4, 200);
+    auto decoded = UIImage::imageWithData(UIImagePNGRepresentation(source));
+    ASSERT_NE(decoded, nullptr);
+    GLTextureCache cache;
+    auto texture = cache.textureForImage(decoded);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->isOpaque());
+    EXPECT_FALSE(decoded->hasPixels());
+    EXPECT_EQ(decoded->pixels(), source->pixels());
+    // Made from pixels, an image has nothing to decode again from: it keeps them.
+    cache.textureForImage(source);
+    EXPECT_TRUE(source->hasPixels());
+    // Evicted, the texture is uploaded again from the decoded-again pixels.
+    cache.removeImage(decoded);
+    decoded->releasePixels();
+    auto again = cache.textureForImage(decoded);
+    ASSERT_NE(again, nullptr);
+    auto target = GLRenderTarget::create(4, 4);
+    ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+    compositor_->drawQuad(again, CGAffineTransformIdentity, CGSizeMake(4, 4));
+    compositor_->endFrame();
+    EXPECT_TRUE(pixelNear(target->readPixels(), 2, 2, {200, 0, 0, 255}, 0));
+}
+
 } // namespace

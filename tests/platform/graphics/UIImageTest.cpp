@@ -288,3 +288,52 @@ TEST_F(UIImageBundleTest, MissingBrokenAndEscapingNames) {
 }
 
 } // namespace
+
+// Whether a picture is opaque, empty or neither is found from its alpha once.
+TEST(UIImageAlpha, OpaqueAndFullyTransparentPictures) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> alphas; // one a pixel
+        bool opaque, transparent;
+    };
+    const std::vector<Case> cases = {
+        {"opaque", {255, 255, 255, 255}, true, false},
+        {"empty", {0, 0, 0, 0}, false, true},
+        {"one translucent pixel", {255, 255, 128, 255}, false, false},
+        {"opaque and empty pixels", {255, 0, 255, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> pixels;
+        for (std::uint8_t a : c.alphas)
+            pixels.insert(pixels.end(), {a, 0, 0, a});
+        auto image = UIImage::imageWithPixels(2, 2, pixels);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->isOpaque(), c.opaque);
+        EXPECT_EQ(image->isFullyTransparent(), c.transparent);
+        // The same pixels seen another way say the same.
+        auto turned = UIImage::imageWithImage(image, 2, UIImageOrientation::Left);
+        EXPECT_EQ(turned->isOpaque(), c.opaque);
+        EXPECT_EQ(&turned->pixels(), &image->pixels()); // one buffer, shared
+    }
+}
+
+// Pixels of a decoded picture can go and come back; those of an image made from pixels cannot go.
+TEST(UIImageAlpha, ReleasedPixelsAreDecodedAgain) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {std::uint8_t(i * 16), 40, 80, 255});
+    auto made = UIImage::imageWithPixels(4, 4, pixels);
+    auto decoded = UIImage::imageWithData(UIImagePNGRepresentation(made));
+    ASSERT_TRUE(made && decoded);
+    EXPECT_FALSE(made->releasePixels());
+    EXPECT_TRUE(made->hasPixels());
+    EXPECT_TRUE(decoded->releasePixels());
+    EXPECT_FALSE(decoded->hasPixels());
+    EXPECT_TRUE(decoded->isOpaque()); // known before the pixels went
+    EXPECT_EQ(decoded->pixels(), pixels);
+    EXPECT_TRUE(decoded->hasPixels());
+    auto part = decoded->croppedToRect(CGRectMake(1, 1, 2, 2));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->pixels()[0], 5 * 16);
+}

@@ -2,6 +2,9 @@
 // presentation values, clips, scene transitions, node textures, and batching that keeps the picture.
 #include "HostTestSupport.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/gl/GLTexture.h"
@@ -235,6 +238,162 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
         l.dropHiddenByBackground(frame);
         EXPECT_EQ(l.size(), before) << "case " << i;
         EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+    }
+}
+
+// What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
+// and a sprite of an all-clear picture; what can is drawn.
+TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&scene](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(UIColor(0, 0, 1, 1));
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    auto world = SKShapeNode::shapeNodeWithRect(CGRectMake(0, 0, 200, 200));
+    world->setStrokeColor(UIColor::clearColor());
+    auto red = SKSpriteNode::spriteNodeWithColor(UIColor(1, 0, 0, 1), {20, 20});
+    red->setPosition({100, 100});
+    world->addChild(red);
+    auto clearPicture =
+        SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(makeImage(8, 8, [](int, int) {
+            return std::array<int, 4>{0, 0, 0, 0};
+        })));
+    clearPicture->setPosition({40, 40});
+    world->addChild(clearPicture);
+    scene->addChild(world);
+    auto image = driver->screenshot();
+    EXPECT_TRUE(colorNear(image, 100, 100, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(image, 40, 160, {0, 0, 255, 255}));
+    // The scene's background is the clear; the red square is the only quad.
+    EXPECT_EQ(driver->renderer().stats().quads, 1);
+
+    // A stroke or a fill makes the same shape a picture again.
+    world->setStrokeColor(UIColor(1, 1, 1, 1));
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().quads, 2);
+}
+
+namespace {
+
+std::shared_ptr<GLTexture> opaqueTexture() {
+    const std::uint8_t pixel[4] = {255, 0, 0, 255};
+    auto texture = GLTexture::create(1, 1, pixel);
+    if (texture) texture->setOpaque(true);
+    return texture;
+}
+
+} // namespace
+
+// A textured opaque quad over the whole frame replaces the clear; quads wholly under an opaque quad go; the
+// opaque ones draw without blending.
+TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const CGSize frame = CGSizeMake(100, 50);
+    const CGRect unit = CGRectMake(0, 0, 1, 1);
+    auto picture = opaqueTexture();
+    auto translucent = GLTexture::create(1, 1, std::array<std::uint8_t, 4>{128, 0, 0, 128}.data());
+    ASSERT_TRUE(picture && translucent);
+    auto at = [](CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); };
+    {
+        RenderList list;
+        list.addSolid(UIColor(0, 1, 0, 1), at(0, 0), frame, 1);
+        list.addQuad(picture, 1, at(0, 0), frame, 1, UIColor(), 0, unit);
+        list.addSolid(UIColor(0, 0, 1, 1), at(10, 10), {10, 10}, 0.5);
+        list.dropHiddenByBackground(frame);
+        EXPECT_EQ(list.background(), std::nullopt);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.commands()[0].texture, picture);
+        EXPECT_EQ(list.commands()[0].blendMode, CompositorBlendMode::Opaque);
+        EXPECT_EQ(list.commands()[1].blendMode, CompositorBlendMode::Alpha);
+    }
+
+    // A blue square at (10, 10, 10, 10), then each case's quad over it: does the square still show?
+    struct Case {
+        const char* name;
+        std::function<void(RenderList&)> over;
+        bool squareShows;
+    };
+    const std::vector<Case> cases = {
+        {"opaque picture around it",
+         [&](RenderList& l) {
+             l.addQuad(picture, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit);
+         },
+         false},
+        {"opaque colour around it",
+         [&](RenderList& l) {
+             l.addSolid(UIColor(1, 1, 1, 1), at(5, 5), {20, 20}, 1);
+         },
+         false},
+        {"exactly on it",
+         [&](RenderList& l) {
+             l.addSolid(UIColor(1, 1, 1, 1), at(10, 10), {10, 10}, 1);
+         },
+         false},
+        {"covering part of it",
+         [&](RenderList& l) {
+             l.addSolid(UIColor(1, 1, 1, 1), at(12, 5), {20, 20}, 1);
+         },
+         true},
+        {"faded",
+         [&](RenderList& l) {
+             l.addQuad(picture, 1, at(5, 5), {20, 20}, 0.9, UIColor(), 0, unit);
+         },
+         true},
+        {"translucent picture",
+         [&](RenderList& l) {
+             l.addQuad(translucent, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit);
+         },
+         true},
+        {"added",
+         [&](RenderList& l) {
+             l.addQuad(picture, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit, CompositorBlendMode::Add);
+         },
+         true},
+        {"turned",
+         [&](RenderList& l) {
+             l.addSolid(UIColor(1, 1, 1, 1), CGAffineTransformRotate(at(15, -20), 0.3), {60, 60}, 1);
+         },
+         true},
+        {"clipped short of it",
+         [&](RenderList& l) {
+             l.pushClipQuad(at(0, 0), {15, 50});
+             l.addSolid(UIColor(1, 1, 1, 1), at(0, 0), frame, 1);
+             l.popClip();
+         },
+         true},
+        {"clipped around it",
+         [&](RenderList& l) {
+             l.pushClipQuad(at(0, 0), {30, 50});
+             l.addSolid(UIColor(1, 1, 1, 1), at(0, 0), frame, 1);
+             l.popClip();
+         },
+         false},
+        {"in a mask",
+         [&](RenderList& l) {
+             l.beginMask();
+             l.addSolid(UIColor(1, 1, 1, 1), at(0, 0), {30, 30}, 1);
+             l.endMask();
+             l.popClip();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        list.addSolid(UIColor(0, 0, 1, 1), at(10, 10), {10, 10}, 1);
+        c.over(list);
+        list.dropHiddenByBackground(frame);
+        const bool shows =
+            std::any_of(list.commands().begin(), list.commands().end(), [](const RenderCommand& r) {
+                return r.kind == RenderCommand::Kind::Quad && !r.texture && r.color == UIColor(0, 0, 1, 1);
+            });
+        EXPECT_EQ(shows, c.squareShows);
     }
 }
 

@@ -1,0 +1,223 @@
+// The game road as a player goes it, frame by frame at the device's full size (1242 x 2208 pixels): the
+// portal, play, DaroriraRava answered right a few times, the time running out and the screen shaking, the
+// over scene, replay. Each frame is the run loop's sixtieth of a second (scene updates, actions, what a tap
+// starts) plus the frame built, drawn and waited for (glFinish). Prints the worst frame and where on the
+// road it fell; target: none over 16.7 ms with 8 rasteriser threads.
+//
+//   bench_game_road [--threads N] [benchmark flags]
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/ADConfigClient.h"
+#include "appshell/TavikAppDelegate.h"
+#include "engine/TavikSKView.h"
+#include "engine/TavikSpriteNode.h"
+#include "gameset/GameSetGameViewController.h"
+#include "gameset/GameSetPortalScene.h"
+#include "gameset/GameSetSharedObject.h"
+#include "gameset/OverSceneV2.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/HostTestDriver.h"
+#include "platform/host/Renderer.h"
+#include "platform/sprite/SKView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The game set's hooks, as the app sets them, with DaroriraRava as the first game.
+class RoadDelegate : public TavikAppDelegate {
+public:
+    void preConfigure() override { ADConfigClient::setIsGame(true); }
+    void applicationDidFinishLaunchingPre() override {
+        setFirstAPPController(std::make_shared<GameSetGameViewController>());
+    }
+    void applicationDidFinishLaunchingPost() override {
+        GameSetSharedObject::instance()->createMaterialEnvironment();
+        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
+    }
+};
+
+struct Frame {
+    double milliseconds;
+    std::string stage;
+};
+
+class Road {
+public:
+    bool launch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-road-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        root_ = pattern;
+        Sandbox::setDataDirectory(root_ + "/data");
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        // Offline, as on a phone without network: every fetch fails at once.
+        Settings::shared().override("ADConfigBaseURL", "http://127.0.0.1:9/release");
+        Settings::shared().override("AppStoreLookupBaseURL", "http://127.0.0.1:9/");
+        Settings::shared().override("PromotionServerPort", "9");
+        UserDefaults::standardUserDefaults().setBool("LauvioDetectOnline", true);
+        UserDefaults::standardUserDefaults().setBool("hasGotConfig", true);
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        options.scale = 3;
+        driver_ = HostTestDriver::launch(std::make_shared<RoadDelegate>(), options);
+        return driver_ != nullptr;
+    }
+
+    ~Road() {
+        driver_.reset();
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+    // One sixtieth of a second of the app, then its frame drawn when it changed, and waited for.
+    void frame(const std::string& stage) {
+        const auto start = pendingStart_.value_or(Clock::now());
+        pendingStart_.reset();
+        RunLoop::main().runFor(1.0 / 60);
+        driver_->session().drawFrame();
+        driver_->renderer().finish();
+        frames_.push_back({std::chrono::duration<double, std::milli>(Clock::now() - start).count(), stage});
+    }
+    void frames(double seconds, const std::string& stage) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i)
+            frame(stage);
+    }
+
+    // A tap at a node's centre: down in one frame, up in the next; the touch's own work counts in its frame.
+    void tapNode(const std::shared_ptr<SKNode>& node, const std::string& stage) {
+        auto scene = shownScene();
+        if (!node || !scene || !scene->view()) return;
+        const CGRect box = node->calculateAccumulatedFrame();
+        CGPoint centre = CGPointMake(CGRectGetMidX(box), CGRectGetMidY(box));
+        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
+        const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(centre));
+        pendingStart_ = Clock::now();
+        driver_->touch(UITouchPhase::Began, point);
+        frame(stage);
+        pendingStart_ = Clock::now();
+        driver_->touch(UITouchPhase::Ended, point);
+        frame(stage);
+    }
+
+    std::shared_ptr<SKScene> shownScene() const {
+        auto host =
+            std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+        return host && host->skView() ? host->skView()->scene() : nullptr;
+    }
+
+    // The whole road once; false when a stage did not come.
+    bool drive() {
+        frames(0.5, "portal");
+        auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+        if (!portal) return false;
+        tapNode(portal->rateNode(), "play tapped");
+        frames(0.3, "game");
+        auto game = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+        if (!game) return false;
+        for (int i = 0; i < 4; ++i) {
+            const auto& e = *EquationGenerator::instance().equation();
+            tapNode(e.equal() ? game->rightNode() : game->wrongNode(), "answered");
+            frames(0.2, "game");
+        }
+        frames(1.2, "time out and shake");
+        frames(1.3, "over scene");
+        auto over = std::dynamic_pointer_cast<OverSceneV2>(shownScene());
+        if (!over) return false;
+        tapNode(over->buttonNamed("replay"), "replay tapped");
+        frames(0.5, "replayed game");
+        return std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene()) != nullptr;
+    }
+
+    const std::vector<Frame>& recorded() const { return frames_; }
+
+private:
+    std::string root_;
+    std::unique_ptr<HostTestDriver> driver_;
+    std::vector<Frame> frames_;
+    std::optional<Clock::time_point> pendingStart_;
+};
+
+Frame gWorst{0, ""};
+std::vector<Frame> gFrames;
+
+void BM_GameRoadFrames(benchmark::State& state) {
+    Log::setConsoleEnabled(false);
+    for (auto _ : state) {
+        // Once a process: the app's singletons are made for one launch.
+        Road road;
+        if (!road.launch()) {
+            state.SkipWithError("no OpenGL ES 2 through EGL");
+            return;
+        }
+        if (!road.drive()) {
+            state.SkipWithError("the road did not reach every stage");
+            return;
+        }
+        std::vector<double> times;
+        double total = 0;
+        for (const Frame& f : road.recorded()) {
+            times.push_back(f.milliseconds);
+            total += f.milliseconds;
+            if (f.milliseconds > gWorst.milliseconds) gWorst = f;
+        }
+        gFrames = road.recorded();
+        std::sort(times.begin(), times.end());
+        state.SetIterationTime(total / 1000);
+        state.counters["frames"] = double(times.size());
+        state.counters["worst_frame_ms"] = times.back();
+        state.counters["p90_frame_ms"] = times[times.size() * 9 / 10];
+        state.counters["median_frame_ms"] = times[times.size() / 2];
+    }
+}
+BENCHMARK(BM_GameRoadFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest{argv[0]};
+    std::string threads = "8";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--threads" && i + 1 < argc) {
+            threads = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    int count = int(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (const char* list = std::getenv("TAVIK_ROAD_FRAMES")) {
+        // Every frame, for finding where the time goes.
+        if (FILE* out = std::fopen(list, "w")) {
+            for (const Frame& f : gFrames)
+                std::fprintf(out, "%.3f %s\n", f.milliseconds, f.stage.c_str());
+            std::fclose(out);
+        }
+    }
+    if (gWorst.milliseconds > 0) {
+        std::printf("%s threads: worst frame of the road %.2f ms (%s)\n", threads.c_str(),
+                    gWorst.milliseconds, gWorst.stage.c_str());
+    }
+    return 0;
+}
