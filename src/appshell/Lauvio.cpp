@@ -505,7 +505,8 @@ std::optional<HTTPError> Lauvio::lookUpStore() {
     request.maxBodyBytes = ADHTTPClient::kMaxLookupBytes;
     const HTTPClient::SyncResult result = HTTPClient::sendSynchronousRequest(request);
 
-    if (result.response && result.response->statusCode == 200 && !result.data.empty()) {
+    // A transfer cut short (timed out, too large) may leave part of an answer: it is no answer.
+    if (!result.error && result.response && result.response->statusCode == 200 && !result.data.empty()) {
         const auto json = PropertyList::fromJSON(std::string(result.data.begin(), result.data.end()));
         if (!json) return HTTPError::invalidJSON(200, url);
         const Value& results = (*json)["results"];

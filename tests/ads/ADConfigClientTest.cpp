@@ -128,7 +128,7 @@ TEST_F(ADConfigClientTest, FirstFetchOfAnInstallationBlocksAndLaterOnesEndOnTheM
     EXPECT_TRUE(defaults().boolForKey("hasGotConfig"));
     EXPECT_EQ(client->adConfigInfo(), ADConfigInfo::sharedInstancePtr());
     EXPECT_TRUE(capture.hasMessage("Try to get AD config [1] times from " + server.baseURL() +
-                                       "/release//ad-config.txt",
+                                       "/release/ad-config.txt",
                                    LogFlagWarning));
     EXPECT_TRUE(capture.hasMessage("Get ad config in main thread...", LogFlagWarning));
     EXPECT_TRUE(capture.hasMessage("Got AD config success", LogFlagInfo));

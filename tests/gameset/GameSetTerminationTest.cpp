@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 
 const fs::path kProgram = fs::path(TAVIK_BUNDLE_DIR).parent_path() / "app" / "gameset";
 
-struct Run {
+struct SignalledRun {
     int status = -1;
     std::string log;
 };
 
 // Starts the program headless for far longer than the test, waits for the end of its launch in its log,
 // sends it the signal and reads its log to the end.
-Run runAndSignal(const fs::path& data, int signal) {
+SignalledRun runAndSignal(const fs::path& data, int signal) {
     int out[2];
     if (::pipe(out) != 0) return {};
     const pid_t pid = ::fork();
@@ -40,7 +40,7 @@ Run runAndSignal(const fs::path& data, int signal) {
         ::_exit(127);
     }
     ::close(out[1]);
-    Run run;
+    SignalledRun run;
     bool signalled = false;
     char buffer[4096];
     for (;;) {
@@ -70,7 +70,7 @@ TEST(GameSetTerminationTest, SignalsEndAHeadlessRunThroughTheAppsTermination) {
         fs::create_directories(preferences.parent_path());
         ASSERT_TRUE(PropertyList::writeXMLFile(preferences.string(), Value(ValueDictionary{{scoreKey, 37}})));
 
-        const Run run = runAndSignal(data, signal);
+        const SignalledRun run = runAndSignal(data, signal);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.log;
         EXPECT_NE(run.log.find("the app terminates"), std::string::npos);
