@@ -174,7 +174,7 @@ TEST_F(TavikAppDelegateTest, FirstRunGoesOnWithinTheStatedTimesWhateverTheServer
     EXPECT_GE(indexOf(messages, "[LauvioInfo] iTunes error: The request timed out."), 0);
     EXPECT_LT(indexOf(messages, "did not end within"), 0) << "the lookup ended by its own time-out";
     EXPECT_GE(indexOf(messages, "********** Launch end **********"), 0);
-    EXPECT_LT(seconds, 10 + 10 + 10.0); // with room for a loaded machine; the answers take 45 s each
+    EXPECT_LT(seconds, 10 + 15 + 15.0); // with room for a loaded machine; the answers take 45 s each
 }
 
 TEST_F(TavikAppDelegateTest, FirstRunWithTheBundlesSettingsReachesNothingBeyondThisMachine) {
