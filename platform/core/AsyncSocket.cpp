@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/NetworkAccess.h"
 
 #ifndef ASIO_STANDALONE
 #define ASIO_STANDALONE
@@ -204,19 +205,28 @@ struct AsyncSocket::Core : std::enable_shared_from_this<Core> {
                     g, socketError(AsyncSocketConnectTimeoutError, "Attempt to connect to host timed out"));
             });
         }
-        resolver.async_resolve(host, std::to_string(port),
-                               [self, g](const asio::error_code& ec, tcp::resolver::results_type results) {
-                                   if (!self->isCurrent(g)) return;
-                                   if (ec) {
-                                       self->closeWithError(g, systemError(ec));
-                                       return;
-                                   }
-                                   asio::async_connect(
-                                       self->socket, results,
-                                       [self, g](const asio::error_code& ec, const tcp::endpoint& to) {
-                                           self->didConnect(g, ec, to);
-                                       });
-                               });
+        if (!NetworkAccess::mayResolve(host)) {
+            asio::post(io, [self, g] { self->closeWithError(g, systemError(asio::error::host_not_found)); });
+            return;
+        }
+        NetworkAccess::willLookUp(host);
+        resolver.async_resolve(
+            host, std::to_string(port),
+            [self, g, host](const asio::error_code& ec, tcp::resolver::results_type results) {
+                if (!self->isCurrent(g)) return;
+                if (ec) {
+                    self->closeWithError(g, systemError(ec));
+                    return;
+                }
+                auto announce = [host](const asio::error_code&, const tcp::endpoint& to) {
+                    NetworkAccess::willConnect(host, to.address().to_string(), to.port());
+                    return true;
+                };
+                asio::async_connect(self->socket, results, announce,
+                                    [self, g](const asio::error_code& ec, const tcp::endpoint& to) {
+                                        self->didConnect(g, ec, to);
+                                    });
+            });
     }
 
     void didConnect(std::uint64_t g, const asio::error_code& ec, const tcp::endpoint& to) {

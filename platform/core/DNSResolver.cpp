@@ -1,5 +1,7 @@
 #include "platform/core/DNSResolver.h"
 
+#include "platform/core/NetworkAccess.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <mutex>
@@ -25,6 +27,8 @@ std::vector<std::string> DNSResolver::resolveIPv4(const std::string& host) {
         if (auto answer = hook(host)) return *answer;
     }
 
+    if (!NetworkAccess::mayResolve(host)) return {};
+    NetworkAccess::willLookUp(host);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

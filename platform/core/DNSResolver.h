@@ -12,7 +12,8 @@ public:
     using Override = std::function<std::optional<std::vector<std::string>>(const std::string& host)>;
 
     // The host's IPv4 addresses in dotted form, in the resolver's order without repeats; empty when it does
-    // not resolve. Blocks the calling thread for as long as the system lookup takes.
+    // not resolve (placeholder names refused by NetworkAccess never reach the system). Blocks the calling
+    // thread for as long as the system lookup takes.
     static std::vector<std::string> resolveIPv4(const std::string& host);
     // The first of them, empty when none.
     static std::optional<std::string> firstIPv4(const std::string& host);

@@ -176,6 +176,7 @@ struct HTTPClient::State {
     mutable std::mutex mutex;
     bool alive = true;
     double timeout = kDefaultClientTimeout;
+    std::size_t maxBodyBytes = HTTPRequest::kDefaultMaxBodyBytes;
     std::vector<std::pair<std::string, std::string>> headers;
     Serialization serialization{ResponseSerializer::JSON, jsonContentTypes(), 200, 299};
     std::map<std::uint64_t, std::shared_ptr<HTTPTask>> tasks;
@@ -247,6 +248,16 @@ void HTTPClient::setValueForHTTPHeaderField(const std::string& value, const std:
         it->second = value;
     else
         headers.emplace_back(field, value);
+}
+
+std::size_t HTTPClient::maximumResponseBytes() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->maxBodyBytes;
+}
+
+void HTTPClient::setMaximumResponseBytes(std::size_t bytes) {
+    std::lock_guard lock(state_->mutex);
+    state_->maxBodyBytes = bytes;
 }
 
 HTTPClient::ResponseSerializer HTTPClient::responseSerializer() const {
@@ -323,6 +334,7 @@ std::optional<HTTPRequest> HTTPClient::makeRequest(const std::string& method, co
     {
         std::lock_guard lock(state_->mutex);
         request.timeoutSeconds = state_->timeout;
+        request.maxBodyBytes = state_->maxBodyBytes;
         request.headers = state_->headers;
     }
     if (sendsParametersInQuery(method)) {
@@ -414,7 +426,7 @@ std::shared_ptr<HTTPTask> HTTPClient::DELETE(const std::string& URLString, const
 }
 
 std::shared_ptr<HTTPTask> HTTPClient::downloadFile(const std::string& URLString,
-                                                   const std::string& destinationPath,
+                                                   const std::string& destinationPath, std::size_t maxBytes,
                                                    DownloadCompletion completion) {
     auto state = state_;
     auto failNow = [&](const HTTPError& error) {
@@ -429,6 +441,7 @@ std::shared_ptr<HTTPTask> HTTPClient::downloadFile(const std::string& URLString,
     };
     auto request = makeRequest("GET", URLString, Value());
     if (!request) return failNow(HTTPError::urlError(URLErrorCode::BadURL, URLString));
+    request->maxBodyBytes = maxBytes;
     // The temporary file lives beside the destination, so the final rename cannot cross file systems.
     std::string temp = destinationPath + ".download-XXXXXX";
     int fd = destinationPath.empty() ? -1 : ::mkstemp(temp.data());
@@ -499,6 +512,9 @@ HTTPClient::SyncResult HTTPClient::sendSynchronousRequest(const HTTPRequest& req
     }
     HTTPRequest copy = request;
     copy.url = std::get<std::string>(resolved);
+    // The caller is blocked: the time-out bounds the whole wait, not only each pause of the server.
+    if (copy.deadlineSeconds <= 0 || copy.deadlineSeconds > copy.timeoutSeconds)
+        copy.deadlineSeconds = copy.timeoutSeconds > 0 ? copy.timeoutSeconds : kDefaultClientTimeout;
     auto task = std::make_shared<HTTPTask>(std::move(copy));
     // Shared with the completion: a transfer dropped at process exit breaks the promise instead of hanging.
     auto finished = std::make_shared<std::promise<HTTPTransferResult>>();

@@ -56,6 +56,10 @@ public:
     double timeoutInterval() const;
     void setTimeoutInterval(double seconds);
     void setValueForHTTPHeaderField(const std::string& value, const std::string& field);
+    // The most bytes an answer's body may hold (HTTPRequest::kDefaultMaxBodyBytes unless set; 0 for no
+    // limit). The transfer stops as soon as more arrives and fails with DataLengthExceedsMaximum.
+    std::size_t maximumResponseBytes() const;
+    void setMaximumResponseBytes(std::size_t bytes);
 
     // Response serializer. Choosing one resets the accepted content types to its own: JSON
     // {"application/json", "text/json", "text/javascript"}, image the common image types, text and data any.
@@ -88,9 +92,10 @@ public:
 
     // Downloads to `destinationPath`: the body goes to a temporary file beside it that replaces the
     // destination only when the whole body arrived with an accepted status code; otherwise the destination
-    // is left as it was. The completion runs on the main queue.
+    // is left as it was. A body larger than `maxBytes` (0 for no limit) stops the transfer and fails it.
+    // The completion runs on the main queue.
     std::shared_ptr<HTTPTask> downloadFile(const std::string& URLString, const std::string& destinationPath,
-                                           DownloadCompletion completion);
+                                           std::size_t maxBytes, DownloadCompletion completion);
 
     // Cancels every outstanding task; each failure callback then receives a cancelled error (-999).
     void cancelAllTasks();
@@ -102,7 +107,8 @@ public:
     // null as the bare key, everything percent-escaped except letters, digits and "-._~/?".
     static std::string queryStringFromParameters(const Value& parameters);
 
-    // Blocks the calling thread until the answer or the request's time-out. The status code and content
+    // Blocks the calling thread until the answer or the request's time-out, which here bounds the whole
+    // transfer (the request's deadline when shorter). The status code and content
     // type are not checked: any answer comes back as response and data; `error` only for transport failures.
     static SyncResult sendSynchronousRequest(const HTTPRequest& request);
     // The same with the request's time-out replaced.

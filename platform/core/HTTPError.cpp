@@ -24,6 +24,8 @@ std::string standardDescription(int code) {
         return "too many HTTP redirects";
     case URLErrorCode::BadServerResponse:
         return "bad server response";
+    case URLErrorCode::DataLengthExceedsMaximum:
+        return "resource exceeds maximum size";
     case URLErrorCode::SecureConnectionFailed:
         return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case URLErrorCode::ServerCertificateUntrusted:

@@ -18,6 +18,7 @@ constexpr int NetworkConnectionLost = -1005;
 constexpr int HTTPTooManyRedirects = -1007;
 constexpr int BadServerResponse = -1011;
 constexpr int CannotDecodeContentData = -1016;
+constexpr int DataLengthExceedsMaximum = -1103;
 constexpr int SecureConnectionFailed = -1200;
 constexpr int ServerCertificateUntrusted = -1202;
 constexpr int CannotCreateFile = -3000;

@@ -1,7 +1,12 @@
 #include "platform/core/HTTPTransferEngine.h"
-#include "platform/core/TextUtil.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/NetworkAccess.h"
+#include "platform/core/TextUtil.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <curl/curl.h>
 
@@ -38,9 +43,15 @@ struct Transfer {
     bool fileFailed = false;
     std::map<std::string, std::string> headers;
     SteadyClock::time_point lastActivity = SteadyClock::now();
+    std::optional<SteadyClock::time_point> deadline;
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
     double timeout = kDefaultTimeout;
+    std::size_t maxBodyBytes = 0;
+    std::size_t bodyBytes = 0;
+    bool tooLarge = false;
+    bool refusedHost = false;
+    std::string host; // as the URL names it, for the connection check
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -48,6 +59,12 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
     transfer->lastActivity = SteadyClock::now();
+    // Checked as the body arrives, so an endless answer costs no more than the limit.
+    if (transfer->maxBodyBytes > 0 && length > transfer->maxBodyBytes - transfer->bodyBytes) {
+        transfer->tooLarge = true;
+        return 0; // makes curl stop with a write error
+    }
+    transfer->bodyBytes += length;
     if (transfer->file) {
         if (std::fwrite(data, 1, length, transfer->file) != length) {
             transfer->fileFailed = true;
@@ -84,6 +101,51 @@ int progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off
         transfer->lastActivity = SteadyClock::now();
     }
     return 0;
+}
+
+std::string hostOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::string host;
+    char* text = nullptr;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &text, 0) == CURLUE_OK && text) {
+        host = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(parsed);
+    // An IPv6 literal comes in brackets.
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host;
+}
+
+// Also runs for each redirect's host, which the transfer then names.
+int resolverStarts(void*, void*, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    char* effective = nullptr;
+    curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective) transfer->host = hostOf(effective);
+    if (!NetworkAccess::mayResolve(transfer->host)) {
+        transfer->refusedHost = true;
+        return 1; // ends the transfer before any resolver is asked
+    }
+    NetworkAccess::willLookUp(transfer->host);
+    return 0;
+}
+
+curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    std::uint16_t port = 0;
+    if (address->family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (address->family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    NetworkAccess::willConnect(static_cast<Transfer*>(user)->host, text, port);
+    return ::socket(address->family, address->socktype, address->protocol);
 }
 
 int urlErrorCode(CURLcode code) {
@@ -219,7 +281,18 @@ private:
                 return;
             }
         }
+        transfer->host = hostOf(request.url);
+        if (!NetworkAccess::mayResolve(transfer->host)) {
+            complete(*transfer, HTTPTransferResult{std::nullopt,
+                                                   {},
+                                                   HTTPError::urlError(URLErrorCode::CannotFindHost, request.url)});
+            return;
+        }
         transfer->timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeout;
+        if (request.deadlineSeconds > 0)
+            transfer->deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                          std::chrono::duration<double>(request.deadlineSeconds));
+        transfer->maxBodyBytes = request.maxBodyBytes;
         CURL* easy = curl_easy_init();
         transfer->easy = easy;
         Transfer* t = transfer.get();
@@ -244,6 +317,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, resolverStarts);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, t);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, t);
 
         std::string method = request.method.empty() ? "GET" : request.method;
         if (strcasecmp(method.c_str(), "GET") == 0) {
@@ -286,7 +363,8 @@ private:
             Transfer& t = **it;
             if (t.task->isCancelRequested() || cancellingAll_) {
                 finish(it, CURLE_OK, URLErrorCode::Cancelled);
-            } else if (std::chrono::duration<double>(now - t.lastActivity).count() > t.timeout) {
+            } else if (std::chrono::duration<double>(now - t.lastActivity).count() > t.timeout ||
+                       (t.deadline && now >= *t.deadline)) {
                 finish(it, CURLE_OK, URLErrorCode::TimedOut);
             }
             it = next;
@@ -320,6 +398,13 @@ private:
         }
         if (forced) {
             outcome.error = HTTPError::urlError(*forced, requestURL);
+        } else if (transfer->tooLarge) {
+            TLOG_ERROR("[HTTP] The answer of [{}] is larger than {} bytes; the transfer stopped", requestURL,
+                       transfer->maxBodyBytes);
+            outcome.error = HTTPError::urlError(URLErrorCode::DataLengthExceedsMaximum, requestURL);
+            transfer->body = Data();
+        } else if (transfer->refusedHost) {
+            outcome.error = HTTPError::urlError(URLErrorCode::CannotFindHost, requestURL);
         } else if (transfer->fileFailed) {
             outcome.error = HTTPError::urlError(URLErrorCode::CannotWriteToFile, requestURL);
         } else if (result != CURLE_OK) {

@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <pthread.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Set on the logging thread, whose own lines (an observer that logs) are written at once.
+thread_local bool tIsLogThread = false;
 
 int flagForLevel(spdlog::level::level_enum level) {
     switch (level) {
@@ -62,7 +68,8 @@ public:
         std::string line = formatter ? formatter->formatLogMessage(message) : message.message;
         if (console) {
             std::lock_guard lock(consoleMutex_);
-            if (colors && color != 0)
+            // Escape codes only for a terminal: a piped or redirected log stays plain text.
+            if (colors && color != 0 && ::isatty(STDERR_FILENO) == 1)
                 std::fprintf(stderr, "\033[%dm%s\033[0m\n", color, line.c_str());
             else
                 std::fprintf(stderr, "%s\n", line.c_str());
@@ -80,10 +87,19 @@ public:
     bool colors_ = false;
     std::atomic<bool> asynchronous_{true};
 
-    // Lines handed to the queue and not yet written, so that flush() can wait for them.
+    // Every line of the process passes one queue and one writer, so lines are written in the order they
+    // were queued. Each queued line takes a ticket under `enqueueMutex_`, which keeps the ticket order the
+    // queue order; a waiting caller (an error, flush()) waits until the writer has passed its ticket.
+    std::mutex enqueueMutex_;
     std::mutex pendingMutex_;
     std::condition_variable pendingDone_;
-    long pending_ = 0;
+    std::uint64_t queued_ = 0;
+    std::uint64_t written_ = 0;
+
+    void waitForTicket(std::uint64_t ticket) {
+        std::unique_lock lock(pendingMutex_);
+        pendingDone_.wait(lock, [&] { return written_ >= ticket; });
+    }
 };
 
 class DispatchSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -111,7 +127,8 @@ protected:
         inner_->log(msg);
         auto& d = Dispatcher::shared();
         std::lock_guard lock(d.pendingMutex_);
-        if (--d.pending_ == 0) d.pendingDone_.notify_all();
+        ++d.written_;
+        d.pendingDone_.notify_all();
     }
     void flush_() override {}
 
@@ -130,10 +147,18 @@ struct Loggers {
     }
 
     Loggers() {
+        // Made first, so it is destroyed last: the queue is drained into it at exit.
+        Dispatcher::shared();
         auto sink = std::make_shared<DispatchSink>();
         sync = std::make_shared<spdlog::logger>("tavik", sink);
         sync->set_level(spdlog::level::trace);
-        pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+        pool = std::make_shared<spdlog::details::thread_pool>(8192, 1, [] { tIsLogThread = true; });
+        // A forked child has no logging thread: it writes its lines itself.
+        pthread_atfork(nullptr, nullptr, [] {
+            auto& d = Dispatcher::shared();
+            d.asynchronous_ = false;
+            d.written_ = d.queued_;
+        });
         async = std::make_shared<spdlog::async_logger>("tavik-async", std::make_shared<CountingSink>(sink), pool,
                                                        spdlog::async_overflow_policy::block);
         async->set_level(spdlog::level::trace);
@@ -204,26 +229,38 @@ void Log::setAsynchronous(bool asynchronous) {
 }
 
 void Log::flush() {
+    if (tIsLogThread) return; // its own queue cannot move while it waits
     auto& d = Dispatcher::shared();
-    std::unique_lock lock(d.pendingMutex_);
-    d.pendingDone_.wait(lock, [&] { return d.pending_ == 0; });
+    std::uint64_t last;
+    {
+        std::lock_guard lock(d.pendingMutex_);
+        last = d.queued_;
+    }
+    d.waitForTicket(last);
 }
 
 void Log::log(bool asynchronous, int level, int flag, int, const char* file, const char* function, int line,
               std::string message) {
     if ((level & flag) == 0) return;
     auto& loggers = Loggers::shared();
+    auto& d = Dispatcher::shared();
     spdlog::source_loc where{file, line, function};
-    if (asynchronous && Dispatcher::shared().asynchronous_) {
+    if (!d.asynchronous_ || tIsLogThread) {
+        loggers.sync->log(where, levelForFlag(flag), "{}", message);
+        return;
+    }
+    // Synchronous lines go through the same queue and wait until it has written them, so they never
+    // overtake the lines queued before them.
+    std::uint64_t ticket;
+    {
+        std::lock_guard order(d.enqueueMutex_);
         {
-            auto& d = Dispatcher::shared();
             std::lock_guard lock(d.pendingMutex_);
-            ++d.pending_;
+            ticket = ++d.queued_;
         }
         loggers.async->log(where, levelForFlag(flag), "{}", message);
-    } else {
-        loggers.sync->log(where, levelForFlag(flag), "{}", message);
     }
+    if (!asynchronous) d.waitForTicket(ticket);
 }
 
 void Log::systemLog(const std::string& message) {

@@ -1,6 +1,8 @@
 #pragma once
-// The levelled logging framework: one console logger whose line formatter is pluggable, errors written
-// before the call returns, warnings and information lines on the framework's own thread.
+// The levelled logging framework: one console logger whose line formatter is pluggable. Every line passes
+// one queue and the framework's own thread, so lines appear in the order they were logged; an error's call
+// returns only once it (and so every line before it) is written. Colours reach only a terminal. The queue
+// is drained at exit.
 
 #include <chrono>
 #include <fmt/core.h>
@@ -65,7 +67,7 @@ public:
 
     // Tests turn the queue off so that every line is written before the call returns.
     static void setAsynchronous(bool asynchronous);
-    // Waits until every queued line has been written.
+    // Waits until every line queued before the call has been written.
     static void flush();
 
     static void log(bool asynchronous, int level, int flag, int context, const char* file, const char* function,

@@ -17,4 +17,11 @@ std::string trimWhitespace(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string joinURLPath(std::string base, const std::string& path) {
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const auto start = path.find_first_not_of('/');
+    return base + "/" + (start == std::string::npos ? std::string() : path.substr(start));
+}
+
 } // namespace TextUtil

@@ -1,5 +1,7 @@
 #include "platform/host/Host.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,6 +39,39 @@
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
+
+// The signal that asked the run to end (SIGINT, SIGTERM), 0 while none did. The handler only stores it;
+// the run loop looks at it between turns, so the app ends through its usual termination.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void requestStop(int signal) {
+    gStopSignal.store(signal);
+}
+
+// Ctrl+C and `kill` end the run as a window close does, for as long as the run lasts.
+class StopSignals {
+public:
+    StopSignals() {
+        gStopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
 
 // The text field being edited, which the keyboard types into.
 std::shared_ptr<UITextField> editingField() {
@@ -192,6 +227,8 @@ int Host::run(const HostOptions& options, const HostApp& app) {
 
     SpriteAudioSink::install();
 
+    // Installed before the launch, so a signal during it ends the run once the launch is over.
+    StopSignals stopSignals;
     auto& application = UIApplication::sharedApplication();
     application.setDelegate(app.makeDelegate ? app.makeDelegate() : nullptr);
     application.launchWithOptions();
@@ -213,11 +250,14 @@ int Host::run(const HostOptions& options, const HostApp& app) {
 
     const HostWindowEvents events = windowEvents(*session);
     HostWindow* window = session->window();
-    if (window) {
-        loop.run([window, &events] { window->pollEvents(events); });
-    } else {
-        loop.run();
-    }
+    loop.run([window, &events, &loop] {
+        if (window) window->pollEvents(events);
+        if (const int signal = gStopSignal.load()) {
+            TLOG_INFO("Signal {} received: the app terminates", signal);
+            gStopSignal = 0;
+            loop.stop();
+        }
+    });
     for (TimerId timer : timers)
         loop.cancel(timer);
 

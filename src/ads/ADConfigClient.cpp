@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/TextUtil.h"
 #include "platform/core/UserDefaults.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ std::optional<double> singlePrecision(const Value& value) {
 
 bool isNumberOrString(const Value& value) {
     return value.isNumber() || value.isString();
+}
+
+HTTPError tooLargeError() {
+    HTTPError error;
+    error.domain = kURLErrorDomain;
+    error.code = URLErrorCode::DataLengthExceedsMaximum;
+    error.description = fmt::format("The ad configuration is larger than {} bytes.", ADConfigClient::kMaxConfigBytes);
+    return error;
 }
 
 HTTPError formatError(const std::string& url = {}) {
@@ -112,6 +121,7 @@ bool ADConfigClient::initWithBaseURL(const std::string& baseURL) {
     // The answer is decoded here, under a size limit, so the serializer hands over the bytes; it still
     // checks the status and the content types of the JSON serializer, widened by plain text and HTML.
     setResponseSerializer(ResponseSerializer::Data);
+    setMaximumResponseBytes(kMaxConfigBytes);
     setAcceptableContentTypes(
         std::set<std::string>{"application/json", "text/json", "text/javascript", "text/plain", "text/html"});
     TLOG_INFO("acceptableContentTypes={}", acceptableContentTypesDescription());
@@ -131,7 +141,7 @@ void ADConfigClient::setHasGotConfig(bool got) {
 void ADConfigClient::getConfig() {
     ++refreshCount_;
     std::string query = TavikBackend::getADConfigQuery();
-    TLOG_WARN("Try to get AD config [{}] times from {}/{}", refreshCount_, baseURL(), query);
+    TLOG_WARN("Try to get AD config [{}] times from {}", refreshCount_, TextUtil::joinURLPath(baseURL(), query));
     if (!hasGotConfig()) {
         TLOG_WARN("Get ad config in main thread...");
         fetchSynchronously(query);
@@ -149,14 +159,20 @@ void ADConfigClient::getConfig() {
                 processConfigData(std::nullopt, std::get<HTTPError>(parsed));
         },
         [this](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
-            processConfigData(std::nullopt, error);
+            processConfigData(std::nullopt,
+                              error.code == URLErrorCode::DataLengthExceedsMaximum ? tooLargeError() : error);
         });
 }
 
 void ADConfigClient::fetchSynchronously(const std::string& query) {
-    std::string url = baseURL() + query;
-    auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, clientState().synchronousTimeout));
-    if (result.error) {
+    std::string url = TextUtil::joinURLPath(baseURL(), query);
+    // The time-out bounds the whole fetch (the launch waits for it), and the size is checked as it arrives.
+    HTTPRequest request(url, clientState().synchronousTimeout);
+    request.maxBodyBytes = kMaxConfigBytes;
+    auto result = HTTPClient::sendSynchronousRequest(request);
+    if (result.error && result.error->code == URLErrorCode::DataLengthExceedsMaximum) {
+        processConfigData(std::nullopt, tooLargeError());
+    } else if (result.error) {
         processConfigData(std::nullopt, result.error);
     } else if (!result.response) {
         processConfigData(std::nullopt, HTTPError::urlError(URLErrorCode::Unknown, url, "No answer"));
@@ -172,13 +188,7 @@ void ADConfigClient::fetchSynchronously(const std::string& query) {
 }
 
 std::variant<ValueDictionary, HTTPError> ADConfigClient::parseConfigData(const Data& data) {
-    if (data.size() > kMaxConfigBytes) {
-        HTTPError error;
-        error.domain = kURLErrorDomain;
-        error.code = kDataLengthExceedsMaximumCode;
-        error.description = fmt::format("The ad configuration is larger than {} bytes.", kMaxConfigBytes);
-        return error;
-    }
+    if (data.size() > kMaxConfigBytes) return tooLargeError();
     std::string text(data.begin(), data.end());
     // Checked first so that malformed input is reported once, as the format error.
     if (!nlohmann::json::accept(text)) return formatError();

@@ -36,7 +36,7 @@ public:
     // Larger answers are refused rather than decoded.
     static constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
     // The platform's code for an answer over the size limit, in the URL loading domain.
-    static constexpr int kDataLengthExceedsMaximumCode = -1103;
+    static constexpr int kDataLengthExceedsMaximumCode = URLErrorCode::DataLengthExceedsMaximum;
 
     static void setIsGame(bool isGame);
     // The switch; NO with the error "Can't be here..." when it was never set.

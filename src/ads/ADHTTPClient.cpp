@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kLookupURLSetting = "AppStoreLookupBaseURL";
-constexpr const char* kDefaultLookupURL = "https://itunes.apple.com";
+// A placeholder that never resolves: a deployment names its lookup service in the settings.
+constexpr const char* kDefaultLookupURL = "https://appstore-lookup.tavik.invalid";
 
 std::mutex& adHTTPClientMutex() {
     static std::mutex mutex;
@@ -72,6 +73,7 @@ std::string ADHTTPClient::lookupServiceURL() {
 bool ADHTTPClient::initWithBaseURL(const std::string& baseURL) {
     if (!HTTPClient::initWithBaseURL(baseURL)) return false;
     setResponseSerializer(ResponseSerializer::JSON);
+    setMaximumResponseBytes(kMaxLookupBytes);
     return true;
 }
 

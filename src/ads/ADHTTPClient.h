@@ -3,6 +3,7 @@
 // screenshot URL, and a short display name to its one delegate, on the main thread. One client per
 // process; the last caller to set itself as delegate hears every result, each naming its app id.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 
 class ADHTTPClient : public HTTPClient {
 public:
+    // The largest lookup answer taken: a full page of results is well under a megabyte.
+    static constexpr std::size_t kMaxLookupBytes = 4 * 1024 * 1024;
+
     // What a lookup answer says of the app.
     struct AppInfo {
         std::optional<std::string> iconURL;

@@ -80,7 +80,7 @@ bool FileHTTPClient::getFile(const std::string& fileName, std::shared_ptr<FileHT
     }
     std::weak_ptr<FileHTTPClient> weakClient = client;
     auto task = client->downloadFile(
-        escapedSegment(fileName), destination,
+        escapedSegment(fileName), destination, kMaxFileBytes,
         [weakClient, delegate, fileName](const std::optional<HTTPResponse>&, const std::string& filePath,
                                          const std::optional<HTTPError>& error) {
             auto self = weakClient.lock();

@@ -5,11 +5,15 @@
 #include "ads/FileHTTPClientProtocol.h"
 #include "platform/core/HTTPClient.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 class FileHTTPClient : public HTTPClient {
 public:
+    // The largest file fetched: the kit's files are images and small archives, far below it.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+
     // Makes the class-held client on the directory URL; false (and no client) when the URL is refused.
     static bool initWithFileDir(const std::string& URLString);
     static std::shared_ptr<FileHTTPClient> sharedClient();

@@ -162,7 +162,9 @@ void ZQAppsViewController::getResults(const std::string& url, double timeout, bo
         return;
     }
     DispatchQueue::global().async([url, timeout, logFailures, completion = std::move(completion)] {
-        auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, timeout));
+        HTTPRequest request(url, timeout);
+        request.maxBodyBytes = ADHTTPClient::kMaxLookupBytes;
+        auto result = HTTPClient::sendSynchronousRequest(request);
         dispatchAsyncToMain([result = std::move(result), url, logFailures, completion] {
             if (result.error) {
                 if (logFailures)

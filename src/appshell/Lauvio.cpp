@@ -25,6 +25,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TextUtil.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Weakly.h"
 #include "platform/ui/UIApplication.h"
@@ -491,17 +492,20 @@ void Lauvio::runLookup() {
 std::optional<HTTPError> Lauvio::lookUpStore() {
     const std::string base = lookupBaseURL();
     if (base.empty()) return HTTPError::urlError(URLErrorCode::BadURL);
-    std::string url = fmt::format("{}/{}/lookup", base, appStoreCountry_);
+    std::string url = TextUtil::joinURLPath(TextUtil::joinURLPath(base, appStoreCountry_), "lookup");
     if (const auto id = appStoreID_.load())
         url += fmt::format("?id={}", id);
     else
         url += "?bundleId=" + percentEscape(applicationBundleID());
     TLOG_INFO("[LauvioInfo] Lauvio is checking <{}> to retrieve the App Store details...", url);
 
+    // Bounded in time (a synchronous request) and in size, whatever the server sends.
     HTTPRequest request(url, kLookupTimeout);
+    request.maxBodyBytes = ADHTTPClient::kMaxLookupBytes;
     const HTTPClient::SyncResult result = HTTPClient::sendSynchronousRequest(request);
 
-    if (result.response && result.response->statusCode == 200 && !result.data.empty()) {
+    // A transfer cut short (timed out, too large) may leave part of an answer: it is no answer.
+    if (!result.error && result.response && result.response->statusCode == 200 && !result.data.empty()) {
         const auto json = PropertyList::fromJSON(std::string(result.data.begin(), result.data.end()));
         if (!json) return HTTPError::invalidJSON(200, url);
         const Value& results = (*json)["results"];

@@ -7,6 +7,7 @@
 #include "engine/BaseSharedObject.h"
 #include "foundation/FolderConstants.h"
 #include "foundation/UIInfo.h"
+#include "platform/core/TextUtil.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -22,23 +23,16 @@ std::string dataText(const Data& data) {
     return std::string(data.begin(), data.end());
 }
 
-std::string joinURL(std::string base, const std::string& segment) {
-    while (!base.empty() && base.back() == '/') {
-        base.pop_back();
-    }
-    return base + "/" + segment;
-}
-
 } // namespace
 
 std::string AFConfigPuller::serverBaseURL(const std::string& directory, std::int64_t area) {
     if (area == 1 || (area == 0 && UIInfo::isChinese())) {
-        return joinURL(Settings::shared().string("GameStorageChinaURL", "http://game-oss.tavik.invalid"),
+        return TextUtil::joinURLPath(Settings::shared().string("GameStorageChinaURL", "http://game-oss.tavik.invalid"),
                        directory);
     }
     const std::string prefix = TavikBackend::getMaterialHTTPPrefix().value_or("http://127.0.0.1/");
     const std::string host = Settings::shared().string("GameImageServerHost", "img.tavik.invalid");
-    return joinURL(joinURL(prefix, host) + "/game", directory);
+    return TextUtil::joinURLPath(TextUtil::joinURLPath(prefix, host) + "/game", directory);
 }
 
 std::shared_ptr<AFConfigPuller> AFConfigPuller::instance() {

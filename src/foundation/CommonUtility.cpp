@@ -3,6 +3,7 @@
 #include "foundation/NSString+Tavik.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Log.h"
+#include "platform/core/NetworkAccess.h"
 #include "platform/core/Random.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -76,7 +77,10 @@ std::optional<std::string> CommonUtility::getIPFromHost(const std::optional<std:
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM; // one entry per address, not one per socket type
     addrinfo* result = nullptr;
-    if (host->empty() || getaddrinfo(host->c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
+    // Placeholder names are refused before the system resolver could pass them on to the network.
+    const bool mayResolve = NetworkAccess::mayResolve(*host);
+    if (mayResolve) NetworkAccess::willLookUp(*host);
+    if (!mayResolve || getaddrinfo(host->c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
         if (result) freeaddrinfo(result);
         TLOG_ERROR("gethostbyname return nil hostent for {}", *host);
         return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -127,7 +128,7 @@ TEST_F(ADConfigClientTest, FirstFetchOfAnInstallationBlocksAndLaterOnesEndOnTheM
     EXPECT_TRUE(defaults().boolForKey("hasGotConfig"));
     EXPECT_EQ(client->adConfigInfo(), ADConfigInfo::sharedInstancePtr());
     EXPECT_TRUE(capture.hasMessage("Try to get AD config [1] times from " + server.baseURL() +
-                                       "/release//ad-config.txt",
+                                       "/release/ad-config.txt",
                                    LogFlagWarning));
     EXPECT_TRUE(capture.hasMessage("Get ad config in main thread...", LogFlagWarning));
     EXPECT_TRUE(capture.hasMessage("Got AD config success", LogFlagInfo));
@@ -316,6 +317,41 @@ TEST_F(ADConfigClientTest, FirstFetchThatTimesOutStillCountsAsGot) {
     client = launch();
     EXPECT_TRUE(capture.hasMessage("Get ad config in background thread...", LogFlagInfo));
     EXPECT_EQ(info().interstitialModulo(), 3);
+}
+
+TEST_F(ADConfigClientTest, FirstFetchEndsWithinItsTenSecondsWhateverTheServerTrickles) {
+    // A 45-byte answer at one byte a second: the server is never idle, so only the total limit ends it.
+    LocalHTTPServer::Response trickle;
+    trickle.contentType = "text/plain";
+    trickle.streamLength = 45;
+    trickle.streamChunkBytes = 1;
+    trickle.streamPauseSeconds = 1;
+    server.routeHandler("/release/ad-config.txt", [trickle](const auto&) { return trickle; });
+    LogCapture capture(true);
+    const auto start = std::chrono::steady_clock::now();
+    auto client = launch();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(capture.hasMessage("Got AD config fail: The request timed out.", LogFlagError));
+    EXPECT_TRUE(client->hasGotConfig());
+    EXPECT_LT(seconds, 10 + 8.0); // the stated 10 s, with room for a loaded machine; the answer takes 45 s
+}
+
+TEST_F(ADConfigClientTest, AnEndlessAnswerIsRefusedOnceItPassesTheLimit) {
+    // 300 MB, streamed by the server: the client keeps no more than the limit of it.
+    LocalHTTPServer::Response endless;
+    endless.contentType = "text/plain";
+    endless.streamLength = 300'000'000;
+    server.routeHandler("/release/ad-config.txt", [endless](const auto&) { return endless; });
+    for (bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "later run");
+        defaults().setBool("hasGotConfig", !firstRun);
+        LogCapture capture(true);
+        launch();
+        EXPECT_TRUE(capture.hasMessage(
+            "Got AD config fail: The ad configuration is larger than 1048576 bytes.", LogFlagError));
+        EXPECT_EQ(capture.count("is larger than 1048576 bytes; the transfer stopped", LogFlagError), 1);
+        EXPECT_EQ(info().interstitialModulo(), 4) << "nothing of it applied";
+    }
 }
 
 TEST_F(ADConfigClientTest, NothingListensAtTheBaseURL) {

@@ -4,6 +4,7 @@
 #include "platform/core/CoreDataStack.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/NetworkAccess.h"
 #include "platform/core/Sandbox.h"
 #include "platform/ui/NetworkActivityIndicatorManager.h"
 #include "platform/ui/UINavigationController.h"
@@ -11,6 +12,8 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 
 using namespace appshelltest;
 
@@ -161,6 +164,63 @@ TEST_F(TavikAppDelegateTest, ClassInitialisationTurnsTheNetworkActivityIndicator
     indicator.decrementActivityCount();
     EXPECT_FALSE(app().isNetworkActivityIndicatorVisible());
     indicator.resetForTesting();
+}
+
+TEST_F(TavikAppDelegateTest, FirstRunGoesOnWithinTheStatedTimesWhateverTheServersTrickle) {
+    // Both services answer one byte a second: never idle, and 45 s for the whole answer. The real limits
+    // hold: 10 s for the configuration, the lookup's own 10 s within the launch's 15 s wait.
+    LocalHTTPServer server;
+    LocalHTTPServer::Response trickle;
+    trickle.contentType = "text/plain";
+    trickle.streamLength = 45;
+    trickle.streamChunkBytes = 1;
+    trickle.streamPauseSeconds = 1;
+    server.routeHandler("/release/ad-config.txt", [trickle](const auto&) { return trickle; });
+    server.routeHandler("/us/lookup", [trickle](const auto&) { return trickle; });
+    Settings::shared().override("ADConfigBaseURL", server.baseURL() + "/release");
+    Settings::shared().override("AppStoreLookupBaseURL", server.baseURL() + "/");
+    defaults().removeObjectForKey("LauvioDetectOnline");
+    defaults().removeObjectForKey("hasGotConfig");
+    LogCapture log(true);
+    const auto start = std::chrono::steady_clock::now();
+    launch();
+    ASSERT_TRUE(loop().runUntil([] { return !Lauvio::isLookupRunning(); }, 60));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto messages = log.messages();
+    EXPECT_GE(indexOf(messages, "Got AD config fail: The request timed out."), 0);
+    EXPECT_GE(indexOf(messages, "[LauvioInfo] iTunes error: The request timed out."), 0);
+    EXPECT_LT(indexOf(messages, "did not end within"), 0) << "the lookup ended by its own time-out";
+    EXPECT_GE(indexOf(messages, "********** Launch end **********"), 0);
+    EXPECT_LT(seconds, 10 + 15 + 15.0); // with room for a loaded machine; the answers take 45 s each
+}
+
+TEST_F(TavikAppDelegateTest, FirstRunWithTheBundlesSettingsReachesNothingBeyondThisMachine) {
+    // The bundle's own addresses, none of the fixture's: whatever they name must stay on this machine.
+    Settings::shared().resetForTesting();
+    defaults().removeObjectForKey("LauvioDetectOnline");
+    defaults().removeObjectForKey("hasGotConfig");
+    std::mutex mutex;
+    std::vector<std::string> outside;
+    NetworkAccess::setObserverForTesting([&](NetworkAccess::Attempt attempt, const std::string& host,
+                                             const std::string& address, std::uint16_t port) {
+        const bool local = attempt == NetworkAccess::Attempt::Lookup
+                               ? host == "127.0.0.1" || host == "localhost" || host == "::1"
+                               : address == "127.0.0.1" || address == "::1";
+        std::lock_guard lock(mutex);
+        if (!local) outside.push_back(host + " " + address + ":" + std::to_string(port));
+    });
+    LogCapture log(true);
+    launch();
+    loop().runFor(5);
+    ASSERT_TRUE(loop().runUntil([] { return !Lauvio::isLookupRunning(); }, 60));
+    NetworkAccess::setObserverForTesting(nullptr);
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    const auto messages = log.messages();
+    EXPECT_GE(indexOf(messages, "Got AD config fail: A server with the specified hostname could not be found."),
+              0);
+    EXPECT_GE(indexOf(messages, "adconfig.tavik.invalid/release/ad-config.txt"), 0);
+    EXPECT_LT(indexOf(messages, "//ad-config.txt"), 0);
+    EXPECT_GE(indexOf(messages, "********** Launch end **********"), 0);
 }
 
 TEST_F(TavikAppDelegateTest, ShaderCheckRunsOncePerProcessBeforeTheLaunch) {

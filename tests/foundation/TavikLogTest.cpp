@@ -117,9 +117,12 @@ TEST(TavikLog, ErrorsAreWrittenBeforeTheCallReturnsOthersOnTheLogThread) {
     Log::removeObserver(recorder);
 
     ASSERT_EQ(recorder->threads.size(), 3u);
-    EXPECT_EQ(recorder->threads[0].second, std::this_thread::get_id());
-    EXPECT_NE(recorder->threads[1].second, std::this_thread::get_id());
-    EXPECT_NE(recorder->threads[2].second, std::this_thread::get_id());
+    // One serial path: the error too is written by the log thread, while its caller waits.
+    EXPECT_EQ(recorder->threads[0].first, LogFlagError);
+    for (const auto& [flag, thread] : recorder->threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << flag;
+        EXPECT_EQ(thread, recorder->threads[0].second) << flag;
+    }
 }
 
 TEST(TavikLog, AttentionLineIsOneWarning) {

@@ -59,10 +59,29 @@ struct LocalHTTPServer::Impl {
         out.status = response.status;
         for (const auto& [name, value] : response.headers)
             out.set_header(name, value);
+        if (response.streamLength > 0) {
+            stream(response, out);
+            return;
+        }
         if (!response.contentType.empty())
             out.set_content(response.body, response.contentType.c_str());
         else
             out.body = response.body;
+    }
+
+    void stream(const Response& response, httplib::Response& out) {
+        const std::string piece(std::max<std::size_t>(response.streamChunkBytes, 1), response.streamFill);
+        const double pause = response.streamPauseSeconds;
+        out.set_content_provider(
+            response.streamLength, response.contentType.empty() ? "application/octet-stream" : response.contentType,
+            [this, piece, pause](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset > 0 && pause > 0) {
+                    std::unique_lock lock(mutex);
+                    if (stopped.wait_for(lock, std::chrono::duration<double>(pause), [this] { return stopping; }))
+                        return false;
+                }
+                return sink.write(piece.data(), std::min(length, piece.size()));
+            });
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 (an ephemeral port, its own threads) for tests of remote clients:
-// fixed answers per path, custom handlers, slow answers, and a log of the requests it received.
+// fixed answers per path, custom handlers, slow answers (late, trickled or endless streamed bodies), and a
+// log of the requests it received.
 // Unknown paths answer 404. The server stops when the object is destroyed; slow answers then end early.
 
 #include <cstdint>
@@ -28,6 +29,12 @@ public:
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
         double delaySeconds = 0; // waits before answering
+        // With a length, the body is sent instead as that many copies of `streamFill`, `streamChunkBytes`
+        // at a time with `streamPauseSeconds` between pieces, and never held whole in memory.
+        std::uint64_t streamLength = 0;
+        std::size_t streamChunkBytes = 64 * 1024;
+        double streamPauseSeconds = 0;
+        char streamFill = ' ';
     };
 
     using Handler = std::function<Response(const Request&)>;

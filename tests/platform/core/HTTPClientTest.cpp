@@ -2,14 +2,17 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/NetworkAccess.h"
 #include "platform/core/RunLoop.h"
 #include "support/LocalHTTPServer.h"
+#include "support/LogCapture.h"
 #include "support/LocalTCPServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -422,7 +425,7 @@ TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
     };
     auto download = [&](const std::string& name) {
         Download d;
-        c->downloadFile(name, destination, [&d](const auto&, const std::string& path, const auto& error) {
+        c->downloadFile(name, destination, 0, [&d](const auto&, const std::string& path, const auto& error) {
             d.done = true;
             d.onMainThread = DispatchQueue::isMainThread();
             d.path = path;
@@ -450,6 +453,124 @@ TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
         ++files;
     EXPECT_EQ(files, 1u);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(HTTPClientTest, SynchronousRequestsEndAtTheirTimeOutWhateverTheServerTrickles) {
+    // One byte a second never leaves the transfer idle, so only the total time-out ends it.
+    LocalHTTPServer::Response trickle;
+    trickle.contentType = "text/plain";
+    trickle.streamLength = 45;
+    trickle.streamChunkBytes = 1;
+    trickle.streamPauseSeconds = 1;
+    server.routeHandler("/trickle", [trickle](const auto&) { return trickle; });
+
+    const auto start = std::chrono::steady_clock::now();
+    auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(server.baseURL() + "/trickle", 2));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, URLErrorCode::TimedOut);
+    EXPECT_LT(seconds, 2 + 8.0); // far below the 45 s the whole answer takes, with room for a loaded machine
+}
+
+TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
+    LocalHTTPServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.streamLength = 64 * 1024 * 1024;
+    server.routeHandler("/big", [big](const auto&) { return big; });
+    server.route("/small", 200, "application/octet-stream", std::string(1000, 's'));
+    constexpr std::size_t kLimit = 1024 * 1024;
+
+    std::string folder = (std::filesystem::temp_directory_path() / "tavik-limit-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string destination = FileSystem::joinPath(folder, "kit.zip");
+
+    auto c = client();
+    c->setResponseSerializer(HTTPClient::ResponseSerializer::Data);
+    c->setMaximumResponseBytes(kLimit);
+    struct Case {
+        const char* name;
+        std::function<std::optional<HTTPError>(const std::string& path)> fetch;
+    };
+    const Case cases[] = {
+        {"data task",
+         [&](const std::string& path) { return get(*c, path).error; }},
+        {"synchronous request",
+         [&](const std::string& path) {
+             HTTPRequest request(server.baseURL() + path, 10);
+             request.maxBodyBytes = kLimit;
+             return HTTPClient::sendSynchronousRequest(request).error;
+         }},
+        {"download to a file",
+         [&](const std::string& path) {
+             std::optional<HTTPError> error;
+             bool done = false;
+             c->downloadFile(path, destination, kLimit, [&](const auto&, const auto&, const auto& e) {
+                 error = e;
+                 done = true;
+             });
+             EXPECT_TRUE(loop.runUntil([&] { return done; }, kPatience));
+             return error;
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log(true);
+        auto refused = test.fetch("/big");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->code, URLErrorCode::DataLengthExceedsMaximum);
+        EXPECT_EQ(log.count("is larger than 1048576 bytes; the transfer stopped", LogFlagError), 1);
+        EXPECT_FALSE(test.fetch("/small")) << "an answer under the limit still arrives";
+    }
+    // The refused download left nothing behind; the small one is in place.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(FileSystem::readTextFile(destination), std::string(1000, 's'));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(HTTPClientTest, PlaceholderHostsFailAtOnceWithoutALookupOrAConnection) {
+    std::mutex mutex;
+    std::vector<std::string> attempts;
+    NetworkAccess::setObserverForTesting(
+        [&](NetworkAccess::Attempt attempt, const std::string& host, const std::string& address, std::uint16_t) {
+            std::lock_guard lock(mutex);
+            attempts.push_back((attempt == NetworkAccess::Attempt::Lookup ? "lookup " : "connect ") + host +
+                               (address.empty() ? "" : " " + address));
+        });
+    server.redirect("/away", "http://moved.tavik.invalid/config");
+    const std::string urls[] = {
+        "http://adconfig.tavik.invalid/release/ad-config.txt",
+        "https://appstore-lookup.TAVIK.INVALID./us/lookup?id=1",
+        "http://invalid/",
+        server.baseURL() + "/away", // the redirect's host is refused before any lookup too
+    };
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, 10));
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, URLErrorCode::CannotFindHost);
+    }
+    NetworkAccess::setObserverForTesting(nullptr);
+    // Only the local server was looked up and reached, once, for the redirect.
+    const std::vector<std::string> local{"connect 127.0.0.1 127.0.0.1"};
+    std::vector<std::string> connections;
+    for (const auto& attempt : attempts) {
+        EXPECT_TRUE(attempt == "lookup 127.0.0.1" || attempt == local.front()) << attempt;
+        if (attempt.rfind("connect", 0) == 0) connections.push_back(attempt);
+    }
+    EXPECT_EQ(connections, local);
+
+    struct Name {
+        const char* host;
+        bool mayResolve;
+    };
+    const Name names[] = {{"example.invalid", false}, {"a.b.INVALID.", false}, {"invalid", false},
+                          {"", false},                {"notinvalid", true},    {"invalid.example", true},
+                          {"127.0.0.1", true},        {"localhost", true}};
+    for (const auto& name : names)
+        EXPECT_EQ(NetworkAccess::mayResolve(name.host), name.mayResolve) << name.host;
 }
 
 } // namespace
