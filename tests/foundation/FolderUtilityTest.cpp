@@ -277,7 +277,10 @@ TEST_F(FolderUtilityTest, RefusesFileNamesThatLeaveTheFolder) {
 
 // The bundle does not change while the app runs: its listing is read once. Other folders are read fresh.
 TEST_F(FolderUtilityTest, TheBundleListingIsReadOnce) {
-    const std::string bundle = Bundle::mainBundle().bundlePath();
+    // A copy of the fixture bundle, so the file added below never lands in the source tree.
+    const std::string bundle = scratch("bundle");
+    fs::copy(kFixtureBundle, bundle, fs::copy_options::recursive);
+    Bundle::mainBundle().setBundlePath(bundle);
     EXPECT_EQ(FolderUtility::getFileNameInBundleWithPrefix("late-"), std::nullopt);
     touch(bundle + "/late-uni_1_1_1_1.png");
     EXPECT_EQ(FolderUtility::getFileNameInBundleWithPrefix("late-"), std::nullopt);
