@@ -133,8 +133,11 @@ void RarodUverScene::drawBackground() {
         cloud->setName(kCloudName);
         cloud->setScale(Probability::randomFloatWithMin(1, 1.2));
         // Anywhere from the left edge to a third of a screen beyond the right one, above the blocks.
-        cloud->setPosition(CGPointMake(Probability::randomFloatWithMin(0, 4 * W / 3),
-                                       Probability::randomFloatWithMin((H + 2 * h) / 3, (5 * H + h) / 6)));
+        // Drawn in a fixed order (y first), since argument order is unspecified and every compiler must place
+        // the clouds alike.
+        const double y = Probability::randomFloatWithMin((H + 2 * h) / 3, (5 * H + h) / 6);
+        const double x = Probability::randomFloatWithMin(0, 4 * W / 3);
+        cloud->setPosition(CGPointMake(x, y));
         cloud->runAction(SKAction::repeatActionForever(SKAction::moveBy(CGVector{-kCloudDrift * W, 0}, 1.0)));
     }
 }
