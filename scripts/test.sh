@@ -35,7 +35,8 @@ report() {
     echo "==== Stage times ($jobs jobs)"
     printf '%s\n' "${stage_times[@]}"
     printf '%-34s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
-    echo "processor time of all stages (user, system): $(times | tail -n 1)"
+    echo "processor time (user, system) of this script, then of all it ran:"
+    times
     if [ ${#failed[@]} -ne 0 ]; then
         echo "Failed: ${failed[*]}"
         [ $status -ne 0 ] || status=1
