@@ -1,5 +1,6 @@
 #include "engine/TavikMFMailViewController.h"
 
+#include "appshell/SettingViewController.h"
 #include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/BaseSharedObject.h"
 #include "platform/core/Log.h"
@@ -57,23 +58,7 @@ void TavikMFMailViewController::sendToRecipients(
 void TavikMFMailViewController::mailComposeController(MFMailComposeViewController& controller,
                                                       MFMailComposeResult result,
                                                       const std::optional<MFMailComposeError>& error) {
-    switch (result) {
-    case MFMailComposeResult::Cancelled:
-        TLOG_INFO("You cancelled sending this email.");
-        break;
-    case MFMailComposeResult::Saved:
-        TLOG_INFO("You saved a draft of this email");
-        break;
-    case MFMailComposeResult::Sent:
-        TLOG_INFO("You sent the email.");
-        break;
-    case MFMailComposeResult::Failed:
-        TLOG_ERROR("Mail failed: {}.", error ? error->localizedDescription() : std::string("(null)"));
-        break;
-    default:
-        TLOG_ERROR("Unkonwn result type: {}.", int(result));
-        break;
-    }
+    SettingViewController::logMailResult(result, error);
     // A presented composer has no parent here: its presenter closes it then.
     if (auto parent = controller.parentViewController()) {
         parent->dismissViewControllerAnimated(true);
