@@ -16,6 +16,8 @@
 #include <numbers>
 #include <vector>
 
+#include "gameset/GamePlayers.h"
+
 #include "ads/ADConfigClient.h"
 #include "ads/ADConfigInfo.h"
 #include "ads/TavikAD.h"
@@ -33,11 +35,6 @@
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
-#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
-#include "gameset/games/DaroriraRava/EquationGenerator.h"
-#include "gameset/games/RarodUver/RarodUverScene.h"
-#include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
-#include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sandbox.h"
@@ -51,6 +48,7 @@
 
 namespace {
 
+using namespace gameplayers;
 using Clock = std::chrono::steady_clock;
 constexpr double kFrame = 1.0 / 60;
 
@@ -67,74 +65,6 @@ public:
     }
 };
 
-std::shared_ptr<GameSetGameViewController> host() {
-    return std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
-}
-
-std::shared_ptr<SKScene> shownScene() {
-    auto h = host();
-    return h && h->skView() ? h->skView()->scene() : nullptr;
-}
-
-// A touch down and up on the node's middle, without moving the clock.
-void touchNode(HostTestDriver& driver, const std::shared_ptr<SKNode>& node) {
-    auto scene = shownScene();
-    if (!node || !scene || !scene->view()) return;
-    const CGRect frame = node->calculateAccumulatedFrame();
-    CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-    if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
-    const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(centre));
-    driver.touch(UITouchPhase::Began, point);
-    driver.touch(UITouchPhase::Ended, point);
-}
-
-void touchScreen(HostTestDriver& driver) {
-    driver.touch(UITouchPhase::Began, CGPointMake(207, 700));
-    driver.touch(UITouchPhase::Ended, CGPointMake(207, 700));
-}
-
-// The quick-maths player: the right answer once the question has been up for a quarter second.
-void playDaroriraRava(HostTestDriver& driver, int frame) {
-    auto scene = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
-    if (!scene || frame % 15 != 0) return;
-    const auto& equation = *EquationGenerator::instance().equation();
-    touchNode(driver, equation.equal() ? scene->rightNode() : scene->wrongNode());
-}
-
-// The colour-wheel player: starts the needle, then taps when it is in the middle half of the target.
-void playRadorEdidaz(HostTestDriver& driver, int /*frame*/) {
-    auto scene = std::dynamic_pointer_cast<RududAduvozEduzeScene>(shownScene());
-    if (!scene || scene->isGameOver()) return;
-    if (scene->tip()) {
-        touchScreen(driver);
-        return;
-    }
-    const double centre = double(scene->colorIndex()) * scene->anglePerRotation();
-    const double off = std::remainder(scene->needle()->zRotation() - centre, 2 * std::numbers::pi);
-    if (std::fabs(off) < scene->anglePerRotation() / 4) touchScreen(driver);
-}
-
-// The stick player: one press held down, so the stick keeps growing while frames are timed.
-void playRarodUver(HostTestDriver& driver, int frame) {
-    if (frame == 0) driver.touch(UITouchPhase::Began, CGPointMake(200, 400));
-}
-
-// The chopping player: five chops a second on the side where no branch is near the figure.
-void playRuvevoDavar(HostTestDriver& driver, int frame) {
-    auto scene = std::dynamic_pointer_cast<RuvevoDavarScene>(shownScene());
-    if (!scene || scene->isGameOver() || frame % 12 != 0) return;
-    std::int64_t side = RuvevoDavarScene::kLeft;
-    const auto& tree = scene->treeDirection();
-    for (std::size_t i = 0; i < 2 && i < tree.size(); ++i) {
-        if (tree[i] == RuvevoDavarScene::kLeft) side = RuvevoDavarScene::kRight;
-        if (tree[i] != RuvevoDavarScene::kLeft && tree[i] != RuvevoDavarScene::kRight) continue;
-        break;
-    }
-    const CGPoint point = CGPointMake(side == RuvevoDavarScene::kLeft ? 60 : 354, 600);
-    driver.touch(UITouchPhase::Began, point);
-    driver.touch(UITouchPhase::Ended, point);
-}
-
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -149,7 +79,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", playRadorEdidaz, 240},
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
-    {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
 };
 
 double milliseconds(Clock::duration d) {

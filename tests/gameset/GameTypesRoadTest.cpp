@@ -1,0 +1,87 @@
+// Every built game type through the app's real launch, headless on the manual clock: the scene registry
+// builds the type, a seeded scripted player plays it for a while, then leaves it alone until its over
+// scene is shown. A new game type is one row of kRoads.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "GamePlayers.h"
+#include "GameSetTestSupport.h"
+#include "gameset/BaseMenuScene.h"
+#include "gameset/OverSceneV2.h"
+#include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Road {
+    GameSetGameType type;
+    const char* name;
+    std::function<void(HostTestDriver&, int)> play;
+    // Frames played before the player lets go.
+    int playFrames;
+    // What the player scores at least in that time.
+    std::int64_t minScore;
+};
+
+void PrintTo(const Road& road, std::ostream* os) {
+    *os << road.name;
+}
+
+const Road kRoads[] = {
+    {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", gameplayers::playRadorEdidaz, 600, 5},
+    {kGameSetGameTypeRadorEdidazPlus, "RadorEdidazPlus", gameplayers::playRadorEdidaz, 600, 5},
+    {kGameSetGameTypeDaroriraRava, "DaroriraRava", gameplayers::playDaroriraRava, 300, 5},
+    {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", gameplayers::playRuvevoDavar, 300, 5},
+    {kGameSetGameTypeRarodUver, "RarodUver", gameplayers::playRarodUver, 60, 0},
+};
+
+// The score an over scene shows, or nothing while none is shown.
+std::optional<std::int64_t> overScore(const std::shared_ptr<SKScene>& scene) {
+    if (auto over = std::dynamic_pointer_cast<OverSceneV2>(scene)) return over->score();
+    if (auto over = std::dynamic_pointer_cast<RuvevoDavarOverScene>(scene)) return over->score();
+    return std::nullopt;
+}
+
+class GameTypesRoadTest : public gamesettest::AppRoadTest, public ::testing::WithParamInterface<Road> {
+protected:
+    void SetUp() override {
+        AppRoadTest::SetUp();
+        Random::seed(7);
+    }
+};
+
+TEST_P(GameTypesRoadTest, PlayedToItsOverScene) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const Road& road = GetParam();
+    auto portal = shownScene();
+    ASSERT_TRUE(portal && portal->view());
+    auto game = BaseMenuScene::getSceneByType(road.type);
+    ASSERT_TRUE(game) << "the registry builds type " << road.type;
+    portal->view()->presentScene(game);
+    driver->step(0.5);
+    ASSERT_EQ(shownScene(), game);
+
+    int frame = 0;
+    for (; frame < road.playFrames && shownScene() == game; ++frame) {
+        road.play(*driver, frame);
+        driver->step(kFrame);
+    }
+    // Left alone, the game ends within a minute of play.
+    for (int idle = 0; idle < 60 * 60 && !overScore(shownScene()); ++idle)
+        driver->step(kFrame);
+    const auto score = overScore(shownScene());
+    ASSERT_TRUE(score) << road.name << " reached no over scene";
+    EXPECT_GE(*score, road.minScore) << road.name;
+    snapshot(std::string("road_") + road.name + "_over");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, GameTypesRoadTest, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
