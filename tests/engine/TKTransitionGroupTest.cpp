@@ -16,6 +16,7 @@
 #include "platform/sprite/SKView.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/PhoneScreen.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ using Sprite = std::shared_ptr<SKSpriteNode>;
 class TKTransitionGroupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeviceProfile profile = *DeviceProfile::named("iphone6plus");
-        profile.pointWidth = 375;
-        profile.pointHeight = 667;
-        profile.scale = 2;
-        DeviceProfile::setCurrent(profile);
+        usePhoneScreen(375, 667);
         view->presentScene(scene);
     }
     void TearDown() override { DeviceProfile::resetForTesting(); }

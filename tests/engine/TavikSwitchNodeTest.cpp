@@ -25,6 +25,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/PhoneScreen.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ public:
 class TavikSwitchNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeviceProfile profile = *DeviceProfile::named("iphone6plus");
-        profile.pointWidth = kScreenWidth;
-        profile.pointHeight = kScreenHeight;
-        profile.scale = 2;
-        DeviceProfile::setCurrent(profile);
+        usePhoneScreen(kScreenWidth, kScreenHeight);
         RunLoop::main().resetForTesting();
         RunLoop::main().useManualClock();
         UIApplication::sharedApplication().resetForTesting();
