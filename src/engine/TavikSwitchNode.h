@@ -42,7 +42,8 @@ public:
     // The margin before the first and after the last item, and the pull towards a missing neighbour, as
     // parts of itemInterval and of the finger's travel.
     static constexpr double kPaddingRate = 0.191;
-    // The window shows 1 - 2 x 0.191 of an interval besides the items: the golden section's complement.
+    // The two paddings counted in intervals:
+    // contentWidth = itemWidth + itemInterval x (itemCount - 1 + 0.382).
     static constexpr double kIntervalReserve = 0.382;
 
     // Built from the background record and added to the parent; nullptr (logged) without a record or
