@@ -16,6 +16,7 @@
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKView.h"
 #include "support/LogCapture.h"
+#include "support/PhoneScreen.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ private:
 class TavikScrollNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeviceProfile profile = *DeviceProfile::named("iphone6plus");
-        profile.pointWidth = 375;
-        profile.pointHeight = 667;
-        profile.scale = 2;
-        DeviceProfile::setCurrent(profile);
+        usePhoneScreen(375, 667);
         TavikSpriteNode::resetForTesting();
         view->presentScene(scene);
     }
