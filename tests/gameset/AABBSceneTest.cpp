@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "GamePlayers.h"
 #include "GameSetTestSupport.h"
 #include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/TavikTextAreaNode.h"
@@ -66,48 +67,14 @@ protected:
     // The angle in the scene's frame of an item stuck at `rotation` on the turning target.
     double sceneAngle(double rotation) const { return rotation + scene->star()->zRotation(); }
 
-    // The angles, in the scene's frame, of every item stuck in the target.
-    std::vector<double> stuckAngles() const {
-        std::vector<double> angles;
-        if (scene->skinType() == 1) {
-            for (const auto& needle : scene->supportNodes())
-                angles.push_back(needle->zRotation() + scene->star()->zRotation());
-        } else {
-            for (const auto& child : scene->star()->children())
-                if (child->name() == AABBScene::kStuckName)
-                    angles.push_back(std::atan2(child->position().y, child->position().x) +
-                                     scene->star()->zRotation());
-        }
-        return angles;
-    }
-
-    // The closest a stuck item comes to the bottom of the target, in radians.
-    double clearanceAtBottom() const {
-        double closest = kPi;
-        for (double angle : stuckAngles())
-            closest = std::min(closest, std::fabs(std::remainder(angle + kPi / 2, 2 * kPi)));
-        return closest;
-    }
-
-    // Half the widest gap between stuck items: the best clearance a shot can have.
-    double bestClearance() const {
-        auto angles = stuckAngles();
-        if (angles.size() < 2) return kPi;
-        for (double& a : angles)
-            a = std::remainder(a, 2 * kPi);
-        std::sort(angles.begin(), angles.end());
-        double widest = angles.front() + 2 * kPi - angles.back();
-        for (std::size_t i = 1; i < angles.size(); ++i)
-            widest = std::max(widest, angles[i] - angles[i - 1]);
-        return widest / 2;
-    }
+    std::vector<double> stuckAngles() const { return gameplayers::aabbStuckAngles(*scene); }
 
     // The scripted player: waits until the bottom of the target is as clear as it gets (clear) or within
     // `margin` of a stuck item (not clear), then touches.
     ::testing::AssertionResult fireWhen(bool clear, double margin = 0.03) {
         for (int frame = 0; frame < 1200; ++frame) {
-            const double c = clearanceAtBottom();
-            const bool ready = clear ? c >= std::min(0.5, bestClearance() - margin) : c < margin;
+            const bool ready = clear ? gameplayers::aabbBottomIsClear(*scene, margin)
+                                     : gameplayers::aabbClearanceAtBottom(*scene) < margin;
             if (!scene->ballInLaunch() && !scene->isGameOver() && ready) {
                 touch();
                 return ::testing::AssertionSuccess();
