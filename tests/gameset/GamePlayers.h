@@ -159,6 +159,14 @@ inline void playAABB(HostTestDriver& driver, int /*frame*/) {
     if (aabbBottomIsClear(*scene)) touchScreen(driver);
 }
 
+// The same, at most one shot a second and a half: a game that keeps running for a long time.
+inline void playAABBCalmly(HostTestDriver& driver, int frame) {
+    if (frame % 90 < 60) return;
+    auto scene = std::dynamic_pointer_cast<AABBScene>(shownScene());
+    if (!scene || scene->isGameOver() || scene->ballInLaunch() || scene->hasTopNode()) return;
+    if (aabbBottomIsClear(*scene, 0.01)) touchScreen(driver);
+}
+
 // The same for a while, then a shot straight into a stuck item.
 inline void playAABBThenMiss(HostTestDriver& driver, int frame) {
     auto scene = std::dynamic_pointer_cast<AABBScene>(shownScene());
