@@ -75,6 +75,7 @@ struct Game {
 };
 
 const Game kGames[] = {
+    {kGameSetGameTypeAABB, "AABB", playAABBCalmly, 180},
     {kGameSetGameTypeDaroriraRava, "DaroriraRava", playDaroriraRava, 120},
     {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", playRadorEdidaz, 240},
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},

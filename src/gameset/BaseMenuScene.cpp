@@ -13,6 +13,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/GameSetConfig.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
@@ -102,14 +103,18 @@ void BaseMenuScene::resetForTesting() {
 std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
-    // The skins of AABB, VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
-    RududAduvozEduzeScene::setSkinType(useStickManSkin() ? 1 : 0);
+    // The skins of VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+    const std::int64_t skin = useStickManSkin() ? 1 : 0;
+    RududAduvozEduzeScene::setSkinType(skin);
+    AABBScene::setSkinType(skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
         return nullptr;
     }
     switch (type) {
+    case kGameSetGameTypeAABB:
+        return make<AABBScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeRadorEdidaz:
         return make<RududAduvozEduzeScene>(size, false);
     case kGameSetGameTypeRadorEdidazPlus:

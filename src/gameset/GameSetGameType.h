@@ -7,6 +7,7 @@
 using GameSetGameType = std::int64_t;
 
 inline constexpr GameSetGameType kGameSetGameTypeCount = 37;
+inline constexpr GameSetGameType kGameSetGameTypeAABB = 0;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidaz = 1;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;

@@ -3,15 +3,18 @@
 // bench. A player is called once before every frame with the frame's number since the game opened; it reads
 // the shown scene and touches the screen as a player would. Each keeps its game alive for a while; left
 // alone afterwards, every game runs to its over scene.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
@@ -103,6 +106,75 @@ inline void playRuvevoDavar(HostTestDriver& driver, int frame) {
     const CGPoint point = CGPointMake(side == RuvevoDavarScene::kLeft ? 60 : 354, 600);
     driver.touch(UITouchPhase::Began, point);
     driver.touch(UITouchPhase::Ended, point);
+}
+
+// ---- AABB: where the stuck items are, seen from the bottom of the target.
+
+// The angles, in the scene's frame, of every item stuck in the target.
+inline std::vector<double> aabbStuckAngles(const AABBScene& scene) {
+    std::vector<double> angles;
+    if (!scene.star()) return angles;
+    const double turn = scene.star()->zRotation();
+    if (scene.skinType() == 1) {
+        for (const auto& needle : scene.supportNodes())
+            angles.push_back(needle->zRotation() + turn);
+    } else {
+        for (const auto& child : scene.star()->children())
+            if (child->name() == AABBScene::kStuckName)
+                angles.push_back(std::atan2(child->position().y, child->position().x) + turn);
+    }
+    return angles;
+}
+
+// The closest a stuck item comes to the bottom of the target, in radians.
+inline double aabbClearanceAtBottom(const AABBScene& scene) {
+    double closest = std::numbers::pi;
+    for (double angle : aabbStuckAngles(scene))
+        closest = std::min(closest, std::fabs(std::remainder(angle + std::numbers::pi / 2, 2 * std::numbers::pi)));
+    return closest;
+}
+
+// Half the widest gap between stuck items: the best clearance a shot can have.
+inline double aabbBestClearance(const AABBScene& scene) {
+    auto angles = aabbStuckAngles(scene);
+    if (angles.size() < 2) return std::numbers::pi;
+    for (double& a : angles)
+        a = std::remainder(a, 2 * std::numbers::pi);
+    std::sort(angles.begin(), angles.end());
+    double widest = angles.front() + 2 * std::numbers::pi - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i)
+        widest = std::max(widest, angles[i] - angles[i - 1]);
+    return widest / 2;
+}
+
+// Whether a shot now sticks as far from the others as a shot can (within `margin` radians).
+inline bool aabbBottomIsClear(const AABBScene& scene, double margin = 0.03) {
+    return aabbClearanceAtBottom(scene) >= std::min(0.5, aabbBestClearance(scene) - margin);
+}
+
+// The AABB player: fires whenever the bottom of the target is as clear as it gets.
+inline void playAABB(HostTestDriver& driver, int /*frame*/) {
+    auto scene = std::dynamic_pointer_cast<AABBScene>(shownScene());
+    if (!scene || scene->isGameOver() || scene->ballInLaunch() || scene->hasTopNode()) return;
+    if (aabbBottomIsClear(*scene)) touchScreen(driver);
+}
+
+// The same, at most one shot a second and a half: a game that keeps running for a long time.
+inline void playAABBCalmly(HostTestDriver& driver, int frame) {
+    if (frame % 90 < 60) return;
+    auto scene = std::dynamic_pointer_cast<AABBScene>(shownScene());
+    if (!scene || scene->isGameOver() || scene->ballInLaunch() || scene->hasTopNode()) return;
+    if (aabbBottomIsClear(*scene, 0.01)) touchScreen(driver);
+}
+
+// The same for a while, then a shot straight into a stuck item.
+inline void playAABBThenMiss(HostTestDriver& driver, int frame) {
+    auto scene = std::dynamic_pointer_cast<AABBScene>(shownScene());
+    if (frame < 600 || !scene || scene->isGameOver() || scene->ballInLaunch() || scene->hasTopNode()) {
+        playAABB(driver, frame);
+        return;
+    }
+    if (aabbClearanceAtBottom(*scene) < 0.05) touchScreen(driver);
 }
 
 } // namespace gameplayers

@@ -2,6 +2,7 @@
 // chopping game's own over scene.
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
@@ -15,6 +16,11 @@
 using namespace profilescreens;
 
 namespace {
+
+PROFILE_SCREEN(AABBGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeAABB);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AABBScene>(run.shownScene()));
+});
 
 PROFILE_SCREEN(RadorEdidazGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRadorEdidaz);

@@ -26,6 +26,7 @@
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/OverSceneV2.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -78,6 +79,7 @@ inline void resetGameSet() {
     GameKitHelper::resetForTesting();
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
+    AABBScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 

@@ -34,6 +34,7 @@ void PrintTo(const Road& road, std::ostream* os) {
 }
 
 const Road kRoads[] = {
+    {kGameSetGameTypeAABB, "AABB", gameplayers::playAABBThenMiss, 1200, 1},
     {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", gameplayers::playRadorEdidaz, 600, 5},
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidazPlus", gameplayers::playRadorEdidaz, 600, 5},
     {kGameSetGameTypeDaroriraRava, "DaroriraRava", gameplayers::playDaroriraRava, 300, 5},

@@ -23,6 +23,7 @@
 #include "engine/TavikAlertNode.h"
 #include "engine/TavikScene.h"
 #include "engine/TavikScrollNode.h"
+#include "foundation/UIFont+Tavik.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
@@ -423,6 +424,8 @@ TEST_P(ProfileScreensTest, ButtonsAndLabelsFitTheScreenAndChineseShowsNoEnglishA
     HostTestDriver::Options options;
     options.device = c.profile.device;
     options.language = c.language;
+    // The app's fonts, as the program registers them at load, so labels are measured in the faces shown.
+    UIFontTavik::registerAppFonts();
     driver = HostTestDriver::launch(std::make_shared<ScreenDelegate>(), options);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     driver->step(0.5);
