@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "ads/ADConfigClient.h"
@@ -36,6 +37,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Bundle.h"
@@ -135,6 +137,32 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The arrow player: closes the hint, then every third of a second swipes the current arrow's way from a
+// seeded point, a seeded length (all within one frame: down, one move, up).
+void playRidodOdiva(HostTestDriver& driver, int frame) {
+    static std::mt19937 random(5);
+    auto scene = std::dynamic_pointer_cast<RidodOdivaScene>(shownScene());
+    if (!scene || frame % 20 != 0) return;
+    if (auto hint = scene->hintNode()) {
+        for (const auto& child : hint->children())
+            if (auto close = std::dynamic_pointer_cast<TavikSpriteNode>(child)) touchNode(driver, close);
+        return;
+    }
+    auto arrow = scene->currentArrow();
+    if (!arrow || !scene->canTouch()) return;
+    const auto d = std::size_t(arrow->userData()[RidodOdivaScene::kDirectionKey].asInt());
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double x = 120 + 170 * unit(random);
+    const double y = 250 + 200 * unit(random);
+    const double length = 30 + 60 * unit(random);
+    // Window points, y down: right, down, left, up.
+    const double dx[4] = {1, 0, -1, 0};
+    const double dy[4] = {0, 1, 0, -1};
+    driver.touch(UITouchPhase::Began, CGPointMake(x, y));
+    driver.touch(UITouchPhase::Moved, CGPointMake(x + dx[d] * length, y + dy[d] * length));
+    driver.touch(UITouchPhase::Ended, CGPointMake(x + dx[d] * length, y + dy[d] * length));
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,6 +178,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
 };
 
 double milliseconds(Clock::duration d) {
