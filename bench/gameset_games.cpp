@@ -81,6 +81,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
+    {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
 };
 
 double milliseconds(Clock::duration d) {

@@ -16,6 +16,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Log.h"
@@ -126,6 +127,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
+    case kGameSetGameTypeRidodOdiva:
+        return make<RidodOdivaScene>(size);
     default:
         break;
     }

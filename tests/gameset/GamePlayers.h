@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "engine/TavikSKView.h"
@@ -18,6 +19,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/host/HostTestDriver.h"
@@ -106,6 +108,32 @@ inline void playRuvevoDavar(HostTestDriver& driver, int frame) {
     const CGPoint point = CGPointMake(side == RuvevoDavarScene::kLeft ? 60 : 354, 600);
     driver.touch(UITouchPhase::Began, point);
     driver.touch(UITouchPhase::Ended, point);
+}
+
+// The arrow player: closes the hint, then every third of a second swipes the current arrow's way from a
+// seeded point, a seeded length (all within one frame: down, one move, up).
+inline void playRidodOdiva(HostTestDriver& driver, int frame) {
+    static std::mt19937 random(5);
+    auto scene = std::dynamic_pointer_cast<RidodOdivaScene>(shownScene());
+    if (!scene || frame % 20 != 0) return;
+    if (auto hint = scene->hintNode()) {
+        for (const auto& child : hint->children())
+            if (auto close = std::dynamic_pointer_cast<TavikSpriteNode>(child)) touchNode(driver, close);
+        return;
+    }
+    auto arrow = scene->currentArrow();
+    if (!arrow || !scene->canTouch()) return;
+    const auto d = std::size_t(arrow->userData()[RidodOdivaScene::kDirectionKey].asInt());
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double x = 120 + 170 * unit(random);
+    const double y = 250 + 200 * unit(random);
+    const double length = 30 + 60 * unit(random);
+    // Window points, y down: right, down, left, up.
+    const double dx[4] = {1, 0, -1, 0};
+    const double dy[4] = {0, 1, 0, -1};
+    driver.touch(UITouchPhase::Began, CGPointMake(x, y));
+    driver.touch(UITouchPhase::Moved, CGPointMake(x + dx[d] * length, y + dy[d] * length));
+    driver.touch(UITouchPhase::Ended, CGPointMake(x + dx[d] * length, y + dy[d] * length));
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -4,9 +4,11 @@
 #include "RuvevoDavarTestSupport.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKView.h"
@@ -53,6 +55,21 @@ PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {
     run.driver().tap(run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
     run.step(8);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarOverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(RidodOdivaGame, [](ScreenRun& run) {
+    UserDefaults::standardUserDefaults().setBool(RidodOdivaScene::kHintShownKey, true);
+    run.playGame(kGameSetGameTypeRidodOdiva);
+    auto game = std::dynamic_pointer_cast<RidodOdivaScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->hintNode());
+});
+
+PROFILE_SCREEN(RidodOdivaHint, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRidodOdiva);
+    auto game = std::dynamic_pointer_cast<RidodOdivaScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->hintNode());
 });
 
 } // namespace

@@ -40,6 +40,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDaroriraRava, "DaroriraRava", gameplayers::playDaroriraRava, 300, 5},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", gameplayers::playRuvevoDavar, 300, 5},
     {kGameSetGameTypeRarodUver, "RarodUver", gameplayers::playRarodUver, 60, 0},
+    {kGameSetGameTypeRidodOdiva, "RidodOdiva", gameplayers::playRidodOdiva, 600, 5},
 };
 
 // The score an over scene shows, or nothing while none is shown.
