@@ -19,16 +19,9 @@
 #include "platform/sprite/SKView.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
-
-using Pixel = std::array<int, 4>; // premultiplied RGBA, 0...255
-
-Pixel pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto& p = image->pixels();
-    const std::size_t at = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
-    return {p[at], p[at + 1], p[at + 2], p[at + 3]};
-}
 
 // The largest alpha among the pixels whose centres lie within `radius` of (cx, cy) (or beyond it).
 int mostAlpha(const std::shared_ptr<UIImage>& image, double cx, double cy, double radius, bool inside) {
@@ -38,11 +31,6 @@ int mostAlpha(const std::shared_ptr<UIImage>& image, double cx, double cy, doubl
             if ((std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) == inside)
                 most = std::max(most, pixelAt(image, x, y)[3]);
     return most;
-}
-
-void expectPixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 2) {
-    for (std::size_t c = 0; c < 4; ++c)
-        EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
 }
 
 void expectColorNear(const CIColor& actual, const CIColor& expected) {
@@ -154,15 +142,15 @@ TEST(SKNodeFilterTest, SunShieldAndSoftEdgesAreCircleMaskedAtTheirSizes) {
         EXPECT_NEAR(pixelAt(outer, 55 + k, 55)[3], pixelAt(outer, 54 - k, 55)[3], 2);
         EXPECT_NEAR(pixelAt(outer, 55, 55 + k)[3], pixelAt(outer, 55, 54 - k)[3], 2);
     }
-    expectPixelNear(pixelAt(outer, 55, 55), {230, 128, 26, 255}); // the colour at the centre
-    EXPECT_GT(pixelAt(outer, 55 + 52, 55)[3], 0);                 // the halo reaches past r
+    expectPixelNear(pixelAt(outer, 55, 55), {230, 128, 26, 255}, 2); // the colour at the centre
+    EXPECT_GT(pixelAt(outer, 55 + 52, 55)[3], 0);                    // the halo reaches past r
     EXPECT_EQ(pixelAt(outer, 0, 0)[3], 0);
 
     auto inner = SKNodeFilter::innerSoftEdgeImage(40, kOrange);
     ASSERT_TRUE(inner);
     EXPECT_EQ(inner->size(), CGSizeMake(80, 80));
-    expectPixelNear(pixelAt(inner, 40, 40), {230, 128, 26, 255});
-    const Pixel rim = pixelAt(inner, 40 + 37, 40); // between 0.9r and r: the darker shade, fading
+    expectPixelNear(pixelAt(inner, 40, 40), {230, 128, 26, 255}, 2);
+    const PixelRGBA rim = pixelAt(inner, 40 + 37, 40); // between 0.9r and r: the darker shade, fading
     EXPECT_GT(rim[3], 0);
     EXPECT_LT(rim[3], 255);
     EXPECT_EQ(mostAlpha(inner, 40, 40, 41, false), 0);
@@ -172,7 +160,7 @@ TEST(SKNodeFilterTest, SparkIsASoftWhiteSpotBloomedAndMasked) {
     auto spark = SKNodeFilter::sparkImage(32);
     ASSERT_TRUE(spark);
     EXPECT_EQ(spark->size(), CGSizeMake(64, 64));
-    expectPixelNear(pixelAt(spark, 32, 32), {230, 230, 230, 230}); // 0.9 white
+    expectPixelNear(pixelAt(spark, 32, 32), {230, 230, 230, 230}, 2); // 0.9 white
     auto bloomed = SKNodeFilter::bloomSparkImage(spark);
     ASSERT_TRUE(bloomed);
     EXPECT_EQ(bloomed->size(), CGSizeMake(64, 64));
@@ -294,6 +282,8 @@ TEST(SKNodeFilterTest, SizesAndRadiiOfZeroOrLessGiveNoImage) {
         {"ellipse in an empty rectangle",
          [=] { return !SKNodeFilter::getEllipseImage(image, CGRectMake(0, 0, 0, 4)); }},
         {"ellipse in a null rectangle", [=] { return !SKNodeFilter::getEllipseImage(image, CGRectNull); }},
+        // Not bad as such, but more pixels than a render may have: refused rather than allocated.
+        {"sun too large to render", [] { return !SKNodeFilter::sunImage(1e5, kOrange); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 #include <utility>
 
 namespace {
-
-using Pixel = std::array<int, 4>; // premultiplied RGBA, 0...255
-
-Pixel pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto& p = image->pixels();
-    const std::size_t at = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
-    return {p[at], p[at + 1], p[at + 2], p[at + 3]};
-}
-
-void expectPixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 1) {
-    for (std::size_t c = 0; c < 4; ++c)
-        EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
-}
 
 std::shared_ptr<CIFilter> filterWith(const char* name,
                                      std::initializer_list<std::pair<const char*, CIValue>> inputs) {
