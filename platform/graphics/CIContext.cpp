@@ -39,8 +39,8 @@ std::shared_ptr<UIImage> CIContext::createCGImage(const std::shared_ptr<CIImage>
     for (std::size_t p = 0; p < count; p += 4) {
         const float a = capped(rgba[p + 3], 1.0f);
         for (std::size_t c = 0; c < 3; ++c)
-            pixels[p + c] = std::uint8_t(capped(rgba[p + c], a) * 255.0f + 0.5f);
-        pixels[p + 3] = std::uint8_t(a * 255.0f + 0.5f);
+            pixels[p + c] = std::uint8_t(std::lrint(capped(rgba[p + c], a) * 255.0f));
+        pixels[p + 3] = std::uint8_t(std::lrint(a * 255.0f));
     }
     return UIImage::imageWithPixels(grid.width, grid.height, std::move(pixels));
 }

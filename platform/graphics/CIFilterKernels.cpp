@@ -80,7 +80,8 @@ std::vector<float> ciGaussianWeights(double sigma, int reach) {
     if (reach == 0) return weights;
     double sum = 0;
     for (int t = -reach; t <= reach; ++t)
-        sum += weights[std::size_t(t + reach)] = float(std::exp(-double(t) * t / (2 * sigma * sigma)));
+        sum += weights[std::size_t(t) + std::size_t(reach)] =
+            float(std::exp(-double(t) * t / (2 * sigma * sigma)));
     for (float& w : weights)
         w = float(w / sum);
     return weights;
@@ -125,9 +126,11 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
     const double grownX = grid.x - k, grownY = grid.y - k;
     const CGRect extent = bloom.image->extent();
     if (CGRectIsEmpty(extent)) return;
-    auto [c0, c1] = ciSpan(CGRectGetMinX(extent), CGRectGetMaxX(extent), grownX, grownW);
-    const auto [up0, up1] = ciSpan(CGRectGetMinY(extent), CGRectGetMaxY(extent), grownY, grownH);
-    const int r0 = grownH - up1, r1 = grownH - up0; // rows counted from the top
+    // Plain names, not a structured binding: the passes' lambdas capture them.
+    const std::pair<int, int> columns = ciSpan(CGRectGetMinX(extent), CGRectGetMaxX(extent), grownX, grownW);
+    const std::pair<int, int> upRows = ciSpan(CGRectGetMinY(extent), CGRectGetMaxY(extent), grownY, grownH);
+    const int c0 = columns.first, c1 = columns.second;
+    const int r0 = grownH - upRows.second, r1 = grownH - upRows.first; // rows counted from the top
     const int sourceW = c1 - c0, sourceH = r1 - r0;
     if (sourceW <= 0 || sourceH <= 0) return;
     if (long(sourceW) * sourceH > CIFilterKernels::kCIMostPixels ||
@@ -138,6 +141,7 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
     std::vector<float> source(std::size_t(sourceW) * std::size_t(sourceH) * 4);
     bloom.image->paint({grownX + c0, grownY + (grownH - r1), sourceW, sourceH}, source.data());
     const std::vector<float> weights = ciGaussianWeights(bloom.sigma, k);
+    const float* weightAt = weights.data() + k; // weightAt[t] for t in -k...k
 
     // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t).
     std::vector<float> rows(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
@@ -148,8 +152,8 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
             // Only the taps that land on the source.
             for (int t = std::max(-k, c0 - k - W + 1); t <= std::min(k, c1 - k - 1); ++t) {
                 const int x0 = std::max(0, c0 - k - t), x1 = std::min(W, c1 - k - t);
-                ciAddScaled(out + std::size_t(x0) * 4, in + std::size_t(x0 + k + t - c0) * 4,
-                            weights[std::size_t(t + k)], std::size_t(x1 - x0));
+                ciAddScaled(out + 4 * std::ptrdiff_t(x0), in + 4 * std::ptrdiff_t(x0 + k + t - c0),
+                            weightAt[t], std::size_t(x1 - x0));
             }
         }
     });
@@ -158,8 +162,8 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
         for (int y = begin; y < end; ++y) {
             float* out = rgba + std::size_t(y) * std::size_t(W) * 4;
             for (int t = std::max(-k, r0 - k - y); t <= std::min(k, r1 - k - y - 1); ++t)
-                ciAddScaled(out, rows.data() + std::size_t(y + k + t - r0) * std::size_t(W) * 4,
-                            weights[std::size_t(t + k)], std::size_t(W));
+                ciAddScaled(out, rows.data() + std::size_t(W) * 4 * std::size_t(y + k + t - r0), weightAt[t],
+                            std::size_t(W));
             const int sourceRow = y + k - r0;
             for (int x = 0; x < W; ++x) {
                 const int column = x + k - c0;

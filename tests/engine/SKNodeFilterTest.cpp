@@ -47,7 +47,7 @@ struct Frames {
     int frame = 0;
     Frames() { view->presentScene(scene); }
     void run(double seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5); ++i)
+        for (long i = 0; i < std::lround(seconds * 60); ++i)
             view->stepFrame(frame++ / 60.0);
     }
 };
@@ -206,7 +206,7 @@ TEST(SKNodeFilterTest, NodesAreSpritesOfTheirImages) {
 }
 
 TEST(SKNodeFilterTest, EllipseMasksClipToTheirRectangles) {
-    std::vector<std::uint8_t> opaque(40 * 40 * 4, 255);
+    std::vector<std::uint8_t> opaque(std::size_t(40 * 40 * 4), 255);
     auto square = UIImage::imageWithPixels(40, 40, opaque);
 
     auto whole = SKNodeFilter::getEllipseImage(square);
@@ -320,8 +320,9 @@ TEST(SKNodeFilterTest, GoldenSheetOfEveryTexture) {
     for (std::size_t i = 0; i < textures.size(); ++i) {
         ASSERT_TRUE(textures[i]) << i;
         const CGSize size = textures[i]->size();
-        const double x = double(i % 5) * cell + (cell - size.width) / 2;
-        const double y = double(i / 5) * cell + (cell - size.height) / 2;
+        const std::size_t row = i / 5, column = i % 5; // five to a row
+        const double x = double(column) * cell + (cell - size.width) / 2;
+        const double y = double(row) * cell + (cell - size.height) / 2;
         textures[i]->drawInRect(CGRectMake(std::round(x), std::round(y), size.width, size.height));
     }
     auto sheet = UIGraphicsGetImageFromCurrentImageContext();
