@@ -2,8 +2,8 @@
 // Core Image's context: renders a rectangle of an image recipe into a bitmap. Made with no options; it keeps
 // nothing between renders.
 //
-//   auto image = CIContext::contextWithOptions()->createCGImage(filter->outputImage(), CGRectMake(0, 0, 64,
-//   64));
+//   auto context = CIContext::contextWithOptions();
+//   auto image = context->createCGImage(filter->outputImage(), CGRectMake(0, 0, 64, 64));
 
 #include <memory>
 

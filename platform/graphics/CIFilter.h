@@ -5,34 +5,33 @@
 //
 //   auto glow = CIFilter::filterWithName("CIRadialGradient");
 //   glow->setValue(CIVector(50, 50), "inputCenter");
-//   auto image = CIContext::contextWithOptions()->createCGImage(glow->outputImage(), CGRectMake(0, 0, 100,
-//   100));
+//   auto context = CIContext::contextWithOptions();
+//   auto image = context->createCGImage(glow->outputImage(), CGRectMake(0, 0, 100, 100));
 //
-// How each filter paints (d is a pixel centre's distance from "inputCenter"; colours mix linearly in
-// premultiplied form, so a fade to clear keeps its hue):
+// How each filter paints. d is a pixel centre's distance from "inputCenter"; colours mix linearly in
+// premultiplied form, so a fade to clear keeps its hue.
 // - "CIRadialGradient": "inputColor0" out to "inputRadius0", "inputColor1" from "inputRadius1" on, mixed
-//   linearly in d between them (radii below 0 count as 0; equal radii make a hard edge; radius 0 larger than
-//   radius 1 turns the rings around). Defaults: centre (150, 150), radii 5 and 100, white to black.
+//   linearly in d between them. Radii below 0 count as 0; equal radii make a hard edge; a radius 0 larger
+//   than radius 1 turns the rings around. Defaults: centre (150, 150), radii 5 and 100, white to black.
 // - "CILinearGradient": "inputColor0" at "inputPoint0", "inputColor1" at "inputPoint1", mixed linearly along
 //   the line between them and held beyond either end; colour 0 everywhere when the points coincide.
 //   Defaults: (0, 0) and (200, 200), white to black.
-// - "CIGaussianGradient": "inputColor1" mixed towards "inputColor0" by g = exp(-d² / 2σ²) with σ one third
-//   of "inputRadius", so the centre is colour 0 and colour 1 is within 1.2% at the radius; a radius of 0 or
-//   less is colour 1 everywhere. Defaults: centre (150, 150), radius 300, white to clear.
-// - "CISunbeamsGenerator": a sun of "inputColor" around "inputCenter". With s = "inputSunRadius" and u = d /
-// s:
-//   the disc (u ≤ 1) is white at the centre shading to the colour at its rim, at the colour's alpha; outside
-//   it the colour at intensity min(1, u⁻³ + rays), where rays = "inputStriationStrength" ·
-//   n(θ)^"inputStriationContrast" fading linearly from the rim to zero at 2 · "inputMaxStriationRadius" sun
-//   radii beyond it. n(θ), 0...1, is a fixed sum of six sines of the angle θ (frequencies 7 to 41) whose
-//   phases turn with "inputTime", so the striations are the same on every render. Defaults: centre (150,
-//   150), colour (1, 0.5, 0), sun radius 40, striation radius 2.58, strength 0.5, contrast 1.375, time 0.
+// - "CIGaussianGradient": "inputColor1" mixed towards "inputColor0" by g = exp(-d² / 2σ²), σ a third of
+//   "inputRadius": colour 0 at the centre, within 1.2% of colour 1 at the radius. A radius of 0 or less is
+//   colour 1 everywhere. Defaults: centre (150, 150), radius 300, white to clear.
+// - "CISunbeamsGenerator": a sun of "inputColor" around "inputCenter"; s is "inputSunRadius", u = d / s.
+//   The disc (u ≤ 1) is white at the centre shading to the colour at its rim, at the colour's alpha.
+//   Outside it the colour is at intensity min(1, u⁻³ + rays), with
+//   rays = "inputStriationStrength" · n(θ) ^ "inputStriationContrast", fading linearly from the rim to 0 at
+//   2 · "inputMaxStriationRadius" sun radii beyond it. n(θ), 0...1, is a fixed sum of six sines of the
+//   angle θ (frequencies 7 to 41) whose phases turn with "inputTime", so every render is the same.
+//   Defaults: centre (150, 150), colour (1, 0.5, 0), sun radius 40, striation radius 2.58, strength 0.5,
+//   contrast 1.375, time 0.
 // - "CIBloom": "inputImage" plus "inputIntensity" times its Gaussian blur, each premultiplied channel capped
-// at
-//   1. The blur's σ is "inputRadius" in pixels (below 0 counts as 0, at most 1000), its kernel reaches 3σ
-//   each way, and it runs as two separable passes (rows, then columns) that skip what lies outside the image,
-//   which is clear. The output's extent is the image's grown by 3σ. Defaults: radius 10, intensity 0.5; no
-//   image (no output).
+//   at 1. The blur's σ is "inputRadius" in pixels (below 0 counts as 0; at most 1000); its kernel reaches
+//   3σ each way, in two separable passes (rows, then columns) that skip what lies outside the image, which
+//   is clear. The output's extent is the image's grown by 3σ. Defaults: radius 10, intensity 0.5, no image
+//   (and so no output).
 //
 // An unknown filter name, an unknown key or a value of the wrong kind is a logged error, never an exception.
 
