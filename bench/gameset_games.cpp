@@ -33,11 +33,13 @@
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
+#include "gameset/RuvoviRezaPlayer.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sandbox.h"
@@ -135,6 +137,19 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The colour-dot player: reads the colour ahead and keeps the dot on the tile of its colour.
+void playRuvoviReza(HostTestDriver& driver, int /*frame*/) {
+    static const RuvoviRezaPlayer player(1000000);
+    auto scene = std::dynamic_pointer_cast<RuvoviRezaScene>(shownScene());
+    if (scene && player.wantsTouch(*scene)) touchScreen(driver);
+}
+
+// The colour dot's end: one touch starts the game, then the dot falls onto the lower bar (at about frame 48)
+// and the 500-dot burst runs for a second; timing starts in its middle.
+void endRuvoviReza(HostTestDriver& driver, int frame) {
+    if (frame == 0) touchScreen(driver);
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,7 +165,13 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
 };
+
+// Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a
+// second and the over scene follows 3 s after the end.
+const Game kRuvoviRezaBurst{kGameSetGameTypeRuvoviReza, "RuvoviReza-burst", endRuvoviReza, 64};
+constexpr int kRuvoviRezaBurstFrames = 30;
 
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -310,6 +331,12 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(1);
     }
+    benchmark::RegisterBenchmark("BM_GameFrame/RuvoviReza-burst", BM_GameFrame, kRuvoviRezaBurst)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kRuvoviRezaBurstFrames);
+    benchmark::RegisterBenchmark("BM_GameUpdate/RuvoviReza-burst", BM_GameUpdate, kRuvoviRezaBurst)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(kRuvoviRezaBurstFrames);
     return true;
 }();
 
