@@ -405,6 +405,9 @@ TEST_F(RuvoviRezaSceneTest, FallingOntoTheLowerBarEndsWithTheBurstAndTheOverScen
     while (!scene->isGameOver() && frames++ < 300)
         RunLoop::main().runFor(kFrame);
     ASSERT_TRUE(scene->isGameOver());
+    // Up 52 r, then down about 290 r under 1875 r points a second squared: 0.8 s. (The frame bench's
+    // burst case starts timing at frame 64 on this screen, counting on it.)
+    EXPECT_NEAR(frames, 48, 3);
     // The dot met the lower bar, no tile: it fell from where it hung.
     EXPECT_TRUE(tiles().empty());
     // Its body is centred on the bar's top-left corner, so the dot meets it 1.5 r above the drawn bar.

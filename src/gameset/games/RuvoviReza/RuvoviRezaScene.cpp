@@ -179,12 +179,10 @@ void RuvoviRezaScene::startGame() {
 
     std::weak_ptr<SKNode> weakSelf = shared_from_this();
     auto self = [weakSelf] { return std::static_pointer_cast<RuvoviRezaScene>(weakSelf.lock()); };
-    colorNode_->runAction(SKAction::repeatActionForever(SKAction::sequence(
-        {SKAction::waitForDuration(kFlickerStep), SKAction::runBlock([self] {
-             if (auto scene = self())
-                 scene->colorNode_->setFillColor(scene->colorArray_[std::size_t(
-                     Probability::randomInteger(std::int64_t(scene->colorArray_.size())))]);
-         })})));
+    colorNode_->runAction(SKAction::repeatActionForever(
+        SKAction::sequence({SKAction::waitForDuration(kFlickerStep), SKAction::runBlock([self] {
+                                if (auto scene = self()) scene->flicker();
+                            })})));
 
     auto body = SKPhysicsBody::bodyWithCircleOfRadius(dotCircleOfRadius_);
     body->setMass(kDotMass);
@@ -198,6 +196,11 @@ void RuvoviRezaScene::startGame() {
         SKAction::sequence({SKAction::waitForDuration(columnInterval()), SKAction::runBlock([self] {
                                 if (auto scene = self()) scene->spawnTiles();
                             })})));
+}
+
+void RuvoviRezaScene::flicker() {
+    const auto index = Probability::randomInteger(std::int64_t(colorArray_.size()));
+    colorNode_->setFillColor(colorArray_[std::size_t(index)]);
 }
 
 std::vector<std::int64_t> RuvoviRezaScene::randomIndexs() const {

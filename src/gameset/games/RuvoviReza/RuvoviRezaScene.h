@@ -110,6 +110,8 @@ public:
 private:
     // A random colour index.
     std::int64_t randomColorIndex() const;
+    // The faint rectangle over the corridor takes a random colour.
+    void flicker();
     // A body that passes through everything (no body has category 1).
     static std::shared_ptr<SKPhysicsBody> effectDotBody(CGFloat radius);
     // The tile of the contact, if one of its bodies is one.
