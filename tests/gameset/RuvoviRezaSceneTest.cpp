@@ -327,6 +327,21 @@ TEST_F(RuvoviRezaSceneTest, BeforeTheFirstTouchNothingComesButTheBeltsRun) {
     EXPECT_EQ(touchDots(), 0u);
 }
 
+TEST_F(RuvoviRezaSceneTest, TheUpperBarHoldsTheDotDown) {
+    start();
+    const double r = scene->rate();
+    double highest = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        if (frame % 4 == 0) touch();
+        RunLoop::main().runFor(kFrame);
+        highest = std::max(highest, double(scene->dotNode()->position().y));
+    }
+    ASSERT_FALSE(scene->isGameOver());
+    EXPECT_TRUE(tiles().empty());
+    // The bar's body is centred on its top edge: the dot stops 1.5 r into the drawn bar, and no higher.
+    EXPECT_NEAR(highest + scene->dotCircleOfRadius(), kHeight - 1.5 * r, 1.5);
+}
+
 TEST_F(RuvoviRezaSceneTest, ContactRulesInEitherBodyOrder) {
     struct Row {
         bool tileFirst;
