@@ -82,7 +82,13 @@ const Game kGames[] = {
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
+    {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
 };
+
+// Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a
+// second and the over scene follows 3 s after the end.
+const Game kRuvoviRezaBurst{kGameSetGameTypeRuvoviReza, "RuvoviReza-burst", endRuvoviReza, 64};
+constexpr int kRuvoviRezaBurstFrames = 30;
 
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -242,6 +248,12 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(1);
     }
+    benchmark::RegisterBenchmark("BM_GameFrame/RuvoviReza-burst", BM_GameFrame, kRuvoviRezaBurst)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kRuvoviRezaBurstFrames);
+    benchmark::RegisterBenchmark("BM_GameUpdate/RuvoviReza-burst", BM_GameUpdate, kRuvoviRezaBurst)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(kRuvoviRezaBurstFrames);
     return true;
 }();
 

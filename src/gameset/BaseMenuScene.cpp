@@ -19,6 +19,7 @@
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -129,6 +130,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRidodOdiva:
         return make<RidodOdivaScene>(size);
+    case kGameSetGameTypeRuvoviReza:
+        return make<RuvoviRezaScene>(size, type);
     default:
         break;
     }

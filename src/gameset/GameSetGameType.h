@@ -14,6 +14,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
+inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

@@ -21,7 +21,9 @@
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "RuvoviRezaPlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
 #include "platform/sprite/SKScene.h"
@@ -134,6 +136,19 @@ inline void playRidodOdiva(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Began, CGPointMake(x, y));
     driver.touch(UITouchPhase::Moved, CGPointMake(x + dx[d] * length, y + dy[d] * length));
     driver.touch(UITouchPhase::Ended, CGPointMake(x + dx[d] * length, y + dy[d] * length));
+}
+
+// The colour-dot player: reads the colour ahead and keeps the dot on the tile of its colour.
+inline void playRuvoviReza(HostTestDriver& driver, int /*frame*/) {
+    static const RuvoviRezaPlayer player(1000000);
+    auto scene = std::dynamic_pointer_cast<RuvoviRezaScene>(shownScene());
+    if (scene && player.wantsTouch(*scene)) touchScreen(driver);
+}
+
+// The colour dot's end: one touch starts the game, then the dot falls onto the lower bar (at about frame 48)
+// and the 500-dot burst runs for a second.
+inline void endRuvoviReza(HostTestDriver& driver, int frame) {
+    if (frame == 0) touchScreen(driver);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -9,6 +9,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/UserDefaults.h"
+#include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKView.h"
@@ -42,6 +43,19 @@ PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvevoDavar);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(RuvoviRezaGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRuvoviReza);
+    auto game = std::dynamic_pointer_cast<RuvoviRezaScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    // The first touch starts the world; the dot is still rising when the screen is looked at.
+    const CGSize size = game->size();
+    run.driver().tap(game->view()->convertPointToWindow(
+        game->convertPointToView(CGPointMake(size.width / 2, size.height / 2))));
+    run.step(0.2);
+    EXPECT_TRUE(game->isPlaying());
+    EXPECT_FALSE(game->isGameOver());
 });
 
 PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {

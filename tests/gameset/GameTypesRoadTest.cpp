@@ -41,6 +41,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", gameplayers::playRuvevoDavar, 300, 5},
     {kGameSetGameTypeRarodUver, "RarodUver", gameplayers::playRarodUver, 60, 0},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", gameplayers::playRidodOdiva, 600, 5},
+    {kGameSetGameTypeRuvoviReza, "RuvoviReza", gameplayers::playRuvoviReza, 900, 3},
 };
 
 // The score an over scene shows, or nothing while none is shown.
