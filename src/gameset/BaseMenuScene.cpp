@@ -15,6 +15,7 @@
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Log.h"
@@ -121,6 +122,9 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
+    case kGameSetGameTypeDiviZodi:
+    case kGameSetGameTypeDiviZodiPlus:
+        return make<ReredazeDuroScene>(size, type);
     default:
         break;
     }

@@ -12,6 +12,8 @@ inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
+inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
+inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.
