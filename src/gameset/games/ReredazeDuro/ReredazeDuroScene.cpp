@@ -167,7 +167,7 @@ void ReredazeDuroScene::drawHead() {
     auto plate = SKSpriteNodeGame::spriteNodeWithInfo(scoreBGInfo_, selfScene());
     if (!plate) return;
     plate->setZPosition(10);
-    scoreLabel_ = SKLabelNodeGame::labelNodeWithInfo(scoreLabelInfo_, "0", plate);
+    scoreLabel_ = SKLabelNodeGame::labelWithInfo(scoreLabelInfo_, "0", plate);
     if (scoreLabel_) scoreLabel_->setFontName(fontName());
 }
 
