@@ -2,12 +2,15 @@
 // chopping game's own over scene.
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
+#include "foundation/UIInfo.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +47,38 @@ PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {
     const CGSize size = run.shownScene()->size();
     const bool left = gamesettest::freeSide(game->treeDirection()) == RuvevoDavarScene::kLeft;
     const CGPoint point = CGPointMake(left ? size.width * 0.15 : size.width * 0.85, size.height * 0.5);
-    run.driver().tap(run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
+    run.driver().tap(
+        run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
     run.step(8);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarOverScene>(run.shownScene()));
 });
+
+// The falling stick men: every man starts on his lane's left side by the side rule, and one jump across lands
+// him on the right side, within the rule's 76 points of the lane's right edge, on every profile.
+void openReredazeDuro(ScreenRun& run, GameSetGameType type) {
+    run.playGame(type);
+    auto game = std::dynamic_pointer_cast<ReredazeDuroScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    const double half = game->bgSize().width / 2;
+    for (std::int64_t t = 0; t < game->stickmanCount(); ++t) {
+        SCOPED_TRACE(t);
+        const auto& man = game->stickmanNode(t);
+        const double left = man->position().x;
+        const double right = left + game->stickmanInfo()->imageAdditionalInfo() + man->size().width;
+        EXPECT_GT(half - left, ReredazeDuroScene::kSideThreshold);
+        EXPECT_LE(half - right, ReredazeDuroScene::kSideThreshold);
+        EXPECT_LE(right + man->size().width / 2, half);
+    }
+    game->goToNextPosition(0);
+    run.step(0.2);
+    EXPECT_NEAR(game->stickmanNode(0)->position().x,
+                game->bgSize().width / 2 - game->stickmanInfo()->imageRect().origin.x -
+                    game->stickmanNode(0)->size().width / 2,
+                1e-3);
+}
+
+PROFILE_SCREEN(DiviZodiGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodi); });
+
+PROFILE_SCREEN(DiviZodiPlusGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodiPlus); });
 
 } // namespace
