@@ -36,6 +36,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Bundle.h"
@@ -48,6 +49,9 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
+
+// The scripted player the game's tests use.
+#include "../tests/gameset/ReredazeDuroPlayer.h"
 
 namespace {
 
@@ -135,6 +139,18 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The falling-stick-men player of the tests: a look every 12 frames, each lane due touched in turn.
+void playReredazeDuro(HostTestDriver& driver, int frame) {
+    auto scene = std::dynamic_pointer_cast<ReredazeDuroScene>(shownScene());
+    if (!scene || frame % 12 != 0) return;
+    const reredazeduro::Player player;
+    for (std::int64_t lane : player.lanesToJump(*scene)) {
+        const CGPoint point = reredazeduro::Player::windowPointOfLane(*scene, lane);
+        driver.touch(UITouchPhase::Began, point);
+        driver.touch(UITouchPhase::Ended, point);
+    }
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,6 +166,8 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},
+    {kGameSetGameTypeDiviZodiPlus, "DiviZodi+", playReredazeDuro, 150},
 };
 
 double milliseconds(Clock::duration d) {
