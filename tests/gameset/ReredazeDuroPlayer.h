@@ -13,6 +13,7 @@
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
+#include "platform/ui/UIWindow.h"
 
 namespace reredazeduro {
 
@@ -65,6 +66,20 @@ struct Player {
     static CGPoint windowPointOfLane(const ReredazeDuroScene& scene, std::int64_t t) {
         const CGPoint centre = scene.tile(t)->position();
         return scene.view()->convertPointToWindow(scene.convertPointToView(centre));
+    }
+
+    // One finger on each lane, all down in one event, then all up (the clock does not move).
+    static void touchLanes(UIWindow& window, const ReredazeDuroScene& scene,
+                           const std::vector<std::int64_t>& lanes) {
+        std::vector<UITouchInput> down, up;
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            const CGPoint point = windowPointOfLane(scene, lanes[i]);
+            down.push_back({int(i), UITouchPhase::Began, point});
+            up.push_back({int(i), UITouchPhase::Ended, point});
+        }
+        if (down.empty()) return;
+        window.sendTouches(down);
+        window.sendTouches(up);
     }
 };
 

@@ -56,16 +56,7 @@ protected:
         for (int frame = 0; frame < int(seconds * 60); ++frame) {
             ASSERT_FALSE(game->isGameOver()) << "hit at score " << game->score();
             const auto lanes = frame % 12 == 0 ? player.lanesToJump(*game) : std::vector<std::int64_t>{};
-            std::vector<UITouchInput> down, up;
-            for (std::size_t i = 0; i < lanes.size(); ++i) {
-                const CGPoint point = reredazeduro::Player::windowPointOfLane(*game, lanes[i]);
-                down.push_back({int(i), UITouchPhase::Began, point});
-                up.push_back({int(i), UITouchPhase::Ended, point});
-            }
-            if (!down.empty()) {
-                window->sendTouches(down);
-                window->sendTouches(up);
-            }
+            reredazeduro::Player::touchLanes(*window, *game, lanes);
             driver->step(1.0 / 60);
         }
     }

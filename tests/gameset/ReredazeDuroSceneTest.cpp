@@ -45,14 +45,7 @@ protected:
 
     // One finger a lane, all down in one event, then all up; then a frame.
     void touchLanes(const std::vector<std::int64_t>& lanes) {
-        std::vector<UITouchInput> down, up;
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            const CGPoint point = reredazeduro::Player::windowPointOfLane(*scene, lanes[i]);
-            down.push_back({int(i), UITouchPhase::Began, point});
-            up.push_back({int(i), UITouchPhase::Ended, point});
-        }
-        window->sendTouches(down);
-        window->sendTouches(up);
+        reredazeduro::Player::touchLanes(*window, *scene, lanes);
         RunLoop::main().runFor(kFrame);
     }
 
