@@ -48,24 +48,25 @@ struct ReredazeDuroRecords {
     const char* block;
     const char* stickman;
 };
-constexpr ReredazeDuroRecords kNormalRecords{"play-normal-bg", "play-normal-red-block",
-                                             "play-normal-red-stickman"};
-constexpr ReredazeDuroRecords kHardRecords{"play-hard-bg", "play-hard-red-block", "play-hard-red-stickman"};
+constexpr ReredazeDuroRecords kReredazeNormalRecords{"play-normal-bg", "play-normal-red-block",
+                                                     "play-normal-red-stickman"};
+constexpr ReredazeDuroRecords kReredazeHardRecords{"play-hard-bg", "play-hard-red-block",
+                                                   "play-hard-red-stickman"};
 
 // Up to this score each step of 10 points takes more off the crossing time; later steps are half as big.
-constexpr std::int64_t kBigStepsUntil = 40;
-constexpr std::int64_t kPointsPerStep = 10;
+constexpr std::int64_t kReredazeBigStepsUntil = 40;
+constexpr std::int64_t kReredazePointsPerStep = 10;
 
 // The spawn delay of a lane: this range, less blockGenerateInterval.
-constexpr double kSpawnDelayMin = 1.0;
-constexpr double kSpawnDelayMax = 1.6;
+constexpr double kReredazeSpawnDelayMin = 1.0;
+constexpr double kReredazeSpawnDelayMax = 1.6;
 
 // The lane flash: in, out, then a rest before the over scene (0.7 s after the contact in all).
-constexpr double kFlashFade = 0.15;
-constexpr double kFlashRest = 0.4;
+constexpr double kReredazeFlashFade = 0.15;
+constexpr double kReredazeFlashRest = 0.4;
 
 // A record's image name (and its whole record when it has a rectangle) taken over from a skin record.
-void applySkin(const std::shared_ptr<UIInfo>& skin, std::shared_ptr<UIInfo>& info) {
+void applyReredazeSkin(const std::shared_ptr<UIInfo>& skin, std::shared_ptr<UIInfo>& info) {
     if (!skin->imageName()) return;
     if (CGRectIsEmpty(skin->imageRect())) {
         if (info) info->setImageName(skin->imageName());
@@ -115,7 +116,8 @@ void ReredazeDuroScene::decodeUI() {
         TLOG_ERROR("[ReredazeDuro] No layout resource: {}", kLayoutName);
         return;
     }
-    const ReredazeDuroRecords& records = type() == kGameSetGameTypeDiviZodi ? kNormalRecords : kHardRecords;
+    const ReredazeDuroRecords& records =
+        type() == kGameSetGameTypeDiviZodi ? kReredazeNormalRecords : kReredazeHardRecords;
     bgInfo_ = UIInfo::infoWithData(*data, records.lane);
     blockInfo_ = UIInfo::infoWithData(*data, records.block);
     stickmanInfo_ = UIInfo::infoWithData(*data, records.stickman);
@@ -145,11 +147,11 @@ void ReredazeDuroScene::reflashAllInfo() {
 }
 
 void ReredazeDuroScene::reflashRoleInfo() {
-    applySkin(reredazeDuroSkin().role, stickmanInfo_);
+    applyReredazeSkin(reredazeDuroSkin().role, stickmanInfo_);
 }
 
 void ReredazeDuroScene::reflashBlockInfo() {
-    applySkin(reredazeDuroSkin().block, blockInfo_);
+    applyReredazeSkin(reredazeDuroSkin().block, blockInfo_);
 }
 
 void ReredazeDuroScene::reflashBGInfo() {
@@ -267,8 +269,8 @@ void ReredazeDuroScene::spwanBlock() {
 
 void ReredazeDuroScene::drawBlock(std::int64_t t) {
     if (isGameOver_) return;
-    const double delay = Probability::randomFloatWithMin(kSpawnDelayMin - blockGenerateInterval_,
-                                                         kSpawnDelayMax - blockGenerateInterval_);
+    const double delay = Probability::randomFloatWithMin(kReredazeSpawnDelayMin - blockGenerateInterval_,
+                                                         kReredazeSpawnDelayMax - blockGenerateInterval_);
     std::weak_ptr<ReredazeDuroScene> weakSelf = self();
     // A block whose wait was already running when the game ended is still made; the loop ends after it.
     SKNode::runAction(SKAction::sequence({SKAction::waitForDuration(delay), SKAction::runBlock([weakSelf, t] {
@@ -404,8 +406,8 @@ void ReredazeDuroScene::goToNextPosition(std::int64_t t) {
 void ReredazeDuroScene::ajustScore() {
     setScore(score() + 1);
     if (scoreLabel_) scoreLabel_->setText(fmt::format("{}", score()));
-    if (score() % kPointsPerStep != 0 || blockMoveDuration_ <= kFastestMoveDuration) return;
-    if (score() <= kBigStepsUntil) {
+    if (score() % kReredazePointsPerStep != 0 || blockMoveDuration_ <= kFastestMoveDuration) return;
+    if (score() <= kReredazeBigStepsUntil) {
         blockMoveDuration_ -= 0.04;
         blockGenerateInterval_ += 0.02;
     } else {
@@ -456,12 +458,13 @@ void ReredazeDuroScene::onGameOverWithType(std::int64_t t) {
     flash->setPosition(CGPointZero);
     lane->addChild(flash);
     std::weak_ptr<ReredazeDuroScene> weakSelf = self();
-    flash->runAction(SKAction::sequence(
-                         {SKAction::fadeInWithDuration(kFlashFade), SKAction::fadeOutWithDuration(kFlashFade),
-                          SKAction::waitForDuration(kFlashRest), SKAction::removeFromParent()}),
-                     [weakSelf] {
-                         if (auto scene = weakSelf.lock()) scene->showOverScene();
-                     });
+    flash->runAction(
+        SKAction::sequence({SKAction::fadeInWithDuration(kReredazeFlashFade),
+                            SKAction::fadeOutWithDuration(kReredazeFlashFade),
+                            SKAction::waitForDuration(kReredazeFlashRest), SKAction::removeFromParent()}),
+        [weakSelf] {
+            if (auto scene = weakSelf.lock()) scene->showOverScene();
+        });
 }
 
 // ---- Appearance
