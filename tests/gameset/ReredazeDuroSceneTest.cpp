@@ -22,6 +22,7 @@
 #include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKTexture.h"
+#include "support/LogCapture.h"
 
 using namespace gamesettest;
 
@@ -299,8 +300,11 @@ TEST_F(ReredazeDuroSceneTest, TheLaneOfAContactPoint) {
 }
 
 TEST_F(ReredazeDuroSceneTest, ATouchDuringAJumpIsIgnoredAndSeveralLanesJumpAtOnce) {
+    LogCapture log(true);
     start(28);
     ASSERT_TRUE(view->isMultipleTouchEnabled());
+    // The base scene's appearance ran first: its tap, pan and long-press recognizers are on the view.
+    EXPECT_EQ(view->gestureRecognizers().size(), 3u);
     const double from = manX(1);
     touchLanes({1});
     const double to =
@@ -323,9 +327,10 @@ TEST_F(ReredazeDuroSceneTest, ATouchDuringAJumpIsIgnoredAndSeveralLanesJumpAtOnc
         EXPECT_EQ(reredazeduro::Player::manSide(*scene, t), t == 1 ? 0 : 1);
     }
 
-    // Only one finger gets through once the game has left the view.
+    // Only one finger gets through once the game has left the view; the base scene logged the leaving.
     view->presentScene(nullptr);
     EXPECT_FALSE(view->isMultipleTouchEnabled());
+    EXPECT_TRUE(log.hasMessage("ReredazeDuroScene will move from view ...", LogFlagInfo));
     EXPECT_FALSE(scene->bgNode(0));
 }
 
