@@ -83,6 +83,8 @@ const Game kGames[] = {
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
+    {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},
+    {kGameSetGameTypeDiviZodiPlus, "DiviZodi+", playReredazeDuro, 150},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

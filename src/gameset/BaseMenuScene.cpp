@@ -17,6 +17,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
@@ -132,6 +133,9 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RidodOdivaScene>(size);
     case kGameSetGameTypeRuvoviReza:
         return make<RuvoviRezaScene>(size, type);
+    case kGameSetGameTypeDiviZodi:
+    case kGameSetGameTypeDiviZodiPlus:
+        return make<ReredazeDuroScene>(size, type);
     default:
         break;
     }

@@ -15,6 +15,8 @@ inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
+inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
+inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

@@ -19,8 +19,10 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
@@ -149,6 +151,18 @@ inline void playRuvoviReza(HostTestDriver& driver, int /*frame*/) {
 // and the 500-dot burst runs for a second.
 inline void endRuvoviReza(HostTestDriver& driver, int frame) {
     if (frame == 0) touchScreen(driver);
+}
+
+// The falling-stick-men player: a look every 12 frames, each lane due touched in turn.
+inline void playReredazeDuro(HostTestDriver& driver, int frame) {
+    auto scene = std::dynamic_pointer_cast<ReredazeDuroScene>(shownScene());
+    if (!scene || frame % 12 != 0) return;
+    const reredazeduro::Player player;
+    for (std::int64_t lane : player.lanesToJump(*scene)) {
+        const CGPoint point = reredazeduro::Player::windowPointOfLane(*scene, lane);
+        driver.touch(UITouchPhase::Began, point);
+        driver.touch(UITouchPhase::Ended, point);
+    }
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -5,6 +5,9 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
+#include "foundation/UIInfo.h"
+#include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -12,6 +15,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
+#include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 
 #include <gtest/gtest.h>
@@ -85,5 +89,32 @@ PROFILE_SCREEN(RidodOdivaHint, [](ScreenRun& run) {
     ASSERT_TRUE(game);
     EXPECT_TRUE(game->hintNode());
 });
+// The falling stick men: every man starts on his lane's left side by the side rule, and one jump across lands
+// him on the right side, within the rule's 76 points of the lane's right edge, on every profile.
+void openReredazeDuro(ScreenRun& run, GameSetGameType type) {
+    run.playGame(type);
+    auto game = std::dynamic_pointer_cast<ReredazeDuroScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    const double half = game->bgSize().width / 2;
+    for (std::int64_t t = 0; t < game->stickmanCount(); ++t) {
+        SCOPED_TRACE(t);
+        const auto& man = game->stickmanNode(t);
+        const double left = man->position().x;
+        const double right = left + game->stickmanInfo()->imageAdditionalInfo() + man->size().width;
+        EXPECT_GT(half - left, ReredazeDuroScene::kSideThreshold);
+        EXPECT_LE(half - right, ReredazeDuroScene::kSideThreshold);
+        EXPECT_LE(right + man->size().width / 2, half);
+    }
+    game->goToNextPosition(0);
+    run.step(0.2);
+    EXPECT_NEAR(game->stickmanNode(0)->position().x,
+                game->bgSize().width / 2 - game->stickmanInfo()->imageRect().origin.x -
+                    game->stickmanNode(0)->size().width / 2,
+                1e-3);
+}
+
+PROFILE_SCREEN(DiviZodiGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodi); });
+
+PROFILE_SCREEN(DiviZodiPlusGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodiPlus); });
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/OverSceneV2.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -68,6 +69,7 @@ struct RecordingSink : SKAudioSink {
 inline void resetGameSet() {
     BaseGameSetSharedObject::resetForTesting();
     OverSceneV2::resetForTesting();
+    ReredazeDuroScene::resetForTesting();
     BaseMenuScene::resetForTesting();
     GameSetConfig::resetForTesting();
     GameSetGameViewController::resetForTesting();

@@ -42,6 +42,8 @@ const Road kRoads[] = {
     {kGameSetGameTypeRarodUver, "RarodUver", gameplayers::playRarodUver, 60, 0},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", gameplayers::playRidodOdiva, 600, 5},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", gameplayers::playRuvoviReza, 900, 3},
+    {kGameSetGameTypeDiviZodi, "DiviZodi", gameplayers::playReredazeDuro, 900, 5},
+    {kGameSetGameTypeDiviZodiPlus, "DiviZodiPlus", gameplayers::playReredazeDuro, 900, 5},
 };
 
 // The score an over scene shows, or nothing while none is shown.
