@@ -14,6 +14,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -119,6 +120,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeRuvevoDavar:
         // The registry always asks for the ninja.
         return make<RuvevoDavarScene>(size, true);
+    case kGameSetGameTypeDovodeDove:
+        return make<DovodeDoveScene>(size, type);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
     default:

@@ -11,6 +11,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRadorEdidaz = 1;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
+inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 
 struct GameSetGameNames {
