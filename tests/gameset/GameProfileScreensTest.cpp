@@ -2,6 +2,7 @@
 // chopping game's own over scene.
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
@@ -29,6 +30,11 @@ PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRarodUver);
     EXPECT_TRUE(std::dynamic_pointer_cast<RarodUverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDovodeDove);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DovodeDoveScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {
