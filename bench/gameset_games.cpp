@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "ads/ADConfigClient.h"
@@ -35,6 +37,7 @@
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -48,6 +51,9 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
+
+// The ring game's seeded player, shared with its tests.
+#include "../tests/gameset/DovodeDovePlayer.h"
 
 namespace {
 
@@ -135,6 +141,18 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The ring player: the tests' seeded player keeps the circle on the chain. The tap count is held at 30,
+// where the chain keeps to slopes the player can always ride (the steepest come after 40 taps), so the game
+// runs however long the timing takes; a frame costs the same at any slope.
+void playDovodeDove(HostTestDriver& driver, int frame) {
+    static std::optional<dovodedove::Player> player;
+    if (frame == 0 || !player) player.emplace(3, std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
+    if (!scene) return;
+    if (player->wantsTap(*scene)) touchScreen(driver);
+    if (scene->tapTimes() > 30) scene->setTapTimes(30);
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,6 +168,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDove, 120},
 };
 
 double milliseconds(Clock::duration d) {
