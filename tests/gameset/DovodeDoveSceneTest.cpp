@@ -10,6 +10,7 @@
 
 #include "DovodeDovePlayer.h"
 #include "GameSetTestSupport.h"
+#include "foundation/UIDeviceHardware.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -131,6 +132,42 @@ TEST_F(DovodeDoveSceneTest, BuildsTheCircleOnTheFirstBoardBetweenItsSensors) {
     RunLoop::main().runFor(1.0);
     EXPECT_EQ(scene->bgLayerNode()->position().x, 0);
     EXPECT_FALSE(scene->isGameStart());
+}
+
+TEST_F(DovodeDoveSceneTest, DeviceConstantsAndTheBandFollowTheDevice) {
+    const struct {
+        const char* device;
+        double gravity, impulse, speed;
+    } devices[] = {{"iphone6plus", 6, 45, 140}, {"ipad", 8, 60, 180}, {"iphone4", 6, 45, 140}};
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.device);
+        const auto profile = DeviceProfile::named(d.device);
+        ASSERT_TRUE(profile);
+        DeviceProfile::setCurrent(*profile);
+        UIDeviceHardware::resetForTesting(); // read again from the new profile
+        const CGSize screen = UIScreen::mainScreen().bounds().size;
+        auto other = std::make_shared<DovodeDoveScene>();
+        ASSERT_TRUE(other->initWithSize(screen, 18));
+        EXPECT_EQ(other->gravity(), d.gravity);
+        EXPECT_EQ(other->impulseStength(), d.impulse);
+        EXPECT_EQ(other->bgMoveSpeed(), d.speed);
+        EXPECT_EQ(other->physicsWorld().gravity().dy, -d.gravity);
+        // The layout puts the first board inside the band, where the slope rule keeps the chain.
+        EXPECT_GT(other->startPosition().y, other->minYCoordinate());
+        EXPECT_LT(other->startPosition().y, other->maxYCoordinate());
+        EXPECT_GT(other->circleRadius(), other->boardThickness());
+    }
+}
+
+TEST_F(DovodeDoveSceneTest, ShownAgainItKeepsOneCircleAndOneChain) {
+    const auto children = scene->children().size();
+    const auto nodes = scene->boardNodeArray().size();
+    view->presentScene(nullptr);
+    view->presentScene(scene);
+    RunLoop::main().runFor(kFrame);
+    EXPECT_EQ(scene->children().size(), children);
+    EXPECT_EQ(scene->boardNodeArray().size(), nodes);
+    EXPECT_EQ(scene->physicsWorld().joints().size(), 1u);
 }
 
 TEST_F(DovodeDoveSceneTest, AnyOtherModeIsTheDarkVariant) {
