@@ -85,6 +85,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodi+", playReredazeDuro, 150},
+    {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDoveAtThirtyTaps, 120},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

@@ -15,6 +15,7 @@
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -127,6 +128,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeRuvevoDavar:
         // The registry always asks for the ninja.
         return make<RuvevoDavarScene>(size, true);
+    case kGameSetGameTypeDovodeDove:
+        return make<DovodeDoveScene>(size, type);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRidodOdiva:

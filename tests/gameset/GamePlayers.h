@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -17,11 +19,13 @@
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
+#include "DovodeDovePlayer.h"
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -163,6 +167,21 @@ inline void playReredazeDuro(HostTestDriver& driver, int frame) {
         driver.touch(UITouchPhase::Began, point);
         driver.touch(UITouchPhase::Ended, point);
     }
+}
+
+// The circle player: taps when the tests' seeded player wants to, keeping the circle on the boards.
+inline void playDovodeDove(HostTestDriver& driver, int frame) {
+    static std::optional<dovodedove::Player> player;
+    if (frame == 0 || !player) player.emplace(3, std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
+    if (scene && player->wantsTap(*scene)) touchScreen(driver);
+}
+
+// The same with the tap count held at 30, where every slope can still be ridden: a game that runs for ever.
+inline void playDovodeDoveAtThirtyTaps(HostTestDriver& driver, int frame) {
+    playDovodeDove(driver, frame);
+    auto scene = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
+    if (scene && scene->tapTimes() > 30) scene->setTapTimes(30);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

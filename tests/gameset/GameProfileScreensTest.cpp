@@ -3,6 +3,7 @@
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
 #include "gameset/games/AABB/AABBScene.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "foundation/UIInfo.h"
@@ -42,6 +43,11 @@ PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRarodUver);
     EXPECT_TRUE(std::dynamic_pointer_cast<RarodUverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDovodeDove);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DovodeDoveScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {

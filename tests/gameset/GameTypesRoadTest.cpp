@@ -44,6 +44,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", gameplayers::playRuvoviReza, 900, 3},
     {kGameSetGameTypeDiviZodi, "DiviZodi", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodiPlus", gameplayers::playReredazeDuro, 900, 5},
+    {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
 };
 
 // The score an over scene shows, or nothing while none is shown.

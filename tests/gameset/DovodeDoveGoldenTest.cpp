@@ -1,0 +1,68 @@
+// A running frame of the ring game as the host draws it, against its golden image: the game opened from
+// the portal as the first game, played by the seeded player for a few seconds, then drawn at scale 1 on
+// the iPhone 6 Plus screen. Set TAVIK_UPDATE_GOLDEN=1 to rewrite it.
+#include <gtest/gtest.h>
+
+#include "DovodeDovePlayer.h"
+#include "GameSetRoadSupport.h"
+#include "GameSetTestSupport.h"
+#include "appshell/AppShellTestSupport.h"
+#include "gameset/GameSetPortalScene.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "platform/host/HostTestDriver.h"
+#include "support/GoldenImage.h"
+
+using gamesettest::shownScene;
+
+namespace {
+
+class DovodeDoveGoldenTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        gamesettest::resetGameSet();
+        appshelltest::setChinese(false);
+        Random::seed(5);
+    }
+    void TearDown() override {
+        driver.reset();
+        gamesettest::resetGameSet();
+        AppShellTest::TearDown();
+    }
+
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+// The edges of the ring and the slanted boards are soft.
+constexpr GoldenTolerance kTolerance{16, 0.01};
+
+} // namespace
+
+TEST_F(DovodeDoveGoldenTest, TheCircleRidingTheChain) {
+    HostTestDriver::Options options;
+    options.device = "iphone6plus";
+    driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(18), options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    driver->step(0.5);
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    const CGRect frame = portal->rateNode()->calculateAccumulatedFrame();
+    driver->tap(portal->view()->convertPointToWindow(
+        portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
+    driver->step(0.5);
+    auto game = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
+    ASSERT_TRUE(game);
+
+    dovodedove::Player player(5, 1000);
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        if (player.wantsTap(*game)) {
+            driver->touch(UITouchPhase::Began, CGPointMake(207, 600));
+            driver->touch(UITouchPhase::Ended, CGPointMake(207, 600));
+        }
+        driver->step(1.0 / 60);
+    }
+    ASSERT_FALSE(game->isGameOver());
+    EXPECT_GT(game->tapTimes(), 3);
+    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "dovode-dove-running", kTolerance));
+}
