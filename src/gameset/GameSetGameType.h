@@ -12,6 +12,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
+inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

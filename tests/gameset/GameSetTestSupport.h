@@ -27,6 +27,7 @@
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -67,6 +68,7 @@ struct RecordingSink : SKAudioSink {
 inline void resetGameSet() {
     BaseGameSetSharedObject::resetForTesting();
     OverSceneV2::resetForTesting();
+    RuvuvIvidScene::resetForTesting();
     BaseMenuScene::resetForTesting();
     GameSetConfig::resetForTesting();
     GameSetGameViewController::resetForTesting();
