@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sandbox.h"
@@ -48,6 +50,8 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
+
+#include "../tests/gameset/RuvuvIvidPlayer.h"
 
 namespace {
 
@@ -135,6 +139,13 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The Santa player: the tests' scripted climber, jumping through each next gap (it never stops climbing).
+void playRuvuvIvid(HostTestDriver& driver, int /*frame*/) {
+    auto scene = std::dynamic_pointer_cast<RuvuvIvidScene>(shownScene());
+    if (scene && ruvuvividplayer::wantsJump(*scene, std::numeric_limits<std::int64_t>::max()))
+        touchScreen(driver);
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,6 +161,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
 };
 
 double milliseconds(Clock::duration d) {
@@ -298,7 +310,8 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
     }
     state.counters["median_ms"] = median(cycles);
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
-    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0)) state.counters["score"] = double(play->score());
+    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0))
+        state.counters["score"] = double(play->score());
 }
 
 const bool kRegistered = [] {

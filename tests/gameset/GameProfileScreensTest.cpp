@@ -6,6 +6,7 @@
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKView.h"
@@ -36,6 +37,11 @@ PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarScene>(run.shownScene()));
 });
 
+PROFILE_SCREEN(RuvuvIvidGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRuvuvIvid);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RuvuvIvidScene>(run.shownScene()));
+});
+
 PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvevoDavar);
     auto game = std::dynamic_pointer_cast<RuvevoDavarScene>(run.shownScene());
@@ -44,7 +50,8 @@ PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {
     const CGSize size = run.shownScene()->size();
     const bool left = gamesettest::freeSide(game->treeDirection()) == RuvevoDavarScene::kLeft;
     const CGPoint point = CGPointMake(left ? size.width * 0.15 : size.width * 0.85, size.height * 0.5);
-    run.driver().tap(run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
+    run.driver().tap(
+        run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
     run.step(8);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarOverScene>(run.shownScene()));
 });

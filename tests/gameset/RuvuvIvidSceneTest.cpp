@@ -516,3 +516,22 @@ TEST_F(RuvuvIvidSceneTest, TheTextureCacheServesEveryScene) {
               scene->santaInfo()->texture());
     EXPECT_FALSE(RuvuvIvidScene::textureForName("no-such-picture"));
 }
+
+TEST_F(RuvuvIvidSceneTest, TheScriptedPlayerClimbsTenLevelsOnEveryProfile) {
+    // The layout lists give every canvas a row step one jump clears and a gap Santa passes.
+    for (const char* device : {"iphone6plus", "ipad", "iphone4"}) {
+        for (std::uint32_t seed : {31u, 32u, 33u}) {
+            SCOPED_TRACE(std::string(device) + " seed " + std::to_string(seed));
+            DeviceProfile::setCurrent(*DeviceProfile::named(device));
+            RuvuvIvidScene::resetForTesting();
+            Random::seed(seed);
+            restart();
+            for (int frame = 0; frame < 60 * 120 && !scene->isGameOver() && scene->score() < 10; ++frame) {
+                if (ruvuvividplayer::wantsJump(*scene, 10)) tap();
+                frames(1);
+            }
+            EXPECT_EQ(scene->score(), 10);
+            EXPECT_FALSE(scene->isGameOver());
+        }
+    }
+}
