@@ -301,9 +301,15 @@ void RuvuvIvidScene::update(double /*currentTime*/) {
             if (auto next = drawSanta()) next->setPosition(CGPointMake(x - width, santa->position().y));
         }
     }
-    for (const auto& block : blocks()) {
-        if (convertPointFromNode(block->position(), *worldNode_).y < 0) block->removeFromParent();
+    // Blocks whose centre has scrolled below the scene go. The world is only ever moved, so one offset turns
+    // its points into the scene's; the walk copies nothing, since the rows above the screen pile up.
+    const double offset = convertPointFromNode(CGPointZero, *worldNode_).y;
+    std::vector<std::shared_ptr<SKNode>> gone;
+    for (const auto& child : worldNode_->children()) {
+        if (child->position().y + offset < 0 && child->name() == kBlockName) gone.push_back(child);
     }
+    for (const auto& block : gone)
+        block->removeFromParent();
 }
 
 void RuvuvIvidScene::passBlock() {
