@@ -397,6 +397,30 @@ TEST_F(RuvuvIvidSceneTest, AFallThroughAGapEndsWithoutSpinAndStoresABetterBest) 
     }
 }
 
+TEST_F(RuvuvIvidSceneTest, TwoSantasDroppingTogetherEndTheGameOnce) {
+    GameSetSharedObject::instance()->setSoundEnabled(true);
+    restart();
+    frames(1);
+    const double W = scene->size().width, run = 3.7 * scene->screenRate();
+    auto first = santa();
+    first->setPosition(CGPointMake(W - first->size().width / 2 - run / 2, first->position().y));
+    frames(1);
+    ASSERT_EQ(scene->santas().size(), 2u);
+    sink->played.clear();
+    const double limit = scene->maxSantaPositionY() - scene->blockYInterval() - first->size().height / 2;
+    for (const auto& s : scene->santas())
+        s->setPosition(CGPointMake(s->position().x, limit - 1));
+    frames(2);
+    ASSERT_TRUE(scene->isGameOver());
+    EXPECT_EQ(sink->played, std::vector<std::string>{"一千块一夜失败音效.mp3"});
+    // The one over scene comes 1.0 s later; nothing is left to present another.
+    frames(60);
+    auto over = overScene();
+    ASSERT_TRUE(over);
+    frames(30);
+    EXPECT_EQ(view->scene(), over);
+}
+
 TEST_F(RuvuvIvidSceneTest, TheSecondSantaEntersAtTheLeftEdgeAtRestAndTheFirstLeaves) {
     frames(1);
     const double W = scene->size().width, run = 3.7 * scene->screenRate();

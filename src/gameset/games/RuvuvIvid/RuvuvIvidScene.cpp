@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "engine/Probability.h"
@@ -11,6 +12,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKEmitterNode.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -27,14 +29,6 @@ namespace {
 std::map<std::string, std::shared_ptr<SKTexture>>& santaTextureCache() {
     static std::map<std::string, std::shared_ptr<SKTexture>> cache;
     return cache;
-}
-
-// Runs `block` on the scene when the action runs, if the scene is still there.
-std::shared_ptr<SKAction> onSantaScene(const std::weak_ptr<RuvuvIvidScene>& weak,
-                                       std::function<void(RuvuvIvidScene&)> block) {
-    return SKAction::runBlock([weak, block = std::move(block)] {
-        if (auto scene = weak.lock()) block(*scene);
-    });
 }
 
 std::shared_ptr<SKSpriteNode> spriteOf(const std::shared_ptr<SKPhysicsBody>& body) {
@@ -273,10 +267,11 @@ void RuvuvIvidScene::ruvuvIvid() {
         }
     }
     // There is no check that Santa stands on something: a tap in the air jumps again from there.
-    runAction(SKAction::sequence({SKAction::waitForDuration(kJumpArmDelay), onSantaScene(self(), [](auto& s) {
-                                      s.isJump_ = true;
-                                      s.createBlock(-1);
-                                  })}));
+    runAction(SKAction::sequence({SKAction::waitForDuration(kJumpArmDelay),
+                                  SKAction::runBlock(weakly(self(), [](RuvuvIvidScene& scene) {
+                                      scene.isJump_ = true;
+                                      scene.createBlock(-1);
+                                  }))}));
 }
 
 void RuvuvIvidScene::update(double /*currentTime*/) {
@@ -287,7 +282,9 @@ void RuvuvIvidScene::update(double /*currentTime*/) {
         const double y = santa->position().y;
         if (y > maxSantaPositionY_ && isJump_) {
             passBlock();
-        } else if (y < maxSantaPositionY_ - blockYInterval_ - santa->size().height / 2) {
+        } else if (!isGameOver_ && y < maxSantaPositionY_ - blockYInterval_ - santa->size().height / 2) {
+            // Once per game: two Santas dropping in the same frame would end it twice (two fail sounds,
+            // two over scenes).
             fallWithNode(santa);
         }
         const double x = santa->position().x + kRunPerFrame * screenRate_;
@@ -386,5 +383,5 @@ void RuvuvIvidScene::gameOver() {
         if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
     }
     runAction(SKAction::sequence({SKAction::waitForDuration(kOverDelay),
-                                  onSantaScene(self(), [](RuvuvIvidScene& s) { s.showOverScene(); })}));
+                                  SKAction::runBlock(weakly(self(), &RuvuvIvidScene::showOverScene))}));
 }

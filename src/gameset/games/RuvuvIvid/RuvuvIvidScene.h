@@ -9,7 +9,6 @@
 // patterns, the run, the gravity and the impulses scale with screenRate (screen height / 667). The frame
 // order is the platform's: update, actions, physics with its contacts.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
