@@ -5,8 +5,8 @@
 // counted, and down onto a block of that row. It stops tapping once the wanted score is reached, so Santa
 // runs into a gap and the game ends. Deterministic: it draws no random numbers.
 //
-//   if (ruvuvividplayer::wantsJump(*scene, 10)) tap();
-//   RunLoop::main().runFor(1.0 / 60);
+//   ruvuvividplayer::playFrame(*scene, [&] { window->tapAt(point); }); // or driver->tap(point)
+//   RunLoop::main().runFor(1.0 / 60);                                  // or driver->step(1.0 / 60)
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -136,6 +136,13 @@ inline bool wantsJump(const RuvuvIvidScene& scene, std::int64_t stopAtScore) {
     const double vy = santa.physicsBody()->velocity().dy;
     const CGPoint next = CGPointMake(now.x + RuvuvIvidScene::kRunPerFrame * r, now.y + kFrame * vy);
     return jumpRoom(scene, santa, next, rows) <= roomNow;
+}
+
+// One frame's decisions: a tap through `tap` (any touch route) when a jump is wanted. True when it tapped.
+template <class Tap> bool playFrame(const RuvuvIvidScene& scene, Tap&& tap, std::int64_t stopAtScore = 10) {
+    if (!wantsJump(scene, stopAtScore)) return false;
+    tap();
+    return true;
 }
 
 } // namespace ruvuvividplayer

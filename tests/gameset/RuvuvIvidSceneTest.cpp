@@ -482,10 +482,7 @@ TEST_F(RuvuvIvidSceneTest, ASeededPlayerClimbsTenLevelsThroughTheRegistryThenSto
         sink->played.clear();
         int taps = 0, frame = 0;
         for (; frame < 60 * 120 && !scene->isGameOver(); ++frame) {
-            if (ruvuvividplayer::wantsJump(*scene, 10)) {
-                tap();
-                ++taps;
-            }
+            taps += ruvuvividplayer::playFrame(*scene, [&] { tap(); });
             frames(1);
         }
         ASSERT_TRUE(scene->isGameOver()) << "score " << scene->score();
