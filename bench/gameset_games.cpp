@@ -86,6 +86,7 @@ const Game kGames[] = {
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodi+", playReredazeDuro, 150},
     {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDoveAtThirtyTaps, 120},
+    {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

@@ -598,6 +598,15 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
             b->SetLinearVelocity(b2Vec2_zero);
             b->SetAngularVelocity(0);
         }
+        // Bodies that only follow their nodes sleep between moves: awake, Box2D would solve each as an island
+        // of its own on every step (a tower of hundreds of blocks cost a millisecond a frame). An island of a
+        // dynamic body wakes the ones it touches, and a move wakes one, so collisions and contacts stay the
+        // same.
+        for (const auto& body : im.active) {
+            if (body->body_ && body->body_->GetType() == b2_kinematicBody) {
+                body->body_->SetAwake(false);
+            }
+        }
         for (const auto& entry : before) {
             b2Body* b = entry.body->body_;
             if (!b) {

@@ -22,6 +22,7 @@
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -139,6 +140,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeDiviZodi:
     case kGameSetGameTypeDiviZodiPlus:
         return make<ReredazeDuroScene>(size, type);
+    case kGameSetGameTypeRuvuvIvid:
+        return make<RuvuvIvidScene>(size);
     default:
         break;
     }

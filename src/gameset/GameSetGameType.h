@@ -18,6 +18,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
+inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

@@ -28,8 +28,10 @@
 #include "DovodeDovePlayer.h"
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
+#include "RuvuvIvidPlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
 #include "platform/sprite/SKScene.h"
@@ -182,6 +184,13 @@ inline void playDovodeDoveAtThirtyTaps(HostTestDriver& driver, int frame) {
     playDovodeDove(driver, frame);
     auto scene = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
     if (scene && scene->tapTimes() > 30) scene->setTapTimes(30);
+}
+
+// The Santa player: taps at the moment a jump would have the most room.
+inline void playRuvuvIvid(HostTestDriver& driver, int /*frame*/) {
+    auto scene = std::dynamic_pointer_cast<RuvuvIvidScene>(shownScene());
+    if (scene && ruvuvividplayer::wantsJump(*scene, std::numeric_limits<std::int64_t>::max()))
+        touchScreen(driver);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -14,6 +14,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/UserDefaults.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -66,6 +67,9 @@ PROFILE_SCREEN(RuvoviRezaGame, [](ScreenRun& run) {
     run.step(0.2);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_FALSE(game->isGameOver());
+PROFILE_SCREEN(RuvuvIvidGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRuvuvIvid);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RuvuvIvidScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {

@@ -29,6 +29,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -70,6 +71,7 @@ inline void resetGameSet() {
     BaseGameSetSharedObject::resetForTesting();
     OverSceneV2::resetForTesting();
     ReredazeDuroScene::resetForTesting();
+    RuvuvIvidScene::resetForTesting();
     BaseMenuScene::resetForTesting();
     GameSetConfig::resetForTesting();
     GameSetGameViewController::resetForTesting();

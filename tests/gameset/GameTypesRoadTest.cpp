@@ -45,6 +45,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDiviZodi, "DiviZodi", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodiPlus", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
+    {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
 };
 
 // The score an over scene shows, or nothing while none is shown.

@@ -255,3 +255,27 @@ TEST_F(PhysicsFixture, ForcesActForOneStep) {
     driver.steps(10);
     EXPECT_NEAR(puck->physicsBody()->velocity().dx, 10, 0.01);
 }
+
+TEST_F(PhysicsFixture, BodiesThatFollowTheirNodesCatchAndCarryAfterLongRests) {
+    // Many resting blocks (the world skips them between moves), one of them the landing place.
+    for (int i = 0; i < 50; ++i)
+        box("block" + std::to_string(i), {10 + 7.0 * i, 380}, {5, 5})->physicsBody()->setDynamic(false);
+    auto ledge = box("ledge", {200, 50}, {200, 20});
+    ledge->physicsBody()->setDynamic(false);
+    ledge->physicsBody()->setRestitution(0);
+    ledge->physicsBody()->setContactTestBitMask(1);
+    driver.runUntil(2);
+    // Dropped on it only now, a box lands, is reported once, and rests.
+    auto falling = box("box", {200, 200}, {20, 20});
+    falling->physicsBody()->setRestitution(0);
+    falling->physicsBody()->setCategoryBitMask(1);
+    driver.runUntil(4);
+    EXPECT_NEAR(falling->position().y, 70, 2);
+    EXPECT_EQ(contacts->count(true), 1);
+    // After another rest, the ledge moved by an action carries the box up with it.
+    driver.runUntil(6);
+    ledge->runAction(SKAction::moveByX(0, 60, 1.0));
+    driver.runUntil(7.5);
+    EXPECT_NEAR(ledge->position().y, 110, 1e-6);
+    EXPECT_NEAR(falling->position().y, 130, 2);
+}

@@ -1,0 +1,65 @@
+// The Santa tower as the host draws it: opened from the portal as the first game (through the registry),
+// climbed three levels by the seeded scripted player, then a running frame at scale 1 on the iPhone 6 Plus
+// screen against its golden image. Set TAVIK_UPDATE_GOLDEN=1 to rewrite it, TAVIK_SCREENSHOT_DIR to keep it.
+#include <gtest/gtest.h>
+
+#include "GameSetRoadSupport.h"
+#include "GameSetTestSupport.h"
+#include "RuvuvIvidPlayer.h"
+#include "appshell/AppShellTestSupport.h"
+#include "gameset/GameSetPortalScene.h"
+#include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "platform/host/HostTestDriver.h"
+#include "support/GoldenImage.h"
+
+using gamesettest::shownScene;
+
+namespace {
+
+class RuvuvIvidGoldenTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        gamesettest::resetGameSet();
+        appshelltest::setChinese(false);
+        Random::seed(5);
+    }
+    void TearDown() override {
+        driver.reset();
+        gamesettest::resetGameSet();
+        AppShellTest::TearDown();
+    }
+
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+// Particles of the trail and soft edges move a little between builds.
+constexpr GoldenTolerance kTolerance{16, 0.01};
+
+} // namespace
+
+TEST_F(RuvuvIvidGoldenTest, SantaThreeLevelsUp) {
+    HostTestDriver::Options options;
+    options.device = "iphone6plus";
+    driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(32), options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    driver->step(0.5);
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    hostdriving::tapNode(*driver, portal->rateNode());
+    driver->step(0.5);
+    auto game = std::dynamic_pointer_cast<RuvuvIvidScene>(shownScene());
+    ASSERT_TRUE(game);
+
+    for (int frame = 0; frame < 60 * 30 && game->score() < 3 && !game->isGameOver(); ++frame) {
+        if (ruvuvividplayer::wantsJump(*game, 3)) driver->tap(CGPointMake(207, 400));
+        driver->step(1.0 / 60);
+    }
+    ASSERT_EQ(game->score(), 3);
+    driver->step(0.3); // the world has scrolled its row
+    ASSERT_FALSE(game->isGameOver());
+    const auto frame = driver->screenshot();
+    hostdriving::snapshot(*driver, "ruvuv-ivid-running");
+    EXPECT_TRUE(matchesGoldenImage(frame, "ruvuv-ivid-running", kTolerance));
+}
