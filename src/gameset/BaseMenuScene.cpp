@@ -17,6 +17,7 @@
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -121,6 +122,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
+    case kGameSetGameTypeZaruVere:
+        return make<ZaruVereScene>(size);
     default:
         break;
     }

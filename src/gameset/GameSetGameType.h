@@ -9,6 +9,7 @@ using GameSetGameType = std::int64_t;
 inline constexpr GameSetGameType kGameSetGameTypeCount = 37;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidaz = 1;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
+inline constexpr GameSetGameType kGameSetGameTypeZaruVere = 7;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
