@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "ads/ADConfigClient.h"
@@ -38,6 +40,7 @@
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Random.h"
 #include "platform/core/Sandbox.h"
@@ -48,6 +51,7 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
+#include "../tests/gameset/ZaruVerePlayer.h"
 
 namespace {
 
@@ -135,6 +139,14 @@ void playRuvevoDavar(HostTestDriver& driver, int frame) {
     driver.touch(UITouchPhase::Ended, point);
 }
 
+// The ring player: the tests' seeded player, firing only through every gap, a new one each game.
+void playZaruVere(HostTestDriver& driver, int frame) {
+    static std::optional<zaruvereplayer::Player> player;
+    if (frame == 0) player.emplace(5, std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
+    if (scene && player && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
 struct Game {
     GameSetGameType type;
     const char* name;
@@ -150,6 +162,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUver, 18},
+    {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 150},
 };
 
 double milliseconds(Clock::duration d) {

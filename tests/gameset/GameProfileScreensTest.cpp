@@ -6,6 +6,7 @@
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKView.h"
@@ -29,6 +30,11 @@ PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRarodUver);
     EXPECT_TRUE(std::dynamic_pointer_cast<RarodUverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZaruVere);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZaruVereScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {

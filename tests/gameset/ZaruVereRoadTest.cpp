@@ -104,3 +104,46 @@ TEST_F(ZaruVereRoadTest, ThroughTheGapsToLevelSevenThenIntoARing) {
     EXPECT_EQ(game->score(), 7);
     snapshot("zaruvere-4-over");
 }
+
+// The layout on every device: a ball resting on the target touches no ring, a ball at the launcher lies
+// outside the outermost (fourth) ring, and no frame's step of the ball is longer than its diameter plus a
+// ring's thickness, so no shot passes a ring's solid part unseen.
+TEST_F(ZaruVereRoadTest, TheLayoutKeepsTheBallClearOfTheRingsAtBothEndsAndNeverStepsOverOne) {
+    for (const char* device : {"iphone6plus", "ipad", "iphone4"}) {
+        SCOPED_TRACE(device);
+        HostTestDriver::Options options;
+        options.device = device;
+        driver = HostTestDriver::launch(
+            std::make_shared<gamesettest::FirstGameDelegate>(kGameSetGameTypeZaruVere), options);
+        if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+        driver->step(0.5);
+        auto game = std::dynamic_pointer_cast<ZaruVereScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeZaruVere));
+        ASSERT_TRUE(game);
+        std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate())
+            ->skView()
+            ->presentScene(game);
+        driver->step(0.1);
+        const CGPoint centre = game->circleCentre();
+        const CGPoint target = game->target()->position();
+        const CGPoint ball = game->ball()->position();
+        const double radius = game->ballInfo()->imageRect().size.width / 2;
+        const double outermost = game->innerRadius(ZaruVereScene::kMaxRings - 1) + game->ringThickness();
+        EXPECT_LT(std::hypot(target.x - centre.x, target.y - centre.y) + radius, game->innerRadius(0));
+        EXPECT_GT(std::hypot(ball.x - centre.x, ball.y - centre.y) - radius, outermost);
+        const double flight = std::hypot(target.x - ball.x, target.y - ball.y);
+        const double lastFraction = 1.0 / (60 * game->ballDuration());
+        const double longestStep = flight * (1 - (1 - lastFraction) * (1 - lastFraction));
+        EXPECT_GT(2 * radius + game->ringThickness(), longestStep);
+        // Everything on the screen.
+        for (const auto& node : {std::shared_ptr<SKNode>(game->ball()), std::shared_ptr<SKNode>(game->launcher()),
+                                 std::shared_ptr<SKNode>(game->scoreLabel())}) {
+            const CGRect frame = node->calculateAccumulatedFrame();
+            EXPECT_TRUE(CGRectContainsRect(CGRectMake(0, 0, game->size().width, game->size().height), frame));
+        }
+        EXPECT_GT(centre.y - outermost, game->launcher()->calculateAccumulatedFrame().origin.y +
+                                            game->launcher()->calculateAccumulatedFrame().size.height);
+        EXPECT_LT(centre.y + outermost, game->scoreLabel()->calculateAccumulatedFrame().origin.y);
+        driver.reset();
+        gamesettest::resetGameSet();
+    }
+}
