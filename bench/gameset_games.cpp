@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "../tests/gameset/ZaruVerePlayer.h"
 #include "ads/ADConfigClient.h"
 #include "ads/ADConfigInfo.h"
 #include "ads/TavikAD.h"
@@ -51,7 +52,6 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
-#include "../tests/gameset/ZaruVerePlayer.h"
 
 namespace {
 

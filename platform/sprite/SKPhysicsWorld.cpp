@@ -24,7 +24,6 @@ constexpr int kMaxSubsteps = 4;
 // Beyond this a non-dynamic body jumps to its node instead of sweeping there (Box2D caps a step's travel).
 constexpr double kMaxSweep = 100;
 
-
 // Whether a body's own shapes (as the platform describes them, in its node's space) hold a point of that
 // space. Box2D's fixtures are not asked: polygons there are moved in by their skin, and their rounded
 // corners leave notches between neighbouring pieces.

@@ -65,8 +65,9 @@ inline Course courseOfShot(const ZaruVereScene& scene, const std::vector<double>
             const double angle = double(scene.circles()[i]->zRotation()) + speeds[i] * t;
             double relative = std::fmod(direction - angle, kTurn);
             if (relative < 0) relative += kTurn;
-            const double spread = std::asin(std::min(1.0, (radius + margin) / std::max(rho, radius + margin))) +
-                                  std::fabs(speeds[i]) * kFrame;
+            const double spread =
+                std::asin(std::min(1.0, (radius + margin) / std::max(rho, radius + margin))) +
+                std::fabs(speeds[i]) * kFrame;
             if (relative < arc + spread || relative > kTurn - spread) course.clear = false;
             // The ball well into the band, in front of the solid part.
             const bool deep = rho + radius - margin > inner && rho - radius + margin < outer;
@@ -89,7 +90,8 @@ public:
         for (std::size_t i = 0; i < rings.size(); ++i)
             if (known) measured[i] = (double(rings[i]->zRotation()) - lastRotations_[i]) / kFrame;
         lastRotations_.clear();
-        for (const auto& ring : rings) lastRotations_.push_back(double(ring->zRotation()));
+        for (const auto& ring : rings)
+            lastRotations_.push_back(double(ring->zRotation()));
         if (lastLevel_ != scene.score()) {
             lastLevel_ = scene.score();
             // The target's bounce settles, then a seeded pause.

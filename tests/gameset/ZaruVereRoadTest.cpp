@@ -61,8 +61,10 @@ protected:
     }
     // The player's touches, as a mouse click low on the screen.
     void play(zaruvereplayer::Player& player, const ZaruVereScene& scene) {
-        if (player.wantsToFire(scene)) driver->tap(CGPointMake(207, 700));
-        else driver->step(1.0 / 60);
+        if (player.wantsToFire(scene))
+            driver->tap(CGPointMake(207, 700));
+        else
+            driver->step(1.0 / 60);
     }
 
     std::unique_ptr<HostTestDriver> driver;
@@ -77,14 +79,16 @@ TEST_F(ZaruVereRoadTest, ThroughTheGapsToLevelSevenThenIntoARing) {
     snapshot("zaruvere-1-start");
     // Through the gaps up to level 7, into a ring at level 8.
     zaruvereplayer::Player player(21, 7);
-    for (int frame = 0; frame < 60 * 60 && game->score() < 7; ++frame) play(player, *game);
+    for (int frame = 0; frame < 60 * 60 && game->score() < 7; ++frame)
+        play(player, *game);
     ASSERT_EQ(game->score(), 7);
     EXPECT_EQ(game->scoreLabel()->text(), "6");
     ASSERT_EQ(game->circles().size(), 2u);
 
     // Let the rings settle, then catch a clear shot a few frames into its flight.
     driver->step(1.0);
-    for (int frame = 0; frame < 60 * 20 && !game->ball()->hasActions(); ++frame) play(player, *game);
+    for (int frame = 0; frame < 60 * 20 && !game->ball()->hasActions(); ++frame)
+        play(player, *game);
     ASSERT_TRUE(game->ball()->hasActions());
     driver->step(5.0 / 60);
     const auto running = driver->screenshot();
@@ -93,7 +97,8 @@ TEST_F(ZaruVereRoadTest, ThroughTheGapsToLevelSevenThenIntoARing) {
     driver->step(0.4);
     ASSERT_EQ(game->score(), 8) << "touched a ring: " << game->hitMiss();
 
-    for (int frame = 0; frame < 60 * 20 && !game->inMiss(); ++frame) play(player, *game);
+    for (int frame = 0; frame < 60 * 20 && !game->inMiss(); ++frame)
+        play(player, *game);
     ASSERT_TRUE(game->inMiss());
     driver->step(0.5);
     snapshot("zaruvere-3-shake");
@@ -117,7 +122,8 @@ TEST_F(ZaruVereRoadTest, TheLayoutKeepsTheBallClearOfTheRingsAtBothEndsAndNeverS
             std::make_shared<gamesettest::FirstGameDelegate>(kGameSetGameTypeZaruVere), options);
         if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
         driver->step(0.5);
-        auto game = std::dynamic_pointer_cast<ZaruVereScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeZaruVere));
+        auto game =
+            std::dynamic_pointer_cast<ZaruVereScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeZaruVere));
         ASSERT_TRUE(game);
         std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate())
             ->skView()
@@ -135,8 +141,9 @@ TEST_F(ZaruVereRoadTest, TheLayoutKeepsTheBallClearOfTheRingsAtBothEndsAndNeverS
         const double longestStep = flight * (1 - (1 - lastFraction) * (1 - lastFraction));
         EXPECT_GT(2 * radius + game->ringThickness(), longestStep);
         // Everything on the screen.
-        for (const auto& node : {std::shared_ptr<SKNode>(game->ball()), std::shared_ptr<SKNode>(game->launcher()),
-                                 std::shared_ptr<SKNode>(game->scoreLabel())}) {
+        for (const auto& node :
+             {std::shared_ptr<SKNode>(game->ball()), std::shared_ptr<SKNode>(game->launcher()),
+              std::shared_ptr<SKNode>(game->scoreLabel())}) {
             const CGRect frame = node->calculateAccumulatedFrame();
             EXPECT_TRUE(CGRectContainsRect(CGRectMake(0, 0, game->size().width, game->size().height), frame));
         }

@@ -37,7 +37,8 @@ protected:
 
     void start() {
         view->presentScene(nullptr);
-        scene = std::dynamic_pointer_cast<ZaruVereScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeZaruVere));
+        scene =
+            std::dynamic_pointer_cast<ZaruVereScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeZaruVere));
         ASSERT_TRUE(scene);
         view->presentScene(scene);
         RunLoop::main().runFor(kFrame);
@@ -49,7 +50,8 @@ protected:
         scene->nextLevel();
     }
     void skipToLevel(std::int64_t level) {
-        while (scene->score() < level) skipLevel();
+        while (scene->score() < level)
+            skipLevel();
     }
 
     void touch() {
@@ -74,11 +76,15 @@ protected:
         return ::testing::AssertionFailure() << "no clear shot in 20 s";
     }
 
-    std::shared_ptr<SKPhysicsContact> contact(const std::shared_ptr<SKNode>& a, const std::shared_ptr<SKNode>& b) {
-        return std::make_shared<SKPhysicsContact>(a->physicsBody(), b->physicsBody(), CGPointZero, CGVector{}, 0);
+    std::shared_ptr<SKPhysicsContact> contact(const std::shared_ptr<SKNode>& a,
+                                              const std::shared_ptr<SKNode>& b) {
+        return std::make_shared<SKPhysicsContact>(a->physicsBody(), b->physicsBody(), CGPointZero, CGVector{},
+                                                  0);
     }
 
-    std::shared_ptr<OverSceneV2> overScene() const { return std::dynamic_pointer_cast<OverSceneV2>(view->scene()); }
+    std::shared_ptr<OverSceneV2> overScene() const {
+        return std::dynamic_pointer_cast<OverSceneV2>(view->scene());
+    }
 
     // The direction from the rings' centre to the ball.
     double ballDirection() const {
@@ -129,19 +135,18 @@ TEST_F(ZaruVereSceneTest, TheLevelTableGivesEachLevelItsRingsAndSpeeds) {
     // An entry whose lists disagree, or with more rings than arcs, is skipped; later entries are not read.
     const Value broken(ValueDictionary{
         {"circle_angle", Value(ValueArray{270, 180})},
-        {"circle", Value(ValueArray{
-                       Value(ValueDictionary{{"level", 5},
-                                             {"speed", Value(ValueArray{120, 60})},
-                                             {"acceleration", Value(ValueArray{1})},
-                                             {"start_angle", Value(ValueArray{0, 0})}}),
-                       Value(ValueDictionary{{"level", 10},
-                                             {"speed", Value(ValueArray{1, 2, 3})},
-                                             {"acceleration", Value(ValueArray{0, 0, 0})},
-                                             {"start_angle", Value(ValueArray{0, 0, 0})}}),
-                       Value(ValueDictionary{{"level", 15},
-                                             {"speed", Value(ValueArray{90})},
-                                             {"acceleration", Value(ValueArray{0})},
-                                             {"start_angle", Value(ValueArray{0})}})})}});
+        {"circle", Value(ValueArray{Value(ValueDictionary{{"level", 5},
+                                                          {"speed", Value(ValueArray{120, 60})},
+                                                          {"acceleration", Value(ValueArray{1})},
+                                                          {"start_angle", Value(ValueArray{0, 0})}}),
+                                    Value(ValueDictionary{{"level", 10},
+                                                          {"speed", Value(ValueArray{1, 2, 3})},
+                                                          {"acceleration", Value(ValueArray{0, 0, 0})},
+                                                          {"start_angle", Value(ValueArray{0, 0, 0})}}),
+                                    Value(ValueDictionary{{"level", 15},
+                                                          {"speed", Value(ValueArray{90})},
+                                                          {"acceleration", Value(ValueArray{0})},
+                                                          {"start_angle", Value(ValueArray{0})}})})}});
     EXPECT_FALSE(ZaruVereScene::ringSettingsForLevel(broken, 3));
     EXPECT_FALSE(ZaruVereScene::ringSettingsForLevel(broken, 8));
     EXPECT_TRUE(ZaruVereScene::ringSettingsForLevel(broken, 12));
@@ -154,9 +159,14 @@ TEST_F(ZaruVereSceneTest, RingsTurnAtTheirLevelsSpeedsAndKeepLevelSixtysPastTheT
         std::int64_t level;
         std::vector<double> speeds;
     };
-    const Row rows[] = {{1, {120}},      {2, {133.5}},     {3, {147}},
-                        {4, {160.5}},    {5, {174}},       {7, {180, 123.6}},
-                        {61, {272, -170, -136, -102}}, {75, {272, -170, -136, -102}}};
+    const Row rows[] = {{1, {120}},
+                        {2, {133.5}},
+                        {3, {147}},
+                        {4, {160.5}},
+                        {5, {174}},
+                        {7, {180, 123.6}},
+                        {61, {272, -170, -136, -102}},
+                        {75, {272, -170, -136, -102}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         skipToLevel(row.level);
@@ -164,7 +174,8 @@ TEST_F(ZaruVereSceneTest, RingsTurnAtTheirLevelsSpeedsAndKeepLevelSixtysPastTheT
         RunLoop::main().runFor(row.level > 60 ? 3.0 : kFrame);
         ASSERT_EQ(scene->circles().size(), row.speeds.size());
         std::vector<double> before;
-        for (const auto& ring : scene->circles()) before.push_back(ring->zRotation());
+        for (const auto& ring : scene->circles())
+            before.push_back(ring->zRotation());
         RunLoop::main().runFor(0.5);
         for (std::size_t i = 0; i < row.speeds.size(); ++i)
             EXPECT_NEAR((scene->circles()[i]->zRotation() - before[i]) / 0.5, -row.speeds[i] * kDegree, 1e-4)
@@ -212,7 +223,7 @@ TEST_F(ZaruVereSceneTest, LevelSixBringsBothRingsToMinus180TogetherAndRingsFollo
         const auto& ring = scene->circles()[i];
         const CGFloat inner = scene->innerRadius(i);
         EXPECT_EQ(ring->path(), TavikSectorNode::pathWithInnerRadius(inner, inner + scene->ringThickness(),
-                                                                      CGFloat(arcs[i].asDouble() * kDegree)));
+                                                                     CGFloat(arcs[i].asDouble() * kDegree)));
         EXPECT_EQ(ring->position(), scene->circleCentre());
         EXPECT_EQ(ring->fillColor(), scene->circleColors()[i]);
         EXPECT_EQ(ring->name(), "CIRCLE");
@@ -226,7 +237,8 @@ TEST_F(ZaruVereSceneTest, ARingsBodyCoversItsSectorAndLeavesItsGapOpen) {
     start();
     skipToLevel(36);
     RunLoop::main().runFor(kFrame);
-    for (const auto& ring : scene->circles()) ring->removeAllActions();
+    for (const auto& ring : scene->circles())
+        ring->removeAllActions();
     RunLoop::main().runFor(kFrame);
     const auto arcs = ZaruVereConfig::data()["circle_angle"].array();
     const CGPoint c = scene->circleCentre();
@@ -236,13 +248,15 @@ TEST_F(ZaruVereSceneTest, ARingsBodyCoversItsSectorAndLeavesItsGapOpen) {
         const double inner = scene->innerRadius(i), outer = inner + scene->ringThickness();
         const double turn = ring->zRotation();
         auto bodyAt = [&](double radius, double angle) {
-            const CGPoint p = CGPointMake(c.x + radius * std::cos(turn + angle), c.y + radius * std::sin(turn + angle));
+            const CGPoint p =
+                CGPointMake(c.x + radius * std::cos(turn + angle), c.y + radius * std::sin(turn + angle));
             return scene->physicsWorld().bodyAtPoint(p);
         };
         for (double radius : {inner + 1, (inner + outer) / 2, outer - 1}) {
             for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                 const double angle = 1 * kDegree + f * (arc - 2 * kDegree);
-                EXPECT_EQ(bodyAt(radius, angle), ring->physicsBody()) << "ring " << i << " r " << radius << " at " << angle;
+                EXPECT_EQ(bodyAt(radius, angle), ring->physicsBody())
+                    << "ring " << i << " r " << radius << " at " << angle;
             }
             for (double f : {0.0, 0.5, 1.0}) {
                 const double angle = arc + 1 * kDegree + f * (2 * kPi - arc - 2 * kDegree);
@@ -339,7 +353,8 @@ TEST_F(ZaruVereSceneTest, TheLabelShowsZeroThenOneAndStrugglesAndTheTargetBounce
 
     // Struggle and bounce caught in the act: the next hit, a frame after it lands.
     zaruvereplayer::Player player(4, 2);
-    for (int frame = 0; frame < 1200 && !player.wantsToFire(*scene); ++frame) RunLoop::main().runFor(kFrame);
+    for (int frame = 0; frame < 1200 && !player.wantsToFire(*scene); ++frame)
+        RunLoop::main().runFor(kFrame);
     touch();
     bool seen = false;
     for (int frame = 0; frame < 30 && !seen; ++frame) {
@@ -427,13 +442,16 @@ TEST_F(ZaruVereSceneTest, ScriptedGamesToLevelTwelveThenIntoARingAndReplay) {
         zaruvereplayer::Player player(row.seed, 12);
         std::int64_t highest = 0;
         for (int frame = 0; frame < 60 * 120 && !scene->inMiss(); ++frame) {
-            if (player.wantsToFire(*scene)) touch();
-            else RunLoop::main().runFor(kFrame);
+            if (player.wantsToFire(*scene))
+                touch();
+            else
+                RunLoop::main().runFor(kFrame);
             ASSERT_EQ(scene->scoreLabel()->text(), std::to_string(scene->score() - 1));
             highest = std::max(highest, scene->score() - 1);
             ASSERT_LE(scene->score(), 13) << "a shot meant for a ring scored";
         }
-        ASSERT_TRUE(scene->inMiss()) << "level " << scene->score() << ", ball flying " << scene->ball()->hasActions();
+        ASSERT_TRUE(scene->inMiss()) << "level " << scene->score() << ", ball flying "
+                                     << scene->ball()->hasActions();
         EXPECT_EQ(highest, 12);
         EXPECT_EQ(scene->circles().size(), 3u);
         // The dead sound comes with the shake, from the next frame.

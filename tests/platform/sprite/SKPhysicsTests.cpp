@@ -277,7 +277,8 @@ TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandA
         return false;
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
+        SCOPED_TRACE(testing::Message()
+                     << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
         const double arc = row.degrees * std::numbers::pi / 180;
         CGPath sector = CGPathCreateMutable();
         CGPathAddArc(sector, nullptr, 0, 0, row.outer, 0, arc, false);
@@ -298,10 +299,13 @@ TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandA
         for (double f : {0.1, 0.5, 0.9}) {
             const double r = row.inner + f * band;
             for (double a = 0.5 * std::numbers::pi / 180; a < arc; a += std::numbers::pi / 180) {
-                EXPECT_TRUE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a)))) << r << " at " << a;
+                EXPECT_TRUE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a))))
+                    << r << " at " << a;
             }
-            for (double a = arc + 0.5 * std::numbers::pi / 180; a < 2 * std::numbers::pi; a += std::numbers::pi / 180)
-                EXPECT_FALSE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a)))) << r << " at " << a;
+            for (double a = arc + 0.5 * std::numbers::pi / 180; a < 2 * std::numbers::pi;
+                 a += std::numbers::pi / 180)
+                EXPECT_FALSE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a))))
+                    << r << " at " << a;
         }
     }
 }
@@ -313,12 +317,14 @@ TEST_F(PhysicsFixture, RingSectorBodiesAnswerForTheirBandOnly) {
         CGFloat inner, outer;
         double degrees;
     };
-    const Row rows[] = {{60, 74, 270}, {84, 98, 180}, {108, 122, 90}, {132, 146, 60}, {46, 56, 270}, {80, 98, 330}};
+    const Row rows[] = {{60, 74, 270},  {84, 98, 180}, {108, 122, 90},
+                        {132, 146, 60}, {46, 56, 270}, {80, 98, 330}};
     scene->physicsWorld().setGravity({0, 0});
     const CGPoint c = CGPointMake(200, 200);
     const double turn = 0.7;
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
+        SCOPED_TRACE(testing::Message()
+                     << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
         const double arc = row.degrees * std::numbers::pi / 180;
         CGPath sector = CGPathCreateMutable();
         CGPathAddArc(sector, nullptr, 0, 0, row.outer, 0, arc, false);

@@ -79,7 +79,8 @@ double wayAhead(double angle, double speed) {
 std::vector<double> numbersOf(const Value& list) {
     std::vector<double> numbers;
     if (!list.isArray()) return numbers;
-    for (const Value& v : list.array()) numbers.push_back(v.asDouble());
+    for (const Value& v : list.array())
+        numbers.push_back(v.asDouble());
     return numbers;
 }
 
@@ -87,8 +88,8 @@ std::vector<double> numbersOf(const Value& list) {
 
 // ---- Class-level
 
-std::optional<std::vector<ZaruVereScene::RingSetting>> ZaruVereScene::ringSettingsForLevel(const Value& policy,
-                                                                                         std::int64_t level) {
+std::optional<std::vector<ZaruVereScene::RingSetting>>
+ZaruVereScene::ringSettingsForLevel(const Value& policy, std::int64_t level) {
     const Value& table = policy["circle"];
     if (!table.isArray()) return std::nullopt;
     for (const Value& entry : table.array()) {
@@ -139,8 +140,9 @@ bool ZaruVereScene::initWithSize(CGSize size) {
 
     policyData_ = &ZaruVereConfig::data();
     ballDuration_ = double(float(policyData()["ball_shoot_duration"].asDouble()));
-    circleColors_ = {UIColorTavik::colorWithIntegerRed(242, 53, 84), UIColorTavik::colorWithIntegerRed(53, 111, 242),
-                     UIColorTavik::colorWithIntegerRed(242, 240, 53), UIColorTavik::colorWithIntegerRed(63, 255, 48)};
+    circleColors_ = {
+        UIColorTavik::colorWithIntegerRed(242, 53, 84), UIColorTavik::colorWithIntegerRed(53, 111, 242),
+        UIColorTavik::colorWithIntegerRed(242, 240, 53), UIColorTavik::colorWithIntegerRed(63, 255, 48)};
 
     decodeUI();
     drawBackground();
@@ -158,7 +160,8 @@ void ZaruVereScene::decodeUI() {
         return;
     }
     Info* records[] = {&bgInfo_, &scoreInfo_, &targetInfo_, &circleInfo_, &ballInfo_, &launcherInfo_};
-    for (std::size_t i = 0; i < std::size(records); ++i) *records[i] = UIInfo::infoWithData(*data, kRecordNames[i]);
+    for (std::size_t i = 0; i < std::size(records); ++i)
+        *records[i] = UIInfo::infoWithData(*data, kRecordNames[i]);
     if (classRecords().bgInfo) bgInfo_ = classRecords().bgInfo;
     if (classRecords().ballInfo) ballInfo_ = classRecords().ballInfo;
 }
@@ -256,7 +259,8 @@ void ZaruVereScene::drawCircle(std::size_t index, double angle) {
     ring->setFillColor(circleColors_[index]);
     ring->setStrokeColor(circleColors_[index]);
     ring->setLineWidth(1);
-    if (auto body = SKPhysicsBody::bodyWithPolygonFromPath(TavikSectorNode::pathWithInnerRadius(inner, outer, CGFloat(angle)))) {
+    if (auto body = SKPhysicsBody::bodyWithPolygonFromPath(
+            TavikSectorNode::pathWithInnerRadius(inner, outer, CGFloat(angle)))) {
         body->setDynamic(true);
         body->setAffectedByGravity(false);
         body->setCategoryBitMask(kRingCategory);
@@ -283,7 +287,8 @@ void ZaruVereScene::drawCircles() {
     }
     const std::size_t before = circles_.size();
     const auto arcs = numbersOf(policyData()["circle_angle"]);
-    for (std::size_t i = before; i < n; ++i) drawCircle(i, double(float(arcs[i])) * kDegree);
+    for (std::size_t i = before; i < n; ++i)
+        drawCircle(i, double(float(arcs[i])) * kDegree);
 
     if (level % kLevelsPerBlock != 1) {
         for (std::size_t i = 0; i < circles_.size(); ++i) {
@@ -308,7 +313,8 @@ void ZaruVereScene::drawCircles() {
         node->removeAllActions();
         double way = ways.size() > i ? ways[i] : ring.speed * meet;
         if (i >= before) node->setZRotation(CGFloat(ring.startAngle - meet * ring.speed));
-        node->runAction(SKAction::sequence({SKAction::rotateByAngle(CGFloat(way), meet), turnForever(ring.speed)}));
+        node->runAction(
+            SKAction::sequence({SKAction::rotateByAngle(CGFloat(way), meet), turnForever(ring.speed)}));
     }
 }
 
@@ -374,7 +380,8 @@ void ZaruVereScene::didEndContact(const std::shared_ptr<SKPhysicsContact>& conta
     const auto& a = contact->bodyA();
     const auto& b = contact->bodyB();
     if (!a || !b) return;
-    if ((a->categoryBitMask() | b->categoryBitMask()) == (kBallCategory | kRingCategory) && !inMiss_) onMiss();
+    if ((a->categoryBitMask() | b->categoryBitMask()) == (kBallCategory | kRingCategory) && !inMiss_)
+        onMiss();
 }
 
 void ZaruVereScene::onHit() {
@@ -390,8 +397,8 @@ void ZaruVereScene::onHit() {
 void ZaruVereScene::effectOnHitTarget() {
     if (!target_) return;
     const CGPoint home = target_->position();
-    auto bounce =
-        SKTMoveEffect::effectWithNode(target_, kBounceDuration, CGPointMake(home.x, home.y + kBounceHeight), home);
+    auto bounce = SKTMoveEffect::effectWithNode(target_, kBounceDuration,
+                                                CGPointMake(home.x, home.y + kBounceHeight), home);
     bounce->setTimingFunction(EaseElasticOut);
     target_->runAction(SKActionSKTExtras::actionWithEffect(bounce));
 }
@@ -407,8 +414,8 @@ void ZaruVereScene::onMiss() {
 
 void ZaruVereScene::onGameOver() {
     auto shared = BaseGameSetSharedObject::instance();
-    auto shake = SKActionSKTExtras::screenShakeWithNode(worldNode_, kZaruVereShake, kZaruVereShakeOscillations,
-                                                        kZaruVereShakeDuration);
+    auto shake = SKActionSKTExtras::screenShakeWithNode(worldNode_, kZaruVereShake,
+                                                        kZaruVereShakeOscillations, kZaruVereShakeDuration);
     // A plain sound action, played only when the shared switch is on.
     if (shared->soundEnabled() && shared->deadSoundAction())
         shake = SKAction::group({shake, shared->deadSoundAction()});

@@ -44,7 +44,8 @@ public:
     };
     // The rings of level L (1 ...) by the policy's "circle" table, ring 0 first; nullopt when the level lies
     // past the table or its entry is unusable (lists of unequal length, more rings than "circle_angle").
-    static std::optional<std::vector<RingSetting>> ringSettingsForLevel(const Value& policy, std::int64_t level);
+    static std::optional<std::vector<RingSetting>> ringSettingsForLevel(const Value& policy,
+                                                                        std::int64_t level);
 
     // Class-wide replacements of the background and ball records for the scenes built after; a null
     // argument keeps the stored one.
