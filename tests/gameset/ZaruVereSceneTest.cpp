@@ -28,6 +28,12 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180;
 constexpr double kFrame = 1.0 / 60;
 
+// A level's ring speeds in degrees a second, positive clockwise, ring 0 first.
+struct LevelSpeeds {
+    std::int64_t level;
+    std::vector<double> speeds;
+};
+
 class ZaruVereSceneTest : public GameSetTest {
 protected:
     void SetUp() override {
@@ -99,22 +105,17 @@ protected:
 } // namespace
 
 TEST_F(ZaruVereSceneTest, TheLevelTableGivesEachLevelItsRingsAndSpeeds) {
-    // Degrees a second, positive clockwise, ring 0 first.
-    struct Row {
-        std::int64_t level;
-        std::vector<double> speeds;
-    };
-    const Row rows[] = {{1, {120}},
-                        {2, {133.5}},
-                        {3, {147}},
-                        {4, {160.5}},
-                        {5, {174}},
-                        {6, {180, 120}},
-                        {7, {180, 123.6}},
-                        {16, {220, 180, -89.5}},
-                        {20, {228, 188, -91.5}},
-                        {36, {180, 120, 90, 60}},
-                        {60, {272, -170, -136, -102}}};
+    const LevelSpeeds rows[] = {{1, {120}},
+                                {2, {133.5}},
+                                {3, {147}},
+                                {4, {160.5}},
+                                {5, {174}},
+                                {6, {180, 120}},
+                                {7, {180, 123.6}},
+                                {16, {220, 180, -89.5}},
+                                {20, {228, 188, -91.5}},
+                                {36, {180, 120, 90, 60}},
+                                {60, {272, -170, -136, -102}}};
     const Value& policy = ZaruVereConfig::data();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
@@ -154,19 +155,15 @@ TEST_F(ZaruVereSceneTest, TheLevelTableGivesEachLevelItsRingsAndSpeeds) {
 
 TEST_F(ZaruVereSceneTest, RingsTurnAtTheirLevelsSpeedsAndKeepLevelSixtysPastTheTable) {
     start();
-    // Degrees a second, positive clockwise, measured over half a second of frames.
-    struct Row {
-        std::int64_t level;
-        std::vector<double> speeds;
-    };
-    const Row rows[] = {{1, {120}},
-                        {2, {133.5}},
-                        {3, {147}},
-                        {4, {160.5}},
-                        {5, {174}},
-                        {7, {180, 123.6}},
-                        {61, {272, -170, -136, -102}},
-                        {75, {272, -170, -136, -102}}};
+    // Measured over half a second of frames.
+    const LevelSpeeds rows[] = {{1, {120}},
+                                {2, {133.5}},
+                                {3, {147}},
+                                {4, {160.5}},
+                                {5, {174}},
+                                {7, {180, 123.6}},
+                                {61, {272, -170, -136, -102}},
+                                {75, {272, -170, -136, -102}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.level);
         skipToLevel(row.level);

@@ -256,15 +256,29 @@ TEST_F(PhysicsFixture, ForcesActForOneStep) {
     EXPECT_NEAR(puck->physicsBody()->velocity().dx, 10, 0.01);
 }
 
+namespace {
+// A ring sector of the sizes the ring game uses and a few extremes: band from inner to outer radius, the arc
+// from 0 counter-clockwise.
+struct RingSector {
+    CGFloat inner, outer;
+    double degrees;
+
+    double arc() const { return degrees * std::numbers::pi / 180; }
+    CGPath path() const {
+        CGPath sector = CGPathCreateMutable();
+        CGPathAddArc(sector, nullptr, 0, 0, outer, 0, arc(), false);
+        CGPathAddArc(sector, nullptr, 0, 0, inner, arc(), 0, true);
+        CGPathCloseSubpath(sector);
+        return sector;
+    }
+};
+const RingSector kRingSectors[] = {{60, 74, 270}, {84, 98, 180}, {108, 122, 90}, {132, 146, 60},
+                                   {46, 56, 270}, {80, 98, 330}, {20, 120, 200}, {150, 154, 300}};
+} // namespace
+
 // Ring sectors of every arc up to nearly a full turn, thin and thick: the pieces tile the flattened outline
 // exactly, and every point of the band inside the arc lies in a piece while no point of the gap does.
 TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandAndNotTheGap) {
-    struct Row {
-        CGFloat inner, outer;
-        double degrees;
-    };
-    const Row rows[] = {{60, 74, 270}, {84, 98, 180}, {108, 122, 90}, {132, 146, 60},
-                        {46, 56, 270}, {80, 98, 330}, {20, 120, 200}, {150, 154, 300}};
     const auto inPiece = [](const std::vector<std::vector<CGPoint>>& pieces, CGPoint p) {
         for (const auto& piece : pieces) {
             bool inside = true;
@@ -276,14 +290,11 @@ TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandA
         }
         return false;
     };
-    for (const auto& row : rows) {
+    for (const auto& row : kRingSectors) {
         SCOPED_TRACE(testing::Message()
                      << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
-        const double arc = row.degrees * std::numbers::pi / 180;
-        CGPath sector = CGPathCreateMutable();
-        CGPathAddArc(sector, nullptr, 0, 0, row.outer, 0, arc, false);
-        CGPathAddArc(sector, nullptr, 0, 0, row.inner, arc, 0, true);
-        CGPathCloseSubpath(sector);
+        const double arc = row.arc();
+        const CGPath sector = row.path();
         const auto outline = sector.flattened().front().points;
         const auto pieces = SKConvexDecomposition::decompose(outline, 8);
         ASSERT_FALSE(pieces.empty());
@@ -313,23 +324,14 @@ TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandA
 // The same ring sectors as bodies in a world, turned: each band point finds the body, skin included; the gap,
 // the middle and the space just inside and outside the band do not.
 TEST_F(PhysicsFixture, RingSectorBodiesAnswerForTheirBandOnly) {
-    struct Row {
-        CGFloat inner, outer;
-        double degrees;
-    };
-    const Row rows[] = {{60, 74, 270},  {84, 98, 180}, {108, 122, 90},
-                        {132, 146, 60}, {46, 56, 270}, {80, 98, 330}};
     scene->physicsWorld().setGravity({0, 0});
     const CGPoint c = CGPointMake(200, 200);
     const double turn = 0.7;
-    for (const auto& row : rows) {
+    for (const auto& row : kRingSectors) {
         SCOPED_TRACE(testing::Message()
                      << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
-        const double arc = row.degrees * std::numbers::pi / 180;
-        CGPath sector = CGPathCreateMutable();
-        CGPathAddArc(sector, nullptr, 0, 0, row.outer, 0, arc, false);
-        CGPathAddArc(sector, nullptr, 0, 0, row.inner, arc, 0, true);
-        CGPathCloseSubpath(sector);
+        const double arc = row.arc();
+        const CGPath sector = row.path();
         auto node = SKNode::node();
         node->setPosition(c);
         node->setZRotation(turn);
