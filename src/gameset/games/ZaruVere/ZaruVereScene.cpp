@@ -29,54 +29,55 @@
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180;
-constexpr double kTurn = 2 * std::numbers::pi;
+constexpr double kZaruVereDegree = std::numbers::pi / 180;
+constexpr double kZaruVereTurn = 2 * std::numbers::pi;
 // A level's speeds grow by one acceleration step a level within a block of this many.
-constexpr std::int64_t kLevelsPerBlock = 5;
+constexpr std::int64_t kZaruVereLevelsPerBlock = 5;
 // With no ring to wait for, the synchronisation takes no longer than this (seconds).
-constexpr double kNoSyncTime = 1000;
+constexpr double kZaruVereNoSyncTime = 1000;
 
 // The launcher kicks back this far (points) and springs home in this long (seconds).
-constexpr CGFloat kRecoilDistance = 8;
-constexpr double kRecoilDuration = 0.6;
+constexpr CGFloat kZaruVereRecoilDistance = 8;
+constexpr double kZaruVereRecoilDuration = 0.6;
 // The target jumps this far up when hit and springs back in the golden ratio of a second.
-constexpr CGFloat kBounceHeight = 15;
-constexpr double kBounceDuration = 0.618;
+constexpr CGFloat kZaruVereBounceHeight = 15;
+constexpr double kZaruVereBounceDuration = 0.618;
 
 constexpr CGPoint kZaruVereShake = {-30, 0};
 constexpr int kZaruVereShakeOscillations = 5;
 constexpr double kZaruVereShakeDuration = 1.0;
 
-struct ZaruVereClassRecords {
+struct ZaruVereClassWideRecords {
     TavikScene::Info bgInfo, ballInfo;
 };
 
-ZaruVereClassRecords& classRecords() {
-    static ZaruVereClassRecords records;
+ZaruVereClassWideRecords& zaruVereClassRecords() {
+    static ZaruVereClassWideRecords records;
     return records;
 }
 
-const char* const kRecordNames[] = {"play-zaruvere-bg",     "play-zaruvere-score", "play-zaruvere-target",
-                                    "play-zaruvere-circle", "play-zaruvere-ball",  "play-zaruvere-launcher"};
+const char* const kZaruVereRecordNames[] = {"play-zaruvere-bg",     "play-zaruvere-score",
+                                            "play-zaruvere-target", "play-zaruvere-circle",
+                                            "play-zaruvere-ball",   "play-zaruvere-launcher"};
 
 // A full turn forever at `speed` radians per second.
-std::shared_ptr<SKAction> turnForever(double speed) {
+std::shared_ptr<SKAction> zaruVereTurnForever(double speed) {
     return SKAction::repeatActionForever(SKAction::rotateByAngle(CGFloat(speed), 1.0));
 }
 
 // `angle` reduced by whole turns into [0, 2π) for a ring turning counter-clockwise (or standing), into
 // (−2π, 0] for one turning clockwise: the way still to go before it reads that angle.
-double wayAhead(double angle, double speed) {
-    double d = std::fmod(angle, kTurn);
+double zaruVereWayAhead(double angle, double speed) {
+    double d = std::fmod(angle, kZaruVereTurn);
     if (speed >= 0) {
-        if (d < 0) d += kTurn;
+        if (d < 0) d += kZaruVereTurn;
     } else if (d > 0) {
-        d -= kTurn;
+        d -= kZaruVereTurn;
     }
     return d;
 }
 
-std::vector<double> numbersOf(const Value& list) {
+std::vector<double> zaruVereNumbers(const Value& list) {
     std::vector<double> numbers;
     if (!list.isArray()) return numbers;
     for (const Value& v : list.array())
@@ -94,30 +95,33 @@ ZaruVereScene::ringSettingsForLevel(const Value& policy, std::int64_t level) {
     if (!table.isArray()) return std::nullopt;
     for (const Value& entry : table.array()) {
         if (entry["level"].asInt() < level) continue;
-        const auto speeds = numbersOf(entry["speed"]);
-        const auto accelerations = numbersOf(entry["acceleration"]);
-        const auto starts = numbersOf(entry["start_angle"]);
+        const auto speeds = zaruVereNumbers(entry["speed"]);
+        const auto accelerations = zaruVereNumbers(entry["acceleration"]);
+        const auto starts = zaruVereNumbers(entry["start_angle"]);
         const std::size_t n = speeds.size();
-        if (accelerations.size() != n || starts.size() != n || n > numbersOf(policy["circle_angle"]).size())
+        if (accelerations.size() != n || starts.size() != n ||
+            n > zaruVereNumbers(policy["circle_angle"]).size())
             return std::nullopt;
-        const auto step = double(((level - 1) % kLevelsPerBlock + kLevelsPerBlock) % kLevelsPerBlock);
+        const auto step = double(((level - 1) % kZaruVereLevelsPerBlock + kZaruVereLevelsPerBlock) %
+                                 kZaruVereLevelsPerBlock);
         std::vector<RingSetting> rings;
         // Read as floats, as the table's numbers always were.
         for (std::size_t i = 0; i < n; ++i)
-            rings.push_back({double(float(starts[i])) * kDegree,
-                             -double(float(speeds[i]) + float(accelerations[i]) * float(step)) * kDegree});
+            rings.push_back(
+                {double(float(starts[i])) * kZaruVereDegree,
+                 -double(float(speeds[i]) + float(accelerations[i]) * float(step)) * kZaruVereDegree});
         return rings;
     }
     return std::nullopt;
 }
 
 void ZaruVereScene::setBGInfo(const Info& bgInfo, const Info& ballInfo) {
-    if (bgInfo) classRecords().bgInfo = bgInfo;
-    if (ballInfo) classRecords().ballInfo = ballInfo;
+    if (bgInfo) zaruVereClassRecords().bgInfo = bgInfo;
+    if (ballInfo) zaruVereClassRecords().ballInfo = ballInfo;
 }
 
 void ZaruVereScene::resetForTesting() {
-    classRecords() = {};
+    zaruVereClassRecords() = {};
 }
 
 // ---- Building
@@ -161,9 +165,9 @@ void ZaruVereScene::decodeUI() {
     }
     Info* records[] = {&bgInfo_, &scoreInfo_, &targetInfo_, &circleInfo_, &ballInfo_, &launcherInfo_};
     for (std::size_t i = 0; i < std::size(records); ++i)
-        *records[i] = UIInfo::infoWithData(*data, kRecordNames[i]);
-    if (classRecords().bgInfo) bgInfo_ = classRecords().bgInfo;
-    if (classRecords().ballInfo) ballInfo_ = classRecords().ballInfo;
+        *records[i] = UIInfo::infoWithData(*data, kZaruVereRecordNames[i]);
+    if (zaruVereClassRecords().bgInfo) bgInfo_ = zaruVereClassRecords().bgInfo;
+    if (zaruVereClassRecords().ballInfo) ballInfo_ = zaruVereClassRecords().ballInfo;
 }
 
 std::shared_ptr<ZaruVereScene> ZaruVereScene::self() {
@@ -286,14 +290,14 @@ void ZaruVereScene::drawCircles() {
         circles_.pop_back();
     }
     const std::size_t before = circles_.size();
-    const auto arcs = numbersOf(policyData()["circle_angle"]);
+    const auto arcs = zaruVereNumbers(policyData()["circle_angle"]);
     for (std::size_t i = before; i < n; ++i)
-        drawCircle(i, double(float(arcs[i])) * kDegree);
+        drawCircle(i, double(float(arcs[i])) * kZaruVereDegree);
 
-    if (level % kLevelsPerBlock != 1) {
+    if (level % kZaruVereLevelsPerBlock != 1) {
         for (std::size_t i = 0; i < circles_.size(); ++i) {
             circles_[i]->removeAllActions();
-            circles_[i]->runAction(turnForever((*rings)[i].speed));
+            circles_[i]->runAction(zaruVereTurnForever((*rings)[i].speed));
         }
         return;
     }
@@ -301,10 +305,10 @@ void ZaruVereScene::drawCircles() {
     // The first level of a block: every ring reaches its start angle at the same moment T, the soonest
     // any ring already turning gets there at its new speed; new rings start where that puts them.
     std::vector<double> ways(before, 0);
-    double meet = before == 0 ? 0 : kNoSyncTime;
+    double meet = before == 0 ? 0 : kZaruVereNoSyncTime;
     for (std::size_t i = 0; i < before; ++i) {
         const RingSetting& ring = (*rings)[i];
-        ways[i] = wayAhead(ring.startAngle - double(circles_[i]->zRotation()), ring.speed);
+        ways[i] = zaruVereWayAhead(ring.startAngle - double(circles_[i]->zRotation()), ring.speed);
         if (ring.speed != 0) meet = std::min(meet, ways[i] / ring.speed);
     }
     for (std::size_t i = 0; i < circles_.size(); ++i) {
@@ -313,8 +317,8 @@ void ZaruVereScene::drawCircles() {
         node->removeAllActions();
         double way = ways.size() > i ? ways[i] : ring.speed * meet;
         if (i >= before) node->setZRotation(CGFloat(ring.startAngle - meet * ring.speed));
-        node->runAction(
-            SKAction::sequence({SKAction::rotateByAngle(CGFloat(way), meet), turnForever(ring.speed)}));
+        node->runAction(SKAction::sequence(
+            {SKAction::rotateByAngle(CGFloat(way), meet), zaruVereTurnForever(ring.speed)}));
     }
 }
 
@@ -355,8 +359,8 @@ void ZaruVereScene::shoot() {
     }
     if (launcher_) {
         const CGPoint home = launcher_->position();
-        auto recoil = SKTMoveEffect::effectWithNode(launcher_, kRecoilDuration,
-                                                    CGPointMake(home.x, home.y - kRecoilDistance), home);
+        auto recoil = SKTMoveEffect::effectWithNode(
+            launcher_, kZaruVereRecoilDuration, CGPointMake(home.x, home.y - kZaruVereRecoilDistance), home);
         recoil->setTimingFunction(EaseElasticOut);
         launcher_->runAction(SKActionSKTExtras::actionWithEffect(recoil));
     }
@@ -397,8 +401,8 @@ void ZaruVereScene::onHit() {
 void ZaruVereScene::effectOnHitTarget() {
     if (!target_) return;
     const CGPoint home = target_->position();
-    auto bounce = SKTMoveEffect::effectWithNode(target_, kBounceDuration,
-                                                CGPointMake(home.x, home.y + kBounceHeight), home);
+    auto bounce = SKTMoveEffect::effectWithNode(target_, kZaruVereBounceDuration,
+                                                CGPointMake(home.x, home.y + kZaruVereBounceHeight), home);
     bounce->setTimingFunction(EaseElasticOut);
     target_->runAction(SKActionSKTExtras::actionWithEffect(bounce));
 }
