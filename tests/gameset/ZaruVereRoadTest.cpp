@@ -112,9 +112,16 @@ TEST_F(ZaruVereRoadTest, ThroughTheGapsToLevelSevenThenIntoARing) {
 
 // The layout on every device: a ball resting on the target touches no ring, a ball at the launcher lies
 // outside the outermost (fourth) ring, and no frame's step of the ball is longer than its diameter plus a
-// ring's thickness, so no shot passes a ring's solid part unseen.
+// ring's thickness, so no shot passes a ring's solid part unseen. The step holds with a banner too: it
+// shortens the scene, which brings the launcher's end of the flight (placed from the top) nearer the bottom
+// while the rings stay where they are.
 TEST_F(ZaruVereRoadTest, TheLayoutKeepsTheBallClearOfTheRingsAtBothEndsAndNeverStepsOverOne) {
-    for (const char* device : {"iphone6plus", "ipad", "iphone4"}) {
+    struct Row {
+        const char* device;
+        double banner; // points
+    };
+    for (const Row& row : {Row{"iphone6plus", 50}, Row{"ipad", 90}, Row{"iphone4", 50}}) {
+        const char* device = row.device;
         SCOPED_TRACE(device);
         HostTestDriver::Options options;
         options.device = device;
@@ -136,7 +143,7 @@ TEST_F(ZaruVereRoadTest, TheLayoutKeepsTheBallClearOfTheRingsAtBothEndsAndNeverS
         const double outermost = game->innerRadius(ZaruVereScene::kMaxRings - 1) + game->ringThickness();
         EXPECT_LT(std::hypot(target.x - centre.x, target.y - centre.y) + radius, game->innerRadius(0));
         EXPECT_GT(std::hypot(ball.x - centre.x, ball.y - centre.y) - radius, outermost);
-        const double flight = std::hypot(target.x - ball.x, target.y - ball.y);
+        const double flight = std::hypot(target.x - ball.x, target.y - ball.y) + row.banner;
         const double lastFraction = 1.0 / (60 * game->ballDuration());
         const double longestStep = flight * (1 - (1 - lastFraction) * (1 - lastFraction));
         EXPECT_GT(2 * radius + game->ringThickness(), longestStep);
