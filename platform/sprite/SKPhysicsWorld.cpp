@@ -24,6 +24,28 @@ constexpr int kMaxSubsteps = 4;
 // Beyond this a non-dynamic body jumps to its node instead of sweeping there (Box2D caps a step's travel).
 constexpr double kMaxSweep = 100;
 
+// Whether a body's own shapes (as the platform describes them, in its node's space) hold a point of that
+// space. Box2D's fixtures are not asked: polygons there are moved in by their skin, and their rounded
+// corners leave notches between neighbouring pieces.
+bool shapesHold(const SKPhysicsBody& body, CGPoint p) {
+    for (const auto& shape : body.shapes()) {
+        if (shape.type == SKPhysicsBody::Shape::Type::Circle) {
+            if (std::hypot(p.x - shape.center.x, p.y - shape.center.y) <= shape.radius) {
+                return true;
+            }
+        } else if (shape.type == SKPhysicsBody::Shape::Type::Polygon && shape.points.size() >= 3) {
+            bool inside = true;
+            for (std::size_t i = 0, n = shape.points.size(); i < n && inside; ++i) {
+                const CGPoint a = shape.points[i], b = shape.points[(i + 1) % n];
+                inside = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0;
+            }
+            if (inside) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 SKPhysicsBody* bodyOf(b2Fixture* f) {
     return reinterpret_cast<SKPhysicsBody*>(f->GetBody()->GetUserData().pointer);
@@ -237,10 +259,8 @@ void SKPhysicsWorld::removeAllJoints() {
 std::shared_ptr<SKPhysicsBody> SKPhysicsWorld::bodyAtPoint(CGPoint point) const {
     const b2Vec2 p = toMeters(point);
     for (const auto& body : impl_->active) {
-        for (b2Fixture* f = body->body_->GetFixtureList(); f; f = f->GetNext()) {
-            if (f->TestPoint(p)) {
-                return body;
-            }
+        if (shapesHold(*body, toPoints(body->body_->GetLocalPoint(p)))) {
+            return body;
         }
     }
     return nullptr;

@@ -23,6 +23,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
@@ -142,6 +143,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ReredazeDuroScene>(size, type);
     case kGameSetGameTypeRuvuvIvid:
         return make<RuvuvIvidScene>(size);
+    case kGameSetGameTypeZaruVere:
+        return make<ZaruVereScene>(size);
     default:
         break;
     }

@@ -29,9 +29,11 @@
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
+#include "ZaruVerePlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
 #include "platform/sprite/SKScene.h"
@@ -191,6 +193,22 @@ inline void playRuvuvIvid(HostTestDriver& driver, int /*frame*/) {
     auto scene = std::dynamic_pointer_cast<RuvuvIvidScene>(shownScene());
     if (scene && ruvuvividplayer::wantsJump(*scene, std::numeric_limits<std::int64_t>::max()))
         touchScreen(driver);
+}
+
+// The ring player: fires when every gap will lie on the ball's path as it passes.
+inline void playZaruVere(HostTestDriver& driver, int frame) {
+    static std::optional<zaruvereplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(5, std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
+    if (scene && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
+// The same to level 12, then a shot into a ring.
+inline void playZaruVereToLevel12(HostTestDriver& driver, int frame) {
+    static std::optional<zaruvereplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(5, 12);
+    auto scene = std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
+    if (scene && player->wantsToFire(*scene)) touchScreen(driver);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -1,20 +1,20 @@
-// The first games' rows of the screen table: each game running on every profile and language, and the
-// chopping game's own over scene.
+// The games' rows of the screen table: each game running on every profile and language, the chopping game's
+// own over scene and the arrow game's hint.
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
+#include "foundation/UIInfo.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
-#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
-#include "foundation/UIInfo.h"
-#include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
+#include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
-#include "platform/core/UserDefaults.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -51,6 +51,11 @@ PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
     EXPECT_TRUE(std::dynamic_pointer_cast<DovodeDoveScene>(run.shownScene()));
 });
 
+PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZaruVere);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZaruVereScene>(run.shownScene()));
+});
+
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvevoDavar);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarScene>(run.shownScene()));
@@ -67,6 +72,8 @@ PROFILE_SCREEN(RuvoviRezaGame, [](ScreenRun& run) {
     run.step(0.2);
     EXPECT_TRUE(game->isPlaying());
     EXPECT_FALSE(game->isGameOver());
+});
+
 PROFILE_SCREEN(RuvuvIvidGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvuvIvid);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvuvIvidScene>(run.shownScene()));
@@ -99,6 +106,7 @@ PROFILE_SCREEN(RidodOdivaHint, [](ScreenRun& run) {
     ASSERT_TRUE(game);
     EXPECT_TRUE(game->hintNode());
 });
+
 // The falling stick men: every man starts on his lane's left side by the side rule, and one jump across lands
 // him on the right side, within the rule's 76 points of the lane's right edge, on every profile.
 void openReredazeDuro(ScreenRun& run, GameSetGameType type) {

@@ -46,6 +46,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDiviZodiPlus, "DiviZodiPlus", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
+    {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
 };
 
 // The score an over scene shows, or nothing while none is shown.

@@ -279,3 +279,108 @@ TEST_F(PhysicsFixture, BodiesThatFollowTheirNodesCatchAndCarryAfterLongRests) {
     EXPECT_NEAR(ledge->position().y, 110, 1e-6);
     EXPECT_NEAR(falling->position().y, 130, 2);
 }
+
+namespace {
+// A ring sector of the sizes the ring game uses and a few extremes: band from inner to outer radius, the arc
+// from 0 counter-clockwise.
+struct RingSector {
+    CGFloat inner, outer;
+    double degrees;
+
+    double arc() const { return degrees * std::numbers::pi / 180; }
+    CGPath path() const {
+        CGPath sector = CGPathCreateMutable();
+        CGPathAddArc(sector, nullptr, 0, 0, outer, 0, arc(), false);
+        CGPathAddArc(sector, nullptr, 0, 0, inner, arc(), 0, true);
+        CGPathCloseSubpath(sector);
+        return sector;
+    }
+};
+const RingSector kRingSectors[] = {{60, 74, 270}, {84, 98, 180}, {108, 122, 90}, {132, 146, 60},
+                                   {46, 56, 270}, {80, 98, 330}, {20, 120, 200}, {150, 154, 300}};
+} // namespace
+
+// Ring sectors of every arc up to nearly a full turn, thin and thick: the pieces tile the flattened outline
+// exactly, and every point of the band inside the arc lies in a piece while no point of the gap does.
+TEST(SKPhysicsBodyProperties, RingSectorsOfAnyArcSplitIntoPiecesCoveringTheBandAndNotTheGap) {
+    const auto inPiece = [](const std::vector<std::vector<CGPoint>>& pieces, CGPoint p) {
+        for (const auto& piece : pieces) {
+            bool inside = true;
+            for (std::size_t i = 0; i < piece.size() && inside; ++i) {
+                const CGPoint a = piece[i], b = piece[(i + 1) % piece.size()];
+                inside = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= -1e-9;
+            }
+            if (inside) return true;
+        }
+        return false;
+    };
+    for (const auto& row : kRingSectors) {
+        SCOPED_TRACE(testing::Message()
+                     << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
+        const double arc = row.arc();
+        const CGPath sector = row.path();
+        const auto outline = sector.flattened().front().points;
+        const auto pieces = SKConvexDecomposition::decompose(outline, 8);
+        ASSERT_FALSE(pieces.empty());
+        double area = 0;
+        for (const auto& piece : pieces) {
+            EXPECT_LE(piece.size(), 8u);
+            EXPECT_TRUE(SKConvexDecomposition::isConvex(piece));
+            area += SKConvexDecomposition::signedArea2(piece) / 2;
+        }
+        const double outlineArea = std::fabs(SKConvexDecomposition::signedArea2(outline)) / 2;
+        EXPECT_NEAR(area, outlineArea, outlineArea * 1e-6);
+        const double band = row.outer - row.inner;
+        for (double f : {0.1, 0.5, 0.9}) {
+            const double r = row.inner + f * band;
+            for (double a = 0.5 * std::numbers::pi / 180; a < arc; a += std::numbers::pi / 180) {
+                EXPECT_TRUE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a))))
+                    << r << " at " << a;
+            }
+            for (double a = arc + 0.5 * std::numbers::pi / 180; a < 2 * std::numbers::pi;
+                 a += std::numbers::pi / 180)
+                EXPECT_FALSE(inPiece(pieces, CGPointMake(r * std::cos(a), r * std::sin(a))))
+                    << r << " at " << a;
+        }
+    }
+}
+
+// The same ring sectors as bodies in a world, turned: each band point finds the body, skin included; the gap,
+// the middle and the space just inside and outside the band do not.
+TEST_F(PhysicsFixture, RingSectorBodiesAnswerForTheirBandOnly) {
+    scene->physicsWorld().setGravity({0, 0});
+    const CGPoint c = CGPointMake(200, 200);
+    const double turn = 0.7;
+    for (const auto& row : kRingSectors) {
+        SCOPED_TRACE(testing::Message()
+                     << row.inner << "-" << row.outer << " over " << row.degrees << " degrees");
+        const double arc = row.arc();
+        const CGPath sector = row.path();
+        auto node = SKNode::node();
+        node->setPosition(c);
+        node->setZRotation(turn);
+        node->setPhysicsBody(SKPhysicsBody::bodyWithPolygonFromPath(sector));
+        ASSERT_TRUE(node->physicsBody());
+        node->physicsBody()->setAffectedByGravity(false);
+        scene->addChild(node);
+        driver.step();
+        const auto at = [&](double r, double a) {
+            return scene->physicsWorld().bodyAtPoint(
+                CGPointMake(c.x + r * std::cos(turn + a), c.y + r * std::sin(turn + a)));
+        };
+        const double degree = std::numbers::pi / 180;
+        for (double r : {row.inner + 0.6, (row.inner + row.outer) / 2, row.outer - 0.6}) {
+            for (double a = 0.5 * degree; a < arc; a += degree)
+                ASSERT_EQ(at(r, a), node->physicsBody()) << r << " at " << a;
+            for (double a = arc + 0.5 * degree; a < 2 * std::numbers::pi; a += degree)
+                ASSERT_EQ(at(r, a), nullptr) << r << " at " << a;
+        }
+        for (double a = 0; a < 2 * std::numbers::pi; a += degree) {
+            ASSERT_EQ(at(row.inner - 3, a), nullptr) << a;
+            ASSERT_EQ(at(row.outer + 3, a), nullptr) << a;
+        }
+        EXPECT_EQ(at(0, 0), nullptr);
+        node->removeFromParent();
+        driver.step();
+    }
+}
