@@ -16,22 +16,8 @@ using gamesettest::shownScene;
 
 namespace {
 
-class DovodeDoveGoldenTest : public appshelltest::AppShellTest {
+class DovodeDoveGoldenTest : public gamesettest::FirstGameTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
-        Random::seed(5);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 // The edges of the ring and the slanted boards are soft.

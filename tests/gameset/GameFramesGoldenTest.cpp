@@ -20,38 +20,9 @@ using gamesettest::shownScene;
 
 namespace {
 
-class GameFramesGoldenTest : public appshelltest::AppShellTest {
+class GameFramesGoldenTest : public gamesettest::FirstGameTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
-        Random::seed(5);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    // The game behind the portal's play button; nullptr without OpenGL ES.
-    std::shared_ptr<SKScene> open(GameSetGameType type) {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(type), options);
-        if (!driver) return nullptr;
-        driver->step(0.5);
-        auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-        if (!portal) return nullptr;
-        const CGRect frame = portal->rateNode()->calculateAccumulatedFrame();
-        driver->tap(portal->view()->convertPointToWindow(
-            portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
-        driver->step(0.5);
-        return shownScene();
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
+    std::shared_ptr<SKScene> open(GameSetGameType type) { return openFirstGame<SKScene>(type); }
 };
 
 // Looser than the default: clouds and particles drift across soft edges.

@@ -7,29 +7,29 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "DovodeDovePlayer.h"
+#include "ReredazeDuroPlayer.h"
+#include "RuvoviRezaPlayer.h"
+#include "RuvuvIvidPlayer.h"
+#include "ZaruVerePlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
-#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
-#include "DovodeDovePlayer.h"
-#include "ReredazeDuroPlayer.h"
-#include "RuvoviRezaPlayer.h"
-#include "RuvuvIvidPlayer.h"
-#include "ZaruVerePlayer.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
@@ -233,7 +233,8 @@ inline std::vector<double> aabbStuckAngles(const AABBScene& scene) {
 inline double aabbClearanceAtBottom(const AABBScene& scene) {
     double closest = std::numbers::pi;
     for (double angle : aabbStuckAngles(scene))
-        closest = std::min(closest, std::fabs(std::remainder(angle + std::numbers::pi / 2, 2 * std::numbers::pi)));
+        closest =
+            std::min(closest, std::fabs(std::remainder(angle + std::numbers::pi / 2, 2 * std::numbers::pi)));
     return closest;
 }
 

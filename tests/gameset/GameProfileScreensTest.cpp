@@ -87,7 +87,8 @@ PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {
     const CGSize size = run.shownScene()->size();
     const bool left = gamesettest::freeSide(game->treeDirection()) == RuvevoDavarScene::kLeft;
     const CGPoint point = CGPointMake(left ? size.width * 0.15 : size.width * 0.85, size.height * 0.5);
-    run.driver().tap(run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
+    run.driver().tap(
+        run.shownScene()->view()->convertPointToWindow(run.shownScene()->convertPointToView(point)));
     run.step(8);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvevoDavarOverScene>(run.shownScene()));
 });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "GameSetRoadSupport.h"
 #include "ads/ADConfigInfo.h"
 #include "ads/TavikAD.h"
 #include "ads/VideoAD.h"
@@ -25,9 +26,10 @@
 #include "gameset/GameSetCategoryPortalScene.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/GameSetGameViewController.h"
+#include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
-#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/OverSceneV2.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/core/Bundle.h"
@@ -204,6 +206,49 @@ protected:
     }
     void tapNode(const std::shared_ptr<SKNode>& node) { hostdriving::tapNode(*driver, node); }
     void snapshot(const std::string& name) { hostdriving::snapshot(*driver, name); }
+
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+// The frame and road tests of one game: the app launched headless on the iPhone 6 Plus with the game as its
+// first game, fresh game-set state, English, the random source seeded with 5 (a test reseeds in its own
+// SetUp when it needs another sequence).
+class FirstGameTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        resetGameSet();
+        appshelltest::setChinese(false);
+        Random::seed(5);
+    }
+    void TearDown() override {
+        driver.reset();
+        resetGameSet();
+        AppShellTest::TearDown();
+    }
+
+    // The app showing its portal, `type` behind the play button; false where nothing can be drawn with.
+    bool launchWithFirstGame(GameSetGameType type) {
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        driver = HostTestDriver::launch(std::make_shared<FirstGameDelegate>(type), options);
+        if (!driver) return false;
+        driver->step(0.5);
+        return true;
+    }
+
+    // The game behind the portal's play button, half a second after the tap; nullptr without OpenGL ES.
+    template <class Scene> std::shared_ptr<Scene> openFirstGame(GameSetGameType type) {
+        if (!launchWithFirstGame(type)) return nullptr;
+        auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(gamesettest::shownScene());
+        if (!portal) return nullptr;
+        const CGRect frame = portal->rateNode()->calculateAccumulatedFrame();
+        driver->tap(portal->view()->convertPointToWindow(
+            portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
+        driver->step(0.5);
+        return std::dynamic_pointer_cast<Scene>(gamesettest::shownScene());
+    }
 
     std::unique_ptr<HostTestDriver> driver;
 };

@@ -19,28 +19,16 @@ using gamesettest::shownScene;
 
 namespace {
 
-class ReredazeDuroRoadTest : public appshelltest::AppShellTest {
+class ReredazeDuroRoadTest : public gamesettest::FirstGameTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        FirstGameTest::SetUp();
         Random::seed(27);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
     }
 
     // The game behind the portal's play button; nullptr without OpenGL ES.
     std::shared_ptr<ReredazeDuroScene> open(GameSetGameType type) {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(type), options);
-        if (!driver) return nullptr;
-        driver->step(0.5);
+        if (!launchWithFirstGame(type)) return nullptr;
         auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
         if (!portal) return nullptr;
         hostdriving::tapNode(*driver, portal->rateNode());
@@ -60,8 +48,6 @@ protected:
             driver->step(1.0 / 60);
         }
     }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

@@ -19,31 +19,14 @@ using ridodplayer::RidodOdivaPlayer;
 
 namespace {
 
-class RidodOdivaRoadTest : public appshelltest::AppShellTest {
+class RidodOdivaRoadTest : public gamesettest::FirstGameTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        FirstGameTest::SetUp();
         Random::seed(3);
     }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
 
-    bool launch() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
-        if (!driver) return false;
-        driver->step(0.5);
-        return true;
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
+    bool launch() { return launchWithFirstGame(kGameSetGameTypeDaroriraRava); }
 };
 
 } // namespace

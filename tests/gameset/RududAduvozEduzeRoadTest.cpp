@@ -20,41 +20,14 @@
 
 namespace {
 
-class WheelDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
-
-class RududAduvozEduzeRoadTest : public appshelltest::AppShellTest {
+class RududAduvozEduzeRoadTest : public gamesettest::FirstGameTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        FirstGameTest::SetUp();
         Random::seed(3);
     }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
 
-    bool launch() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(std::make_shared<WheelDelegate>(), options);
-        if (!driver) return false;
-        driver->step(0.5);
-        return true;
-    }
+    bool launch() { return launchWithFirstGame(kGameSetGameTypeDaroriraRava); }
     std::shared_ptr<GameSetGameViewController> host() {
         return std::dynamic_pointer_cast<GameSetGameViewController>(
             GameSetSharedObject::instance()->delegate());
@@ -66,8 +39,6 @@ protected:
                                             UIImagePNGRepresentation(image));
     }
     void click() { driver->tap(CGPointMake(207, 690)); }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

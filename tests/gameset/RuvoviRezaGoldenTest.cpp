@@ -22,29 +22,16 @@ constexpr double kFrame = 1.0 / 60;
 // The flicker and the dots' soft edges move a little between builds.
 constexpr GoldenTolerance kTolerance{12, 0.004};
 
-class RuvoviRezaGoldenTest : public appshelltest::AppShellTest {
+class RuvoviRezaGoldenTest : public gamesettest::FirstGameTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
+        FirstGameTest::SetUp();
         Random::seed(7);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
     }
 
     // The game behind the portal's play button; nullptr without OpenGL ES.
     std::shared_ptr<RuvoviRezaScene> open() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(
-            std::make_shared<gamesettest::FirstGameDelegate>(kGameSetGameTypeRuvoviReza), options);
-        if (!driver) return nullptr;
-        driver->step(0.5);
+        if (!launchWithFirstGame(kGameSetGameTypeRuvoviReza)) return nullptr;
         auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
         if (!portal) return nullptr;
         hostdriving::tapNode(*driver, portal->rateNode());
@@ -57,8 +44,6 @@ protected:
         if (player.wantsTouch(game)) driver->tap(CGPointMake(207, 368));
         driver->step(kFrame);
     }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

@@ -16,22 +16,8 @@ using gamesettest::shownScene;
 
 namespace {
 
-class RuvuvIvidGoldenTest : public appshelltest::AppShellTest {
+class RuvuvIvidGoldenTest : public gamesettest::FirstGameTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
-        Random::seed(5);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 // Particles of the trail and soft edges move a little between builds.

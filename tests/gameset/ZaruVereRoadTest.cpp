@@ -23,37 +23,9 @@ using gamesettest::shownScene;
 
 namespace {
 
-class ZaruVereRoadTest : public appshelltest::AppShellTest {
+class ZaruVereRoadTest : public gamesettest::FirstGameTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
-        appshelltest::setChinese(false);
-        Random::seed(5);
-    }
-    void TearDown() override {
-        driver.reset();
-        gamesettest::resetGameSet();
-        AppShellTest::TearDown();
-    }
-
-    // The game behind the portal's play button; nullptr without OpenGL ES.
-    std::shared_ptr<ZaruVereScene> open() {
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(
-            std::make_shared<gamesettest::FirstGameDelegate>(kGameSetGameTypeZaruVere), options);
-        if (!driver) return nullptr;
-        driver->step(0.5);
-        auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-        if (!portal) return nullptr;
-        const CGRect frame = portal->rateNode()->calculateAccumulatedFrame();
-        driver->tap(portal->view()->convertPointToWindow(
-            portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
-        driver->step(0.5);
-        return std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
-    }
+    std::shared_ptr<ZaruVereScene> open() { return openFirstGame<ZaruVereScene>(kGameSetGameTypeZaruVere); }
     void snapshot(const std::string& name) {
         if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR"))
             FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
@@ -66,8 +38,6 @@ protected:
         else
             driver->step(1.0 / 60);
     }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace
