@@ -397,7 +397,7 @@ std::shared_ptr<HTTPTask> HTTPClient::startDataTask(HTTPRequest request, Success
     std::weak_ptr<HTTPTask> weakTask = task;
     auto state = state_;
     startTransfer(task, [state, weakTask, rules, success = std::move(success),
-                                     failure = std::move(failure)](HTTPTransferResult result) mutable {
+                         failure = std::move(failure)](HTTPTransferResult result) mutable {
         std::variant<Value, HTTPError> outcome;
         if (result.error)
             outcome = *result.error;

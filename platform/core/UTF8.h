@@ -1,6 +1,6 @@
 #pragma once
 // Walking UTF-8 text as the platform's strings see it: whether bytes are well-formed UTF-8, the code points
-// they hold, and how many UTF-16 units a text takes (the unit the platform's ranges and text limits count in).
+// they hold, and how many UTF-16 units a text takes (the unit of the platform's ranges and text limits).
 
 #include <cstddef>
 #include <cstdint>

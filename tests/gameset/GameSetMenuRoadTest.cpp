@@ -36,7 +36,9 @@ protected:
         options.language = "zh-Hans";
         return AppRoadTest::launch(options);
     }
-    static CGPoint windowPoint(const std::shared_ptr<SKNode>& node) { return hostdriving::screenPoint(*node); }
+    static CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
+        return hostdriving::screenPoint(*node);
+    }
 };
 
 } // namespace
