@@ -48,7 +48,7 @@ TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
         {"cut short", "\xE4\xB8", {0xFFFD, 0xFFFD}, {1, 1}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1, 1}},
-        {"lead byte F8", "\xF8a", {0xFFFD, U'a'}, {1, 1}},
+        {"lead byte F8", "\xF8" "a", {0xFFFD, U'a'}, {1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
