@@ -1,8 +1,10 @@
 #include "platform/core/HTTPClient.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/core/HTTPTaskNotifications.h"
 #include "platform/core/HTTPTransferEngine.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 
 #include <curl/curl.h>
@@ -168,6 +170,23 @@ std::variant<Value, HTTPError> serializeResponse(const Serialization& rules, con
         return Value(std::move(body));
     }
     return Value();
+}
+
+// Starts the transfer and tells the main queue when it starts and when it has ended, whatever the outcome.
+void startTransfer(const std::shared_ptr<HTTPTask>& task, HTTPTransferEngine::Completion completion,
+                   std::string bodyFile = {}) {
+    auto post = [task](const char* name) {
+        DispatchQueue::main().async(
+            [task, name] { NotificationCenter::defaultCenter().postNotification(name, task.get()); });
+    };
+    post(kHTTPTaskDidResumeNotification);
+    HTTPTransferEngine::start(
+        task,
+        [post, completion = std::move(completion)](HTTPTransferResult result) {
+            completion(std::move(result));
+            post(kHTTPTaskDidCompleteNotification);
+        },
+        std::move(bodyFile));
 }
 
 } // namespace
@@ -377,8 +396,8 @@ std::shared_ptr<HTTPTask> HTTPClient::startDataTask(HTTPRequest request, Success
     }
     std::weak_ptr<HTTPTask> weakTask = task;
     auto state = state_;
-    HTTPTransferEngine::start(task, [state, weakTask, rules, success = std::move(success),
-                                     failure = std::move(failure)](HTTPTransferResult result) mutable {
+    startTransfer(task, [state, weakTask, rules, success = std::move(success),
+                         failure = std::move(failure)](HTTPTransferResult result) mutable {
         std::variant<Value, HTTPError> outcome;
         if (result.error)
             outcome = *result.error;
@@ -459,7 +478,7 @@ std::shared_ptr<HTTPTask> HTTPClient::downloadFile(const std::string& URLString,
         state_->tasks[task->taskIdentifier()] = task;
     }
     std::weak_ptr<HTTPTask> weakTask = task;
-    HTTPTransferEngine::start(
+    startTransfer(
         task,
         [state, weakTask, rules, temp, destinationPath,
          completion = std::move(completion)](HTTPTransferResult result) mutable {

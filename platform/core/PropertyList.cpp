@@ -2,6 +2,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/UTF8.h"
 
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
@@ -469,24 +470,6 @@ Json toJsonNode(const Value& value) {
 
 // Strings tables ------------------------------------------------------------------------------------
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 bool isHighSurrogate(std::uint32_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -504,12 +487,12 @@ std::optional<std::string> utf16ToUtf8(const std::uint8_t* p, std::size_t size, 
     for (std::size_t i = 0; i < size; i += 2) {
         std::uint32_t u = unit(i);
         if (isHighSurrogate(u) && i + 2 < size && isLowSurrogate(unit(i + 2))) {
-            appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+            UTF8::append(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
             i += 2;
         } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
             return std::nullopt;
         } else {
-            appendUtf8(out, u);
+            UTF8::append(out, u);
         }
     }
     return out;
@@ -658,7 +641,7 @@ private:
                     }
                 }
                 if (isHighSurrogate(cp) || isLowSurrogate(cp)) cp = 0xFFFD;
-                appendUtf8(out, cp);
+                UTF8::append(out, cp);
                 break;
             }
             default:
@@ -666,7 +649,7 @@ private:
                     std::uint32_t v = std::uint32_t(e - '0');
                     for (int n = 1; n < 3 && at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '7'; ++n)
                         v = v * 8 + std::uint32_t(s_[at_++] - '0');
-                    appendUtf8(out, v & 0xFF);
+                    UTF8::append(out, v & 0xFF);
                 } else {
                     out += e; // \" \\ \' and anything else stand for themselves
                 }

@@ -1,13 +1,26 @@
 #pragma once
-// Walking UTF-8 text as the platform's strings see it: whether bytes are well-formed UTF-8, and how many
-// UTF-16 units a text takes (the unit the platform's ranges and text limits count in).
+// Walking UTF-8 text as the platform's strings see it: whether bytes are well-formed UTF-8, the code points
+// they hold, and how many UTF-16 units a text takes (the unit of the platform's ranges and text limits).
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace UTF8 {
+
+// One code point read at byte `at` (inside the text) and the bytes it takes. A malformed sequence reads as
+// U+FFFD one byte long and not valid, so a walk over any bytes moves on at the next byte.
+struct CodePoint {
+    char32_t value;
+    std::size_t length;
+    bool valid;
+};
+CodePoint decode(std::string_view text, std::size_t at);
+
+// Appends the UTF-8 form of a code point up to U+10FFFF.
+void append(std::string& out, char32_t codePoint);
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValid(std::string_view bytes);

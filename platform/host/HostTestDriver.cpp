@@ -28,16 +28,38 @@ HostTestDriver::~HostTestDriver() {
     DeviceProfile::resetForTesting();
 }
 
-std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplicationDelegate> delegate,
-                                                       const Options& options) {
+namespace {
+
+// The options' device in their language becomes the current profile; empty, logged, for an unknown device.
+std::optional<DeviceProfile> setProfile(const HostTestDriver::Options& options) {
     auto profile = DeviceProfile::named(options.device);
     if (!profile) {
         TLOG_ERROR("HostTestDriver: unknown device \"{}\"", options.device);
-        return nullptr;
+        return std::nullopt;
     }
     DeviceProfile::setCurrent(profile->withLanguage(options.language));
+    return profile;
+}
+
+} // namespace
+
+std::unique_ptr<HostTestDriver> HostTestDriver::launch(std::shared_ptr<UIApplicationDelegate> delegate,
+                                                       const Options& options) {
+    const auto profile = setProfile(options);
+    return profile ? start(std::move(delegate), options, *profile) : nullptr;
+}
+
+std::unique_ptr<HostTestDriver> HostTestDriver::launch(const HostApp& app, const Options& options) {
+    const auto profile = setProfile(options);
+    if (!profile) return nullptr;
+    if (app.load) app.load();
+    return start(app.makeDelegate ? app.makeDelegate() : nullptr, options, *profile);
+}
+
+std::unique_ptr<HostTestDriver> HostTestDriver::start(std::shared_ptr<UIApplicationDelegate> delegate,
+                                                      const Options& options, const DeviceProfile& profile) {
     RunLoop::main().useManualClock();
-    const CGSize size = options.pointSize.value_or(CGSizeMake(profile->pointWidth, profile->pointHeight));
+    const CGSize size = options.pointSize.value_or(CGSizeMake(profile.pointWidth, profile.pointHeight));
     auto driver = std::make_unique<HostTestDriver>();
     driver->session_ = options.window
                            ? HostSession::createWindowed("test", size, options.scale, options.scale)

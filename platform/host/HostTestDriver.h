@@ -12,6 +12,8 @@
 
 class HostSession;
 class Renderer;
+struct DeviceProfile;
+struct HostApp;
 class UIApplicationDelegate;
 class UIImage;
 
@@ -35,6 +37,9 @@ public:
     static std::unique_ptr<HostTestDriver> launch(std::shared_ptr<UIApplicationDelegate> delegate) {
         return launch(std::move(delegate), Options());
     }
+    // The same for an app as the host runs it, in the host's order: the profile is set before the app's load
+    // hooks run (they may read the device), and the delegate is made after them.
+    static std::unique_ptr<HostTestDriver> launch(const HostApp& app, const Options& options);
 
     HostTestDriver();
     // Terminates the application and resets the run loop and the application for the next test.
@@ -61,5 +66,8 @@ public:
     HostSession& session() { return *session_; }
 
 private:
+    static std::unique_ptr<HostTestDriver> start(std::shared_ptr<UIApplicationDelegate> delegate,
+                                                 const Options& options, const DeviceProfile& profile);
+
     std::unique_ptr<HostSession> session_;
 };

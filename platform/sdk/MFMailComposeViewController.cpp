@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/UTF8.h"
 #include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -79,10 +80,7 @@ std::string encodedHeaderText(const std::string& text) {
         std::size_t end = i;
         // 45 bytes give 60 base64 characters, short enough for one folded line each.
         while (end < safe.size() && end - i < 45) {
-            std::size_t next = end + 1;
-            while (next < safe.size() && ((unsigned char)safe[next] & 0xC0) == 0x80) {
-                ++next;
-            }
+            const std::size_t next = end + UTF8::decode(safe, end).length;
             if (next - i > 45 && end > i) {
                 break;
             }

@@ -1,5 +1,6 @@
 #include "platform/ui/NetworkActivityIndicatorManager.h"
 
+#include "platform/core/HTTPTaskNotifications.h"
 #include "platform/ui/UIApplication.h"
 
 NetworkActivityIndicatorManager& NetworkActivityIndicatorManager::sharedManager() {
@@ -9,6 +10,18 @@ NetworkActivityIndicatorManager& NetworkActivityIndicatorManager::sharedManager(
 
 void NetworkActivityIndicatorManager::setEnabled(bool enabled) {
     enabled_ = enabled;
+    auto& center = NotificationCenter::defaultCenter();
+    if (enabled && !resumeObserver_) {
+        resumeObserver_ = center.addObserver(kHTTPTaskDidResumeNotification, nullptr,
+                                             [this](const Notification&) { incrementActivityCount(); });
+        completeObserver_ = center.addObserver(kHTTPTaskDidCompleteNotification, nullptr,
+                                               [this](const Notification&) { decrementActivityCount(); });
+    } else if (!enabled && resumeObserver_) {
+        center.removeObserver(resumeObserver_);
+        center.removeObserver(completeObserver_);
+        resumeObserver_.reset();
+        completeObserver_.reset();
+    }
     update();
 }
 
@@ -27,6 +40,6 @@ void NetworkActivityIndicatorManager::update() {
 }
 
 void NetworkActivityIndicatorManager::resetForTesting() {
-    enabled_ = false;
+    setEnabled(false);
     activityCount_ = 0;
 }

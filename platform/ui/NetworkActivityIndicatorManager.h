@@ -1,7 +1,10 @@
 #pragma once
 // The HTTP client kit's network-activity indicator manager: once enabled, the status bar's activity
 // indicator (UIApplication::isNetworkActivityIndicatorVisible) shows while the activity count is above
-// zero. Requests report their start and end through the count; while disabled the indicator is left alone.
+// zero. While enabled it counts the HTTP client's tasks as they start and end (the client's task
+// notifications, on the main queue); while disabled the indicator is left alone.
+
+#include "platform/core/NotificationCenter.h"
 
 class NetworkActivityIndicatorManager {
 public:
@@ -22,4 +25,6 @@ private:
 
     bool enabled_ = false;
     int activityCount_ = 0;
+    ObserverToken resumeObserver_;
+    ObserverToken completeObserver_;
 };

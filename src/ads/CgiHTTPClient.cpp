@@ -3,6 +3,7 @@
 #include "ads/JSONClientSetup.h"
 #include "foundation/TavikLog.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 
 namespace {
 
@@ -46,31 +47,24 @@ void CgiHTTPClient::sendRequest(const std::string& path, const Value& parameters
         return;
     }
     // The client is captured weakly: a replaced client cancels its tasks silently.
-    std::weak_ptr<CgiHTTPClient> weakClient = client;
-    auto success = [weakClient, delegate](const std::shared_ptr<HTTPTask>&, const Value& response) {
-        auto self = weakClient.lock();
-        if (!self) {
-            return;
-        }
-        TavikLog::attentionLog();
-        TLOG_INFO("Got CGI response success: {}", response.description());
-        TavikLog::attentionLog();
-        if (!delegate || !delegate->cgiHTTPClientDidGotResponse(*self, response)) {
-            TLOG_ERROR("Please implement CgiHTTPClientProcotol");
-        }
-    };
-    auto failure = [weakClient, delegate](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
-        auto self = weakClient.lock();
-        if (!self) {
-            return;
-        }
-        TavikLog::attentionLog();
-        TLOG_ERROR("Got CGI response fail: {}", error.localizedDescription());
-        TavikLog::attentionLog();
-        if (!delegate || !delegate->cgiHTTPClientDidFailWithError(*self, error)) {
-            TLOG_ERROR("Please implement CgiHTTPClientProcotol");
-        }
-    };
+    auto success = weakly(
+        client, [delegate](CgiHTTPClient& self, const std::shared_ptr<HTTPTask>&, const Value& response) {
+            TavikLog::attentionLog();
+            TLOG_INFO("Got CGI response success: {}", response.description());
+            TavikLog::attentionLog();
+            if (!delegate || !delegate->cgiHTTPClientDidGotResponse(self, response)) {
+                TLOG_ERROR("Please implement CgiHTTPClientProcotol");
+            }
+        });
+    auto failure = weakly(
+        client, [delegate](CgiHTTPClient& self, const std::shared_ptr<HTTPTask>&, const HTTPError& error) {
+            TavikLog::attentionLog();
+            TLOG_ERROR("Got CGI response fail: {}", error.localizedDescription());
+            TavikLog::attentionLog();
+            if (!delegate || !delegate->cgiHTTPClientDidFailWithError(self, error)) {
+                TLOG_ERROR("Please implement CgiHTTPClientProcotol");
+            }
+        });
     if (requestMethod == kGET) {
         client->GET(path, parameters, std::move(success), std::move(failure));
     } else {

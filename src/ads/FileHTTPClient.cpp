@@ -4,6 +4,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/Weakly.h"
 
 #include <cstdio>
 
@@ -78,30 +79,26 @@ bool FileHTTPClient::getFile(const std::string& fileName, std::shared_ptr<FileHT
         TLOG_ERROR("[FileHTTPClient] Refused file name[{}]", fileName);
         return false;
     }
-    std::weak_ptr<FileHTTPClient> weakClient = client;
     auto task = client->downloadFile(
         escapedSegment(fileName), destination, kMaxFileBytes,
-        [weakClient, delegate, fileName](const std::optional<HTTPResponse>&, const std::string& filePath,
-                                         const std::optional<HTTPError>& error) {
-            auto self = weakClient.lock();
-            if (!self) {
-                return;
-            }
+        weakly(client, [delegate, fileName](FileHTTPClient& self, const std::optional<HTTPResponse>&,
+                                            const std::string& filePath,
+                                            const std::optional<HTTPError>& error) {
             if (error || filePath.empty()) {
                 const HTTPError reported =
                     error ? *error : HTTPError::urlError(URLErrorCode::CannotWriteToFile);
                 TLOG_ERROR("[FileHTTPClient] Get file[{}] failed: {}", fileName,
                            reported.localizedDescription());
                 if (delegate) {
-                    delegate->fileHTTPClientDidFailWithError(*self, fileName, reported);
+                    delegate->fileHTTPClientDidFailWithError(self, fileName, reported);
                 }
                 return;
             }
             TLOG_INFO("[FileHTTPClient] Got file[{}] at [{}]", fileName, filePath);
             if (delegate) {
-                delegate->fileHTTPClientDidGetFile(*self, fileName, filePath);
+                delegate->fileHTTPClientDidGetFile(self, fileName, filePath);
             }
-        });
+        }));
     (void)task;
     return true;
 }

@@ -23,6 +23,7 @@
 #include "platform/core/HTTPClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -113,13 +114,10 @@ std::shared_ptr<const std::vector<std::shared_ptr<ZQAppObject>>> RecommendedAD::
     }
     // One later fetch at most: repeated asks while it waits do not pile up connections.
     if (!self->pendingRetry_) {
-        std::weak_ptr<RecommendedAD> weak = self;
-        self->pendingRetry_ = RunLoop::main().after(kRetryDelay, [weak] {
-            auto s = weak.lock();
-            if (!s) return;
-            s->pendingRetry_.reset();
-            cacheAD();
-        });
+        self->pendingRetry_ = RunLoop::main().after(kRetryDelay, weakly(self, [](RecommendedAD& s) {
+                                                        s.pendingRetry_.reset();
+                                                        cacheAD();
+                                                    }));
     }
     return nullptr;
 }
@@ -386,12 +384,10 @@ void RecommendedAD::InitNetUI() {
     auto close = UIButtonTavik::buttonWithBGImagePrefix(cancel_, root);
     close->addTarget(self, &RecommendedAD::pressCancelButton, UIControlEventTouchUpInside);
 
-    std::weak_ptr<RecommendedAD> weak = self;
-    auto tapTo = [weak](const std::shared_ptr<UIView>& v, long tag) {
+    auto tapTo = [self](const std::shared_ptr<UIView>& v, long tag) {
         auto tap = std::make_shared<UITapGestureRecognizer>();
-        tap->addTarget(v.get(), [weak, tag](UIGestureRecognizer&) {
-            if (auto s = weak.lock()) s->pressADButton(tag);
-        });
+        tap->addTarget(v.get(),
+                       weakly(self, [tag](RecommendedAD& s, UIGestureRecognizer&) { s.pressADButton(tag); }));
         v->addGestureRecognizer(tap);
     };
 

@@ -9,6 +9,7 @@
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIViewController+TavikLogic.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sdk/GADBannerView.h"
 #include "platform/sdk/GADRequest.h"
 #include "platform/ui/UIScreen.h"
@@ -106,10 +107,7 @@ void TavikAD::updateBannerPosition(double height, bool upperCorner, bool animate
     if (!self) return;
     self->updateBannerHeight(height, upperCorner);
     if (animated && interval > 0) {
-        std::weak_ptr<UIViewController> weak = self;
-        UIView::animateWithDuration(interval, [weak] {
-            if (auto root = std::static_pointer_cast<TavikAD>(weak.lock())) root->updateBannerFrame();
-        });
+        UIView::animateWithDuration(interval, weakly(self, &TavikAD::updateBannerFrame));
     } else {
         self->updateBannerFrame();
     }

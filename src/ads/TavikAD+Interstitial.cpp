@@ -13,6 +13,7 @@
 #include "foundation/UIViewController+TavikLogic.h"
 #include "platform/core/Crypto.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sdk/ASIdentifierManager.h"
 #include "platform/sdk/GADInterstitial.h"
 #include "platform/sdk/GADRequest.h"
@@ -368,13 +369,9 @@ void TavikAD::gotFirstShowInterval(double firstShowInterval, double autoShowInte
     if (timer_) RunLoop::main().cancel(timer_);
     // A period of 0 or less from the configuration would fire without pause: such a timer fires once.
     const bool repeats = autoShowInterval > 0;
-    std::weak_ptr<UIViewController> weak = weak_from_this();
     timer_ = RunLoop::main().schedule(
         repeats ? autoShowInterval : 0, repeats,
-        [weak] {
-            if (auto self = std::static_pointer_cast<TavikAD>(weak.lock()))
-                self->interstitialAutoShown(self->timer_);
-        },
+        weakly(strongSelf(), [](TavikAD& self) { self.interstitialAutoShown(self.timer_); }),
         std::max(0.0, firstShowInterval));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Weakly.h"
 #include "platform/sdk/GADAdSize.h"
 #include "platform/sdk/GADNativeExpressAdView.h"
 #include "platform/sdk/GADRequest.h"
@@ -101,13 +102,11 @@ bool TavikAD::__hasWatchedRewardedVideo() {
 
 void TavikAD::scheduleRewardedVideoRetry() {
     if (rewardedVideoRetryTimer_) return;
-    std::weak_ptr<UIViewController> weak = weak_from_this();
-    rewardedVideoRetryTimer_ = RunLoop::main().after(kRewardedVideoRetryDelay, [weak] {
-        auto self = std::static_pointer_cast<TavikAD>(weak.lock());
-        if (!self) return;
-        self->rewardedVideoRetryTimer_ = 0;
-        if (self == sharedInstance()) cacheVideoInterstitial();
-    });
+    rewardedVideoRetryTimer_ =
+        RunLoop::main().after(kRewardedVideoRetryDelay, weakly(strongSelf(), [](TavikAD& self) {
+                                  self.rewardedVideoRetryTimer_ = 0;
+                                  if (&self == sharedInstance().get()) cacheVideoInterstitial();
+                              }));
 }
 
 void TavikAD::rewardBasedVideoAd(GADRewardBasedVideoAd&, const GADAdReward& didRewardUserWithReward) {

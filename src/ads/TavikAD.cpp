@@ -11,6 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UTF8.h"
+#include "platform/core/Weakly.h"
 #include "platform/sdk/GADBannerView.h"
 #include "platform/sdk/GADRewardBasedVideoAd.h"
 #include "platform/sdk/STAStartAppSDK.h"
@@ -145,15 +146,12 @@ void TavikAD::startAdSystem() {
     GADRewardBasedVideoAd::sharedInstance().setDelegate(strongSelf());
     cacheVideoInterstitial();
 
-    std::weak_ptr<UIViewController> weak = weak_from_this();
     configObserver_ = NotificationCenter::defaultCenter().addObserver(
-        kADConfigClientFinishedNotification, nullptr, [weak](const Notification&) {
-            if (auto self = std::static_pointer_cast<TavikAD>(weak.lock())) self->gotConfig();
-        });
-    keepAliveTimer_ = RunLoop::main().schedule(kKeepAliveInterval, true, [weak] {
-        if (auto self = std::static_pointer_cast<TavikAD>(weak.lock()))
-            self->checkAlive(self->keepAliveTimer_);
-    });
+        kADConfigClientFinishedNotification, nullptr,
+        weakly(strongSelf(), [](TavikAD& self, const Notification&) { self.gotConfig(); }));
+    keepAliveTimer_ = RunLoop::main().schedule(
+        kKeepAliveInterval, true,
+        weakly(strongSelf(), [](TavikAD& self) { self.checkAlive(self.keepAliveTimer_); }));
 }
 
 std::shared_ptr<TavikAD> TavikAD::strongSelf() {

@@ -3,27 +3,21 @@
 #include "ads/SKStoreProductViewController+Tavik.h"
 #include "foundation/UIButton+Tavik.h"
 #include "foundation/UIImageView+Tavik.h"
+#include "platform/core/Weakly.h"
 
 void AppRecommendAdViewController::viewDidLoad() {
     TavikViewController::viewDidLoad();
     auto self = std::dynamic_pointer_cast<AppRecommendAdViewController>(selfPtr());
     setSubVCDelegate(self);
     setDisplayBannerAD(false);
-    std::weak_ptr<AppRecommendAdViewController> weak = self;
     const auto& root = view();
     UIImageViewTavik::imageViewWithBGImagePrefix(contentImageUI, root);
-    closeButton_ =
-        UIButtonTavik::buttonWithBGImagePrefix(closeButtonUI, root, this, [weak](UIControl&, UIEvent*) {
-            if (auto s = weak.lock()) {
-                s->onBack();
-            }
-        });
-    downloadButton_ =
-        UIButtonTavik::buttonWithBGImagePrefix(downloadButtonUI, root, this, [weak](UIControl&, UIEvent*) {
-            if (auto s = weak.lock()) {
-                s->onDownloadApp();
-            }
-        });
+    closeButton_ = UIButtonTavik::buttonWithBGImagePrefix(
+        closeButtonUI, root, this,
+        weakly(self, [](AppRecommendAdViewController& s, UIControl&, UIEvent*) { s.onBack(); }));
+    downloadButton_ = UIButtonTavik::buttonWithBGImagePrefix(
+        downloadButtonUI, root, this,
+        weakly(self, [](AppRecommendAdViewController& s, UIControl&, UIEvent*) { s.onDownloadApp(); }));
 }
 
 void AppRecommendAdViewController::onDownloadApp() {

@@ -245,14 +245,9 @@ void CustomSettingViewController::drawHeadView() {
     const auto& root = view();
     UIImageViewTavik::imageViewWithBGImagePrefix(settingBackgroundUI ? settingBackgroundUI : bgUI_, root);
     UIImageViewTavik::imageViewWithBGImagePrefix(headBackgroundUI ? headBackgroundUI : headBgUI_, root);
-    std::weak_ptr<CustomSettingViewController> weak = self();
-    setBackButton(
-        UIButtonTavik::buttonWithBGImagePrefix(headBackButtonUI ? headBackButtonUI : headDefaultBackButtonUI_,
-                                               root, this, [weak](UIControl&, UIEvent*) {
-                                                   if (auto s = weak.lock()) {
-                                                       s->onBack();
-                                                   }
-                                               }));
+    setBackButton(UIButtonTavik::buttonWithBGImagePrefix(
+        headBackButtonUI ? headBackButtonUI : headDefaultBackButtonUI_, root, this,
+        weakly(self(), [](CustomSettingViewController& s, UIControl&, UIEvent*) { s.onBack(); })));
 }
 
 void CustomSettingViewController::drawContentView() {

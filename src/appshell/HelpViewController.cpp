@@ -7,6 +7,7 @@
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIView.h"
 
@@ -106,12 +107,10 @@ void HelpViewController::InitNetUI() {
     dim->setAlpha(0.6);
     root->addSubview(dim);
     UIImageViewTavik::imageViewWithBGImagePrefix(background_, root);
-    std::weak_ptr<HelpViewController> weak = std::static_pointer_cast<HelpViewController>(shared_from_this());
-    UIButtonTavik::buttonWithBGImagePrefix(cancel_, root, this, [weak](UIControl&, UIEvent*) {
-        if (auto self = weak.lock()) {
-            self->pressCancelButton();
-        }
-    });
+    UIButtonTavik::buttonWithBGImagePrefix(
+        cancel_, root, this,
+        weakly(std::static_pointer_cast<HelpViewController>(shared_from_this()),
+               [](HelpViewController& self, UIControl&, UIEvent*) { self.pressCancelButton(); }));
 }
 
 void HelpViewController::pressCancelButton() {

@@ -63,18 +63,11 @@ void TavikViewController::viewWillAppear(bool animated) {
     }
     if (needKeyboardNotification_ && !addedKeyboardObservers_) {
         addedKeyboardObservers_ = true;
-        std::weak_ptr<TavikViewController> weak = selfPtr();
         auto& center = NotificationCenter::defaultCenter();
         keyboardShowObserver_ = center.addObserver(UIKeyboardWillShowNotification, nullptr,
-                                                   [weak](const Notification& notification) {
-                                                       if (auto self = weak.lock())
-                                                           self->keyboardWillShow(notification);
-                                                   });
+                                                   weakly(selfPtr(), &TavikViewController::keyboardWillShow));
         keyboardHideObserver_ = center.addObserver(UIKeyboardWillHideNotification, nullptr,
-                                                   [weak](const Notification& notification) {
-                                                       if (auto self = weak.lock())
-                                                           self->keyboardWillHide(notification);
-                                                   });
+                                                   weakly(selfPtr(), &TavikViewController::keyboardWillHide));
     }
     applyButtonVisibility();
 }

@@ -10,6 +10,7 @@
 #include "foundation/UILabel+Tavik.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPageControl.h"
@@ -59,14 +60,9 @@ void AppRecommendViewController::drawHeadView() {
     }
     const auto& head = headBackgroundUI ? headBackgroundUI : headBgUI_;
     UIImageViewTavik::imageViewWithBGImagePrefix(head, root);
-    std::weak_ptr<AppRecommendViewController> weak = self();
-    setBackButton(
-        UIButtonTavik::buttonWithBGImagePrefix(headCancelButtonUI ? headCancelButtonUI : headBackButtonUI_,
-                                               root, this, [weak](UIControl&, UIEvent*) {
-                                                   if (auto s = weak.lock()) {
-                                                       s->onBack();
-                                                   }
-                                               }));
+    setBackButton(UIButtonTavik::buttonWithBGImagePrefix(
+        headCancelButtonUI ? headCancelButtonUI : headBackButtonUI_, root, this,
+        weakly(self(), [](AppRecommendViewController& s, UIControl&, UIEvent*) { s.onBack(); })));
     headTitleLabel_ = UILabelTavik::labelWithBGImagePrefix(head, root);
     if (!adInfoCN || !adInfoEN) {
         TLOG_ERROR("传入的数组不能为空");

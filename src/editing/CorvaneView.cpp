@@ -1,6 +1,7 @@
 #include "editing/CorvaneView.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
@@ -17,12 +18,10 @@ void CorvaneView::initWithFrame(CGRect frame) {
     UIView::initWithFrame(frame);
     setClipsToBounds(true);
     auto tap = std::make_shared<UITapGestureRecognizer>();
-    std::weak_ptr<CorvaneView> weak = std::static_pointer_cast<CorvaneView>(shared_from_this());
-    tap->addTarget(this, [weak](UIGestureRecognizer& recognizer) {
-        if (auto self = weak.lock()) {
-            self->handleTapGesture(static_cast<UITapGestureRecognizer&>(recognizer));
-        }
-    });
+    tap->addTarget(this, weakly(std::static_pointer_cast<CorvaneView>(shared_from_this()),
+                                [](CorvaneView& self, UIGestureRecognizer& recognizer) {
+                                    self.handleTapGesture(static_cast<UITapGestureRecognizer&>(recognizer));
+                                }));
     addGestureRecognizer(tap);
 
     needsReload_ = true;

@@ -16,6 +16,7 @@
 #include "foundation/UIButton+Tavik.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/sdk/MFMailComposeViewController.h"
 #include "platform/ui/UIAlertView.h"
@@ -114,11 +115,11 @@ void BaseGameViewController::loginGameCenter() {
     if (!appDelegate || !appDelegate->leaderboardID()) return;
     auto helper = GameKitHelper::instance();
     helper->setDelegate(selfController());
-    std::weak_ptr<BaseGameViewController> weak = selfController();
     if (authenticationObserver_) NotificationCenter::defaultCenter().removeObserver(authenticationObserver_);
-    authenticationObserver_ = helper->addObserver([weak](const Notification&) {
-        if (auto self = weak.lock()) self->showAuthenticationViewController();
-    });
+    authenticationObserver_ =
+        helper->addObserver(weakly(selfController(), [](BaseGameViewController& self, const Notification&) {
+            self.showAuthenticationViewController();
+        }));
     helper->authenticateLocalPlayer();
 }
 
@@ -172,11 +173,9 @@ void BaseGameViewController::mailComposeController(const std::shared_ptr<UIViewC
 
 void BaseGameViewController::addAppStateNotification() {
     auto& center = NotificationCenter::defaultCenter();
-    std::weak_ptr<BaseGameViewController> weak = selfController();
-    auto forward = [weak](void (BaseGameViewController::*operation)()) {
-        return [weak, operation](const Notification&) {
-            if (auto self = weak.lock()) ((*self).*operation)();
-        };
+    auto forward = [self = selfController()](void (BaseGameViewController::*operation)()) {
+        return weakly(self,
+                      [operation](BaseGameViewController& s, const Notification&) { (s.*operation)(); });
     };
     for (const auto& token : {activeObserver_, resignObserver_, terminateObserver_}) {
         if (token) center.removeObserver(token);

@@ -5,6 +5,7 @@
 #include "engine/SKSpriteNode+Game.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 
 namespace {
@@ -73,12 +74,10 @@ void TavikAutoScrolledBGNode::updateByX(CGFloat dx) {
     const double d = std::fabs(dx / scrollingSpeed_);
     const auto n = std::size_t(std::ceil(d / kFrame));
     if (n == 0) return;
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
     const CGFloat step = dx / CGFloat(n);
-    auto move = SKAction::runBlock([weakSelf, step] {
-        if (auto self = std::static_pointer_cast<TavikAutoScrolledBGNode>(weakSelf.lock()))
-            self->moveByX(step);
-    });
+    auto move =
+        SKAction::runBlock(weakly(std::static_pointer_cast<TavikAutoScrolledBGNode>(shared_from_this()),
+                                  [step](TavikAutoScrolledBGNode& self) { self.moveByX(step); }));
     runAction(
         SKAction::repeatAction(SKAction::sequence({SKAction::waitForDuration(d / double(n)), move}), n));
 }

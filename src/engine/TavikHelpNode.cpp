@@ -6,6 +6,7 @@
 #include "engine/TavikSpriteNode.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKCropNode.h"
 #include "platform/sprite/SKScene.h"
@@ -167,12 +168,9 @@ void TavikHelpNode::onScrollEndWhenPageSwitchType(CGPoint point) {
         pageSwitchSpeed_ > 0 ? std::fabs(target - scrollLayer_->position().x) / pageSwitchSpeed_ : 0;
     auto move = SKAction::moveToX(target, duration);
     move->setTimingMode(SKActionTimingMode::EaseOut);
-    std::weak_ptr<SKNode> weak = weak_from_this();
-    scrollLayer_->runAction(
-        SKAction::sequence({move, SKAction::runBlock([weak] {
-                                if (auto self = std::dynamic_pointer_cast<TavikHelpNode>(weak.lock()))
-                                    self->onPageShown();
-                            })}));
+    scrollLayer_->runAction(SKAction::sequence(
+        {move, SKAction::runBlock(weakly(std::static_pointer_cast<TavikHelpNode>(shared_from_this()),
+                                         &TavikHelpNode::onPageShown))}));
 }
 
 void TavikHelpNode::onScrollStartWhenFadeInSwitchType(CGPoint point) {
@@ -195,12 +193,9 @@ void TavikHelpNode::onScrollEndWhenFadeInSwitchType(CGPoint point) {
         itemNodes_[std::size_t(currentPageIndex_)]->runAction(SKAction::fadeAlphaTo(1, 0.5));
     auto jump = SKAction::moveToX(pageX(), 0);
     jump->setTimingMode(SKActionTimingMode::EaseOut);
-    std::weak_ptr<SKNode> weak = weak_from_this();
-    scrollLayer_->runAction(
-        SKAction::sequence({jump, SKAction::runBlock([weak] {
-                                if (auto self = std::dynamic_pointer_cast<TavikHelpNode>(weak.lock()))
-                                    self->onPageShown();
-                            })}));
+    scrollLayer_->runAction(SKAction::sequence(
+        {jump, SKAction::runBlock(weakly(std::static_pointer_cast<TavikHelpNode>(shared_from_this()),
+                                         &TavikHelpNode::onPageShown))}));
 }
 
 void TavikHelpNode::onPageShown() {

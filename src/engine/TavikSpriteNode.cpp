@@ -7,6 +7,7 @@
 #include "engine/TavikScene.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKCropNode.h"
 #include "platform/sprite/SKScene.h"
@@ -162,11 +163,9 @@ void TavikSpriteNode::setNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
 
 TavikSpriteNode::Action TavikSpriteNode::showTexture(const std::shared_ptr<SKTexture>& texture) {
     // A block, not a texture action: the texture action would go through setTexture and replace both.
-    std::weak_ptr<SKNode> weak = weak_from_this();
-    return SKAction::runBlock([weak, texture] {
-        if (auto node = std::dynamic_pointer_cast<TavikSpriteNode>(weak.lock()))
-            node->SKSpriteNode::setTexture(texture);
-    });
+    return SKAction::runBlock(
+        weakly(std::static_pointer_cast<TavikSpriteNode>(shared_from_this()),
+               [texture](TavikSpriteNode& node) { node.SKSpriteNode::setTexture(texture); }));
 }
 
 TavikSpriteNode::Action TavikSpriteNode::scaleDownAction() {

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UTF8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,17 +34,10 @@ int hexValue(char c) {
 std::optional<Data> latin1Key(const std::string& text) {
     Data key;
     for (std::size_t i = 0; i < text.size() && key.size() < Crypto::kAes256KeySize;) {
-        auto c = std::uint8_t(text[i]);
-        if (c < 0x80) {
-            key.push_back(c);
-            i += 1;
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
-                   (std::uint8_t(text[i + 1]) & 0xC0) == 0x80) {
-            key.push_back(std::uint8_t(((c & 0x03) << 6) | (std::uint8_t(text[i + 1]) & 0x3F)));
-            i += 2;
-        } else {
-            return std::nullopt; // no Latin-1 character
-        }
+        const UTF8::CodePoint next = UTF8::decode(text, i);
+        if (!next.valid || next.value > 0xFF) return std::nullopt; // no Latin-1 character
+        key.push_back(std::uint8_t(next.value));
+        i += next.length;
     }
     key.resize(Crypto::kAes256KeySize, 0);
     return key;

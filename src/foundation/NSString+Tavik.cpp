@@ -1,6 +1,7 @@
 #include "foundation/NSString+Tavik.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/UTF8.h"
 
 #include <climits>
 #include <cstdint>
@@ -20,49 +21,13 @@ bool hasSuffix(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Decodes UTF-8 into code points; a malformed sequence becomes U+FFFD so the walk never stops early.
+// The code points of the text; a malformed sequence becomes U+FFFD so the walk never stops early.
 std::vector<char32_t> decodeUtf8(const std::string& s) {
     std::vector<char32_t> out;
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        std::size_t len;
-        if (b0 < 0x80) {
-            cp = b0;
-            len = 1;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            cp = b0 & 0x1F;
-            len = 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            cp = b0 & 0x0F;
-            len = 3;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            cp = b0 & 0x07;
-            len = 4;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (b & 0x3F);
-        }
-        static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
+    for (std::size_t i = 0; i < s.size();) {
+        const UTF8::CodePoint next = UTF8::decode(s, i);
+        out.push_back(next.value);
+        i += next.length;
     }
     return out;
 }

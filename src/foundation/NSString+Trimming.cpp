@@ -1,5 +1,7 @@
 #include "foundation/NSString+Trimming.h"
 
+#include "platform/core/UTF8.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -15,37 +17,10 @@ struct Character {
 
 std::vector<Character> characters(const std::string& s) {
     std::vector<Character> out;
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (b0 < 0x80) {
-            cp = b0;
-        } else {
-            std::size_t want = (b0 & 0xE0) == 0xC0   ? 2
-                               : (b0 & 0xF0) == 0xE0 ? 3
-                               : (b0 & 0xF8) == 0xF0 ? 4
-                                                     : 0;
-            if (want != 0 && i + want <= n) {
-                char32_t value = b0 & (0x7F >> want);
-                bool ok = true;
-                for (std::size_t k = 1; k < want && ok; ++k) {
-                    const auto b = static_cast<unsigned char>(s[i + k]);
-                    ok = (b & 0xC0) == 0x80;
-                    value = (value << 6) | (b & 0x3F);
-                }
-                static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-                if (ok && value >= kMinimum[want] && value <= 0x10FFFF &&
-                    !(value >= 0xD800 && value <= 0xDFFF)) {
-                    cp = value;
-                    len = want;
-                }
-            }
-        }
-        out.push_back({i, i + len, cp});
-        i += len;
+    for (std::size_t i = 0; i < s.size();) {
+        const UTF8::CodePoint next = UTF8::decode(s, i);
+        out.push_back({i, i + next.length, next.value});
+        i += next.length;
     }
     return out;
 }

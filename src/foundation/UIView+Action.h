@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Weakly.h"
 #include "platform/graphics/Geometry.h"
 
 class UIView;
@@ -41,10 +42,7 @@ void horizontalShake(const std::shared_ptr<UIView>& view, CGFloat distance, doub
 template <class T>
 DidStop didStop(const std::shared_ptr<T>& delegate, void (T::*completion)(const std::string&, bool)) {
     if (!delegate || !completion) return {};
-    std::weak_ptr<T> weak = delegate;
-    return [weak, completion](const std::string& animationID, bool finished) {
-        if (auto d = weak.lock()) ((*d).*completion)(animationID, finished);
-    };
+    return weakly(delegate, completion);
 }
 
 template <class T>

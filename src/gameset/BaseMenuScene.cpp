@@ -25,6 +25,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIScreen.h"
@@ -341,13 +342,10 @@ void BaseMenuScene::showGame(const Node& node) {
     }
     auto scene = getSceneByType(type);
     if (!scene) return;
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    performAction(SKAction::runBlock([weakSelf, scene] {
-                      auto self = weakSelf.lock();
-                      if (!self) return;
-                      if (auto view = std::static_pointer_cast<BaseMenuScene>(self)->view())
-                          view->presentScene(scene);
-                  }),
+    performAction(SKAction::runBlock(weakly(std::static_pointer_cast<BaseMenuScene>(shared_from_this()),
+                                            [scene](BaseMenuScene& self) {
+                                                if (auto view = self.view()) view->presentScene(scene);
+                                            })),
                   node);
 }
 

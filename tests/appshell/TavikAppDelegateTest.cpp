@@ -3,6 +3,7 @@
 #include "AppShellTestSupport.h"
 #include "platform/core/CoreDataStack.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/HTTPClient.h"
 #include "platform/core/Log.h"
 #include "platform/core/NetworkAccess.h"
 #include "platform/core/Sandbox.h"
@@ -159,9 +160,24 @@ TEST_F(TavikAppDelegateTest, ClassInitialisationTurnsTheNetworkActivityIndicator
     indicator.resetForTesting();
     auto delegate = std::make_shared<RecordingAppDelegate>();
     EXPECT_TRUE(indicator.isEnabled());
-    indicator.incrementActivityCount();
-    EXPECT_TRUE(app().isNetworkActivityIndicatorVisible()) << "shown while a request runs";
-    indicator.decrementActivityCount();
+
+    // The HTTP client's own requests drive it: shown while one is in flight, hidden when all have ended,
+    // answered or failed.
+    LocalHTTPServer server;
+    server.route("/ok", 200, "application/json", "{}");
+    auto client = HTTPClient::create(server.baseURL());
+    ASSERT_TRUE(client);
+    int ended = 0;
+    bool shownInCallback = false;
+    auto done = [&](const auto&, const auto&) {
+        shownInCallback = app().isNetworkActivityIndicatorVisible();
+        ++ended;
+    };
+    client->GET("ok", Value(), done, done);
+    client->GET("missing", Value(), done, done);
+    ASSERT_TRUE(loop().runUntil([&] { return ended == 2; }, 20));
+    EXPECT_TRUE(shownInCallback) << "still in flight when its callback runs";
+    ASSERT_TRUE(loop().runUntil([&] { return indicator.activityCount() == 0; }, 20));
     EXPECT_FALSE(app().isNetworkActivityIndicatorVisible());
     indicator.resetForTesting();
 }

@@ -2,9 +2,6 @@
 // scene, home, and the menu back where it was left. Set TAVIK_SCREENSHOT_DIR to keep the frames.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
@@ -14,63 +11,34 @@
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
-#include "platform/core/FileSystem.h"
-#include "platform/graphics/UIImage.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKShapeNode.h"
 
-using gamesettest::shownScene;
-
 namespace {
 
-class GameSetMenuRoadTest : public appshelltest::AppShellTest {
+// The app's own delegate, in Chinese, where the portal opens the game menu.
+class GameSetMenuRoadTest : public gamesettest::AppRoadTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        gamesettest::resetGameSet();
+        AppRoadTest::SetUp();
         GameSetMenuScene::resetForTesting();
         appshelltest::setChinese(true);
         Random::seed(11);
     }
     void TearDown() override {
         driver.reset();
-        gamesettest::resetGameSet();
         GameSetMenuScene::resetForTesting();
-        appshelltest::setChinese(false);
-        AppShellTest::TearDown();
+        AppRoadTest::TearDown();
     }
     bool launch(const std::string& device = "iphone6plus") {
         HostTestDriver::Options options;
         options.device = device;
         options.language = "zh-Hans";
-        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
-        if (!driver) return false;
-        driver->step(0.5);
-        return true;
+        return AppRoadTest::launch(options);
     }
-    CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
-        auto scene = shownScene();
-        const CGRect frame = node->calculateAccumulatedFrame();
-        CGPoint centre = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-        if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
-        return scene->view()->convertPointToWindow(scene->convertPointToView(centre));
+    static CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
+        return hostdriving::screenPoint(*node);
     }
-    void tapNode(const std::shared_ptr<SKNode>& node) {
-        ASSERT_TRUE(node);
-        driver->tap(windowPoint(node));
-        driver->step(1.0 / 30);
-    }
-    void snapshot(const std::string& name) {
-        auto image = driver->screenshot();
-        ASSERT_TRUE(image);
-        if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {
-            FileSystem::writeFileAtomically(std::string(dir) + "/" + name + ".png",
-                                            UIImagePNGRepresentation(image));
-        }
-    }
-
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

@@ -185,9 +185,7 @@ protected:
 
     // False (the test skips) where nothing can be drawn with, or no window opens.
     bool launch(HostTestDriver::Options options) {
-        const HostApp app = AppDelegate::hostApp();
-        app.load();
-        driver = HostTestDriver::launch(app.makeDelegate(), options);
+        driver = HostTestDriver::launch(AppDelegate::hostApp(), options);
         if (!driver) return false;
         driver->step(0.5);
         return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,41 @@ TEST(UTF8, ValidityAndUTF16Units) {
         EXPECT_EQ(UTF8::isValid(c.text), c.valid);
         EXPECT_EQ(UTF8::isValid(std::vector<std::uint8_t>(c.text.begin(), c.text.end())), c.valid);
         EXPECT_EQ(UTF8::utf16Length(c.text), c.units);
+    }
+}
+
+TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<char32_t> codePoints;
+        std::vector<std::size_t> lengths;
+    };
+    const Case cases[] = {
+        {"mixed", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", {U'a', 0xE9, 0x4E2D, 0x1F600}, {1, 2, 3, 4}},
+        // Every malformed lead stands alone, so what follows it is read again.
+        {"overlong", "\xC0\xAFx", {0xFFFD, 0xFFFD, U'x'}, {1, 1, 1}},
+        {"cut short", "\xE4\xB8", {0xFFFD, 0xFFFD}, {1, 1}},
+        {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1, 1}},
+        {"lead byte F8", "\xF8" "a", {0xFFFD, U'a'}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char32_t> codePoints;
+        std::vector<std::size_t> lengths;
+        std::string again;
+        for (std::size_t i = 0; i < c.text.size();) {
+            const auto next = UTF8::decode(c.text, i);
+            EXPECT_EQ(next.valid, next.value != 0xFFFD);
+            codePoints.push_back(next.value);
+            lengths.push_back(next.length);
+            if (next.valid) UTF8::append(again, next.value);
+            i += next.length;
+        }
+        EXPECT_EQ(codePoints, c.codePoints);
+        EXPECT_EQ(lengths, c.lengths);
+        if (UTF8::isValid(c.text)) EXPECT_EQ(again, c.text) << "appending gives the same bytes back";
     }
 }
 

@@ -16,6 +16,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
@@ -489,10 +490,7 @@ void AABBScene::pass() {
         finishAllLevels();
         return;
     }
-    std::weak_ptr<AABBScene> weak = self();
-    runStarFinale([weak] {
-        if (auto scene = weak.lock()) scene->startNextLevel();
-    });
+    runStarFinale(weakly(self(), &AABBScene::startNextLevel));
 }
 
 void AABBScene::startNextLevel() {
@@ -536,19 +534,14 @@ void AABBScene::fail() {
         star_->setAlpha(1);
     }
     if (soundsAllowed()) playSound(BaseGameSetSharedObject::instance()->failSoundAction());
-    std::weak_ptr<AABBScene> weak = self();
-    runStarFinale([weak] {
-        if (auto scene = weak.lock()) scene->showOverScene();
-    });
+    runStarFinale(weakly(self(), &AABBScene::showOverScene));
 }
 
 void AABBScene::finishAllLevels() {
     const std::string message = Bundle::mainBundle().localizedString("aabb_MessageForFinishAllLevels", "", kStringsTable);
     const double fontSize = alertTextInfo_ ? alertTextInfo_->imageRect().size.height : 0;
-    std::weak_ptr<AABBScene> weak = self();
-    showAlertWithBGInfo(alertBGInfo_, alertTextAreaInfo_, message, fontSize, fontName(), 0, 4.5, [weak] {
-        if (auto scene = weak.lock()) scene->backToHome();
-    });
+    showAlertWithBGInfo(alertBGInfo_, alertTextAreaInfo_, message, fontSize, fontName(), 0, 4.5,
+                        weakly(self(), &AABBScene::backToHome));
 }
 
 void AABBScene::showGuide() {

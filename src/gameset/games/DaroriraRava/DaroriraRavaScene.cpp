@@ -10,6 +10,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -177,14 +178,9 @@ void DaroriraRavaScene::onGameOver() {
     if (shared->soundEnabled() && shared->deadSoundAction()) {
         effect = SKAction::group({effect, shared->deadSoundAction()});
     }
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
+    auto self = std::static_pointer_cast<DaroriraRavaScene>(shared_from_this());
     worldNode_->runAction(
-        SKAction::sequence({effect, SKAction::runBlock([weakSelf] {
-                                auto node = weakSelf.lock();
-                                if (auto scene = std::dynamic_pointer_cast<DaroriraRavaScene>(node)) {
-                                    scene->gameOver();
-                                }
-                            })}));
+        SKAction::sequence({effect, SKAction::runBlock(weakly(self, &DaroriraRavaScene::gameOver))}));
     shared->setGamePlayedCount(SaturatingCount::increment(shared->gamePlayedCount()));
 }
 
@@ -194,11 +190,8 @@ void DaroriraRavaScene::gameOver() {
     if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
         if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
     }
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    runAction(SKAction::runBlock([weakSelf] {
-        if (auto scene = std::dynamic_pointer_cast<DaroriraRavaScene>(weakSelf.lock()))
-            scene->showOverScene();
-    }));
+    auto self = std::static_pointer_cast<DaroriraRavaScene>(shared_from_this());
+    runAction(SKAction::runBlock(weakly(self, &DaroriraRavaScene::showOverScene)));
 }
 
 void DaroriraRavaScene::handleTap(UITapGestureRecognizer* recognizer) {

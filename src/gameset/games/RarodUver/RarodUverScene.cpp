@@ -11,6 +11,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKEmitterNode.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -39,11 +40,9 @@ std::shared_ptr<SKAction> animation(const char* pattern, std::initializer_list<i
 }
 
 // Runs `block` on the scene when the action runs, if the scene is still there.
-std::shared_ptr<SKAction> onScene(const std::weak_ptr<RarodUverScene>& weak,
+std::shared_ptr<SKAction> onScene(const std::shared_ptr<RarodUverScene>& scene,
                                   std::function<void(RarodUverScene&)> block) {
-    return SKAction::runBlock([weak, block = std::move(block)] {
-        if (auto scene = weak.lock()) block(*scene);
-    });
+    return SKAction::runBlock(weakly(scene, std::move(block)));
 }
 
 } // namespace
@@ -298,25 +297,25 @@ void RarodUverScene::afterLongPress() {
     const bool pass = judgePass();
     const bool award = pass && judgeAward();
     const auto wait = [] { return SKAction::waitForDuration(kStepDuration); };
-    const std::weak_ptr<RarodUverScene> weak = self();
+    const auto scene = self();
 
-    auto kick = onScene(weak, [](RarodUverScene& s) {
+    auto kick = onScene(scene, [](RarodUverScene& s) {
         if (s.heroNode_ && s.kickAction_) s.heroNode_->runAction(s.kickAction_);
     });
-    auto fall = onScene(weak, [](RarodUverScene& s) {
+    auto fall = onScene(scene, [](RarodUverScene& s) {
         s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-std::numbers::pi / 2, kStepDuration));
     });
     auto land = SKAction::playSoundFileNamed(award ? kAwardSound : kLandSound, false);
     std::vector<std::shared_ptr<SKAction>> landing{land};
-    if (award) landing.push_back(onScene(weak, [](RarodUverScene& s) { s.showAward(); }));
+    if (award) landing.push_back(onScene(scene, [](RarodUverScene& s) { s.showAward(); }));
     // The walk takes two steps; the scroll starts halfway through it.
-    auto walk = onScene(weak, [](RarodUverScene& s) {
+    auto walk = onScene(scene, [](RarodUverScene& s) {
         if (!s.heroNode_) return;
         auto move = SKAction::moveTo(s.moveToPostion(), 2 * kStepDuration);
         s.heroNode_->runAction(s.goAction_ ? SKAction::group({move, s.goAction_}) : move);
     });
-    auto scroll = onScene(weak, [pass](RarodUverScene& s) { s.scrollToNextBlock(pass); });
-    auto finish = onScene(weak, [pass, award](RarodUverScene& s) { s.finishRelease(pass, award); });
+    auto scroll = onScene(scene, [pass](RarodUverScene& s) { s.scrollToNextBlock(pass); });
+    auto finish = onScene(scene, [pass, award](RarodUverScene& s) { s.finishRelease(pass, award); });
 
     runAction(SKAction::sequence({SKAction::group({kick, wait()}), SKAction::group({fall, wait()}),
                                   SKAction::group(landing), SKAction::group({walk, wait()}),
@@ -418,8 +417,8 @@ void RarodUverScene::gameOver() {
     }
 
     const double duration = 2 * kStepDuration;
-    const std::weak_ptr<RarodUverScene> weak = self();
-    auto drop = onScene(weak, [duration](RarodUverScene& s) {
+    const auto scene = self();
+    auto drop = onScene(scene, [duration](RarodUverScene& s) {
         if (!s.stickNodeArray_.empty())
             s.stickNodeArray_.front()->runAction(SKAction::rotateToAngle(-std::numbers::pi, duration));
         if (s.heroNode_) s.heroNode_->runAction(SKAction::moveBy(CGVector{0, -s.blockHeight()}, duration));
@@ -427,7 +426,7 @@ void RarodUverScene::gameOver() {
     runAction(SKAction::sequence({SKAction::group({drop, SKAction::waitForDuration(duration)}),
                                   SKAction::playSoundFileNamed(kFallSound, false),
                                   SKAction::waitForDuration(duration),
-                                  onScene(weak, [](RarodUverScene& s) { s.showOverScene(); })}));
+                                  onScene(scene, [](RarodUverScene& s) { s.showOverScene(); })}));
 }
 
 void RarodUverScene::update(double /*currentTime*/) {

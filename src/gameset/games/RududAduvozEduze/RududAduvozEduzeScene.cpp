@@ -16,6 +16,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -274,12 +275,10 @@ void RududAduvozEduzeScene::onGameOver() {
         SKActionSKTExtras::screenShakeWithNode(worldNode_, kShakeAmount, kShakeOscillations, kShakeDuration)};
     // A plain sound action: heard whatever the sound switch says.
     if (shared->deadSoundAction()) effects.push_back(shared->deadSoundAction());
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    SKNode::runAction(SKAction::sequence(
-        {SKAction::group(std::move(effects)), SKAction::runBlock([weakSelf] {
-             if (auto scene = std::dynamic_pointer_cast<RududAduvozEduzeScene>(weakSelf.lock()))
-                 scene->gameOver();
-         })}));
+    auto self = std::static_pointer_cast<RududAduvozEduzeScene>(shared_from_this());
+    SKNode::runAction(
+        SKAction::sequence({SKAction::group(std::move(effects)),
+                            SKAction::runBlock(weakly(self, &RududAduvozEduzeScene::gameOver))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
 }
 
@@ -288,9 +287,6 @@ void RududAduvozEduzeScene::gameOver() {
     if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
         if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
     }
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    SKNode::runAction(SKAction::runBlock([weakSelf] {
-        if (auto scene = std::dynamic_pointer_cast<RududAduvozEduzeScene>(weakSelf.lock()))
-            scene->showOverScene();
-    }));
+    auto self = std::static_pointer_cast<RududAduvozEduzeScene>(shared_from_this());
+    SKNode::runAction(SKAction::runBlock(weakly(self, &RududAduvozEduzeScene::showOverScene)));
 }
