@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "gameset/GameSetRoadSupport.h"
+
 #include "ads/ADConfigClient.h"
 #include "appshell/TavikAppDelegate.h"
 #include "engine/TavikSKView.h"
@@ -42,19 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The game set's hooks, as the app sets them, with DaroriraRava as the first game.
-class RoadDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
-
 struct Frame {
     double milliseconds;
     std::string stage;
@@ -77,7 +66,7 @@ public:
         HostTestDriver::Options options;
         options.device = "iphone6plus";
         options.scale = 3;
-        driver_ = HostTestDriver::launch(std::make_shared<RoadDelegate>(), options);
+        driver_ = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
         return driver_ != nullptr;
     }
 

@@ -18,6 +18,8 @@
 
 #include "gameset/GamePlayers.h"
 
+#include "gameset/GameSetRoadSupport.h"
+
 #include "ads/ADConfigClient.h"
 #include "ads/ADConfigInfo.h"
 #include "ads/TavikAD.h"
@@ -51,19 +53,6 @@ namespace {
 using namespace gameplayers;
 using Clock = std::chrono::steady_clock;
 constexpr double kFrame = 1.0 / 60;
-
-// This app's game-set hooks, without the first-run prompts.
-class GamesDelegate : public TavikAppDelegate {
-public:
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setFirstAPPController(std::make_shared<GameSetGameViewController>());
-    }
-    void applicationDidFinishLaunchingPost() override {
-        GameSetSharedObject::instance()->createMaterialEnvironment();
-        GameSetSharedObject::setFirstGames(GameSetSharedObject::GameTypes{14});
-    }
-};
 
 struct Game {
     GameSetGameType type;
@@ -151,7 +140,7 @@ struct Run {
         HostTestDriver::Options options;
         options.device = "iphone6plus";
         options.scale = 3;
-        driver = HostTestDriver::launch(std::make_shared<GamesDelegate>(), options);
+        driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
         if (!driver) {
             error = "no OpenGL ES 2 through EGL";
             return false;
