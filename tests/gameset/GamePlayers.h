@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DovodeDovePlayer.h"
+#include "GameSetRoadSupport.h"
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
@@ -45,10 +46,7 @@ inline std::shared_ptr<GameSetGameViewController> host() {
     return std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
 }
 
-inline std::shared_ptr<SKScene> shownScene() {
-    auto h = host();
-    return h && h->skView() ? h->skView()->scene() : nullptr;
-}
+using gamesettest::shownScene;
 
 // The window point of a point in the shown scene.
 inline CGPoint windowPoint(CGPoint scenePoint) {
