@@ -61,7 +61,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless
 
-# A test's time-out allows for a loaded machine: it is there to end a hang, not to judge speed.
+# A test's time-out allows for a loaded machine: it is there to end a hang, not to judge speed. Tests are
+# registered in batches (TAVIK_TEST_BATCHES): each test still runs in a process of its own, forked from its
+# batch's loaded program, and a failure names the test.
 run_tests() {
     (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
@@ -70,7 +72,7 @@ run_tests() {
 begin "sanitizer build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
-    -DTAVIK_BENCH=OFF >/dev/null
+    -DTAVIK_BENCH=OFF -DTAVIK_TEST_BATCHES=ON >/dev/null
 cmake --build build-ci -j "$jobs"
 end
 
@@ -105,7 +107,7 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
 fi
 
 begin "shipped build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_TEST_BATCHES=ON >/dev/null
 cmake --build build -j "$jobs"
 end
 

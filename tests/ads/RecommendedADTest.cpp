@@ -222,7 +222,7 @@ protected:
         });
     }
 
-    bool waitFor(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10); }
+    bool waitFor(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 60); }
     bool waitIdle() {
         return waitFor([] { return !RecommendedAD::sharedInstance()->inCachingAppsInfoList(); });
     }

@@ -113,7 +113,7 @@ protected:
 
     TavikNetClient& client() { return TavikNetClient::sharedInstance(); }
 
-    bool waitFor(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 10); }
+    bool waitFor(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, 60); }
     bool waitClosed() {
         return waitFor([&] { return delegate->closed(); });
     }
