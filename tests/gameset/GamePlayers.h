@@ -18,6 +18,7 @@
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
+#include "SprinkleOfPongPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
@@ -34,6 +35,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
@@ -207,6 +209,24 @@ inline void playZaruVereToLevel12(HostTestDriver& driver, int frame) {
     if (frame == 0 || !player) player.emplace(5, 12);
     auto scene = std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
     if (scene && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
+// The ring-pong player: meets the ball for `hits` hits, then reverses the racquet out of its way.
+inline void playSprinkleOfPong(HostTestDriver& driver, int frame, std::int64_t hits) {
+    static std::optional<sprinkleofpong::Player> player;
+    if (frame == 0 || !player) player.emplace(hits);
+    auto scene = std::dynamic_pointer_cast<SprinkleOfPongScene>(shownScene());
+    if (scene && player->wantsTouch(*scene)) touchScreen(driver);
+}
+
+// Ten hits, then a miss.
+inline void playSprinkleOfPongTenHits(HostTestDriver& driver, int frame) {
+    playSprinkleOfPong(driver, frame, 10);
+}
+
+// Every ball met: a game that runs for ever.
+inline void playSprinkleOfPongForever(HostTestDriver& driver, int frame) {
+    playSprinkleOfPong(driver, frame, std::numeric_limits<std::int64_t>::max());
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.
