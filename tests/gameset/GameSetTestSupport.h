@@ -32,6 +32,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -86,6 +87,7 @@ inline void resetGameSet() {
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
     AABBScene::resetForTesting();
+    ZododozuvEdoScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 
