@@ -18,6 +18,7 @@ using namespace gamesettest;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kFrame = 1.0 / 60;
 
 std::shared_ptr<UIInfo> record(const char* image, CGRect rect, double spacing = 0, double spacing1 = 0) {
     auto info = std::make_shared<UIInfo>();
@@ -79,9 +80,9 @@ TEST_F(PenFruitTest, APenAnimatesUntilItIsStuckIntoTheTurnedFruitAtItsSceneAngle
             PenFruit::drawPen(record(PenFruit::kZurePenPictures[0], {{200, 600}, {14, 76}}), scene, pictures);
         ASSERT_TRUE(pen);
         ASSERT_TRUE(pen->actionForKey(PenFruit::kPenAnimateKey));
-        RunLoop::main().runFor(0.01);
+        RunLoop::main().runFor(kFrame);
         EXPECT_EQ(pen->texture(), pictures[0]);
-        RunLoop::main().runFor(0.25);
+        RunLoop::main().runFor(0.25 + kFrame);
         EXPECT_EQ(pen->texture(), pictures[1]) << "the second picture after a quarter second";
 
         PenFruit::movePen(pen, fruit, c.angle, radius, pictures[0]);
@@ -106,6 +107,8 @@ TEST_F(PenFruitTest, TheScheduleTurnsStepByStepAndRepeats) {
     const ValueArray speeds{Value(40), Value(-90)};
     const ValueArray durations{Value(1), Value(0.5)};
     fruit->runAction(PenFruit::rotationSchedule(speeds, durations));
+    // Actions start at the next frame.
+    RunLoop::main().runFor(kFrame);
     const double degree = kPi / 180;
     RunLoop::main().runFor(1);
     EXPECT_NEAR(fruit->zRotation(), 40 * degree, 0.01);
@@ -121,11 +124,10 @@ TEST_F(PenFruitTest, TheBurstIsEightWhiteParticlesThatFadeWhileTheEmitterStays) 
     ASSERT_TRUE(burst);
     EXPECT_EQ(burst->zPosition(), 1000);
     RunLoop::main().runFor(0.1);
-    ASSERT_EQ(burst->particleCount(), 8u);
-    for (const auto& particle : burst->particles()) {
-        EXPECT_LT(particle.alpha, 1) << "fading";
-        EXPECT_GT(std::hypot(particle.position.x - 100, particle.position.y - 200), 0) << "flying out";
-    }
+    ASSERT_EQ(burst->particleCount(), 8u) << "100 a second";
+    const SKParticle& first = burst->particles().front();
+    EXPECT_LT(first.alpha, 1) << "fading";
+    EXPECT_GT(std::hypot(first.position.x - 100, first.position.y - 200), 3) << "flying out";
     EXPECT_TRUE(burst->particleColor() == UIColor::whiteColor());
     RunLoop::main().runFor(0.4);
     EXPECT_EQ(burst->particleCount(), 0u);

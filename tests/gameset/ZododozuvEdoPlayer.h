@@ -9,6 +9,7 @@
 
 #include "StuckAngles.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
+#include "platform/core/RunLoop.h"
 #include "platform/sprite/SKSpriteNode.h"
 
 namespace zododozuvedoplayer {
@@ -33,27 +34,34 @@ inline double nextFlight(const ZododozuvEdoScene& scene) {
 
 class Player {
 public:
-    // Called once a frame (1/60 s apart): whether to touch now. `clear` fires into the widest gap; without
-    // it the player aims at a stuck pen.
+    // Called once a frame: whether to touch now. `clear` fires into the widest gap; without it the player
+    // aims at a stuck pen.
     bool wantsToFire(const ZododozuvEdoScene& scene, bool clear = true) {
         if (!scene.star()) return false;
         const double turn = scene.star()->zRotation();
+        const double now = RunLoop::main().now();
         const std::optional<double> last = lastTurn_;
+        const double lastTime = lastTime_;
         lastTurn_ = turn;
-        if (!last || !scene.pen() || scene.ballInLaunch() || scene.isGameOver() || scene.hasTopNode())
+        lastTime_ = now;
+        if (!last || now <= lastTime || !scene.pen() || scene.ballInLaunch() || scene.isGameOver() ||
+            scene.hasTopNode())
             return false;
-        // Radians a second now; a step of the schedule that changes speed mid-flight is a risk the player
-        // takes.
-        const double speed = (turn - *last) * 60;
+        // Radians a second since the last look; a step of the schedule that changes speed mid-flight is a
+        // risk the player takes.
+        const double speed = (turn - *last) / (now - lastTime);
         std::vector<double> atArrival = stuckAngles(scene);
         for (double& angle : atArrival)
             angle += speed * nextFlight(scene);
-        if (clear) return gameplayers::bottomIsClear(atArrival, 0.02);
-        return gameplayers::clearanceAtBottom(atArrival) < 0.03;
+        // Within a frame's turn of the best place, so that some frame of every turn finds it.
+        const double frameTurn = std::fabs(speed) / 60;
+        if (clear) return gameplayers::bottomIsClear(atArrival, 0.01 + frameTurn);
+        return gameplayers::clearanceAtBottom(atArrival) < 0.01 + frameTurn / 2;
     }
 
 private:
     std::optional<double> lastTurn_;
+    double lastTime_ = 0;
 };
 
 } // namespace zododozuvedoplayer

@@ -11,6 +11,7 @@
 #include "ZododozuvEdoPlayer.h"
 #include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/TavikTextAreaNode.h"
+#include "foundation/UIFont+Tavik.h"
 #include "gameset/games/PenFruit/PenFruit.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -42,6 +43,8 @@ protected:
     void SetUp() override {
         GameSetTest::SetUp();
         makeView();
+        // The alerts lay their texts out in the app's font.
+        UIFontTavik::registerAppFonts();
         // The guide is looked at on its own.
         BaseGameSetSharedObject::instance()->setGuided(true);
     }
@@ -164,7 +167,9 @@ TEST_F(ZododozuvEdoSceneTest, ACleanFirstLevelStoresItAfterThePassAndOpensLevelT
     EXPECT_EQ(scene->penNumLabel()->text(), "6");
     EXPECT_EQ(scene->stuckPens().size(), 5u) << "level 2's five pens; level 1's are gone";
     EXPECT_TRUE(hasLeaf()) << "the crown stays";
-    EXPECT_EQ(scene->star()->xScale(), 1);
+    RunLoop::main().runFor(0.3);
+    EXPECT_EQ(scene->star()->xScale(), 1) << "popped up";
+    EXPECT_FALSE(scene->isGameOver());
 }
 
 TEST_F(ZododozuvEdoSceneTest, APenTouchingAStuckPenLosesAtOnceAndItsArrivalDoesNothing) {
@@ -179,8 +184,8 @@ TEST_F(ZododozuvEdoSceneTest, APenTouchingAStuckPenLosesAtOnceAndItsArrivalDoesN
     EXPECT_TRUE(scene->isGameOver());
     EXPECT_LT(flown, 1.1) << "lost on the way, not at the arrival";
     EXPECT_FALSE(scene->ballInLaunch());
-    EXPECT_EQ(sink->played.back(), "zure-fail.mp3");
     RunLoop::main().runFor(0.3);
+    EXPECT_EQ(sink->played.back(), "zure-fail.mp3");
     EXPECT_EQ(scene->stuckPens().size(), 3u) << "the pen did not stick";
     EXPECT_EQ(scene->penNumLabel()->text(), "15");
     EXPECT_FALSE(played("zure-hit.mp3"));
@@ -200,7 +205,9 @@ TEST_F(ZododozuvEdoSceneTest, PassingTheLastLevelShowsTheCongratulationsStoresNo
     for (std::int64_t shot = 0; shot < pens; ++shot) {
         ASSERT_TRUE(fire(true)) << "shot " << shot;
         RunLoop::main().runFor(0.15);
-        ASSERT_FALSE(scene->isGameOver() && scene->currentShotPenNum() < pens) << "lost at shot " << shot;
+        ASSERT_FALSE(scene->isGameOver() && scene->currentShotPenNum() < pens)
+            << "lost at shot " << shot << " "
+            << ::testing::PrintToString(zododozuvedoplayer::stuckAngles(*scene));
     }
     EXPECT_TRUE(scene->isGameOver());
     ASSERT_TRUE(scene->hasTopNode());

@@ -261,6 +261,13 @@ void ZododozuvEdoScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>&
     if (contact->bodyA()->categoryBitMask() != PenFruit::kPenCategory ||
         contact->bodyB()->categoryBitMask() != PenFruit::kPenCategory)
         return;
+    // Two pens stuck in the fruit keep their places, so only a pen on its way can touch one. Bodies keep
+    // their size when the fruit pops up from half its size at a new level, and would touch there.
+    const auto stuck = [this](const std::shared_ptr<SKPhysicsBody>& body) {
+        auto node = body->node();
+        return node && star_ && node->parent() == star_;
+    };
+    if (stuck(contact->bodyA()) && stuck(contact->bodyB())) return;
     ballInLaunch_ = false;
     fail();
 }
