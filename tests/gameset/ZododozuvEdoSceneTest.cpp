@@ -9,7 +9,6 @@
 
 #include "GameSetTestSupport.h"
 #include "ZododozuvEdoPlayer.h"
-#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/TavikTextAreaNode.h"
 #include "foundation/UIFont+Tavik.h"
 #include "gameset/games/PenFruit/PenFruit.h"
@@ -24,19 +23,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr const char* kScoreKey = "ZododozuvEdo_score";
-
-struct HomeHost : BaseGameViewControllerDelegate {
-    int homes = 0;
-    void showMoreGame() override {}
-    void showLeaderboards() override {}
-    void showAchievements() override {}
-    void onRate() override {}
-    void onShare(const std::shared_ptr<UIImage>&, const std::string&) override {}
-    void onFeedback() override {}
-    void backToHome() override { ++homes; }
-    void turnOnBackgroundMusic() override {}
-    void turnOffBackgroundMusic() override {}
-};
 
 class ZododozuvEdoSceneTest : public GameSetTest {
 protected:

@@ -181,9 +181,7 @@ void ZododozuvEdoScene::drawPensOnStar() {
     }
     if (levelParam_.type == 1) {
         // The fruit, its pens and its crown blink together.
-        forever.push_back(SKAction::repeatActionForever(
-            SKAction::sequence({SKAction::fadeAlphaTo(1, 0.1), SKAction::waitForDuration(0.5),
-                                SKAction::fadeAlphaTo(0, 0.1), SKAction::waitForDuration(0.5)})));
+        forever.push_back(PenFruit::blinkForever());
     }
     if (!forever.empty()) star_->runAction(SKAction::group(std::move(forever)));
 }
@@ -273,16 +271,10 @@ void ZododozuvEdoScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>&
 }
 
 void ZododozuvEdoScene::runStarFinale(std::function<void()> then) {
-    if (!star_) {
-        if (then) then();
-        return;
-    }
-    auto grow = SKAction::scaleTo(3, 0.4);
-    grow->setTimingMode(SKActionTimingMode::EaseOut);
-    auto vanish = SKAction::scaleTo(0, 0.4);
-    vanish->setTimingMode(SKActionTimingMode::EaseOut);
-    star_->runAction(SKAction::sequence(
-        {SKAction::waitForDuration(0.6), grow, vanish, SKAction::runBlock(std::move(then))}));
+    if (star_)
+        star_->runAction(PenFruit::finale(std::move(then)));
+    else if (then)
+        then();
 }
 
 void ZododozuvEdoScene::pass() {
