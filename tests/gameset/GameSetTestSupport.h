@@ -32,6 +32,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -87,6 +88,7 @@ inline void resetGameSet() {
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
     AABBScene::resetForTesting();
+    VovAzarScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 
