@@ -1,7 +1,7 @@
 // The vertical jumper as the host draws it: opened from the portal as the first game (through the
-// registry), one jump under level 0's 60-degree crosses, then a running frame on the iPhone 6 Plus screen against its golden image: mode 0 in
-// the stick-man skin, and the dark mode's window. Set TAVIK_UPDATE_GOLDEN=1 to rewrite them,
-// TAVIK_SCREENSHOT_DIR to keep them.
+// registry), one jump under level 0's 60-degree crosses, then a running frame on the iPhone 6 Plus screen
+// against its golden image: mode 0 in the stick-man skin, and the dark mode's window. Set
+// TAVIK_UPDATE_GOLDEN=1 to rewrite them, TAVIK_SCREENSHOT_DIR to keep them.
 #include <gtest/gtest.h>
 
 #include "GameSetRoadSupport.h"

@@ -381,6 +381,24 @@ TEST_F(VovAzarSceneTest, SticksBladesDoorsAndFlowsAreDeadlyTheTurningKindsBarsAr
     }
 }
 
+TEST_F(VovAzarSceneTest, ACustomPictureReplacesTheLayoutsAndACustomBackgroundKeepsTheBallSkin) {
+    VovAzarScene::setBGImageName("emoji-jump-stick-bg.png");
+    open(kGameSetGameTypeVovAzar);
+    EXPECT_EQ(scene->skinType(), 0) << "the registry asked for the stick-man";
+    EXPECT_EQ(scene->bgImageName(), "emoji-jump-stick-bg.png");
+    scene->setLongBlockImageName("emoji-jump-nail.png");
+    EXPECT_EQ(scene->longBlockImageName(), "emoji-jump-nail.png");
+    EXPECT_FALSE(scene->shortBlockImageName());
+    // Read when a scene is shown: the next one draws its long sticks with it.
+    open(kGameSetGameTypeVovAzar);
+    EXPECT_EQ(scene->longBlockInfo()->imageName(), "emoji-jump-nail.png");
+    EXPECT_EQ(scene->blockInfoOfRight()->imageName(), "emoji-jump-nail.png");
+    EXPECT_EQ(scene->shortBlockInfo()->imageName(), "emoji-jump-block2.png");
+    VovAzarScene::resetForTesting();
+    VovAzarScene::setSkinType(1);
+    EXPECT_EQ(VovAzarScene::skinTypeOfClass(), 1);
+}
+
 // ---- Layout and play
 
 TEST_F(VovAzarSceneTest, TheRestingEmojiIsBelowLevelZeroAndClearOfTheFallLineOnEveryProfile) {

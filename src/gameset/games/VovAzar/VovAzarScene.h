@@ -63,10 +63,10 @@ public:
     static void setBGImageName(const std::string& name);
     static void setEmojiImageName(const std::string& name);
     static void resetForTesting();
+    // The pictures' names, read and written on the class-level records (the background's and the emoji's
+    // through the class-level setters above); each setter takes the device and language variant of the name.
     std::optional<std::string> bgImageName() const;
-    void setBgImageName(const std::string& name) { setBGImageName(name); }
     std::optional<std::string> emojiImageName() const;
-    void setEmojiImageNameOfClass(const std::string& name) { setEmojiImageName(name); }
     std::optional<std::string> longBlockImageName() const;
     void setLongBlockImageName(const std::string& name);
     std::optional<std::string> shortBlockImageName() const;
