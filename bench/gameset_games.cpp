@@ -69,6 +69,8 @@ const Game kGames[] = {
     {kGameSetGameTypeDaroriraRava, "DaroriraRava", playDaroriraRava, 120},
     {kGameSetGameTypeRadorEdidaz, "RadorEdidaz", playRadorEdidaz, 240},
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
+    {kGameSetGameTypeVovAzar, "VovAzar", playVovAzarUnderEightLevels, 120},
+    {kGameSetGameTypeVovAzarDark, "VovAzarDark", playVovAzarUnderEightLevels, 120},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},

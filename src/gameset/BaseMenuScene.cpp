@@ -24,6 +24,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/Log.h"
@@ -112,10 +113,11 @@ void BaseMenuScene::resetForTesting() {
 std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
-    // The skins of VovAzar, ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+    // The skins of ZadeDaduvAdar and RavavuRev go to their scenes as they land.
     const std::int64_t skin = useStickManSkin() ? 1 : 0;
     RududAduvozEduzeScene::setSkinType(skin);
     AABBScene::setSkinType(skin);
+    VovAzarScene::setSkinType(skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
@@ -126,6 +128,14 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<AABBScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeRadorEdidaz:
         return make<RududAduvozEduzeScene>(size, false);
+    case kGameSetGameTypeVovAzar:
+        return make<VovAzarScene>(size, 0);
+    case kGameSetGameTypeVovAzarPlus:
+        return make<VovAzarScene>(size, 1);
+    case kGameSetGameTypeVovAzarDark:
+        return make<VovAzarScene>(size, 3);
+    case kGameSetGameTypeVovAzarDarkPlus:
+        return make<VovAzarScene>(size, 4);
     case kGameSetGameTypeRadorEdidazPlus:
         return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:

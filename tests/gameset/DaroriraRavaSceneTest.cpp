@@ -161,7 +161,7 @@ TEST_F(DaroriraRavaSceneTest, TheRegistryBuildsOnlyTheGamesItHas) {
     EXPECT_FALSE(BaseMenuScene::getSceneByType(-1));
     EXPECT_TRUE(log.hasMessage("Unknown type: -1", LogFlagError));
     log.clear();
-    EXPECT_FALSE(BaseMenuScene::getSceneByType(3));
-    EXPECT_TRUE(log.contains("VovAzar", LogFlagError));
+    EXPECT_FALSE(BaseMenuScene::getSceneByType(13));
+    EXPECT_TRUE(log.contains("DizedeVazore8", LogFlagError));
     EXPECT_TRUE(std::dynamic_pointer_cast<DaroriraRavaScene>(BaseMenuScene::getSceneByType(14)));
 }

@@ -20,6 +20,7 @@
 #include "RuvuvIvidPlayer.h"
 #include "SprinkleOfPongPlayer.h"
 #include "StuckAngles.h"
+#include "VovAzarPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"
 #include "engine/TavikSKView.h"
@@ -38,6 +39,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/host/HostTestDriver.h"
@@ -230,6 +232,22 @@ inline void playSprinkleOfPongTenHits(HostTestDriver& driver, int frame) {
 // Every ball met: a game that runs for ever.
 inline void playSprinkleOfPongForever(HostTestDriver& driver, int frame) {
     playSprinkleOfPong(driver, frame, std::numeric_limits<std::int64_t>::max());
+// The jumper's rhythm player: touches on a seeded beat until an obstacle or the fall ends the game.
+inline void playVovAzar(HostTestDriver& driver, int frame) {
+    static std::optional<vovazarplayer::RhythmPlayer> player;
+    if (frame == 0 || !player) player.emplace(3);
+    auto scene = std::dynamic_pointer_cast<VovAzarScene>(shownScene());
+    if (scene && player->wantsTouch(*scene)) touchScreen(driver);
+}
+
+// The jumper resting under eight levels (levels 1 to 7 drawn at once above the scene's level 0): their
+// obstacles turn and slide, and the passing and falling tests run, for as long as it is played. A jump from
+// rest reaches level 0's obstacles, so it never touches.
+inline void playVovAzarUnderEightLevels(HostTestDriver& /*driver*/, int frame) {
+    auto scene = std::dynamic_pointer_cast<VovAzarScene>(shownScene());
+    if (!scene || frame != 0) return;
+    for (std::int64_t level = 1; level < 8; ++level)
+        scene->drawBlockForLevel(level);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -15,6 +15,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/UserDefaults.h"
@@ -42,6 +43,26 @@ PROFILE_SCREEN(RadorEdidazGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRadorEdidazPlus);
     EXPECT_TRUE(std::dynamic_pointer_cast<RududAduvozEduzeScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(VovAzarGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeVovAzar);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VovAzarScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(VovAzarPlusGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeVovAzarPlus);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VovAzarScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(VovAzarDarkGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeVovAzarDark);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VovAzarScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(VovAzarDarkPlusGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeVovAzarDarkPlus);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VovAzarScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {

@@ -33,6 +33,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
@@ -104,6 +105,7 @@ inline void resetGameSet() {
     TavikAD::resetForTesting();
     AABBScene::resetForTesting();
     ZododozuvEdoScene::resetForTesting();
+    VovAzarScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 
