@@ -474,6 +474,43 @@ TEST_F(DozerOduzSceneTest, OnlyTheCloudFliesAtARandomHeight) {
     EXPECT_GT(cloudHeights.size(), 2u);
 }
 
+TEST_F(DozerOduzSceneTest, ChangeCharacterBringsBackAStartScreenAndTheOverVariantOfItsElements) {
+    start();
+    touch();
+    frames(200);
+    ASSERT_TRUE(scene->isGameStart());
+    scene->changeCharacter();
+    EXPECT_FALSE(scene->isGameStart());
+    EXPECT_FALSE(scene->isGameOver());
+    EXPECT_FALSE(scene->isInJump());
+    EXPECT_EQ(scene->score(), 0);
+    EXPECT_EQ(scene->scoreLabel()->text(), "HI");
+    EXPECT_TRUE(scene->gameNode()->parent());
+    EXPECT_TRUE(scene->contentLayer()->children().empty());
+    EXPECT_TRUE(scene->barrierLayer()->children().empty());
+    EXPECT_EQ(scene->textureActions().size(), 1u) << "the animations are made anew";
+    // One figure, one floor, one set of tiles: nothing of the old screen is left.
+    std::size_t tiles = 0;
+    for (const auto& child : scene->children())
+        tiles += child->name().rfind("scene index = ", 0) == 0;
+    EXPECT_EQ(tiles, scene->tileScenes().size());
+    EXPECT_TRUE(scene->man()->parent());
+    EXPECT_NEAR(scene->physicsWorld().gravity().dy, -scene->gravity(), 1e-6);
+    // The new screen plays.
+    touch();
+    EXPECT_TRUE(scene->isGameStart());
+    EXPECT_TRUE(scene->isInJump());
+
+    // The game-over variant: a button from "restart" and "GAME OVER" in the scene.
+    scene->prepareForPlay(true);
+    EXPECT_EQ(scene->gameLabel()->text(), "GAME OVER");
+    EXPECT_EQ(scene->gameLabel()->parent().get(), scene.get());
+    auto layout = BaseGameSetSharedObject::instance()->resources(DozerOduzScene::kLayoutName);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(scene->gameNode()->size().width,
+              UIInfo::infoWithData(*layout, "restart")->imageRect().size.width);
+}
+
 // Each character, played by the seeded player for a few jumps and then left alone, dies on an obstacle:
 // its best is stored at once, it blinks, and the over scene comes 1.2 s later, once.
 class DozerOduzCharacterTest : public DozerOduzSceneTest, public testing::WithParamInterface<std::int64_t> {};
