@@ -78,6 +78,7 @@ const Game kGames[] = {
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodi+", playReredazeDuro, 150},
     {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDoveAtThirtyTaps, 120},
+    {kGameSetGameTypeDozerOduz, "DozerOduz", playDozerOduz, 300},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/gl/GLTexture.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIGraphics.h"
@@ -212,6 +213,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         if (const auto& texture = sprite->texture()) {
             ContentTexture content = cache_.image(texture->image());
             if (!content) return;
+            // Pixel art asks for its texels enlarged as blocks.
+            if (texture->filteringMode() == SKTextureFilteringMode::Nearest)
+                content.texture->setLinearFiltering(false);
             list.addQuad(content.texture, content.contentId, quad, size, alpha, sprite->color(),
                          sprite->colorBlendFactor(), flipped(texture->textureRect()), blend);
         } else {

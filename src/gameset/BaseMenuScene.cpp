@@ -16,6 +16,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -145,6 +146,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeDovodeDove:
         return make<DovodeDoveScene>(size, type);
+    case kGameSetGameTypeDozerOduz:
+        return make<DozerOduzScene>(size);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRidodOdiva:

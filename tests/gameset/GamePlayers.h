@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DovodeDovePlayer.h"
+#include "DozerOduzPlayer.h"
 #include "GameSetRoadSupport.h"
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
@@ -31,6 +32,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
@@ -191,6 +193,14 @@ inline void playDovodeDoveAtThirtyTaps(HostTestDriver& driver, int frame) {
     playDovodeDove(driver, frame);
     auto scene = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
     if (scene && scene->tapTimes() > 30) scene->setTapTimes(30);
+}
+
+// The runner player: starts the game, then jumps each group of obstacles.
+inline void playDozerOduz(HostTestDriver& driver, int frame) {
+    static std::optional<dozeroduz::Player> player;
+    if (frame == 0 || !player) player.emplace(3, std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<DozerOduzScene>(shownScene());
+    if (scene && player->wantsTouch(*scene)) touchScreen(driver);
 }
 
 // The Santa player: taps at the moment a jump would have the most room.

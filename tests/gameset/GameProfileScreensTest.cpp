@@ -6,6 +6,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
@@ -73,6 +74,14 @@ PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeDovodeDove);
     EXPECT_TRUE(std::dynamic_pointer_cast<DovodeDoveScene>(run.shownScene()));
+});
+
+// The runner's start screen: best score, sound switch and play button over the scenery.
+PROFILE_SCREEN(DozerOduzGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDozerOduz);
+    auto game = std::dynamic_pointer_cast<DozerOduzScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->gameNode() && game->gameNode()->parent());
 });
 
 PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {

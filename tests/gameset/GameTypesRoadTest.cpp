@@ -49,6 +49,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDiviZodi, "DiviZodi", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDiviZodiPlus, "DiviZodiPlus", gameplayers::playReredazeDuro, 900, 5},
     {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
+    {kGameSetGameTypeDozerOduz, "DozerOduz", gameplayers::playDozerOduz, 900, 5},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
     {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", gameplayers::playSprinkleOfPongTenHits, 60 * 60, 10},

@@ -243,6 +243,41 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
 
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
 // and a sprite of an all-clear picture; what can is drawn.
+TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&scene](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(UIColor::blackColor());
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    // Two texels, red then blue, drawn 100 points wide: each texel covers a 50-point block. (Each sprite
+    // gets its own picture: filtering belongs to the picture's GL texture.)
+    const auto texels = [] {
+        return makeImage(2, 1, [](int x, int) {
+            return x == 0 ? std::array<int, 4>{255, 0, 0, 255} : std::array<int, 4>{0, 0, 255, 255};
+        });
+    };
+    auto blocks = SKTexture::textureWithImage(texels());
+    blocks->setFilteringMode(SKTextureFilteringMode::Nearest);
+    auto sprite = SKSpriteNode::spriteNodeWithTexture(blocks, CGSizeMake(100, 20));
+    sprite->setPosition({100, 150});
+    scene->addChild(sprite);
+    // The same texels smoothed, for comparison.
+    auto smooth =
+        SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(texels()), CGSizeMake(100, 20));
+    smooth->setPosition({100, 50});
+    scene->addChild(smooth);
+    auto shot = driver->screenshot();
+    // Just left of the seam: red as it is; smoothed, already mixed with the blue.
+    EXPECT_TRUE(colorNear(shot, 97, 50, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 103, 50, {0, 0, 255, 255}));
+    EXPECT_FALSE(colorNear(shot, 97, 150, {255, 0, 0, 255}));
+}
+
 TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
     std::shared_ptr<SKScene> scene;
     auto delegate = std::make_shared<BlockAppDelegate>();
