@@ -242,6 +242,8 @@ inline void playSprinkleOfPongTenHits(HostTestDriver& driver, int frame) {
 // Every ball met: a game that runs for ever.
 inline void playSprinkleOfPongForever(HostTestDriver& driver, int frame) {
     playSprinkleOfPong(driver, frame, std::numeric_limits<std::int64_t>::max());
+}
+
 // The jumper's rhythm player: touches on a seeded beat until an obstacle or the fall ends the game.
 inline void playVovAzar(HostTestDriver& driver, int frame) {
     static std::optional<vovazarplayer::RhythmPlayer> player;
