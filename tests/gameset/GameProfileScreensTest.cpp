@@ -4,6 +4,7 @@
 #include "RuvevoDavarTestSupport.h"
 #include "foundation/UIInfo.h"
 #include "gameset/games/AABB/AABBScene.h"
+#include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -44,6 +45,11 @@ PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRarodUver);
     EXPECT_TRUE(std::dynamic_pointer_cast<RarodUverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(RovuzuRavaGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRovuzuRava);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AcrossRoadsScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
