@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameSetRoadSupport.h"
+#include "foundation/UIInfo.h"
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKPhysicsBody.h"
@@ -65,7 +66,8 @@ public:
                 if (meets > best) {
                     best = meets;
                     bestHolds.assign(1, hold);
-                } else if (meets == best && std::find(bestHolds.begin(), bestHolds.end(), hold) == bestHolds.end()) {
+                } else if (meets == best &&
+                           std::find(bestHolds.begin(), bestHolds.end(), hold) == bestHolds.end()) {
                     bestHolds.push_back(hold);
                 }
             }
@@ -101,7 +103,8 @@ private:
                 speed = (x - it->second) * 60;
             if (speed == 0) speed = lastSpeed_[car.get()];
             lastSpeed_[car.get()] = speed;
-            if (car->physicsBody()) cars.push_back({x, car->position().y + layerY, speed, halfExtent(*car->physicsBody())});
+            if (car->physicsBody())
+                cars.push_back({x, car->position().y + layerY, speed, halfExtent(*car->physicsBody())});
         }
         lastX_ = std::move(seen);
         std::erase_if(lastSpeed_, [&](const auto& entry) { return !lastX_.contains(entry.first); });

@@ -61,8 +61,12 @@ protected:
     double sceneY(const SKNode& node) const {
         return scene->convertPointFromNode(node.position(), *node.parent()).y;
     }
-    std::int64_t played(const char* name) const { return std::count(sink->played.begin(), sink->played.end(), name); }
-    std::shared_ptr<OverSceneV2> overScene() const { return std::dynamic_pointer_cast<OverSceneV2>(view->scene()); }
+    std::int64_t played(const char* name) const {
+        return std::count(sink->played.begin(), sink->played.end(), name);
+    }
+    std::shared_ptr<OverSceneV2> overScene() const {
+        return std::dynamic_pointer_cast<OverSceneV2>(view->scene());
+    }
 
     static std::string imageOf(const SKSpriteNode& sprite) {
         return sprite.texture() ? sprite.texture()->imageName() : "";
@@ -199,7 +203,9 @@ TEST_F(AcrossRoadsSceneTest, EachRoadHasTwoOrThreeLanesOfOneCarAndOneToThreeTree
         EXPECT_NEAR(road.lower->position().y, lower, 1e-6);
         for (std::size_t lane = 0; lane < road.cars.size(); ++lane) {
             const double edge = road.lower->position().y + double(lane) * scene->driveWayInterval();
-            if (lane > 0) EXPECT_NEAR(road.dashed[lane - 1]->position().y, edge, 1e-6);
+            if (lane > 0) {
+                EXPECT_NEAR(road.dashed[lane - 1]->position().y, edge, 1e-6);
+            }
             EXPECT_NEAR(road.cars[lane]->position().y, edge + scene->driveInterval(), 1e-6);
         }
         EXPECT_NEAR(road.upper->position().y - road.lower->position().y,
@@ -213,7 +219,8 @@ TEST_F(AcrossRoadsSceneTest, EachRoadHasTwoOrThreeLanesOfOneCarAndOneToThreeTree
             EXPECT_EQ(sprite->zPosition(), 1);
             treeImages.insert(imageOf(*sprite));
             // The slot from the tree's left edge, in the line's space from its left end.
-            const double left = sprite->position().x - sprite->size().width / 2 + road.upper->size().width / 2;
+            const double left =
+                sprite->position().x - sprite->size().width / 2 + road.upper->size().width / 2;
             const double slot = (left - tree.imageRect().origin.x) / slotStep;
             EXPECT_NEAR(slot, std::round(slot), 1e-6);
             slots.insert(std::lround(slot));
@@ -224,14 +231,19 @@ TEST_F(AcrossRoadsSceneTest, EachRoadHasTwoOrThreeLanesOfOneCarAndOneToThreeTree
         ASSERT_LE(slots.size(), 3u);
         EXPECT_GE(*slots.begin(), 0);
         EXPECT_LE(*slots.rbegin(), 3);
-        if (slots.size() == 3) EXPECT_TRUE(!slots.contains(1) || !slots.contains(2));
-        if (slots.size() == 2) EXPECT_FALSE(slots.contains(1) && slots.contains(2));
+        if (slots.size() == 3) {
+            EXPECT_TRUE(slots.contains(0) && slots.contains(3)) << "the empty slot is 1 or 2";
+        }
+        if (slots.size() == 2) {
+            EXPECT_FALSE(slots.contains(1) && slots.contains(2)) << "never both middle slots";
+        }
     }
     EXPECT_EQ(lanes.size(), 2u);
     EXPECT_GT(lanes[2], 100);
     EXPECT_GT(lanes[3], 100);
     EXPECT_EQ(trees.size(), 3u);
-    EXPECT_EQ(treeImages, (std::set<std::string>{"play-crossy-road-tree0.png", "play-crossy-road-tree1.png"}));
+    EXPECT_EQ(treeImages,
+              (std::set<std::string>{"play-crossy-road-tree0.png", "play-crossy-road-tree1.png"}));
     // Every car's body, kind and lane.
     for (const auto& car : scene->itemNodeArray()) {
         const auto& body = *car->physicsBody();
@@ -260,7 +272,12 @@ TEST_F(AcrossRoadsSceneTest, TheWalkIsSlowFastAtOnceDuringAHoldAndStepsBackAfter
         bool walkSound;
     } steps[] = {
         {"slow by itself", [] {}, 180, false},
-        {"a press held past 0.08 s", [&] { touch(UITouchPhase::Began); frames(6); }, 680, true},
+        {"a press held past 0.08 s",
+         [&] {
+             touch(UITouchPhase::Began);
+             frames(6);
+         },
+         680, true},
         {"still held", [] {}, 680, true},
         {"released: back down at once", [&] { touch(UITouchPhase::Ended); }, 180, false},
     };
@@ -290,25 +307,39 @@ TEST_F(AcrossRoadsSceneTest, AShortTapMakesNoHoldAPressOrAPanDoesAndACancelledHo
     const CGPoint moved = CGPointMake(kMiddle.x + 40, kMiddle.y - 60);
     const struct {
         const char* what;
-        std::function<void(AcrossRoadsSceneTest&)> begin;
+        std::function<void()> begin;
         bool holds;
         UITouchPhase end;
     } cases[] = {
-        {"a tap of 0.05 s", [](auto& t) { t.touch(UITouchPhase::Began); frames(3); }, false, UITouchPhase::Ended},
-        {"a press of 0.1 s", [](auto& t) { t.touch(UITouchPhase::Began); frames(6); }, true, UITouchPhase::Ended},
+        {"a tap of 0.05 s",
+         [this] {
+             touch(UITouchPhase::Began);
+             frames(3);
+         },
+         false, UITouchPhase::Ended},
+        {"a press of 0.1 s",
+         [this] {
+             touch(UITouchPhase::Began);
+             frames(6);
+         },
+         true, UITouchPhase::Ended},
         {"a pan",
-         [moved](auto& t) {
-             t.touch(UITouchPhase::Began);
-             t.touch(UITouchPhase::Moved, moved);
+         [this, moved] {
+             touch(UITouchPhase::Began);
+             touch(UITouchPhase::Moved, moved);
              frames(1);
          },
          true, UITouchPhase::Ended},
-        {"a press taken away", [](auto& t) { t.touch(UITouchPhase::Began); frames(6); }, true,
-         UITouchPhase::Cancelled},
+        {"a press taken away",
+         [this] {
+             touch(UITouchPhase::Began);
+             frames(6);
+         },
+         true, UITouchPhase::Cancelled},
         {"a pan taken away",
-         [moved](auto& t) {
-             t.touch(UITouchPhase::Began);
-             t.touch(UITouchPhase::Moved, moved);
+         [this, moved] {
+             touch(UITouchPhase::Began);
+             touch(UITouchPhase::Moved, moved);
              frames(1);
          },
          true, UITouchPhase::Cancelled},
@@ -317,7 +348,7 @@ TEST_F(AcrossRoadsSceneTest, AShortTapMakesNoHoldAPressOrAPanDoesAndACancelledHo
         SCOPED_TRACE(c.what);
         view->presentScene(nullptr);
         start();
-        c.begin(*this);
+        c.begin();
         EXPECT_TRUE(scene->isGameStart()) << "any first touch starts the walk";
         EXPECT_EQ(scene->isLongPress(), c.holds);
         touch(c.end, c.end == UITouchPhase::Ended ? kMiddle : moved);
@@ -359,9 +390,7 @@ TEST_F(AcrossRoadsSceneTest, RoadsScrolledAThirdOfTheSceneBelowLeaveWithTheirCar
 }
 
 TEST_F(AcrossRoadsSceneTest, TwoCarsOnTheFigureEndTheGameOnceAndTheOverSceneFollows) {
-    const struct {
-        std::int64_t storedBest, bestAfter;
-    } cases[] = {{2, 3}, {9, 9}};
+    const struct { std::int64_t storedBest, bestAfter; } cases[] = {{2, 3}, {9, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.storedBest);
         defaults().setInteger("RovuzuRava_score", c.storedBest);

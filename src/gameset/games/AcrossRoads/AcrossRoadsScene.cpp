@@ -112,9 +112,10 @@ void AcrossRoadsScene::drawBackground() {
 }
 
 void AcrossRoadsScene::initData() {
-    driveInterval_ = carInfo_ && dashedInfo_
-                         ? std::fabs(CGRectGetMidY(carInfo_->imageRect()) - CGRectGetMidY(dashedInfo_->imageRect()))
-                         : 0;
+    driveInterval_ =
+        carInfo_ && dashedInfo_
+            ? std::fabs(CGRectGetMidY(carInfo_->imageRect()) - CGRectGetMidY(dashedInfo_->imageRect()))
+            : 0;
     driveWayInterval_ = dashedInfo_ ? dashedInfo_->imageAdditionalInfo1() : 0;
     roadSideInterval_ = lineInfo_ ? lineInfo_->imageAdditionalInfo1() : 0;
     lastHeight_ = size().height / 2 - roadSideInterval_;
@@ -202,12 +203,14 @@ void AcrossRoadsScene::drawTreeWithLineNode(const std::shared_ptr<SKSpriteNode>&
     }
 }
 
-void AcrossRoadsScene::drawTreeWithLineNode(const std::shared_ptr<SKSpriteNode>& lineNode, std::int64_t count) {
+void AcrossRoadsScene::drawTreeWithLineNode(const std::shared_ptr<SKSpriteNode>& lineNode,
+                                            std::int64_t count) {
     if (!treeInfo_ || !lineNode) return;
     auto info = treeInfo_->copy();
     info->setImageName(fmt::format("play-crossy-road-tree{}.png", Probability::randomInteger(2)));
     info->setImageRect(treeInfo_->getIconFrame(long(count), kAcrossRoadsTreeSlots, false));
-    if (auto tree = SKSpriteNodeGame::spriteNodeWithInfo(info, lineNode)) tree->setZPosition(kAcrossRoadsTreeZ);
+    if (auto tree = SKSpriteNodeGame::spriteNodeWithInfo(info, lineNode))
+        tree->setZPosition(kAcrossRoadsTreeZ);
 }
 
 // ---- Cars
@@ -218,7 +221,8 @@ std::int64_t AcrossRoadsScene::randomDirection() {
 
 std::shared_ptr<SKSpriteNode> AcrossRoadsScene::drawCarWithYCoordinate(double y) {
     if (!carInfo_ || !bgLayer_) return nullptr;
-    const double duration = Probability::randomFloatWithMin(kAcrossRoadsMinDriveTime, kAcrossRoadsMaxDriveTime);
+    const double duration =
+        Probability::randomFloatWithMin(kAcrossRoadsMinDriveTime, kAcrossRoadsMaxDriveTime);
     const std::int64_t direction = randomDirection();
     const double w = carInfo_->imageRect().size.width;
     const double dashedWidth = dashedInfo_ ? dashedInfo_->imageRect().size.width : size().width;
@@ -237,8 +241,8 @@ std::shared_ptr<SKSpriteNode> AcrossRoadsScene::drawCarWithYCoordinate(double y)
 
     const double inset = screenWidth() / kAcrossRoadsDesignWidth;
     const CGSize box = car->size();
-    auto body = SKPhysicsBody::bodyWithRectangleOfSize(
-        CGSizeMake(box.width - kAcrossRoadsCarInsetWidth * inset, box.height - kAcrossRoadsCarInsetHeight * inset));
+    auto body = SKPhysicsBody::bodyWithRectangleOfSize(CGSizeMake(
+        box.width - kAcrossRoadsCarInsetWidth * inset, box.height - kAcrossRoadsCarInsetHeight * inset));
     body->setCategoryBitMask(kCarCategory);
     body->setCollisionBitMask(kCarCategory);
     body->setContactTestBitMask(kCharacterCategory);
@@ -249,7 +253,8 @@ std::shared_ptr<SKSpriteNode> AcrossRoadsScene::drawCarWithYCoordinate(double y)
     return car;
 }
 
-std::shared_ptr<SKAction> AcrossRoadsScene::carActionWithMoveSpeed(double moveSpeed, std::int64_t direction) const {
+std::shared_ptr<SKAction> AcrossRoadsScene::carActionWithMoveSpeed(double moveSpeed,
+                                                                   std::int64_t direction) const {
     return SKAction::repeatActionForever(SKAction::moveByX(double(direction) * size().width, 0, moveSpeed));
 }
 
@@ -257,14 +262,16 @@ std::shared_ptr<SKAction> AcrossRoadsScene::carRunAction() {
     std::vector<std::shared_ptr<SKTexture>> frames;
     for (int i = 0; i < 2; ++i)
         frames.push_back(SKTexture::textureWithImageNamed(fmt::format("play-crossy-road-car{}.png", i)));
-    return SKAction::repeatActionForever(SKAction::animateWithTextures(std::move(frames), kAcrossRoadsCarFrameTime));
+    return SKAction::repeatActionForever(
+        SKAction::animateWithTextures(std::move(frames), kAcrossRoadsCarFrameTime));
 }
 
 std::shared_ptr<SKAction> AcrossRoadsScene::characterAction() {
     std::vector<std::shared_ptr<SKTexture>> frames;
     for (int i = 0; i < kAcrossRoadsRunFrames; ++i)
         frames.push_back(SKTexture::textureWithImageNamed(fmt::format("play-crossy-road-run{}.png", i)));
-    return SKAction::repeatActionForever(SKAction::animateWithTextures(std::move(frames), kAcrossRoadsRunFrameTime));
+    return SKAction::repeatActionForever(
+        SKAction::animateWithTextures(std::move(frames), kAcrossRoadsRunFrameTime));
 }
 
 // ---- The frame
@@ -314,7 +321,8 @@ void AcrossRoadsScene::repeatCarAction() {
         const CGPoint p = convertPointFromNode(car->position(), *bgLayer_);
         if (p.x > -w / 2 && p.x < right) continue;
         const double x = car->name() == "-1" ? right : -w / 2;
-        car->setPosition(CGPointMake(bgLayer_->convertPointFromNode(CGPointMake(x, p.y), *this).x, car->position().y));
+        car->setPosition(
+            CGPointMake(bgLayer_->convertPointFromNode(CGPointMake(x, p.y), *this).x, car->position().y));
     }
 }
 
