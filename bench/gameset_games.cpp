@@ -231,8 +231,7 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
     }
     state.counters["median_ms"] = median(cycles);
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
-    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0))
-        state.counters["score"] = double(play->score());
+    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0)) state.counters["score"] = double(play->score());
 }
 
 const bool kRegistered = [] {
