@@ -375,6 +375,8 @@ TEST_F(AcrossRoadsSceneTest, TheScoreIsTheWalkedDistanceInWholeHundredsOfPoints)
 }
 
 TEST_F(AcrossRoadsSceneTest, RoadsScrolledAThirdOfTheSceneBelowLeaveWithTheirCarsAndTrees) {
+    // No car meets the figure here, whatever lies on its way.
+    scene->characterNode()->physicsBody()->setContactTestBitMask(0);
     startWalk();
     frames(1);
     const double H = scene->size().height;
