@@ -55,25 +55,28 @@ public:
     bool wantsHold(const AcrossRoadsScene& scene) {
         const auto& figure = scene.characterNode();
         if (scene.isGameOver() || !figure || !figure->physicsBody()) return false;
-        std::vector<Car> cars = watchCars(scene);
+        const std::vector<Car> cars = watchCars(scene);
         if (!scene.isGameStart()) return false;
 
-        double best = -1;
-        std::vector<bool> bestHolds;
+        // Plans that switch once; when every one of them meets a car, plans that switch twice.
+        Choice choice;
         for (const bool hold : {false, true})
-            for (const double switchAt : kSwitchTimes) {
-                const double meets = firstMeeting(scene, cars, hold, switchAt);
-                if (meets > best) {
-                    best = meets;
-                    bestHolds.assign(1, hold);
-                } else if (meets == best &&
-                           std::find(bestHolds.begin(), bestHolds.end(), hold) == bestHolds.end()) {
-                    bestHolds.push_back(hold);
-                }
-            }
-        if (bestHolds.size() == 1) return holding_ = bestHolds.front();
-        // Every first step is as good: keep the finger as it is, now and then changing it.
-        if (std::uniform_real_distribution<double>(0, 1)(random_) < 0.02) holding_ = !holding_;
+            for (int i = 1; i <= kSwitches; ++i)
+                choice.consider(hold, firstMeeting(scene, cars, Plan{hold, switchTime(i), kNever}));
+        for (int i = 1; i < kSwitches && choice.best < kNever; i += kCoarse)
+            for (int j = i + kCoarse; j < kSwitches; j += kCoarse)
+                for (const bool hold : {false, true})
+                    choice.consider(hold,
+                                    firstMeeting(scene, cars, Plan{hold, switchTime(i), switchTime(j)}));
+
+        const bool was = holding_;
+        if (choice.holds.size() == 1) {
+            holding_ = choice.holds.front();
+        } else if (std::uniform_real_distribution<double>(0, 1)(random_) < 0.02) {
+            // Every first step is as good: keep the finger as it is, now and then changing it.
+            holding_ = !holding_;
+        }
+        heldFrames_ = holding_ && was ? heldFrames_ + 1 : 0;
         return holding_;
     }
 
@@ -82,19 +85,44 @@ private:
         double x, y, speed;
         CGSize half;
     };
-    static constexpr double kHorizon = 2.0;
+    static constexpr double kHorizon = 3.0;
     static constexpr double kStep = 1.0 / 60;
     // A margin around both bodies, in points: the frames are coarser than the contacts.
     static constexpr double kMargin = 4;
     static constexpr double kNever = std::numeric_limits<double>::infinity();
-    static constexpr double kSwitchTimes[] = {0.2, 0.4, 0.7, 1.0, kNever};
+    // Plans switch at multiples of kSwitchStep within the horizon; twice-switching plans on every kCoarse-th.
+    static constexpr double kSwitchStep = 0.05;
+    static constexpr int kSwitches = int(kHorizon / kSwitchStep);
+    static constexpr int kCoarse = 3;
+    static double switchTime(int i) { return i >= kSwitches ? kNever : i * kSwitchStep; }
+
+    // The finger down while `hold` until `first`, then the other way until `second`, then back.
+    struct Plan {
+        bool hold;
+        double first, second;
+        bool down(double t) const { return (t < first || t >= second) ? hold : !hold; }
+    };
+    // The first steps of the plans that meet a car latest.
+    struct Choice {
+        double best = -1;
+        std::vector<bool> holds;
+        void consider(bool hold, double meets) {
+            if (meets > best) {
+                best = meets;
+                holds.assign(1, hold);
+            } else if (meets == best && std::find(holds.begin(), holds.end(), hold) == holds.end()) {
+                holds.push_back(hold);
+            }
+        }
+    };
 
     // The cars with their speeds from their steps since the last frame (a wrap or a new car: unknown, 0).
     std::vector<Car> watchCars(const AcrossRoadsScene& scene) {
         std::map<const SKNode*, double> seen;
         std::vector<Car> cars;
         const double layerY = scene.bgLayer() ? scene.bgLayer()->position().y : 0;
-        const double maxStep = scene.size().width / 60;
+        // A frame's step is at most a scene width a second; a wrap jumps more than a scene width.
+        const double maxStep = scene.size().width / 2;
         for (const auto& car : scene.itemNodeArray()) {
             const double x = car->position().x;
             seen[car.get()] = x;
@@ -111,10 +139,9 @@ private:
         return cars;
     }
 
-    // When the figure first meets a car (seconds from now; infinity for never within the horizon) with the
-    // finger down while `hold` until `switchAt`, then the other way.
-    static double firstMeeting(const AcrossRoadsScene& scene, const std::vector<Car>& cars, bool hold,
-                               double switchAt) {
+    // When the figure first meets a car (seconds from now; infinity for never within the horizon) on the
+    // plan.
+    double firstMeeting(const AcrossRoadsScene& scene, const std::vector<Car>& cars, const Plan& plan) const {
         const auto& figure = *scene.characterNode();
         const CGSize figureHalf = halfExtent(*figure.physicsBody());
         const double layerY = scene.bgLayer() ? scene.bgLayer()->position().y : 0;
@@ -123,9 +150,11 @@ private:
         const double carWidth = scene.carInfo() ? scene.carInfo()->imageRect().size.width : 0;
         const double period = scene.size().width + carWidth;
         bool fast = scene.isLongPress();
-        double heldFor = fast ? AcrossRoadsScene::kMinimumPressDuration : 0;
-        for (double t = 0; t <= kHorizon; t += kStep) {
-            const bool down = t < switchAt ? hold : !hold;
+        // A finger already down speeds the figure up once it has rested the long press's minimum.
+        double heldFor = fast ? AcrossRoadsScene::kMinimumPressDuration : holding_ ? heldFrames_ * kStep : 0;
+        for (int step = 0; step * kStep <= kHorizon; ++step) {
+            const double t = step * kStep;
+            const bool down = plan.down(t);
             heldFor = down ? heldFor + kStep : 0;
             fast = down && (fast || heldFor >= AcrossRoadsScene::kMinimumPressDuration);
             for (const auto& car : cars) {
@@ -143,6 +172,8 @@ private:
 
     std::mt19937 random_;
     bool holding_ = false;
+    // Frames the finger has been down since it went down.
+    int heldFrames_ = 0;
     std::map<const SKNode*, double> lastX_;
     std::map<const SKNode*, double> lastSpeed_;
 };
