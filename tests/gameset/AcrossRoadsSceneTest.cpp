@@ -305,44 +305,29 @@ TEST_F(AcrossRoadsSceneTest, AShortTapMakesNoHoldAPressOrAPanDoesAndACancelledHo
     EXPECT_EQ(longPress->minimumPressDuration(), 0.08);
 
     const CGPoint moved = CGPointMake(kMiddle.x + 40, kMiddle.y - 60);
+    // A finger resting for a number of frames, or moving away at once.
+    const auto rest = [this](int count) {
+        return [this, count] {
+            touch(UITouchPhase::Began);
+            frames(count);
+        };
+    };
+    const auto pan = [this, moved] {
+        touch(UITouchPhase::Began);
+        touch(UITouchPhase::Moved, moved);
+        frames(1);
+    };
     const struct {
         const char* what;
         std::function<void()> begin;
         bool holds;
         UITouchPhase end;
     } cases[] = {
-        {"a tap of 0.05 s",
-         [this] {
-             touch(UITouchPhase::Began);
-             frames(3);
-         },
-         false, UITouchPhase::Ended},
-        {"a press of 0.1 s",
-         [this] {
-             touch(UITouchPhase::Began);
-             frames(6);
-         },
-         true, UITouchPhase::Ended},
-        {"a pan",
-         [this, moved] {
-             touch(UITouchPhase::Began);
-             touch(UITouchPhase::Moved, moved);
-             frames(1);
-         },
-         true, UITouchPhase::Ended},
-        {"a press taken away",
-         [this] {
-             touch(UITouchPhase::Began);
-             frames(6);
-         },
-         true, UITouchPhase::Cancelled},
-        {"a pan taken away",
-         [this, moved] {
-             touch(UITouchPhase::Began);
-             touch(UITouchPhase::Moved, moved);
-             frames(1);
-         },
-         true, UITouchPhase::Cancelled},
+        {"a tap of 0.05 s", rest(3), false, UITouchPhase::Ended},
+        {"a press of 0.1 s", rest(6), true, UITouchPhase::Ended},
+        {"a pan", pan, true, UITouchPhase::Ended},
+        {"a press taken away", rest(6), true, UITouchPhase::Cancelled},
+        {"a pan taken away", pan, true, UITouchPhase::Cancelled},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
