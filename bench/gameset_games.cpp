@@ -71,7 +71,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRadorEdidazPlus, "RadorEdidaz+", playRadorEdidaz, 240},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
-    {kGameSetGameTypeRovuzuRava, "RovuzuRava", acrossroads::play, 120},
+    {kGameSetGameTypeRovuzuRava, "RovuzuRava", acrossroads::playWithoutEnd, 120},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},

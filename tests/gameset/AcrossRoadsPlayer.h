@@ -201,4 +201,14 @@ inline void play(HostTestDriver& driver, int frame) {
     down = hold;
 }
 
+// The same on a figure no car can end: a game that runs for ever, walking, scrolling and adding and dropping
+// roads as a played one does, for the frame bench.
+inline void playWithoutEnd(HostTestDriver& driver, int frame) {
+    play(driver, frame);
+    auto scene = std::dynamic_pointer_cast<AcrossRoadsScene>(gamesettest::shownScene());
+    if (!scene || !scene->characterNode() || !scene->characterNode()->physicsBody()) return;
+    scene->characterNode()->physicsBody()->setCategoryBitMask(0);
+    scene->characterNode()->physicsBody()->setContactTestBitMask(0);
+}
+
 } // namespace acrossroads
