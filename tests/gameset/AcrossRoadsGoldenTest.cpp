@@ -26,6 +26,7 @@ TEST_F(AcrossRoadsGoldenTest, TheFigureWalkingAcrossTheRoads) {
     ASSERT_FALSE(game->isGameOver());
     EXPECT_GT(game->score(), 0);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "across-roads-running", kTolerance));
+    acrossroads::lift(*driver);
 }
 
 } // namespace

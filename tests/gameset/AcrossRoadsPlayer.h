@@ -178,27 +178,60 @@ private:
     std::map<const SKNode*, double> lastSpeed_;
 };
 
+// The driving player's finger: the player, whether the finger is down and where.
+struct Finger {
+    std::optional<Player> player;
+    bool down = false;
+    CGPoint at = CGPointZero;
+};
+
+inline Finger& finger() {
+    static Finger state;
+    return state;
+}
+
+// Lifts the finger when it is down: a test leaves no touch on the screen.
+inline void lift(HostTestDriver& driver) {
+    auto& f = finger();
+    if (f.down) driver.touch(UITouchPhase::Ended, f.at);
+    f.down = false;
+}
+
 // The player on the shown scene with the host's one finger at the scene's middle: a tap starts the walk,
-// then the finger goes down and up as the player wants.
+// then the finger goes down and up as the player wants (and up once the game is over).
 inline void play(HostTestDriver& driver, int frame) {
-    static std::optional<Player> player;
-    static bool down = false;
-    if (frame == 0 || !player) {
-        player.emplace(5);
-        down = false;
+    auto& f = finger();
+    if (frame == 0 || !f.player) {
+        f.player.emplace(5);
+        f.down = false;
     }
     auto scene = std::dynamic_pointer_cast<AcrossRoadsScene>(gamesettest::shownScene());
-    if (!scene || !scene->view()) return;
-    const CGPoint middle = scene->view()->convertPointToWindow(
-        scene->convertPointToView(CGPointMake(scene->size().width / 2, scene->size().height / 2)));
-    if (!scene->isGameStart() && !scene->isGameOver()) {
-        driver.touch(UITouchPhase::Began, middle);
-        driver.touch(UITouchPhase::Ended, middle);
+    if (!scene || !scene->view()) {
+        lift(driver);
         return;
     }
-    const bool hold = player->wantsHold(*scene);
-    if (hold != down) driver.touch(hold ? UITouchPhase::Began : UITouchPhase::Ended, middle);
-    down = hold;
+    f.at = scene->view()->convertPointToWindow(
+        scene->convertPointToView(CGPointMake(scene->size().width / 2, scene->size().height / 2)));
+    if (!scene->isGameStart() && !scene->isGameOver()) {
+        driver.touch(UITouchPhase::Began, f.at);
+        driver.touch(UITouchPhase::Ended, f.at);
+        return;
+    }
+    if (!f.player->wantsHold(*scene)) {
+        lift(driver);
+    } else if (!f.down) {
+        driver.touch(UITouchPhase::Began, f.at);
+        f.down = true;
+    }
+}
+
+// The same for 14 seconds, then the finger lifted and the figure left to walk slowly into a car.
+inline void playThenLetGo(HostTestDriver& driver, int frame) {
+    if (frame < 14 * 60) {
+        play(driver, frame);
+    } else {
+        lift(driver);
+    }
 }
 
 // The same on a figure no car can end: a game that runs for ever, walking, scrolling and adding and dropping
