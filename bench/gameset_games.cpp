@@ -73,6 +73,7 @@ const Game kGames[] = {
     {kGameSetGameTypeVovAzarDark, "VovAzarDark", playVovAzarUnderEightLevels, 120},
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
+    {kGameSetGameTypeRovuzuRava, "RovuzuRava", acrossroads::playWithoutEnd, 120},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},

@@ -14,6 +14,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/GameSetConfig.h"
 #include "gameset/games/AABB/AABBScene.h"
+#include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
@@ -150,6 +151,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<DozerOduzScene>(size);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
+    case kGameSetGameTypeRovuzuRava:
+        return make<AcrossRoadsScene>(size);
     case kGameSetGameTypeRidodOdiva:
         return make<RidodOdivaScene>(size);
     case kGameSetGameTypeRuvoviReza:

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "AcrossRoadsPlayer.h"
 #include "DovodeDovePlayer.h"
 #include "DozerOduzPlayer.h"
 #include "GameSetRoadSupport.h"

@@ -5,6 +5,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
+#include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
@@ -69,6 +70,11 @@ PROFILE_SCREEN(VovAzarDarkPlusGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRarodUver);
     EXPECT_TRUE(std::dynamic_pointer_cast<RarodUverScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(RovuzuRavaGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRovuzuRava);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AcrossRoadsScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
