@@ -19,6 +19,7 @@
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
 #include "ZaruVerePlayer.h"
+#include "ZivarOzPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"

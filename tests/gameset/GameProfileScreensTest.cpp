@@ -14,6 +14,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
@@ -54,6 +55,13 @@ PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
 PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeZaruVere);
     EXPECT_TRUE(std::dynamic_pointer_cast<ZaruVereScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZivarOz);
+    auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->isGameOver());
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {

@@ -32,6 +32,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -87,6 +88,7 @@ inline void resetGameSet() {
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
     AABBScene::resetForTesting();
+    ZivarOzScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 
