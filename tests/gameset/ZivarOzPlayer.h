@@ -39,6 +39,8 @@ public:
     double damping = 1.5;
     double maxBalloonLean = 0.06;
     double maxBallLean = 0.15;
+    // Keeps the plank level whatever the mode.
+    bool keepLevel = false;
 
     Player(std::uint32_t seed, std::int64_t targetLevel) : random_(seed), targetLevel_(targetLevel) {}
 
@@ -72,6 +74,7 @@ private:
     double targetAngle(const ZivarOzScene& scene) const {
         const auto& plank = *scene.plankNode();
         const double w = plank.size().width;
+        if (keepLevel) return 0;
         std::shared_ptr<SKNode> thorn, ball;
         for (const auto& child : scene.children()) {
             const auto& body = child->physicsBody();
@@ -129,17 +132,48 @@ inline void playZivarOz(HostTestDriver& driver, int frame) {
     playZivarOzLevels(driver, frame, 2);
 }
 
-// The bench's seesaw: balances for ever and keeps twenty bubbles up, the extra ones released under the
-// pivot, where they lift the plank without turning it.
+// The bench's seesaw: the level the registry built turned into one that never ends while the plank stays
+// level: a ball or the figures still to drop are taken away before their count starts, and the two
+// balloons (without the thorn, which rolls at any lean) and three people numbered 0 put on the plank. The
+// plank is kept level, with twenty bubbles kept up: the extra ones are released under the pivot, where they
+// lift the plank without turning it.
 inline void playZivarOzWithBubbles(HostTestDriver& driver, int frame) {
-    playZivarOzLevels(driver, frame, std::numeric_limits<std::int64_t>::max());
+    static std::optional<zivarozplayer::Player> player;
     auto scene = std::dynamic_pointer_cast<ZivarOzScene>(gamesettest::shownScene());
-    if (!scene || !scene->view() || !scene->plankNode() || frame % 4 != 2) return;
-    const double y = scene->touchNode() ? scene->touchNode()->position().y : 0;
-    const CGPoint pivot = CGPointMake(scene->plankNode()->position().x, y);
-    const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(pivot));
-    driver.touch(UITouchPhase::Began, point);
-    driver.touch(UITouchPhase::Ended, point);
+    if (!scene || !scene->view() || !scene->plankNode() || !scene->touchNode()) return;
+    if (frame == 0 || !player) {
+        player.emplace(5, std::numeric_limits<std::int64_t>::max());
+        player->keepLevel = true;
+        if (scene->mode() != ZivarOzScene::kBalloonMode && !scene->beginsCountDown()) {
+            scene->removeActionForKey(ZivarOzScene::kDropKey);
+            const auto children = scene->children(); // copied: taking them away changes the list
+            for (const auto& child : children) {
+                const auto& body = child->physicsBody();
+                if (body && body->categoryBitMask() > ZivarOzScene::kFixedPointCategory)
+                    child->removeFromParent();
+            }
+            scene->initBalloonGame();
+            if (auto thorn = std::find_if(scene->children().begin(), scene->children().end(),
+                                          [](const auto& child) {
+                                              return child->physicsBody() &&
+                                                     child->physicsBody()->categoryBitMask() ==
+                                                         ZivarOzScene::kThornCategory;
+                                          });
+                thorn != scene->children().end())
+                (*thorn)->removeFromParent();
+            for (int i = 0; i < 3; ++i)
+                scene->drawPeople();
+        }
+    }
+    auto tap = [&](CGPoint at) {
+        const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(at));
+        driver.touch(UITouchPhase::Began, point);
+        driver.touch(UITouchPhase::Ended, point);
+    };
+    if (const auto at = player->tapPoint(*scene))
+        tap(*at);
+    else if (frame % 4 == 2)
+        tap(CGPointMake(scene->plankNode()->position().x, scene->touchNode()->position().y));
 }
 
 } // namespace gameplayers
