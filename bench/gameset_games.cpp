@@ -84,6 +84,7 @@ const Game kGames[] = {
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
+    {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

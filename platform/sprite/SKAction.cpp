@@ -238,6 +238,14 @@ std::shared_ptr<SKAction> SKAction::speedTo(CGFloat speed, double duration) {
     return a;
 }
 
+std::shared_ptr<SKAction> SKAction::applyForce(CGVector force, double duration) {
+    auto a = make(Kind::ApplyForce, duration);
+    a->x_ = force.dx;
+    a->y_ = force.dy;
+    a->hasX_ = a->hasY_ = true;
+    return a;
+}
+
 double SKAction::duration() const {
     switch (kind_) {
     case Kind::Sequence: {
@@ -297,6 +305,7 @@ std::shared_ptr<SKAction> SKAction::reversedAction() const {
     auto r = copy();
     switch (kind_) {
     case Kind::MoveBy:
+    case Kind::ApplyForce:
         r->x_ = -x_;
         r->y_ = -y_;
         break;

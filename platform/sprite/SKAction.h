@@ -43,7 +43,8 @@ public:
         RemoveFromParent,
         Hide,
         Unhide,
-        Speed
+        Speed,
+        ApplyForce
     };
 
     static std::shared_ptr<SKAction> moveTo(CGPoint location, double duration);
@@ -104,6 +105,9 @@ public:
     // Calls the node's removeFromParent (an override included).
     static std::shared_ptr<SKAction> removeFromParent();
     static std::shared_ptr<SKAction> speedTo(CGFloat speed, double duration);
+    // Pushes the node's physics body with the force (as SKPhysicsBody::applyForce) on every physics step
+    // of the duration; nothing for a node without a body. Reversed: the opposite force.
+    static std::shared_ptr<SKAction> applyForce(CGVector force, double duration);
 
     Kind kind() const { return kind_; }
     // For groups and sequences, the total; for repeats, count times the child's; forever: infinity.

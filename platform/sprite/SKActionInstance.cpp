@@ -8,6 +8,7 @@
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKAudioSink.h"
 #include "platform/sprite/SKNode.h"
+#include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 
@@ -202,6 +203,13 @@ void SKActionInstance::apply(SKNode& node, double p) {
         }
         break;
     }
+    case SKAction::Kind::ApplyForce:
+        // Evaluated once a frame, before the frame's physics step, and the force acts on that step only: the
+        // frames that start inside the duration push, the one that reaches its end no more.
+        if (const auto& body = node.physicsBody(); body && elapsed_ < duration_ - kTimeEpsilon) {
+            body->applyForce(CGVectorMake(a.x(), a.y()));
+        }
+        break;
     case SKAction::Kind::CustomAction:
         if (a.customBlock()) {
             a.customBlock()(node, CGFloat(std::min(elapsed_, duration_)));

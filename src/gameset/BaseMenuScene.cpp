@@ -29,6 +29,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
+#include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
@@ -168,6 +169,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<SprinkleOfPongScene>(size);
     case kGameSetGameTypeZododozuvEdo:
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
+    case kGameSetGameTypeZivarOz:
+        return make<ZivarOzScene>(size, std::int64_t(0));
     default:
         break;
     }

@@ -25,6 +25,7 @@
 #include "VovAzarPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"
+#include "ZivarOzPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"

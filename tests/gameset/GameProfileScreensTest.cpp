@@ -20,6 +20,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
+#include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
@@ -98,6 +99,11 @@ PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
 PROFILE_SCREEN(SprinkleOfPongGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeSprinkleOfPong);
     EXPECT_TRUE(std::dynamic_pointer_cast<SprinkleOfPongScene>(run.shownScene()));
+PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZivarOz);
+    auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->isGameOver());
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {

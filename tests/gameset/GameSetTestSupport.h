@@ -35,6 +35,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
+#include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -106,6 +107,7 @@ inline void resetGameSet() {
     AABBScene::resetForTesting();
     ZododozuvEdoScene::resetForTesting();
     VovAzarScene::resetForTesting();
+    ZivarOzScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 

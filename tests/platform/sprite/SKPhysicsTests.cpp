@@ -384,3 +384,31 @@ TEST_F(PhysicsFixture, RingSectorBodiesAnswerForTheirBandOnly) {
         driver.step();
     }
 }
+
+TEST_F(PhysicsFixture, ForceActionsPushOnEveryStepOfTheirDurationOnly) {
+    scene->physicsWorld().setGravity({0, 0});
+    auto puck = box("puck", {100, 100}, {150, 150}); // mass 1
+    puck->physicsBody()->setLinearDamping(0);
+    auto push = SKAction::applyForce({300, 0}, 0.5);
+    puck->runAction(push);
+    driver.steps(30); // 300 points/s^2 for 30 steps of 1/60 s
+    EXPECT_NEAR(puck->physicsBody()->velocity().dx, 150, 0.05);
+    driver.steps(30);
+    EXPECT_NEAR(puck->physicsBody()->velocity().dx, 150, 0.05) << "no push after the duration";
+    EXPECT_FALSE(puck->hasActions());
+
+    // The reverse pushes the other way; an action removed halfway pushes no more.
+    puck->runAction(push->reversedAction(), "back");
+    driver.steps(15);
+    puck->removeActionForKey("back");
+    driver.steps(15);
+    EXPECT_NEAR(puck->physicsBody()->velocity().dx, 75, 0.05);
+
+    // A node without a body runs it to its end and is left alone.
+    auto plain = SKSpriteNode::spriteNodeWithColor(UIColor::whiteColor(), {10, 10});
+    scene->addChild(plain);
+    plain->runAction(SKAction::applyForce({0, 80}, 0.1));
+    driver.steps(10);
+    EXPECT_FALSE(plain->hasActions());
+    EXPECT_EQ(plain->position().y, 0);
+}
