@@ -99,6 +99,8 @@ PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
 PROFILE_SCREEN(SprinkleOfPongGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeSprinkleOfPong);
     EXPECT_TRUE(std::dynamic_pointer_cast<SprinkleOfPongScene>(run.shownScene()));
+});
+
 PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeZivarOz);
     auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
