@@ -23,6 +23,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
@@ -146,6 +147,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvuvIvidScene>(size);
     case kGameSetGameTypeZaruVere:
         return make<ZaruVereScene>(size);
+    case kGameSetGameTypeUU:
+        return make<UUScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     default:
         break;
     }

@@ -18,6 +18,7 @@
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
+#include "UUPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
@@ -34,6 +35,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
@@ -277,6 +279,37 @@ inline void playAABBThenMiss(HostTestDriver& driver, int frame) {
         return;
     }
     if (aabbClearanceAtBottom(*scene) < 0.05) touchScreen(driver);
+}
+
+// ---- UU
+
+// The pen-group player: fires each group when its places are as clear as the turning fruit allows.
+inline void playUU(HostTestDriver& driver, int frame) {
+    static std::optional<uuplayer::Player> player;
+    if (frame == 0 || !player) player.emplace();
+    auto scene = std::dynamic_pointer_cast<UUScene>(shownScene());
+    if (scene && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
+// The same for ten seconds, then a group fired onto stuck pens (a level that has some).
+inline void playUUThenMiss(HostTestDriver& driver, int frame) {
+    static std::optional<double> lastTurn;
+    auto scene = std::dynamic_pointer_cast<UUScene>(shownScene());
+    if (frame < 600 || !scene || !scene->star()) {
+        lastTurn.reset();
+        playUU(driver, frame);
+        return;
+    }
+    const double turn = scene->star()->zRotation();
+    const double landing = turn + (turn - lastTurn.value_or(turn)) * (UUScene::kFlightDuration * 60 + 1);
+    lastTurn = turn;
+    if (scene->isGameOver() || scene->ballInLaunch() || scene->pens().empty()) return;
+    const auto stuck = uuplayer::stuckAngles(*scene);
+    if (stuck.empty()) {
+        playUU(driver, frame);
+        return;
+    }
+    if (uuplayer::clearance(uuplayer::groupAngles(*scene), stuck, landing) < uuplayer::kDegree) touchScreen(driver);
 }
 
 } // namespace gameplayers

@@ -13,6 +13,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
@@ -77,6 +78,13 @@ PROFILE_SCREEN(RuvoviRezaGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RuvuvIvidGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvuvIvid);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvuvIvidScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(UUGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeUU);
+    auto game = std::dynamic_pointer_cast<UUScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->pens().empty()) << "the first group waits on the ring";
 });
 
 PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {

@@ -64,16 +64,30 @@ TEST(UUConfigTest, TheWrittenEntriesStandAsGiven) {
          kCross,
          {-120, -50, 90},
          {1, 1, 1}},
-        {38, {{45}, {450}, {225}, {225}, {135}, {135}, {315}, {315}, kCross, kCross}, kCross, {120, 50, -90}, {1, 1, 1}},
-        {39, {{45, 225}, kDiagonals, kCross, kDiagonals}, {0, 90, 180, 270, 45, 135}, {120, -90, 60, -90}, {0.5, 1, 1, 2}},
+        {38,
+         {{45}, {450}, {225}, {225}, {135}, {135}, {315}, {315}, kCross, kCross},
+         kCross,
+         {120, 50, -90},
+         {1, 1, 1}},
+        {39,
+         {{45, 225}, kDiagonals, kCross, kDiagonals},
+         {0, 90, 180, 270, 45, 135},
+         {120, -90, 60, -90},
+         {0.5, 1, 1, 2}},
         // The runs of bare angles of entries 46 to 48, each one group of four.
         {46, joined({{kDiagonals}, singles0, {kDiagonals}}), kCross, {120, 80, -80, -120}, {1, 2, 1, 2}},
         {47, joined({{kCross}, singles0, {kCross}}), kCross, {120, 80, -80, -120}, {1, 2, 1, 2}},
         {48, joined({{kDiagonals}, singles0, {kCross}}), kCross, {150, -120, 120, 150}, {1.5, 1.5, 1.5, 1.5}},
-        {53, {{0}, {0}, {180}, {180}, kDiagonals, {45}, {45}, {315}, {315}}, kEight, {150, -120, 120, 150},
+        {53,
+         {{0}, {0}, {180}, {180}, kDiagonals, {45}, {45}, {315}, {315}},
+         kEight,
+         {150, -120, 120, 150},
          {1.5, 1, 1.5, 1}},
-        {59, {{45, 135}, {45, 135}, kDiagonals, {45, 315}, {45, 315}, kDiagonals}, {0, 30, 60, 90, 180, 225, 270},
-         {150, -120, -80, 100}, {1, 0.7, 0.7, 1}},
+        {59,
+         {{45, 135}, {45, 135}, kDiagonals, {45, 315}, {45, 315}, kDiagonals},
+         {0, 30, 60, 90, 180, 225, 270},
+         {150, -120, -80, 100},
+         {1, 0.7, 0.7, 1}},
     };
     ASSERT_EQ(written.size(), 16u);
     for (const auto& row : written) {
@@ -112,7 +126,8 @@ std::vector<double> reachableTurns(const Angles& speeds, const Angles& durations
 // the turn that keeps it farthest from them.
 double passingGap(const Value& e) {
     Angles stuck = numbers(e["start_pens"].array());
-    const auto turns = reachableTurns(numbers(e["rotation_speed"].array()), numbers(e["rotation_duration"].array()));
+    const auto turns =
+        reachableTurns(numbers(e["rotation_speed"].array()), numbers(e["rotation_duration"].array()));
     double worst = 360;
     for (const Angles& group : groups(e["pens"].array())) {
         double best = -1;
@@ -198,13 +213,17 @@ TEST(UUConfigTest, EveryEntryKeepsTheTablesRules) {
             EXPECT_GE(start.size(), range.fewestStart);
             EXPECT_LE(start.size(), std::min<std::size_t>(range.mostStart, 8));
             if (start.empty()) withoutStart.push_back(i);
-            EXPECT_EQ(std::set<double>(start.begin(), start.end()).size(), start.size()) << "a start pen repeated";
+            EXPECT_EQ(std::set<double>(start.begin(), start.end()).size(), start.size())
+                << "a start pen repeated";
             for (double a : start)
                 EXPECT_TRUE(startAngles.contains(a)) << a;
 
             // The given entries 15 and 59 come closest; the others keep at least the 11.25 degrees of most.
             const double gap = passingGap(e);
-            EXPECT_GE(gap, i == 59 ? 7.5 : i == 15 ? 11 : 11.25) << "a group that can land only beside a stuck pen";
+            EXPECT_GE(gap, i == 59   ? 7.5
+                           : i == 15 ? 11
+                                     : 11.25)
+                << "a group that can land only beside a stuck pen";
         }
     }
     EXPECT_EQ(with450, std::vector<std::size_t>{38});

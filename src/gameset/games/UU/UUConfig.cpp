@@ -11,12 +11,12 @@ struct EntryRow {
     std::initializer_list<double> durations;
 };
 
-// pens (groups in firing order), start pens, rotation speeds, phase durations; the row's comment is its entry.
-// One phase up to entry 14, two from 15, three from 31, four from 39; the speeds, the pens and the stuck pens
-// grow along the table. Every entry can be passed: each group has a moment in the programme where all its
-// pens land at least 7.5 degrees from every stuck pen (most entries keep 11.25). The runs of single angles
-// in entries 46 to 48 are groups of four, so no entry has more than 10 groups. 450 (entry 38) flies from
-// where 90 does.
+// pens (groups in firing order), start pens, rotation speeds, phase durations; the row's comment is its
+// entry. One phase up to entry 14, two from 15, three from 31, four from 39; the speeds, the pens and the
+// stuck pens grow along the table. Every entry can be passed: each group has a moment in the programme where
+// all its pens land 11.25 degrees or more from every stuck pen (the given entry 59 allows 9). The runs of
+// single angles in entries 46 to 48 are groups of four, so no entry has more than 10 groups. 450 (entry 38)
+// flies from where 90 does.
 // clang-format off
 const EntryRow kEntries[] = {
     {{{0, 90, 180, 270}}, {}, {30}, {1}}, // 0
