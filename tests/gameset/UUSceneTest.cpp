@@ -158,9 +158,10 @@ TEST_F(UUSceneTest, APassBringsTheNextEntryWithTheOtherFruit) {
     touch();
     EXPECT_EQ(scene->currentShotPenNum(), 2) << "a tap during the pass does nothing";
 
-    RunLoop::main().runFor(1.25);
+    RunLoop::main().runFor(1.3);
     EXPECT_EQ(scene->star(), pineapple) << "1.2 s shown, then 0.2 s fading";
-    RunLoop::main().runFor(0.1);
+    EXPECT_LT(pineapple->alpha(), 1);
+    RunLoop::main().runFor(0.15);
     EXPECT_FALSE(pineapple->parent()) << "gone";
     EXPECT_NE(scene->star(), pineapple);
     EXPECT_EQ(scene->score(), 4);
@@ -189,7 +190,8 @@ TEST_F(UUSceneTest, AGroupFiredOntoStuckPensLosesIntoTheOverScene) {
     ASSERT_EQ(scene->score(), 2);
     ASSERT_TRUE(fireOntoAStuckPen());
     const auto group = scene->pens();
-    RunLoop::main().runFor(UUScene::kFlightDuration + kFrame);
+    for (int frame = 0; frame < 10 && !scene->isGameOver(); ++frame)
+        RunLoop::main().runFor(kFrame);
     EXPECT_TRUE(scene->isGameOver());
     EXPECT_FALSE(scene->ballInLaunch());
     for (const auto& pen : group)
@@ -245,7 +247,7 @@ TEST_F(UUSceneTest, ThePlaceOf450IsThePlaceOf90) {
     const CGPoint centre = scene->shootTargetPosition();
     EXPECT_NEAR(at.x, centre.x, 1e-3);
     EXPECT_GT(at.y, centre.y) << "straight above the fruit";
-    EXPECT_NEAR(std::remainder(scene->pens().front()->zRotation(), 2 * kPi), -kPi, 1e-4)
+    EXPECT_NEAR(std::fabs(std::remainder(scene->pens().front()->zRotation(), 2 * kPi)), kPi, 1e-4)
         << "pointing down at it";
 }
 
