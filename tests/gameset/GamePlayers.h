@@ -293,23 +293,14 @@ inline void playUU(HostTestDriver& driver, int frame) {
 
 // The same for ten seconds, then a group fired onto stuck pens (a level that has some).
 inline void playUUThenMiss(HostTestDriver& driver, int frame) {
-    static std::optional<double> lastTurn;
+    static uuplayer::Player player, misser;
+    if (frame == 0) player = misser = uuplayer::Player();
     auto scene = std::dynamic_pointer_cast<UUScene>(shownScene());
-    if (frame < 600 || !scene || !scene->star()) {
-        lastTurn.reset();
-        playUU(driver, frame);
-        return;
-    }
-    const double turn = scene->star()->zRotation();
-    const double landing = turn + (turn - lastTurn.value_or(turn)) * (UUScene::kFlightDuration * 60 + 1);
-    lastTurn = turn;
-    if (scene->isGameOver() || scene->ballInLaunch() || scene->pens().empty()) return;
-    const auto stuck = uuplayer::stuckAngles(*scene);
-    if (stuck.empty()) {
-        playUU(driver, frame);
-        return;
-    }
-    if (uuplayer::clearance(uuplayer::groupAngles(*scene), stuck, landing) < uuplayer::kDegree) touchScreen(driver);
+    if (!scene) return;
+    // Both watch the fruit every frame, so either knows its speed when its turn comes.
+    const bool fire = player.wantsToFire(*scene);
+    const bool miss = misser.wantsToMiss(*scene);
+    if ((frame < 600 || uuplayer::stuckAngles(*scene).empty()) ? fire : miss) touchScreen(driver);
 }
 
 } // namespace gameplayers

@@ -53,27 +53,44 @@ public:
         : enough_(enough), margin_(margin) {}
 
     bool wantsToFire(const UUScene& scene) {
-        if (!scene.star()) return false;
-        const double turn = scene.star()->zRotation();
-        const double last = lastTurn_.value_or(turn);
-        lastTurn_ = turn;
-        if (scene.isGameOver() || scene.ballInLaunch() || scene.pens().empty() || scene.hasTopNode())
-            return false;
+        const auto landingTurn = watch(scene);
+        if (!landingTurn) return false;
         const auto group = groupAngles(scene);
         const auto stuck = stuckAngles(scene);
-        // The fruit keeps its speed of the last frame through the flight (six frames, the landing on the
-        // seventh).
-        const double landingTurn = turn + (turn - last) * (UUScene::kFlightDuration * 60 + 1);
         double best = 0;
         for (int degree = 0; degree < 360; ++degree)
             best = std::max(best, clearance(group, stuck, degree * kDegree));
-        return clearance(group, stuck, landingTurn) >= std::min(enough_, best - margin_);
+        return clearance(group, stuck, *landingTurn) >= std::min(enough_, best - margin_);
+    }
+
+    // The opposite: whether a pen of the group would land on a stuck pen (within half a degree).
+    bool wantsToMiss(const UUScene& scene) {
+        const auto landingTurn = watch(scene);
+        return landingTurn && clearance(groupAngles(scene), stuckAngles(scene), *landingTurn) < kDegree / 2;
+    }
+
+    // The fruit's turn when a group fired now lands; nothing while no group can be fired or the fruit has
+    // only just come (its speed unknown).
+    std::optional<double> watch(const UUScene& scene) {
+        if (!scene.star()) return std::nullopt;
+        const double turn = scene.star()->zRotation();
+        const bool known = fruit_ == scene.star().get();
+        const double last = lastTurn_;
+        fruit_ = scene.star().get();
+        lastTurn_ = turn;
+        if (!known || scene.isGameOver() || scene.ballInLaunch() || scene.pens().empty() ||
+            scene.hasTopNode())
+            return std::nullopt;
+        // The fruit keeps its speed of the last frame through the flight (six frames, the landing on the
+        // seventh).
+        return turn + (turn - last) * (UUScene::kFlightDuration * 60 + 1);
     }
 
 private:
     double enough_;
     double margin_;
-    std::optional<double> lastTurn_;
+    const SKNode* fruit_ = nullptr;
+    double lastTurn_ = 0;
 };
 
 } // namespace uuplayer

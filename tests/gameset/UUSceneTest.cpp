@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "GameSetTestSupport.h"
 #include "UUPlayer.h"
@@ -24,6 +23,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kFrame = 1.0 / 60;
+// From a tap until the group has landed and its hits have sounded.
+constexpr double kLanding = UUScene::kFlightDuration + kFrame;
 
 class UUSceneTest : public GameSetTest {
 protected:
@@ -65,14 +66,9 @@ protected:
 
     // Fires the waiting group when a pen of it will land on a stuck pen.
     ::testing::AssertionResult fireOntoAStuckPen() {
-        std::optional<double> last;
+        uuplayer::Player misser;
         for (int frame = 0; frame < 1200; ++frame) {
-            const double turn = scene->star()->zRotation();
-            const double landing = turn + (turn - last.value_or(turn)) * 7;
-            last = turn;
-            if (!scene->ballInLaunch() &&
-                uuplayer::clearance(uuplayer::groupAngles(*scene), uuplayer::stuckAngles(*scene), landing) <
-                    0.5 * uuplayer::kDegree) {
+            if (misser.wantsToMiss(*scene)) {
                 touch();
                 return ::testing::AssertionSuccess();
             }
@@ -86,7 +82,7 @@ protected:
         const std::int64_t groups = scene->targetPenNum();
         for (std::int64_t g = 0; g < groups; ++g) {
             ASSERT_TRUE(fireWhenClear()) << "group " << g;
-            RunLoop::main().runFor(UUScene::kFlightDuration);
+            RunLoop::main().runFor(kLanding);
             ASSERT_FALSE(scene->isGameOver()) << "group " << g << " touched a stuck pen";
         }
     }
@@ -139,19 +135,19 @@ TEST_F(UUSceneTest, APassBringsTheNextEntryWithTheOtherFruit) {
     EXPECT_EQ(scene->penNumLabel()->text(), "4") << "the count drops by the group at the tap";
     EXPECT_EQ(scene->penLabel()->text(), "Insert 8 Pens");
     const int hits = played("zure-hit.mp3");
-    RunLoop::main().runFor(UUScene::kFlightDuration);
+    RunLoop::main().runFor(kLanding);
     EXPECT_EQ(stuckPens(), 10u);
     EXPECT_EQ(played("zure-hit.mp3"), hits + 4) << "one hit a pen";
     EXPECT_FALSE(scene->ballInLaunch()) << "the next group waits";
     EXPECT_EQ(scene->pens().size(), 4u);
 
     ASSERT_TRUE(fireWhenClear());
-    RunLoop::main().runFor(UUScene::kFlightDuration);
+    RunLoop::main().runFor(kLanding);
     EXPECT_EQ(stuckPens(), 14u);
     EXPECT_TRUE(scene->ballInLaunch()) << "closed between the last landing and the next level";
     EXPECT_FALSE(scene->isGameOver());
     auto pineapple = scene->star();
-    RunLoop::main().runFor(0.1);
+    RunLoop::main().runFor(0.1 + kFrame);
     EXPECT_TRUE(scene->isGameOver()) << "the pass has begun";
     EXPECT_EQ(pineapple->texture(), scene->appleTextures().front());
     EXPECT_EQ(played("zure-success.mp3"), 1);
@@ -193,6 +189,7 @@ TEST_F(UUSceneTest, AGroupFiredOntoStuckPensLosesIntoTheOverScene) {
     for (int frame = 0; frame < 10 && !scene->isGameOver(); ++frame)
         RunLoop::main().runFor(kFrame);
     EXPECT_TRUE(scene->isGameOver());
+    RunLoop::main().runFor(kFrame);
     EXPECT_FALSE(scene->ballInLaunch());
     for (const auto& pen : group)
         EXPECT_FALSE(pen->parent()) << "the flying pens go";
@@ -240,7 +237,7 @@ TEST_F(UUSceneTest, TheTableWrapsWhileTheLevelKeepsCounting) {
 TEST_F(UUSceneTest, ThePlaceOf450IsThePlaceOf90) {
     start(38);
     ASSERT_TRUE(fireWhenClear());
-    RunLoop::main().runFor(UUScene::kFlightDuration);
+    RunLoop::main().runFor(kLanding);
     ASSERT_FALSE(scene->isGameOver());
     ASSERT_EQ(scene->pens().size(), 1u);
     const CGPoint at = scene->pens().front()->position();
@@ -286,9 +283,9 @@ TEST_F(UUSceneTest, ThePenLabelReadsInTheInterfaceLanguage) {
     } cases[] = {{"en", "Insert 12 Pens"}, {"ar", "Insert 12 Pens"}, {"zh-Hans", "插入 12 支笔"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
+        // The device's language, as the program's --lang sets it.
+        DeviceProfile::setCurrent(DeviceProfile::current().withLanguage(c.language));
         defaults().setObject("AppleLanguages", Value(ValueArray{Value(c.language)}));
-        Bundle::mainBundle().resetForTesting();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         start(8);
         EXPECT_EQ(scene->penLabel()->text(), c.text);
     }
@@ -311,7 +308,7 @@ TEST_F(UUSceneTest, OfflinePassesAndFailsAreSilentWhileHitsPlay) {
         RunLoop::main().runFor(1.5);
         ASSERT_EQ(scene->score(), 1);
         ASSERT_TRUE(fireOntoAStuckPen());
-        RunLoop::main().runFor(UUScene::kFlightDuration + kFrame);
+        RunLoop::main().runFor(kLanding + kFrame);
         ASSERT_TRUE(scene->isGameOver());
         EXPECT_EQ(played("zure-fail.mp3"), c.fail);
     }
