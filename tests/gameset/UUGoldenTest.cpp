@@ -16,6 +16,8 @@ constexpr GoldenTolerance kTolerance{12, 0.005};
 TEST_F(UUGoldenTest, ALevelWithStartPensRunning) {
     if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     BaseGameSetSharedObject::instance()->setScore(3, "UU");
+    // The pens' colour is drawn as the scene is built.
+    Random::seed(5);
     auto portal = shownScene();
     auto game = std::dynamic_pointer_cast<UUScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeUU));
     ASSERT_TRUE(portal && portal->view() && game);
