@@ -337,12 +337,7 @@ void UUScene::fail() {
     star_->setAlpha(1);
     if (appleTextures_.size() > 1) star_->setTexture(appleTextures_.back());
     PenFruit::playSoundUnlessOffline(*this, BaseGameSetSharedObject::instance()->zureFailSoundAction());
-    auto grow = SKAction::scaleTo(3, 0.4);
-    grow->setTimingMode(SKActionTimingMode::EaseOut);
-    auto vanish = SKAction::scaleTo(0, 0.4);
-    vanish->setTimingMode(SKActionTimingMode::EaseOut);
-    star_->runAction(SKAction::sequence({SKAction::waitForDuration(0.6), grow, vanish}),
-                     weakly(self(), &UUScene::showOverScene));
+    star_->runAction(PenFruit::finale(weakly(self(), &UUScene::showOverScene)));
 }
 
 void UUScene::updateScore(std::int64_t value) {
