@@ -83,6 +83,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},
+    {kGameSetGameTypeUU, "UU", playUU, 180},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
 };

@@ -29,6 +29,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 inline constexpr GameSetGameType kGameSetGameTypeSprinkleOfPong = 33;
 inline constexpr GameSetGameType kGameSetGameTypeZivarOz = 34;
+inline constexpr GameSetGameType kGameSetGameTypeUU = 36;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

@@ -23,6 +23,7 @@
 #include "SprinkleOfPongPlayer.h"
 #include "StuckAngles.h"
 #include "VovAzarPlayer.h"
+#include "UUPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"
 #include "ZivarOzPlayer.h"
@@ -44,6 +45,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/host/HostTestDriver.h"
@@ -315,6 +317,28 @@ inline void playAABBThenMiss(HostTestDriver& driver, int frame) {
         return;
     }
     if (aabbClearanceAtBottom(*scene) < 0.05) touchScreen(driver);
+}
+
+// ---- UU
+
+// The pen-group player: fires each group when its places are as clear as the turning fruit allows.
+inline void playUU(HostTestDriver& driver, int frame) {
+    static std::optional<uuplayer::Player> player;
+    if (frame == 0 || !player) player.emplace();
+    auto scene = std::dynamic_pointer_cast<UUScene>(shownScene());
+    if (scene && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
+// The same for ten seconds, then a group fired onto stuck pens (a level that has some).
+inline void playUUThenMiss(HostTestDriver& driver, int frame) {
+    static uuplayer::Player player, misser;
+    if (frame == 0) player = misser = uuplayer::Player();
+    auto scene = std::dynamic_pointer_cast<UUScene>(shownScene());
+    if (!scene) return;
+    // Both watch the fruit every frame, so either knows its speed when its turn comes.
+    const bool fire = player.wantsToFire(*scene);
+    const bool miss = misser.wantsToMiss(*scene);
+    if ((frame < 600 || uuplayer::stuckAngles(*scene).empty()) ? fire : miss) touchScreen(driver);
 }
 
 // ---- ZododozuvEdo

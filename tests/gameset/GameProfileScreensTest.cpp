@@ -18,6 +18,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
@@ -129,6 +130,13 @@ PROFILE_SCREEN(RuvoviRezaGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RuvuvIvidGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRuvuvIvid);
     EXPECT_TRUE(std::dynamic_pointer_cast<RuvuvIvidScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(UUGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeUU);
+    auto game = std::dynamic_pointer_cast<UUScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->pens().empty()) << "the first group waits on the ring";
 });
 
 PROFILE_SCREEN(RuvevoDavarOverScene, [](ScreenRun& run) {

@@ -54,6 +54,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
     {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", gameplayers::playSprinkleOfPongTenHits, 60 * 60, 10},
+    {kGameSetGameTypeUU, "UU", gameplayers::playUUThenMiss, 1200, 2},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
 };
