@@ -14,6 +14,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PasswordCryptor.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
@@ -76,6 +77,8 @@ protected:
         UserDefaults::standardUserDefaults().resetForTesting();
         Settings::shared().resetForTesting();
         Bundle::mainBundle().resetForTesting();
+        // A fetched configuration is saved on a background thread: let that write end before its folder goes.
+        ProcessExit::finishBackgroundWork();
         std::filesystem::remove_all(root);
     }
 
