@@ -38,6 +38,7 @@
 #include "platform/host/RenderList.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -39,6 +39,7 @@
 #include "platform/host/HostTestDriver.h"
 #include "platform/host/Renderer.h"
 #include "platform/sprite/SKView.h"
+#include "support/TestPaths.h"
 
 namespace {
 

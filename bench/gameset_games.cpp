@@ -47,6 +47,7 @@
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
+#include "support/TestPaths.h"
 
 namespace {
 

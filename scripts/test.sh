@@ -51,6 +51,10 @@ if [ "${SKIP_DEPS:-0}" != 1 ]; then
     end
 fi
 
+# The compiler cache keys on paths relative to the checkout, so that another clone of the same commit (a
+# worktree, CI's fresh clone) reuses what was compiled before instead of building everything again.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+
 # intercept_tls_get_addr=0: the runtime misreads the GL driver's dynamic thread-local blocks under this C
 # library and the leak check at exit crashes now and then (the blocks are still scanned as heap blocks).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0

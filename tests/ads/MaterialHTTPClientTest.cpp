@@ -22,6 +22,7 @@
 #include "platform/ui/UIImageView.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace {
 

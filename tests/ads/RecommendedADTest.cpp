@@ -33,6 +33,7 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LocalTCPServer.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

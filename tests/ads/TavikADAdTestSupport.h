@@ -36,6 +36,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace tavikadtest {
 

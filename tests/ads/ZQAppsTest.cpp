@@ -21,6 +21,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -45,6 +45,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TestPaths.h"
 
 namespace appshelltest {
 

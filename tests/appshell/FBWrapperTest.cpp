@@ -23,6 +23,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace {
 

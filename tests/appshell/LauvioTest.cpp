@@ -27,6 +27,7 @@
 #include "platform/ui/UIApplication.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "platform/ui/UISwitch.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 using namespace appshelltest;
 

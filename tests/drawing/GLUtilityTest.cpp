@@ -12,6 +12,7 @@
 #include "platform/core/PasswordCryptor.h"
 #include "platform/core/Settings.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/ui/UIScreen.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 using namespace appshelltest;
 

@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

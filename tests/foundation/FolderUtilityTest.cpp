@@ -6,6 +6,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

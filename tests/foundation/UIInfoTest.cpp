@@ -12,6 +12,7 @@
 #include "platform/ui/UIApplication.h"
 #include "support/LogCapture.h"
 #include "support/RectExpectations.h"
+#include "support/TestPaths.h"
 
 #include <cmath>
 #include <cstdlib>

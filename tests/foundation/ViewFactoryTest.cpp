@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 
 #include "ViewHelpersTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <cstdlib>
 

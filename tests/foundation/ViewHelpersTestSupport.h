@@ -16,6 +16,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
+#include "support/TestPaths.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,6 +11,7 @@
 
 #include "gameset/GameSetSharedObject.h"
 #include "platform/core/PropertyList.h"
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -49,6 +49,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "support/HostDriving.h"
+#include "support/TestPaths.h"
 
 namespace gamesettest {
 

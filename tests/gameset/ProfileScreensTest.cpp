@@ -42,6 +42,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScrollView.h"
+#include "support/TestPaths.h"
 
 namespace profilescreens {
 

@@ -21,6 +21,7 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 using namespace gamesettest;
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
+#include "support/TestPaths.h"
 
 namespace {
 

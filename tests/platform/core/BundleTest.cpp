@@ -2,6 +2,7 @@
 
 #include "platform/core/DeviceProfile.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "platform/core/FileSystem.h"
 
 #include "TempSandbox.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

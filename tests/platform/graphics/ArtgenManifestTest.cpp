@@ -3,6 +3,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
+#include "support/TestPaths.h"
 
 #include <nlohmann/json.hpp>
 

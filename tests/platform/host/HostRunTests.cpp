@@ -15,6 +15,7 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIButton.h"
+#include "support/TestPaths.h"
 
 namespace {
 

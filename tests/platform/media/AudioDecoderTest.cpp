@@ -7,6 +7,7 @@
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioEngine.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -4,6 +4,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/media/AudioDecoder.h"
+#include "support/TestPaths.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
