@@ -78,6 +78,7 @@ const Game kGames[] = {
     {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDoveAtThirtyTaps, 120},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
+    {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

@@ -24,6 +24,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
@@ -146,6 +147,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvuvIvidScene>(size);
     case kGameSetGameTypeZaruVere:
         return make<ZaruVereScene>(size);
+    case kGameSetGameTypeZURE:
+        return make<ZUREScene>(size);
     default:
         break;
     }

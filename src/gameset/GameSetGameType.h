@@ -20,6 +20,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
+inline constexpr GameSetGameType kGameSetGameTypeZURE = 35;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

@@ -18,6 +18,7 @@
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
+#include "ZUREPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
@@ -34,6 +35,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
@@ -207,6 +209,22 @@ inline void playZaruVereToLevel12(HostTestDriver& driver, int frame) {
     if (frame == 0 || !player) player.emplace(5, 12);
     auto scene = std::dynamic_pointer_cast<ZaruVereScene>(shownScene());
     if (scene && player->wantsToFire(*scene)) touchScreen(driver);
+}
+
+// The fruit player: throws when the fruit will be over the pen; never misses on purpose.
+inline void playZURE(HostTestDriver& driver, int frame) {
+    static std::optional<zureplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
+    if (scene && player->wantsThrow(*scene)) touchScreen(driver);
+}
+
+// The same to a score of 10, then a throw with the fruit far off: the game ends.
+inline void playZUREToTen(HostTestDriver& driver, int frame) {
+    static std::optional<zureplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(10);
+    auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
+    if (scene && player->wantsThrow(*scene)) touchScreen(driver);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -13,6 +13,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
@@ -54,6 +55,11 @@ PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {
 PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeZaruVere);
     EXPECT_TRUE(std::dynamic_pointer_cast<ZaruVereScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZURE);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZUREScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {
