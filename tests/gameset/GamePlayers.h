@@ -219,10 +219,10 @@ inline void playZURE(HostTestDriver& driver, int frame) {
     if (scene && player->wantsThrow(*scene)) touchScreen(driver);
 }
 
-// The same to a score of 10, then a throw with the fruit far off: the game ends.
-inline void playZUREToTen(HostTestDriver& driver, int frame) {
+// The same to a score of 20, then a throw with the fruit far off: the game ends.
+inline void playZUREToTwenty(HostTestDriver& driver, int frame) {
     static std::optional<zureplayer::Player> player;
-    if (frame == 0 || !player) player.emplace(10);
+    if (frame == 0 || !player) player.emplace(20);
     auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
     if (scene && player->wantsThrow(*scene)) touchScreen(driver);
 }

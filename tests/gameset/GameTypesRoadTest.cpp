@@ -47,7 +47,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
     {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
-    {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTen, 60 * 60, 10},
+    {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
 };
 
 // The score an over scene shows, or nothing while none is shown.

@@ -1,7 +1,7 @@
 // ZURE running, as the host draws it at scale 1 on the iPhone 6 Plus screen, against a golden image: opened
 // from the portal as the first game with the app's fonts, played by the seeded player to its first points,
-// then half a second on: the hit fruit falling with the pen stuck in it, its pop-up fading, the next fruit
-// moving and the next pen waiting. Set TAVIK_UPDATE_GOLDEN=1 to rewrite it.
+// then 0.7 s on: the hit fruit falling with the pen stuck in it, its pop-up fading, the next fruit moving
+// and the next pen waiting. Set TAVIK_UPDATE_GOLDEN=1 to rewrite it.
 #include <gtest/gtest.h>
 
 #include "GamePlayers.h"
@@ -33,7 +33,7 @@ TEST_F(ZUREGoldenTest, TheNextFruitMovingAfterAHit) {
         driver->step(1.0 / 60);
     }
     ASSERT_GE(game->score(), 2);
-    driver->step(0.5);
+    driver->step(0.7);
     ASSERT_FALSE(game->hasMissed());
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "zure-running", kTolerance));
 }
