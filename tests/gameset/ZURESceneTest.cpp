@@ -289,6 +289,25 @@ TEST_F(ZURESceneTest, AMissShowsItselfAfterEveryMoveButTheOverSceneComesOnceASec
     }
 }
 
+TEST_F(ZURESceneTest, AMissRightAfterAHitShowsOnTheFruitMissedNotOnTheOneFlyingOff) {
+    start();
+    holdFruitAbovePen(0);
+    auto hit = scene->appleNode();
+    touch();
+    runUntilScored();
+    ASSERT_EQ(scene->score(), 2);
+    // The next pen goes wide of the apple while the pineapple still spins off.
+    holdFruitAbovePen(150);
+    auto missed = scene->appleNode();
+    touch();
+    RunLoop::main().runFor(0.55);
+    ASSERT_TRUE(scene->hasMissed());
+    ASSERT_TRUE(hit->parent()) << "still flying off";
+    EXPECT_EQ(scene->childNodeWithName(ZUREScene::kAppleName), hit) << "the first fruit of that name";
+    EXPECT_EQ(textureName(hit), "uu-play-pineapple1");
+    EXPECT_EQ(textureName(missed), "uu-play-over-apple");
+}
+
 TEST_F(ZURESceneTest, OfflineTheMissAndTheVoicesAreSilentWhileTheHitStillSounds) {
     const struct {
         bool online;
