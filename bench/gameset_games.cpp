@@ -79,6 +79,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
+    {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a
@@ -111,6 +112,7 @@ void resetSingletons() {
     GameKitHelper::resetForTesting();
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
+    ZododozuvEdoScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
     UserDefaults::standardUserDefaults().resetForTesting();
 }

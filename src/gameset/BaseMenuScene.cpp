@@ -25,6 +25,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
@@ -149,6 +150,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ZaruVereScene>(size);
     case kGameSetGameTypeZURE:
         return make<ZUREScene>(size);
+    case kGameSetGameTypeZododozuvEdo:
+        return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     default:
         break;
     }

@@ -11,6 +11,7 @@ inline constexpr GameSetGameType kGameSetGameTypeAABB = 0;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidaz = 1;
 inline constexpr GameSetGameType kGameSetGameTypeRadorEdidazPlus = 2;
 inline constexpr GameSetGameType kGameSetGameTypeZaruVere = 7;
+inline constexpr GameSetGameType kGameSetGameTypeZododozuvEdo = 10;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;

@@ -9,7 +9,6 @@
 
 #include "GamePlayers.h"
 #include "GameSetTestSupport.h"
-#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/TavikTextAreaNode.h"
 #include "foundation/UIInfo.h"
 #include "gameset/games/AABB/AABBScene.h"
@@ -26,19 +25,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kFrame = 1.0 / 60;
-
-struct HomeHost : BaseGameViewControllerDelegate {
-    int homes = 0;
-    void showMoreGame() override {}
-    void showLeaderboards() override {}
-    void showAchievements() override {}
-    void onRate() override {}
-    void onShare(const std::shared_ptr<UIImage>&, const std::string&) override {}
-    void onFeedback() override {}
-    void backToHome() override { ++homes; }
-    void turnOnBackgroundMusic() override {}
-    void turnOffBackgroundMusic() override {}
-};
 
 class AABBSceneTest : public GameSetTest {
 protected:

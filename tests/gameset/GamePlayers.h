@@ -19,7 +19,9 @@
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
 #include "ZUREPlayer.h"
+#include "StuckAngles.h"
 #include "ZaruVerePlayer.h"
+#include "ZododozuvEdoPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"
@@ -37,6 +39,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKNode.h"
 #include "platform/sprite/SKScene.h"
@@ -247,29 +250,12 @@ inline std::vector<double> aabbStuckAngles(const AABBScene& scene) {
 
 // The closest a stuck item comes to the bottom of the target, in radians.
 inline double aabbClearanceAtBottom(const AABBScene& scene) {
-    double closest = std::numbers::pi;
-    for (double angle : aabbStuckAngles(scene))
-        closest =
-            std::min(closest, std::fabs(std::remainder(angle + std::numbers::pi / 2, 2 * std::numbers::pi)));
-    return closest;
-}
-
-// Half the widest gap between stuck items: the best clearance a shot can have.
-inline double aabbBestClearance(const AABBScene& scene) {
-    auto angles = aabbStuckAngles(scene);
-    if (angles.size() < 2) return std::numbers::pi;
-    for (double& a : angles)
-        a = std::remainder(a, 2 * std::numbers::pi);
-    std::sort(angles.begin(), angles.end());
-    double widest = angles.front() + 2 * std::numbers::pi - angles.back();
-    for (std::size_t i = 1; i < angles.size(); ++i)
-        widest = std::max(widest, angles[i] - angles[i - 1]);
-    return widest / 2;
+    return clearanceAtBottom(aabbStuckAngles(scene));
 }
 
 // Whether a shot now sticks as far from the others as a shot can (within `margin` radians).
 inline bool aabbBottomIsClear(const AABBScene& scene, double margin = 0.03) {
-    return aabbClearanceAtBottom(scene) >= std::min(0.5, aabbBestClearance(scene) - margin);
+    return bottomIsClear(aabbStuckAngles(scene), margin);
 }
 
 // The AABB player: fires whenever the bottom of the target is as clear as it gets.
@@ -295,6 +281,30 @@ inline void playAABBThenMiss(HostTestDriver& driver, int frame) {
         return;
     }
     if (aabbClearanceAtBottom(*scene) < 0.05) touchScreen(driver);
+}
+
+// ---- ZododozuvEdo
+
+// The pen player: fires whenever the pen will land as far from the stuck pens as it can; after `missFrom`
+// frames it fires into a stuck pen instead.
+inline void playZododozuvEdoUntil(HostTestDriver& driver, int frame, int missFrom, bool calmly) {
+    static std::optional<zododozuvedoplayer::Player> player;
+    if (frame == 0 || !player) player.emplace();
+    auto scene = std::dynamic_pointer_cast<ZododozuvEdoScene>(shownScene());
+    if (!scene) return;
+    const bool fire = player->wantsToFire(*scene, frame < missFrom);
+    // Calmly: at most one shot a second and a half.
+    if (fire && (!calmly || frame % 90 >= 60)) touchScreen(driver);
+}
+
+// A game that keeps running for a long time.
+inline void playZododozuvEdoCalmly(HostTestDriver& driver, int frame) {
+    playZododozuvEdoUntil(driver, frame, std::numeric_limits<int>::max(), true);
+}
+
+// Ten seconds of play, then a shot into a stuck pen.
+inline void playZododozuvEdoThenMiss(HostTestDriver& driver, int frame) {
+    playZododozuvEdoUntil(driver, frame, 600, false);
 }
 
 } // namespace gameplayers

@@ -3,6 +3,7 @@
 #include "ProfileScreens.h"
 #include "RuvevoDavarTestSupport.h"
 #include "foundation/UIInfo.h"
+#include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
@@ -15,6 +16,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
@@ -141,5 +143,33 @@ void openReredazeDuro(ScreenRun& run, GameSetGameType type) {
 PROFILE_SCREEN(DiviZodiGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodi); });
 
 PROFILE_SCREEN(DiviZodiPlusGame, [](ScreenRun& run) { openReredazeDuro(run, kGameSetGameTypeDiviZodiPlus); });
+
+// The pen game under its first-play guide, playing with its pens drawn, and under the last level's message.
+PROFILE_SCREEN(ZododozuvEdoGuide, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZododozuvEdo);
+    auto game = std::dynamic_pointer_cast<ZododozuvEdoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->hasTopNode());
+});
+
+PROFILE_SCREEN(ZododozuvEdoGame, [](ScreenRun& run) {
+    BaseGameSetSharedObject::instance()->setGuided(true);
+    run.playGame(kGameSetGameTypeZododozuvEdo);
+    auto game = std::dynamic_pointer_cast<ZododozuvEdoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    run.step(0.5);
+    EXPECT_EQ(game->stuckPens().size(), 4u);
+    EXPECT_TRUE(game->pen());
+});
+
+PROFILE_SCREEN(ZododozuvEdoAllLevelsPassed, [](ScreenRun& run) {
+    BaseGameSetSharedObject::instance()->setGuided(true);
+    run.playGame(kGameSetGameTypeZododozuvEdo);
+    auto game = std::dynamic_pointer_cast<ZododozuvEdoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    game->finishAllLevels();
+    run.step(0.5);
+    EXPECT_TRUE(game->hasTopNode());
+});
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ads/VideoAD.h"
 #include "appshell/AppShellTestSupport.h"
 #include "appshell/Lauvio.h"
+#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/GameKitHelper.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikScene.h"
@@ -32,6 +33,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -61,6 +63,20 @@ inline void setChinese(bool chinese) {
     defaults().setObject("AppleLanguages", Value(ValueArray{Value(chinese ? "zh-Hans" : "en")}));
 }
 
+// A game host that counts the scenes' requests to go home.
+struct HomeHost : BaseGameViewControllerDelegate {
+    int homes = 0;
+    void showMoreGame() override {}
+    void showLeaderboards() override {}
+    void showAchievements() override {}
+    void onRate() override {}
+    void onShare(const std::shared_ptr<UIImage>&, const std::string&) override {}
+    void onFeedback() override {}
+    void backToHome() override { ++homes; }
+    void turnOnBackgroundMusic() override {}
+    void turnOffBackgroundMusic() override {}
+};
+
 // Writes down the sounds the scenes start.
 struct RecordingSink : SKAudioSink {
     std::vector<std::string> played;
@@ -87,6 +103,7 @@ inline void resetGameSet() {
     Lauvio::resetForTesting();
     TavikAD::resetForTesting();
     AABBScene::resetForTesting();
+    ZododozuvEdoScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 

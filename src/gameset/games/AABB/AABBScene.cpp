@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "appshell/Lauvio.h"
 #include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKNode+Game.h"
@@ -14,6 +13,7 @@
 #include "foundation/UIColor+Tavik.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/games/PenFruit/PenFruit.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
@@ -64,10 +64,6 @@ double degrees(const Value& value) {
     return double(float(value.asDouble())) * std::numbers::pi / 180;
 }
 
-// While this version is not yet live in the store the level games stay silent.
-bool soundsAllowed() {
-    return !Lauvio::sharedInstance().offlineRelease();
-}
 
 } // namespace
 
@@ -248,22 +244,12 @@ void AABBScene::drawBalls() {
         }
     }
 
-    std::vector<std::shared_ptr<SKAction>> steps;
-    if (levelParam_.rotationSpeeds && levelParam_.rotationDurations) {
-        const auto& speeds = *levelParam_.rotationSpeeds;
-        const auto& durations = *levelParam_.rotationDurations;
-        for (std::size_t i = 0; i < speeds.size() && i < durations.size(); ++i) {
-            const double duration = double(float(durations[i].asDouble()));
-            steps.push_back(SKAction::rotateByAngle(CGFloat(degrees(speeds[i]) * duration), duration));
-        }
-    }
     std::vector<std::shared_ptr<SKAction>> forever;
-    if (!steps.empty()) forever.push_back(SKAction::repeatActionForever(SKAction::sequence(std::move(steps))));
-    if (levelParam_.type == 1) {
-        forever.push_back(SKAction::repeatActionForever(
-            SKAction::sequence({SKAction::fadeAlphaTo(1, 0.1), SKAction::waitForDuration(0.5),
-                                SKAction::fadeAlphaTo(0, 0.1), SKAction::waitForDuration(0.5)})));
+    if (levelParam_.rotationSpeeds && levelParam_.rotationDurations) {
+        if (auto turning = PenFruit::rotationSchedule(*levelParam_.rotationSpeeds, *levelParam_.rotationDurations))
+            forever.push_back(turning);
     }
+    if (levelParam_.type == 1) forever.push_back(PenFruit::blinkForever());
     if (!forever.empty()) star_->runAction(SKAction::group(std::move(forever)));
 
     if (!ballInfo_) return;
@@ -383,7 +369,7 @@ void AABBScene::shoot() {
     ballInLaunch_ = true;
     auto ball = launchBalls_.back();
     launchBalls_.pop_back();
-    if (soundsAllowed()) playClickSound();
+    if (PenFruit::soundsAllowed()) playClickSound();
 
     const double duration = levelParam_.nextFlightDuration();
     if (!playsBallSet()) {
@@ -461,16 +447,10 @@ void AABBScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact
 }
 
 void AABBScene::runStarFinale(std::function<void()> then) {
-    if (!star_) {
-        if (then) then();
-        return;
-    }
-    auto grow = SKAction::scaleTo(3, 0.4);
-    grow->setTimingMode(SKActionTimingMode::EaseOut);
-    auto vanish = SKAction::scaleTo(0, 0.4);
-    vanish->setTimingMode(SKActionTimingMode::EaseOut);
-    star_->runAction(
-        SKAction::sequence({SKAction::waitForDuration(0.6), grow, vanish, SKAction::runBlock(std::move(then))}));
+    if (star_)
+        star_->runAction(PenFruit::finale(std::move(then)));
+    else if (then)
+        then();
 }
 
 void AABBScene::pass() {
@@ -480,7 +460,7 @@ void AABBScene::pass() {
         star_->setAlpha(1);
     }
     auto shared = BaseGameSetSharedObject::instance();
-    if (soundsAllowed()) playSound(shared->successSoundAction());
+    if (PenFruit::soundsAllowed()) playSound(shared->successSoundAction());
 
     const std::int64_t n = score();
     if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
@@ -533,7 +513,7 @@ void AABBScene::fail() {
         star_->removeAllActions();
         star_->setAlpha(1);
     }
-    if (soundsAllowed()) playSound(BaseGameSetSharedObject::instance()->failSoundAction());
+    if (PenFruit::soundsAllowed()) playSound(BaseGameSetSharedObject::instance()->failSoundAction());
     runStarFinale(weakly(self(), &AABBScene::showOverScene));
 }
 

@@ -93,6 +93,21 @@ std::shared_ptr<SKAction> rotationSchedule(const ValueArray& speeds, const Value
     return SKAction::repeatActionForever(SKAction::sequence(std::move(steps)));
 }
 
+std::shared_ptr<SKAction> blinkForever() {
+    return SKAction::repeatActionForever(
+        SKAction::sequence({SKAction::fadeAlphaTo(1, 0.1), SKAction::waitForDuration(0.5),
+                            SKAction::fadeAlphaTo(0, 0.1), SKAction::waitForDuration(0.5)}));
+}
+
+std::shared_ptr<SKAction> finale(std::function<void()> then) {
+    auto grow = SKAction::scaleTo(3, 0.4);
+    grow->setTimingMode(SKActionTimingMode::EaseOut);
+    auto vanish = SKAction::scaleTo(0, 0.4);
+    vanish->setTimingMode(SKActionTimingMode::EaseOut);
+    return SKAction::sequence(
+        {SKAction::waitForDuration(0.6), grow, vanish, SKAction::runBlock(std::move(then))});
+}
+
 // ---- Pens
 
 std::shared_ptr<SKSpriteNode> drawPen(const std::shared_ptr<UIInfo>& info,

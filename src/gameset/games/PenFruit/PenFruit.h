@@ -2,7 +2,8 @@
 // What the pen-and-fruit games (ZododozuvEdo, UU, ZURE) share: the fruit that turns about its pivot with its
 // pineapple crown, the animated pen and its body, sticking a pen into the turning fruit, the fruits' pass and
 // fail pictures, the white burst where a pen lands, and the sounds the level games keep silent while this
-// version is not yet live in the store.
+// version is not yet live in the store. The turning schedule, the blink and the finale serve AABB's target as
+// well.
 //
 //     auto fruit = PenFruit::drawFruit(appleInfo, scene);           // anchor on the pivot, z 1
 //     auto pen = PenFruit::drawPen(penInfo, scene, penTextures);     // animating under "pen-animate"
@@ -10,6 +11,7 @@
 //
 // Angles are radians in the scene's frame (0 to the right, counter-clockwise); lengths are points.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,11 @@ double trackRadius(const UIInfo& info, const SKNode& fruit, double screenHeight)
 // The fruit's turning: step i turns speeds[i] degrees a second for durations[i] seconds, the steps in order,
 // for ever. nullptr when there is no step.
 std::shared_ptr<SKAction> rotationSchedule(const ValueArray& speeds, const ValueArray& durations);
+// The blink of a level of type 1, for ever: in 0.1 s, shown 0.5 s, out 0.1 s, hidden 0.5 s.
+std::shared_ptr<SKAction> blinkForever();
+// The target's end of a level: 0.6 s still, to three times its size in 0.4 s, to nothing in 0.4 s, then the
+// block.
+std::shared_ptr<SKAction> finale(std::function<void()> then);
 
 // ---- Pens
 
