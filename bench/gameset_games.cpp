@@ -84,6 +84,7 @@ const Game kGames[] = {
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},
     {kGameSetGameTypeUU, "UU", playUU, 180},
+    {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
 };

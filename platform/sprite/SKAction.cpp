@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/sprite/SKPathTrack.h"
+
 std::shared_ptr<SKAction> SKAction::make(Kind kind, double duration) {
     return std::make_shared<SKAction>(kind, std::max(0.0, duration));
 }
@@ -38,6 +40,15 @@ std::shared_ptr<SKAction> SKAction::moveByX(CGFloat deltaX, CGFloat y, double du
     a->x_ = deltaX;
     a->y_ = y;
     a->hasX_ = a->hasY_ = true;
+    return a;
+}
+
+std::shared_ptr<SKAction> SKAction::followPath(const CGPath& path, bool asOffset, bool orientToPath,
+                                               double duration) {
+    auto a = make(Kind::FollowPath, duration);
+    a->track_ = std::make_shared<const SKPathTrack>(path);
+    a->flag_ = asOffset;
+    a->orientToPath_ = orientToPath;
     return a;
 }
 
@@ -311,6 +322,11 @@ std::shared_ptr<SKAction> SKAction::reversedAction() const {
         break;
     case Kind::RotateBy:
         r->x_ = -x_;
+        break;
+    case Kind::FollowPath:
+        if (track_) {
+            r->track_ = std::make_shared<const SKPathTrack>(track_->reversed());
+        }
         break;
     case Kind::ScaleBy:
         r->x_ = x_ != 0 ? 1 / x_ : 0;

@@ -10,7 +10,9 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+class CGPath;
 class SKNode;
+class SKPathTrack;
 class SKTexture;
 
 enum class SKActionTimingMode { Linear = 0, EaseIn = 1, EaseOut = 2, EaseInEaseOut = 3 };
@@ -23,6 +25,7 @@ public:
     enum class Kind {
         MoveTo,
         MoveBy,
+        FollowPath,
         ScaleTo,
         ScaleBy,
         RotateTo,
@@ -52,6 +55,12 @@ public:
     static std::shared_ptr<SKAction> moveToY(CGFloat y, double duration);
     static std::shared_ptr<SKAction> moveBy(CGVector delta, double duration);
     static std::shared_ptr<SKAction> moveByX(CGFloat deltaX, CGFloat y, double duration);
+    // Moves the node along the path at constant speed (lines, quadratic and cubic curves, arcs), jumping
+    // between subpaths. With asOffset the path's points are offsets from where the node starts, otherwise
+    // places in the parent's coordinates. With orientToPath the node's +x axis turns along the direction of
+    // travel; otherwise its rotation is left alone.
+    static std::shared_ptr<SKAction> followPath(const CGPath& path, bool asOffset, bool orientToPath,
+                                                double duration);
 
     static std::shared_ptr<SKAction> scaleTo(CGFloat scale, double duration);
     static std::shared_ptr<SKAction> scaleXTo(CGFloat xScale, CGFloat y, double duration);
@@ -146,6 +155,9 @@ public:
     const std::string& soundName() const { return name_; }
     const std::function<void()>& block() const { return block_; }
     const std::function<void(SKNode&, CGFloat)>& customBlock() const { return customBlock_; }
+    // Follow-path actions only; asOffset is flag().
+    const std::shared_ptr<const SKPathTrack>& track() const { return track_; }
+    bool orientToPath() const { return orientToPath_; }
 
     explicit SKAction(Kind kind, double duration = 0) : kind_(kind), duration_(duration) {}
 
@@ -171,4 +183,6 @@ private:
     std::string name_;
     std::function<void()> block_;
     std::function<void(SKNode&, CGFloat)> customBlock_;
+    std::shared_ptr<const SKPathTrack> track_;
+    bool orientToPath_ = false;
 };

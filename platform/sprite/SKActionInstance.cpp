@@ -8,6 +8,7 @@
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKAudioSink.h"
 #include "platform/sprite/SKNode.h"
+#include "platform/sprite/SKPathTrack.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
@@ -41,6 +42,7 @@ void SKActionInstance::start(SKNode& node) {
     auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
     switch (a.kind()) {
     case SKAction::Kind::MoveTo:
+    case SKAction::Kind::FollowPath:
         startX_ = node.position().x;
         startY_ = node.position().y;
         break;
@@ -139,6 +141,22 @@ void SKActionInstance::apply(SKNode& node, double p) {
         // Applied as a change, so that moves running together add up.
         const CGPoint pos = node.position();
         node.setPosition(CGPointMake(pos.x + a.x() * dp, pos.y + a.y() * dp));
+        break;
+    }
+    case SKAction::Kind::FollowPath: {
+        const auto& track = a.track();
+        if (!track || track->isEmpty()) {
+            break;
+        }
+        const double distance = track->length() * p;
+        CGPoint pos = track->pointAtDistance(distance);
+        if (a.flag()) {
+            pos = CGPointMake(startX_ + pos.x, startY_ + pos.y);
+        }
+        node.setPosition(pos);
+        if (a.orientToPath()) {
+            node.setZRotation(track->angleAtDistance(distance));
+        }
         break;
     }
     case SKAction::Kind::ScaleTo:

@@ -29,6 +29,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/Log.h"
@@ -170,6 +171,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<SprinkleOfPongScene>(size);
     case kGameSetGameTypeUU:
         return make<UUScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
+    case kGameSetGameTypeZURE:
+        return make<ZUREScene>(size);
     case kGameSetGameTypeZododozuvEdo:
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeZivarOz:

@@ -30,6 +30,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 inline constexpr GameSetGameType kGameSetGameTypeSprinkleOfPong = 33;
 inline constexpr GameSetGameType kGameSetGameTypeZivarOz = 34;
 inline constexpr GameSetGameType kGameSetGameTypeUU = 36;
+inline constexpr GameSetGameType kGameSetGameTypeZURE = 35;
 
 struct GameSetGameNames {
     // The game's identity outside the program: its best-score key and, with a prefix, its leaderboard.

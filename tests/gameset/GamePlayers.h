@@ -21,6 +21,7 @@
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
 #include "SprinkleOfPongPlayer.h"
+#include "ZUREPlayer.h"
 #include "StuckAngles.h"
 #include "VovAzarPlayer.h"
 #include "UUPlayer.h"
@@ -46,6 +47,7 @@
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "platform/host/HostTestDriver.h"
@@ -264,6 +266,20 @@ inline void playVovAzarUnderEightLevels(HostTestDriver& /*driver*/, int frame) {
     if (!scene || frame != 0) return;
     for (std::int64_t level = 1; level < 8; ++level)
         scene->drawBlockForLevel(level);
+// The fruit player: throws when the fruit will be over the pen; never misses on purpose.
+inline void playZURE(HostTestDriver& driver, int frame) {
+    static std::optional<zureplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(std::numeric_limits<std::int64_t>::max());
+    auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
+    if (scene && player->wantsThrow(*scene)) touchScreen(driver);
+}
+
+// The same to a score of 20, then a throw with the fruit far off: the game ends.
+inline void playZUREToTwenty(HostTestDriver& driver, int frame) {
+    static std::optional<zureplayer::Player> player;
+    if (frame == 0 || !player) player.emplace(20);
+    auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
+    if (scene && player->wantsThrow(*scene)) touchScreen(driver);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -19,6 +19,7 @@
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
@@ -107,6 +108,9 @@ PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
     auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->isGameOver());
+PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZURE);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZUREScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(RuvevoDavarGame, [](ScreenRun& run) {

@@ -55,6 +55,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", gameplayers::playSprinkleOfPongTenHits, 60 * 60, 10},
     {kGameSetGameTypeUU, "UU", gameplayers::playUUThenMiss, 1200, 2},
+    {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
 };
