@@ -266,6 +266,8 @@ inline void playVovAzarUnderEightLevels(HostTestDriver& /*driver*/, int frame) {
     if (!scene || frame != 0) return;
     for (std::int64_t level = 1; level < 8; ++level)
         scene->drawBlockForLevel(level);
+}
+
 // The fruit player: throws when the fruit will be over the pen; never misses on purpose.
 inline void playZURE(HostTestDriver& driver, int frame) {
     static std::optional<zureplayer::Player> player;

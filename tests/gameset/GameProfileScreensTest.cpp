@@ -108,6 +108,8 @@ PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
     auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->isGameOver());
+});
+
 PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeZURE);
     EXPECT_TRUE(std::dynamic_pointer_cast<ZUREScene>(run.shownScene()));
