@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "gameset/games/TableNumbers.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -122,27 +123,14 @@ const LevelRow kLevels[] = {
     {{0, 51.4, 102.9, 154.3, 205.7, 257.1, 308.6}, {-150}, {1}, {21, 0.08, 1}, 0}, // 100
 };
 
-ValueArray numbers(std::initializer_list<double> values) {
-    ValueArray array;
-    array.reserve(values.size());
-    for (double value : values) {
-        // Whole numbers are stored as integers, as a property list would keep them.
-        if (value == double(std::int64_t(value)))
-            array.emplace_back(std::int64_t(value));
-        else
-            array.emplace_back(value);
-    }
-    return array;
-}
-
 Value buildTable() {
     ValueArray levels;
     for (const LevelRow& row : kLevels) {
         Value level;
-        level.set("star_balls", numbers(row.starBalls));
-        level.set("star_rotation_speed", numbers(row.speeds));
-        level.set("star_rotation_duration", numbers(row.durations));
-        level.set("launch_balls", numbers(row.launchBalls));
+        level.set("star_balls", tableNumbers(row.starBalls));
+        level.set("star_rotation_speed", tableNumbers(row.speeds));
+        level.set("star_rotation_duration", tableNumbers(row.durations));
+        level.set("launch_balls", tableNumbers(row.launchBalls));
         if (row.type != 0) level.set("type", row.type);
         levels.push_back(std::move(level));
     }

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "gameset/games/TableNumbers.h"
+
 namespace {
 
 struct EntryRow {
@@ -82,30 +84,17 @@ const EntryRow kEntries[] = {
 };
 // clang-format on
 
-ValueArray numbers(std::initializer_list<double> values) {
-    ValueArray array;
-    array.reserve(values.size());
-    for (double value : values) {
-        // Whole numbers are stored as integers, as a property list would keep them.
-        if (value == double(std::int64_t(value)))
-            array.emplace_back(std::int64_t(value));
-        else
-            array.emplace_back(value);
-    }
-    return array;
-}
-
 Value buildTable() {
     ValueArray entries;
     for (const EntryRow& row : kEntries) {
         ValueArray pens;
         for (const auto& group : row.pens)
-            pens.emplace_back(numbers(group));
+            pens.emplace_back(tableNumbers(group));
         Value entry;
         entry.set("pens", std::move(pens));
-        entry.set("start_pens", numbers(row.startPens));
-        entry.set("rotation_speed", numbers(row.speeds));
-        entry.set("rotation_duration", numbers(row.durations));
+        entry.set("start_pens", tableNumbers(row.startPens));
+        entry.set("rotation_speed", tableNumbers(row.speeds));
+        entry.set("rotation_duration", tableNumbers(row.durations));
         entries.push_back(std::move(entry));
     }
     return Value(std::move(entries));

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "gameset/games/TableNumbers.h"
+
 namespace {
 
 struct VovAzarTiming {
@@ -30,14 +32,8 @@ const VovAzarScissors kVovAzarScissors[] = {
 
 constexpr double kVovAzarTimerSeconds = 45;
 
-Value vovAzarNumber(double value) {
-    // Whole numbers are stored as integers, as a property list would keep them.
-    if (value == double(std::int64_t(value))) return Value(std::int64_t(value));
-    return Value(value);
-}
-
 Value vovAzarTriple(double minimum, double modeZero, double otherModes) {
-    return Value(ValueArray{vovAzarNumber(minimum), vovAzarNumber(modeZero), vovAzarNumber(otherModes)});
+    return Value(ValueArray{tableNumber(minimum), tableNumber(modeZero), tableNumber(otherModes)});
 }
 
 Value buildVovAzarTable() {
@@ -47,14 +43,14 @@ Value buildVovAzarTable() {
     ValueArray scissors;
     for (const VovAzarScissors& entry : kVovAzarScissors) {
         Value item;
-        item.set("angle0", vovAzarNumber(entry.angle0));
-        item.set("angle1", vovAzarNumber(entry.angle1));
-        item.set("angle_range", vovAzarNumber(entry.angleRange));
+        item.set("angle0", tableNumber(entry.angle0));
+        item.set("angle1", tableNumber(entry.angle1));
+        item.set("angle_range", tableNumber(entry.angleRange));
         item.set("duration", vovAzarTriple(entry.minimum, entry.modeZero, entry.otherModes));
         scissors.push_back(std::move(item));
     }
     table.set("level_cross_flexible", std::move(scissors));
-    table.set("timer_mode", vovAzarNumber(kVovAzarTimerSeconds));
+    table.set("timer_mode", tableNumber(kVovAzarTimerSeconds));
     return table;
 }
 
