@@ -96,6 +96,8 @@ protected:
         // Alerts are closed and running animations end: one cut short by the reset keeps its views.
         for (const auto& alert : UIAlertView::shownForTesting())
             if (alert->isVisible()) alert->tapButtonAtIndex(0);
+        // On the manual clock: a test that went back to the real one would otherwise wait out a real second.
+        if (!loop().usesManualClock()) loop().useManualClock(loop().now());
         loop().runFor(1);
         // Lets lookups and fetches under way end before their owners go.
         Lauvio::resetForTesting();

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "../editing/RecommendPagesTestSupport.h"
@@ -339,9 +343,29 @@ std::shared_ptr<UIViewController> topScreen() {
     return top;
 }
 
+// The pixel size in a PNG file's header, read without decoding the picture.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngPixelSize(const std::string& path) {
+    unsigned char header[24];
+    std::ifstream in(path, std::ios::binary);
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), header))
+        return std::nullopt;
+    const auto bigEndian = [&](int at) {
+        return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 |
+               std::uint32_t(header[at + 2]) << 8 | std::uint32_t(header[at + 3]);
+    };
+    return std::make_pair(bigEndian(16), bigEndian(20));
+}
+
 // Pictures of the bundle's art whose words are English: drawn from an art manifest entry with a label in
-// Latin letters. In Chinese none of them may be on screen.
-std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> englishWordPictures() {
+// Latin letters. In Chinese none of them may be on screen. Only those of a shown picture's size are decoded:
+// decoding the whole bundle's art took most of a Chinese case's time.
+std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> englishWordPictures(
+    const std::vector<std::shared_ptr<UIImage>>& shownImages) {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> shownSizes;
+    for (const auto& image : shownImages)
+        shownSizes.emplace(std::uint32_t(image->pixelWidth()), std::uint32_t(image->pixelHeight()));
     std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> pictures;
     for (const auto& manifest : std::filesystem::directory_iterator(TAVIK_ART_DIR)) {
         if (manifest.path().extension() != ".json") continue;
@@ -353,9 +377,11 @@ std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> englishWordPicture
             if (std::none_of(label.begin(), label.end(),
                              [](char c) { return std::isalpha((unsigned char)c); }))
                 continue;
-            const std::string file = entry.value("file", "");
-            if (auto image = UIImage::imageWithContentsOfFile(std::string(TAVIK_BUNDLE_DIR) + "/" + file))
-                pictures.emplace_back(file, image);
+            const std::string path = std::string(TAVIK_BUNDLE_DIR) + "/" + entry.value("file", "");
+            const auto size = pngPixelSize(path);
+            if (size && !shownSizes.count(*size)) continue;
+            if (auto image = UIImage::imageWithContentsOfFile(path))
+                pictures.emplace_back(entry.value("file", ""), image);
         }
     }
     return pictures;
@@ -455,7 +481,7 @@ TEST_P(ProfileScreensTest, ButtonsAndLabelsFitTheScreenAndChineseShowsNoEnglishA
     for (const auto& problem : shown.problems)
         ADD_FAILURE() << problem;
     if (c.language == "zh-Hans") {
-        for (const auto& [file, picture] : englishWordPictures())
+        for (const auto& [file, picture] : englishWordPictures(shown.images))
             for (const auto& image : shown.images)
                 EXPECT_FALSE(samePicture(*image, *picture)) << file << " with English words is shown";
     }
