@@ -81,17 +81,32 @@ check run_tests build-ci
 
 # Each target runs from its committed corpus (fuzz/corpus/<name>, read only); what it finds new goes to a
 # scratch folder. The run count, not a time, bounds the run, so that a slow machine reaches the same inputs.
+# Targets run side by side, as many as there are jobs; their verdicts are printed in name order.
+fuzz_one() {
+    local target=$1 name=${1##*/fuzz_}
+    local scratch=build-ci/fuzz-scratch/$name log=build-ci/fuzz-$name.log
+    rm -rf "$scratch" && mkdir -p "$scratch" "fuzz/corpus/$name"
+    if "$target" -seed=1 -runs="$fuzz_runs" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="build-ci/fuzz-crashes/$name-" "$scratch" "fuzz/corpus/$name" >"$log" 2>&1; then
+        echo passed >"$log.verdict"
+    else
+        echo FAILED >"$log.verdict"
+    fi
+}
 run_fuzz() {
-    local status=0 target name scratch log
+    local status=0 target name log
     mkdir -p build-ci/fuzz-crashes
+    rm -f build-ci/fuzz-*.log.verdict
+    export -f fuzz_one
+    export fuzz_runs
+    for target in build-ci/fuzz/fuzz_*; do
+        [ -x "$target" ] && echo "$target"
+    done | xargs -r -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
     for target in build-ci/fuzz/fuzz_*; do
         [ -x "$target" ] || continue
         name=${target##*/fuzz_}
-        scratch=build-ci/fuzz-scratch/$name
         log=build-ci/fuzz-$name.log
-        rm -rf "$scratch" && mkdir -p "$scratch" "fuzz/corpus/$name"
-        if "$target" -seed=1 -runs="$fuzz_runs" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="build-ci/fuzz-crashes/$name-" "$scratch" "fuzz/corpus/$name" >"$log" 2>&1; then
+        if [ "$(cat "$log.verdict" 2>/dev/null)" = passed ]; then
             echo "fuzz_$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, passed"
         else
             echo "fuzz_$name: FAILED (crash inputs in build-ci/fuzz-crashes/; once fixed, commit each to fuzz/corpus/$name/)"
