@@ -18,6 +18,7 @@
 #include "gameset/games/ZovorIvi/ZovorIviScene.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
+#include "platform/sprite/SKPhysicsContact.h"
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/ui/UIScreen.h"
 #include "support/LogCapture.h"
@@ -208,6 +209,44 @@ TEST_F(ZovorIviSceneTest, ABallOnTheEdgeBetweenTwoWhiteSegmentsRemovesOneOfThem)
     EXPECT_EQ(scene->segments().size(), 5u);
     EXPECT_TRUE(scene->shootCircles().empty());
     EXPECT_FALSE(scene->isGameOver());
+}
+
+TEST_F(ZovorIviSceneTest, ContactsOfRemovedNodesOtherPairsAndContactsAfterTheEndChangeNothing) {
+    start(0);
+    scene->removeChildrenActions();
+    const auto contact = [](const std::shared_ptr<SKNode>& a, const std::shared_ptr<SKNode>& b) {
+        return std::make_shared<SKPhysicsContact>(a->physicsBody(), b->physicsBody(), a->position(),
+                                                  CGVectorMake(0, 1), 0);
+    };
+    auto black = segmentBelow(true);
+    auto white = segmentBelow(false);
+    ASSERT_TRUE(black && white);
+    touchAt(pointAtAngle(-kPi / 2));
+    ASSERT_EQ(scene->shootCircles().size(), 1u);
+    const auto ball = scene->shootCircles().front();
+
+    LogCapture log;
+    scene->didBeginContact(contact(white, scene->redCircle()));
+    EXPECT_TRUE(log.contains("Unknow collision", LogFlagInfo));
+    // A segment an earlier contact of the step knocked out takes no second ball.
+    white->removeFromParent();
+    scene->didBeginContact(contact(ball, white));
+    EXPECT_TRUE(ball->parent());
+    // A spent ball ends nothing.
+    auto spent = scene->drawShootCircle();
+    spent->removeFromParent();
+    scene->didBeginContact(contact(spent, black));
+    EXPECT_FALSE(scene->isGameOver());
+    EXPECT_EQ(scene->segments().size(), 5u);
+
+    // Once the ball has reached the red disc, a black contact is too late.
+    scene->didBeginContact(contact(ball, scene->redCircle()));
+    ASSERT_TRUE(scene->isGameOver());
+    scene->didBeginContact(contact(ball, black));
+    RunLoop::main().runFor(1.0);
+    EXPECT_FALSE(played("dead.wav"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZovorIviScene>(view->scene()))
+        << "the next level, not the over scene";
 }
 
 TEST_F(ZovorIviSceneTest, PassingStoresTheNextLevelOnlyFromTheStoredBestAndOpensTheNextLevel) {
