@@ -62,6 +62,8 @@ struct Game {
     std::function<void(HostTestDriver&, int)> play;
     // Frames the script plays before timing starts.
     int warmUpFrames;
+    // Called before the registry builds the game (a stored level to start at), if set.
+    std::function<void()> prepare = nullptr;
 };
 
 const Game kGames[] = {
@@ -89,6 +91,8 @@ const Game kGames[] = {
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
+    {kGameSetGameTypeZovorIvi, "ZovorIvi", playZovorIviWithoutEnd, 120,
+     [] { BaseGameSetSharedObject::instance()->setScore(zovoriviplayer::largestLevel(), "ZovorIvi"); }},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a
@@ -160,6 +164,7 @@ struct Run {
         }
         driver->step(0.5);
         auto h = host();
+        if (game.prepare) game.prepare();
         auto scene = BaseMenuScene::getSceneByType(game.type);
         if (!h || !h->skView() || !scene) {
             error = "the registry built no scene";

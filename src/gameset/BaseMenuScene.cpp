@@ -32,6 +32,7 @@
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
+#include "gameset/games/ZovorIvi/ZovorIviScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
@@ -177,6 +178,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeZivarOz:
         return make<ZivarOzScene>(size, std::int64_t(0));
+    case kGameSetGameTypeZovorIvi:
+        return make<ZovorIviScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     default:
         break;
     }

@@ -26,6 +26,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
+inline constexpr GameSetGameType kGameSetGameTypeZovorIvi = 31;
 inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 inline constexpr GameSetGameType kGameSetGameTypeSprinkleOfPong = 33;
 inline constexpr GameSetGameType kGameSetGameTypeZivarOz = 34;

@@ -27,6 +27,7 @@
 #include "UUPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"
+#include "ZovorIviPlayer.h"
 #include "ZivarOzPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
@@ -381,6 +382,30 @@ inline void playZododozuvEdoCalmly(HostTestDriver& driver, int frame) {
 // Ten seconds of play, then a shot into a stuck pen.
 inline void playZododozuvEdoThenMiss(HostTestDriver& driver, int frame) {
     playZododozuvEdoUntil(driver, frame, 600, false);
+}
+
+// ---- ZovorIvi
+
+// The orbit player: fires from just outside the blue circle whenever its ball will knock out a white segment
+// or pass through to the red disc, from level `missLevel` on into a black segment instead; `mayPass` false
+// keeps the level running.
+inline void playZovorIviUntil(HostTestDriver& driver, std::int64_t missLevel, bool mayPass) {
+    auto scene = std::dynamic_pointer_cast<ZovorIviScene>(shownScene());
+    if (!scene) return;
+    if (const auto point = zovoriviplayer::Player(missLevel, mayPass).wantsToFire(*scene)) {
+        driver.touch(UITouchPhase::Began, windowPoint(*point));
+        driver.touch(UITouchPhase::Ended, windowPoint(*point));
+    }
+}
+
+// Through level 0 into level 1, then into a black segment.
+inline void playZovorIviThenMiss(HostTestDriver& driver, int /*frame*/) {
+    playZovorIviUntil(driver, 1, true);
+}
+
+// Knocking out white segments only: a level that keeps running.
+inline void playZovorIviWithoutEnd(HostTestDriver& driver, int /*frame*/) {
+    playZovorIviUntil(driver, std::numeric_limits<std::int64_t>::max(), false);
 }
 
 } // namespace gameplayers

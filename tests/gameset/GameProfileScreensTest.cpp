@@ -23,6 +23,7 @@
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
+#include "gameset/games/ZovorIvi/ZovorIviScene.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKScene.h"
@@ -224,6 +225,22 @@ PROFILE_SCREEN(ZododozuvEdoAllLevelsPassed, [](ScreenRun& run) {
     BaseGameSetSharedObject::instance()->setGuided(true);
     run.playGame(kGameSetGameTypeZododozuvEdo);
     auto game = std::dynamic_pointer_cast<ZododozuvEdoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    game->finishAllLevels();
+    run.step(0.5);
+    EXPECT_TRUE(game->hasTopNode());
+});
+
+PROFILE_SCREEN(ZovorIviGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZovorIvi);
+    auto game = std::dynamic_pointer_cast<ZovorIviScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->segments().empty());
+});
+
+PROFILE_SCREEN(ZovorIviAllLevelsPassed, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZovorIvi);
+    auto game = std::dynamic_pointer_cast<ZovorIviScene>(run.shownScene());
     ASSERT_TRUE(game);
     game->finishAllLevels();
     run.step(0.5);

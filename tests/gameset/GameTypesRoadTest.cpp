@@ -58,6 +58,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
+    {kGameSetGameTypeZovorIvi, "ZovorIvi", gameplayers::playZovorIviThenMiss, 60 * 60, 1},
 };
 
 // The score an over scene shows, or nothing while none is shown.
@@ -86,8 +87,9 @@ TEST_P(GameTypesRoadTest, PlayedToItsOverScene) {
     driver->step(0.5);
     ASSERT_EQ(shownScene(), game);
 
+    // Played until the over scene: a level game may show a new scene for each level it passes.
     int frame = 0;
-    for (; frame < road.playFrames && shownScene() == game; ++frame) {
+    for (; frame < road.playFrames && !overScore(shownScene()); ++frame) {
         road.play(*driver, frame);
         driver->step(kFrame);
     }
