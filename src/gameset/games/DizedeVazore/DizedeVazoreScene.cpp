@@ -42,8 +42,9 @@ double DizedeVazoreScene::ballDropDuration(std::int64_t blockNum) {
 // ---- Building
 
 bool DizedeVazoreScene::initWithSize(CGSize size, GameSetGameType type, std::int64_t blockNum) {
-    // 0 would divide by zero; 1 and 2 blocks close no ring (the gravity would point upwards).
-    if (blockNum > kMaxBlocks || blockNum == 0) {
+    // Negative counts read as unsigned exceed too; 0 would divide by zero; 1 and 2 blocks close no ring
+    // (the gravity would point upwards).
+    if (blockNum > kMaxBlocks || blockNum <= 0) {
         TLOG_ERROR("block number = {}, exceeds {}", blockNum, kMaxBlocks);
         return false;
     }
