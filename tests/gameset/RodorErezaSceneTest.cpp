@@ -57,9 +57,8 @@ protected:
 
     // The ball landing on block `index`, as the physics world reports it.
     static void land(SwirlRingScene& scene, const std::shared_ptr<SKNode>& ball, std::size_t index) {
-        scene.didBeginContact(std::make_shared<SKPhysicsContact>(scene.blocks()[index]->physicsBody(),
-                                                                 ball->physicsBody(), CGPointZero,
-                                                                 CGVectorMake(0, 1), 0));
+        scene.didBeginContact(std::make_shared<SKPhysicsContact>(
+            scene.blocks()[index]->physicsBody(), ball->physicsBody(), CGPointZero, CGVectorMake(0, 1), 0));
     }
 
     std::shared_ptr<OverSceneV2> overScene() const {
@@ -72,7 +71,8 @@ protected:
 // ---- RodorEreza
 
 TEST_F(RingGameTest, SwirlHangsFromItsRecordAndTurnsClockwiseAfterTheTipHasGone) {
-    for (const auto& [type, n] : {std::pair{kGameSetGameTypeRodorEreza, 3}, {kGameSetGameTypeRodorErezaPlus, 4}}) {
+    for (const auto& [type, n] :
+         {std::pair{kGameSetGameTypeRodorEreza, 3}, {kGameSetGameTypeRodorErezaPlus, 4}}) {
         SCOPED_TRACE(n);
         auto scene = start<RodorErezaScene>(type);
         ASSERT_TRUE(scene);
@@ -105,7 +105,8 @@ TEST_F(RingGameTest, SwirlHangsFromItsRecordAndTurnsClockwiseAfterTheTipHasGone)
             window->tapAt(CGPointMake(kWidth / 2, 60));
             // Clockwise, through at least one frame between, done in 0.05 s (on the frame clock).
             int between = 0, frames = 0;
-            for (; frames < 30 && std::fabs(scene->blocks()[0]->zRotation() - before + step) > 1e-9; ++frames) {
+            for (; frames < 30 && std::fabs(scene->blocks()[0]->zRotation() - before + step) > 1e-9;
+                 ++frames) {
                 RunLoop::main().runFor(kFrame);
                 const double turned = scene->blocks()[0]->zRotation() - before;
                 if (turned < -1e-9 && turned > -step + 1e-9) ++between;
@@ -311,7 +312,8 @@ TEST_F(RingGameTest, BouncingBallsNextColourLiesAFewTurnsAheadThenAnywhere) {
         GameSetGameType type;
         std::int64_t n, switchScore;
     };
-    for (const auto& row : {Row{kGameSetGameTypeDizedeVazore6, 6, 3}, Row{kGameSetGameTypeDizedeVazore8, 8, 4}}) {
+    for (const auto& row :
+         {Row{kGameSetGameTypeDizedeVazore6, 6, 3}, Row{kGameSetGameTypeDizedeVazore8, 8, 4}}) {
         SCOPED_TRACE(row.n);
         std::map<bool, std::set<std::int64_t>> ahead; // by "before the switch"
         for (int game = 0; game < 40; ++game) {

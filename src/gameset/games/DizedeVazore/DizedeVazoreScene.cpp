@@ -120,9 +120,9 @@ void DizedeVazoreScene::drawContent() {
     }
 
     if (blockInfo_ && ball_) {
-        const CGPath path = TavikChordNode::pathWithRadius(CGFloat(radius_), blockNum_,
-                                                           blockInfo_->imageRect().size.height,
-                                                           CGFloat(kDizedeVazoreBottomAngle));
+        const CGPath path =
+            TavikChordNode::pathWithRadius(CGFloat(radius_), blockNum_, blockInfo_->imageRect().size.height,
+                                           CGFloat(kDizedeVazoreBottomAngle));
         // Block 0 at the bottom, block i i steps counter-clockwise.
         drawRing(path, ball_->position(), 0, blockColors_, false);
     }

@@ -113,9 +113,9 @@ CGPoint RodorErezaScene::ringCentre() const {
 void RodorErezaScene::drawContent() {
     drawTip(tipInfo_);
     if (!blockInfo_) return;
-    const CGPath path = TavikChordNode::pathWithRadius(CGFloat(ringRadius()), blockNum_,
-                                                       CGFloat(blockInfo_->imageAdditionalInfo1()),
-                                                       CGFloat(bottomAngle()));
+    const CGPath path =
+        TavikChordNode::pathWithRadius(CGFloat(ringRadius()), blockNum_,
+                                       CGFloat(blockInfo_->imageAdditionalInfo1()), CGFloat(bottomAngle()));
     // Block 0 on top, block i i steps counter-clockwise from it.
     drawRing(path, ringCentre(), std::numbers::pi, blockColors_, true);
 }

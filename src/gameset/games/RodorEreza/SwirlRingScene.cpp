@@ -132,8 +132,8 @@ void SwirlRingScene::onGameOver() {
                                                                        kShakeOscillations, kShakeDuration)};
     // A plain sound action: heard whatever the sound switch says.
     if (shared->deadSoundAction()) effects.push_back(shared->deadSoundAction());
-    SKNode::runAction(SKAction::sequence(
-        {SKAction::group(std::move(effects)), SKAction::runBlock(weakly(self(), &SwirlRingScene::gameOver))}));
+    SKNode::runAction(SKAction::sequence({SKAction::group(std::move(effects)),
+                                          SKAction::runBlock(weakly(self(), &SwirlRingScene::gameOver))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
 }
 
