@@ -105,17 +105,7 @@ void DizedeVazoreScene::drawContent() {
     ball_ = SKSpriteNodeGame::spriteNodeWithInfo(ballInfo_, worldNode_);
     if (ball_) {
         ball_->setColorBlendFactor(1);
-        auto body = SKPhysicsBody::bodyWithCircleOfRadius(ball_->size().width / 2);
-        body->setDynamic(true);
-        body->setAffectedByGravity(true);
-        body->setUsesPreciseCollisionDetection(true);
-        body->setAllowsRotation(false);
-        body->setCategoryBitMask(kBallCategory);
-        body->setCollisionBitMask(kBlockCategory);
-        body->setContactTestBitMask(kBlockCategory);
-        body->setAngularDamping(0);
-        body->setLinearDamping(0);
-        body->setRestitution(1);
+        auto body = ballBody(ball_->size().width / 2, 1);
         ball_->setPhysicsBody(body);
     }
 
@@ -153,12 +143,7 @@ void DizedeVazoreScene::initPhysics() {
 
 void DizedeVazoreScene::didEvaluateActions() {
     if (firstContact_ || !ball_ || !ball_->physicsBody()) return;
-    const auto& body = ball_->physicsBody();
-    const double vy = body->velocity().dy;
-    if (vy > maxSpeed_)
-        body->setVelocity(CGVectorMake(0, CGFloat(maxSpeed_)));
-    else if (vy < -maxSpeed_)
-        body->setVelocity(CGVectorMake(0, CGFloat(-maxSpeed_)));
+    holdVerticalSpeed(*ball_->physicsBody(), maxSpeed_);
 }
 
 void DizedeVazoreScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {

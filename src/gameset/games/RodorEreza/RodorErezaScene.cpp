@@ -143,17 +143,7 @@ void RodorErezaScene::drawBall() {
     ball->setColorBlendFactor(1);
     ball->setColor(blockColors_[std::size_t(colorIndex_)]);
     ball->setName(ballName(colorIndex_));
-    auto body = SKPhysicsBody::bodyWithCircleOfRadius(ball->size().width / 2);
-    body->setDynamic(true);
-    body->setAffectedByGravity(true);
-    body->setUsesPreciseCollisionDetection(true);
-    body->setAllowsRotation(false);
-    body->setCategoryBitMask(kBallCategory);
-    body->setCollisionBitMask(kBlockCategory);
-    body->setContactTestBitMask(kBlockCategory);
-    body->setAngularDamping(0);
-    body->setLinearDamping(0);
-    body->setRestitution(0);
+    auto body = ballBody(ball->size().width / 2, 0);
     ball->setPhysicsBody(body);
     balls_.push_back(ball);
 
@@ -167,16 +157,8 @@ void RodorErezaScene::drawBall() {
 
 void RodorErezaScene::didEvaluateActions() {
     if (tip()) return;
-    const double m = maxSpeed_;
-    for (const auto& ball : balls_) {
-        const auto& body = ball->physicsBody();
-        if (!body) continue;
-        const double vy = body->velocity().dy;
-        if (vy > m)
-            body->setVelocity(CGVectorMake(0, CGFloat(m)));
-        else if (vy < -m)
-            body->setVelocity(CGVectorMake(0, CGFloat(-m)));
-    }
+    for (const auto& ball : balls_)
+        if (const auto& body = ball->physicsBody()) holdVerticalSpeed(*body, maxSpeed_);
 }
 
 void RodorErezaScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {

@@ -87,6 +87,29 @@ void SwirlRingScene::drawRing(const CGPath& path, CGPoint centre, double firstRo
     }
 }
 
+std::shared_ptr<SKPhysicsBody> SwirlRingScene::ballBody(CGFloat radius, CGFloat restitution) {
+    auto body = SKPhysicsBody::bodyWithCircleOfRadius(radius);
+    body->setDynamic(true);
+    body->setAffectedByGravity(true);
+    body->setUsesPreciseCollisionDetection(true);
+    body->setAllowsRotation(false);
+    body->setCategoryBitMask(kBallCategory);
+    body->setCollisionBitMask(kBlockCategory);
+    body->setContactTestBitMask(kBlockCategory);
+    body->setAngularDamping(0);
+    body->setLinearDamping(0);
+    body->setRestitution(restitution);
+    return body;
+}
+
+void SwirlRingScene::holdVerticalSpeed(SKPhysicsBody& body, double limit) {
+    const double vy = body.velocity().dy;
+    if (vy > limit)
+        body.setVelocity(CGVectorMake(0, CGFloat(limit)));
+    else if (vy < -limit)
+        body.setVelocity(CGVectorMake(0, CGFloat(-limit)));
+}
+
 void SwirlRingScene::initPhysicsWithGravity(double strength) {
     setPhysicsBody(SKPhysicsBody::bodyWithEdgeLoopFromRect(frame()));
     physicsWorld().setContactDelegate(self());

@@ -20,6 +20,7 @@
 
 class SKLabelNode;
 class SKNode;
+class SKPhysicsBody;
 class SKShapeNode;
 class SKSpriteNode;
 class TavikChordNode;
@@ -70,6 +71,12 @@ protected:
                   bool dynamic);
     // The edge loop round the screen, this scene as contact delegate, and gravity (0, −strength).
     void initPhysicsWithGravity(double strength);
+
+    // A falling ball's body: dynamic, under gravity, precise, not turning, no damping; it collides with and
+    // reports the blocks only.
+    static std::shared_ptr<SKPhysicsBody> ballBody(CGFloat radius, CGFloat restitution);
+    // A vertical speed above `limit` either way becomes exactly that, straight up or down.
+    static void holdVerticalSpeed(SKPhysicsBody& body, double limit);
 
     void addPoint();
     // Called once when the game ends, before the closing effects.
