@@ -212,16 +212,20 @@ TEST_F(RingGameTest, SwirlJudgesABallByItsNameAgainstTheBlock) {
     land(*scene, ball, (colour + 1) % 4);
     EXPECT_FALSE(scene->isGameOver());
 
+    auto shared = GameSetSharedObject::instance();
+    const auto played = shared->gamePlayedCount();
     scene->drawBall();
     auto wrong = scene->balls().back();
     land(*scene, wrong, (std::size_t(wrong->name().back() - '0') + 1) % 4);
     EXPECT_TRUE(scene->isGameOver());
     EXPECT_EQ(scene->score(), 1);
-    // After the end nothing scores.
+    // After the end nothing scores, and a second wrong landing during the shake ends nothing again.
     scene->drawBall();
     auto late = scene->balls().back();
     land(*scene, late, std::size_t(late->name().back() - '0'));
     EXPECT_EQ(scene->score(), 1);
+    scene->onGameOver();
+    EXPECT_EQ(shared->gamePlayedCount(), played + 1);
 }
 
 TEST_F(RingGameTest, SwirlRefusesBlockCountsItsTablesDoNotHold) {
