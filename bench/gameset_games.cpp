@@ -93,6 +93,8 @@ const Game kGames[] = {
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
     {kGameSetGameTypeZovorIvi, "ZovorIvi", playZovorIviWithoutEnd, 120,
      [] { BaseGameSetSharedObject::instance()->setScore(zovoriviplayer::largestLevel(), "ZovorIvi"); }},
+    {kGameSetGameTypeRodorErezaPlus, "RodorEreza+", playRodorErezaForever, 180},
+    {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", playDizedeVazoreForever, 180},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

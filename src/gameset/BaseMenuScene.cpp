@@ -16,10 +16,12 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
+#include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
+#include "gameset/games/RodorEreza/RodorErezaScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -180,6 +182,15 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ZivarOzScene>(size, std::int64_t(0));
     case kGameSetGameTypeZovorIvi:
         return make<ZovorIviScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
+    case kGameSetGameTypeRodorEreza:
+        return make<RodorErezaScene>(size);
+    case kGameSetGameTypeRodorErezaPlus:
+        return make<RodorErezaScene>(size, std::int64_t(4));
+    case kGameSetGameTypeDizedeVazore6:
+    case kGameSetGameTypeDizedeVazore7:
+    case kGameSetGameTypeDizedeVazore8:
+        // 6, 7 and 8 blocks.
+        return make<DizedeVazoreScene>(size, type, std::int64_t(type - kGameSetGameTypeDizedeVazore6 + 6));
     default:
         break;
     }

@@ -160,8 +160,14 @@ TEST_F(DaroriraRavaSceneTest, TheRegistryBuildsOnlyTheGamesItHas) {
     EXPECT_TRUE(log.hasMessage("Unknown type: 37", LogFlagError));
     EXPECT_FALSE(BaseMenuScene::getSceneByType(-1));
     EXPECT_TRUE(log.hasMessage("Unknown type: -1", LogFlagError));
-    log.clear();
-    EXPECT_FALSE(BaseMenuScene::getSceneByType(13));
-    EXPECT_TRUE(log.contains("DizedeVazore8", LogFlagError));
+    // Every game of the table is built, or refused by name while it is missing from this build.
+    for (GameSetGameType type = 0; type < kGameSetGameTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        log.clear();
+        if (BaseMenuScene::getSceneByType(type)) continue;
+        EXPECT_TRUE(log.contains(std::string(kGameSetGameNamesTable[std::size_t(type)].english) + " (" +
+                                     std::to_string(type) + ") is not in this build",
+                                 LogFlagError));
+    }
     EXPECT_TRUE(std::dynamic_pointer_cast<DaroriraRavaScene>(BaseMenuScene::getSceneByType(14)));
 }

@@ -18,6 +18,7 @@
 #include "DozerOduzPlayer.h"
 #include "GameSetRoadSupport.h"
 #include "ReredazeDuroPlayer.h"
+#include "RodorErezaPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
 #include "SprinkleOfPongPlayer.h"

@@ -6,11 +6,13 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
+#include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
+#include "gameset/games/RodorEreza/RodorErezaScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
@@ -49,6 +51,16 @@ PROFILE_SCREEN(RadorEdidazGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RadorEdidazPlusGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRadorEdidazPlus);
     EXPECT_TRUE(std::dynamic_pointer_cast<RududAduvozEduzeScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(RodorErezaGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRodorErezaPlus);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RodorErezaScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(DizedeVazoreGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDizedeVazore7);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DizedeVazoreScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(VovAzarGame, [](ScreenRun& run) {

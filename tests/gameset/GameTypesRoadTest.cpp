@@ -59,6 +59,11 @@ const Road kRoads[] = {
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
     {kGameSetGameTypeZovorIvi, "ZovorIvi", gameplayers::playZovorIviThenMiss, 60 * 60, 1},
+    {kGameSetGameTypeRodorEreza, "RodorEreza", gameplayers::playRodorEreza, 60 * 60, 10},
+    {kGameSetGameTypeRodorErezaPlus, "RodorErezaPlus", gameplayers::playRodorEreza, 60 * 60, 10},
+    {kGameSetGameTypeDizedeVazore6, "DizedeVazore6", gameplayers::playDizedeVazore, 60 * 60, 8},
+    {kGameSetGameTypeDizedeVazore7, "DizedeVazore7", gameplayers::playDizedeVazore, 60 * 60, 8},
+    {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", gameplayers::playDizedeVazore, 60 * 60, 8},
 };
 
 // The score an over scene shows, or nothing while none is shown.
