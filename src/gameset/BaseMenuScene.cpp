@@ -29,6 +29,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZavizOzezor/ZavizOzezor.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
@@ -177,6 +178,9 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeZivarOz:
         return make<ZivarOzScene>(size, std::int64_t(0));
+    case kGameSetGameTypeZavizOzezor:
+    case kGameSetGameTypeZavizOzezorPlus:
+        return make<ZavizOzezor>(size, type);
     default:
         break;
     }

@@ -58,6 +58,8 @@ const Road kRoads[] = {
     {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
+    {kGameSetGameTypeZavizOzezor, "ZavizOzezor", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
+    {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezorPlus", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
 };
 
 // The score an over scene shows, or nothing while none is shown.
