@@ -148,7 +148,6 @@ void ZavizOzezor::drawTiles() {
         tile->setPosition(CGPointMake(anchor.x > 0 ? p.x + s.width / 2 : p.x - s.width / 2, top));
         tile->setUserInteractionEnabled(false);
         paintTile(*tile, color);
-        // At rest the tile's bottom edge lies on its record's top edge.
         return tile;
     };
     leftTile_ = place(leftTilesInfo_, kZavizOzezorLeftAnchor, leftTileColor_);
