@@ -95,6 +95,7 @@ const Game kGames[] = {
      [] { BaseGameSetSharedObject::instance()->setScore(zovoriviplayer::largestLevel(), "ZovorIvi"); }},
     {kGameSetGameTypeRodorErezaPlus, "RodorEreza+", playRodorErezaForever, 180},
     {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", playDizedeVazoreForever, 180},
+    {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezor+", playZavizOzezorForever, 300},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

@@ -31,6 +31,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZavizOzezor/ZavizOzezor.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
@@ -191,6 +192,9 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeDizedeVazore8:
         // 6, 7 and 8 blocks.
         return make<DizedeVazoreScene>(size, type, std::int64_t(type - kGameSetGameTypeDizedeVazore6 + 6));
+    case kGameSetGameTypeZavizOzezor:
+    case kGameSetGameTypeZavizOzezorPlus:
+        return make<ZavizOzezor>(size, type);
     default:
         break;
     }

@@ -30,6 +30,7 @@
 #include "ZododozuvEdoPlayer.h"
 #include "ZovorIviPlayer.h"
 #include "ZivarOzPlayer.h"
+#include "ZavizOzezorPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"
@@ -284,6 +285,22 @@ inline void playZUREToTwenty(HostTestDriver& driver, int frame) {
     if (frame == 0 || !player) player.emplace(20);
     auto scene = std::dynamic_pointer_cast<ZUREScene>(shownScene());
     if (scene && player->wantsThrow(*scene)) touchScreen(driver);
+}
+
+// The colour-strip player: swaps the tiles to match every pair until `goal` points, then misses one.
+inline void playZavizOzezorTo(HostTestDriver& driver, std::int64_t goal) {
+    auto scene = std::dynamic_pointer_cast<ZavizOzezor>(shownScene());
+    if (scene && ZavizOzezorPlayer(goal).wantsTouch(*scene)) touchScreen(driver);
+}
+
+// Past two speed-ups, then a miss.
+inline void playZavizOzezorThenMiss(HostTestDriver& driver, int /*frame*/) {
+    playZavizOzezorTo(driver, 12);
+}
+
+// Every pair matched: a game that runs for ever.
+inline void playZavizOzezorForever(HostTestDriver& driver, int /*frame*/) {
+    playZavizOzezorTo(driver, std::numeric_limits<std::int64_t>::max());
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

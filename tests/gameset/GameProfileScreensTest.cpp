@@ -23,6 +23,7 @@
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
+#include "gameset/games/ZavizOzezor/ZavizOzezor.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "gameset/games/ZovorIvi/ZovorIviScene.h"
@@ -114,6 +115,15 @@ PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
 PROFILE_SCREEN(SprinkleOfPongGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeSprinkleOfPong);
     EXPECT_TRUE(std::dynamic_pointer_cast<SprinkleOfPongScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(ZavizOzezorGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZavizOzezor);
+    // The tiles at rest.
+    run.step(1.5);
+    auto game = std::dynamic_pointer_cast<ZavizOzezor>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->isGameOver());
 });
 
 PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {

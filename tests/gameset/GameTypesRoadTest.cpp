@@ -64,6 +64,8 @@ const Road kRoads[] = {
     {kGameSetGameTypeDizedeVazore6, "DizedeVazore6", gameplayers::playDizedeVazore, 60 * 60, 8},
     {kGameSetGameTypeDizedeVazore7, "DizedeVazore7", gameplayers::playDizedeVazore, 60 * 60, 8},
     {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", gameplayers::playDizedeVazore, 60 * 60, 8},
+    {kGameSetGameTypeZavizOzezor, "ZavizOzezor", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
+    {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezorPlus", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
 };
 
 // The score an over scene shows, or nothing while none is shown.
