@@ -20,6 +20,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;
+inline constexpr GameSetGameType kGameSetGameTypeVezuzAdor = 22;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRovuzuRava = 24;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
