@@ -89,6 +89,7 @@ const Game kGames[] = {
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
+    {kGameSetGameTypeVezuzAdor, "VezuzAdor", playVaduziRarizForever, 240},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

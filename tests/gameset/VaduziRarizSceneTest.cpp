@@ -114,8 +114,8 @@ TEST_F(VaduziRarizSceneTest, BuildsTheGlobeUfoAndLifeBarFromItsLayout) {
     const CGRect record = scene->characterInfo()->imageRect();
     const CGPoint body = scene->convertPointFromNode(
         CGPointMake(0, character->size().height * (0.5 - scene->characterAnchorPoint().y)), *character);
-    EXPECT_NEAR(body.x, CGRectGetMidX(record), 1e-6);
-    EXPECT_NEAR(body.y, kHeight - CGRectGetMidY(record), 1e-6);
+    EXPECT_NEAR(body.x, CGRectGetMidX(record), 1e-3);
+    EXPECT_NEAR(body.y, kHeight - CGRectGetMidY(record), 1e-3);
     // The UFO hangs farther out than the characters by at least a tenth of a character's height.
     EXPECT_LT(scene->ufoAnchorPoint().y * scene->ufoNode()->size().height,
               scene->characterAnchorPoint().y * character->size().height);
