@@ -96,6 +96,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRodorErezaPlus, "RodorEreza+", playRodorErezaForever, 180},
     {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", playDizedeVazoreForever, 180},
     {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezor+", playZavizOzezorForever, 300},
+    {kGameSetGameTypeVezuzAdor, "VezuzAdor", playVaduziRarizForever, 240},
 };
 
 // Frames in the middle of the colour dot's game-over burst: a fixed number of them, as the burst lasts a

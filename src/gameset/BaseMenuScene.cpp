@@ -28,6 +28,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/VaduziRariz/VaduziRarizScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
@@ -156,6 +157,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<DovodeDoveScene>(size, type);
     case kGameSetGameTypeDozerOduz:
         return make<DozerOduzScene>(size);
+    case kGameSetGameTypeVezuzAdor:
+        return make<VaduziRarizScene>(size);
     case kGameSetGameTypeRarodUver:
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRovuzuRava:

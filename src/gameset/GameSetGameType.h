@@ -27,6 +27,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;
 inline constexpr GameSetGameType kGameSetGameTypeZavizOzezor = 20;
 inline constexpr GameSetGameType kGameSetGameTypeZavizOzezorPlus = 21;
+inline constexpr GameSetGameType kGameSetGameTypeVezuzAdor = 22;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRovuzuRava = 24;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;

@@ -26,6 +26,7 @@
 #include "StuckAngles.h"
 #include "VovAzarPlayer.h"
 #include "UUPlayer.h"
+#include "VaduziRarizPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"
 #include "ZovorIviPlayer.h"
@@ -301,6 +302,23 @@ inline void playZavizOzezorThenMiss(HostTestDriver& driver, int /*frame*/) {
 // Every pair matched: a game that runs for ever.
 inline void playZavizOzezorForever(HostTestDriver& driver, int /*frame*/) {
     playZavizOzezorTo(driver, std::numeric_limits<std::int64_t>::max());
+}
+
+// The globe player: strikes each black character under the UFO and lets the others ride past; after
+// `points` strikes it stops, and the blacks riding past end the game.
+inline void playVaduziRariz(HostTestDriver& driver, int /*frame*/, std::int64_t points) {
+    auto scene = std::dynamic_pointer_cast<VaduziRarizScene>(shownScene());
+    if (scene && vaduzirarizplayer::wantsTap(*scene, points)) touchScreen(driver);
+}
+
+// Ten strikes, then no more.
+inline void playVaduziRarizToTen(HostTestDriver& driver, int frame) {
+    playVaduziRariz(driver, frame, 10);
+}
+
+// Every black struck: a game that runs for ever.
+inline void playVaduziRarizForever(HostTestDriver& driver, int frame) {
+    playVaduziRariz(driver, frame, std::numeric_limits<std::int64_t>::max());
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -19,6 +19,7 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/VaduziRariz/VaduziRarizScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
@@ -131,6 +132,14 @@ PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
     auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->isGameOver());
+});
+
+PROFILE_SCREEN(VezuzAdorGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeVezuzAdor);
+    auto game = std::dynamic_pointer_cast<VaduziRarizScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    run.step(1.5); // a character on the rim
+    EXPECT_FALSE(game->charecterNodeArray().empty());
 });
 
 PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {

@@ -66,6 +66,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", gameplayers::playDizedeVazore, 60 * 60, 8},
     {kGameSetGameTypeZavizOzezor, "ZavizOzezor", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
     {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezorPlus", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
+    {kGameSetGameTypeVezuzAdor, "VezuzAdor", gameplayers::playVaduziRarizToTen, 60 * 60, 10},
 };
 
 // The score an over scene shows, or nothing while none is shown.
