@@ -27,6 +27,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
@@ -123,6 +124,7 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     RududAduvozEduzeScene::setSkinType(skin);
     AABBScene::setSkinType(skin);
     VovAzarScene::setSkinType(skin);
+    ZadeDaduvAdarScene::setSkinType(2 * skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
@@ -145,6 +147,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:
         return make<DaroriraRavaScene>(size);
+    case kGameSetGameTypeZadeDaduvAdar:
+        return make<ZadeDaduvAdarScene>(size, std::int64_t(0));
     case kGameSetGameTypeRuvevoDavar:
         // The registry always asks for the ninja.
         return make<RuvevoDavarScene>(size, true);

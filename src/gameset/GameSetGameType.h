@@ -17,6 +17,7 @@ inline constexpr GameSetGameType kGameSetGameTypeVovAzarDarkPlus = 6;
 inline constexpr GameSetGameType kGameSetGameTypeZaruVere = 7;
 inline constexpr GameSetGameType kGameSetGameTypeZododozuvEdo = 10;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
+inline constexpr GameSetGameType kGameSetGameTypeZadeDaduvAdar = 15;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
 inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;

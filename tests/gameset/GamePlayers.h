@@ -24,6 +24,7 @@
 #include "ZUREPlayer.h"
 #include "StuckAngles.h"
 #include "VovAzarPlayer.h"
+#include "ZadeDaduvAdarPlayer.h"
 #include "UUPlayer.h"
 #include "ZaruVerePlayer.h"
 #include "ZododozuvEdoPlayer.h"

@@ -18,6 +18,7 @@
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
@@ -101,6 +102,11 @@ PROFILE_SCREEN(ZaruVereGame, [](ScreenRun& run) {
 PROFILE_SCREEN(SprinkleOfPongGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeSprinkleOfPong);
     EXPECT_TRUE(std::dynamic_pointer_cast<SprinkleOfPongScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(ZadeDaduvAdarGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZadeDaduvAdar);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZadeDaduvAdarScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
