@@ -88,7 +88,7 @@ const Game kGames[] = {
     {kGameSetGameTypeUU, "UU", playUU, 180},
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
-    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar", [](HostTestDriver& d, int f) { zadedaduvadar::play(d, f, 1 << 30, 8); }, 120},
+    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar", zadedaduvadar::playAtPace, 120},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
 };
 

@@ -58,7 +58,8 @@ const Road kRoads[] = {
     {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
-    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar", [](HostTestDriver& d, int f) { zadedaduvadar::play(d, f, 20); }, 60 * 30, 20},
+    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar",
+     [](HostTestDriver& d, int f) { zadedaduvadar::play(d, f, 20); }, 60 * 30, 20},
 };
 
 // The score an over scene shows, or nothing while none is shown.

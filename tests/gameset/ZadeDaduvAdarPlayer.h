@@ -21,15 +21,29 @@ inline bool nextTapPoint(const ZadeDaduvAdarScene& scene, CGPoint& point) {
     return true;
 }
 
+inline void tap(HostTestDriver& driver, const ZadeDaduvAdarScene& scene) {
+    CGPoint point;
+    if (!nextTapPoint(scene, point) || !scene.view()) return;
+    const CGPoint window = scene.view()->convertPointToWindow(scene.convertPointToView(point));
+    driver.touch(UITouchPhase::Began, window);
+    driver.touch(UITouchPhase::Ended, window);
+}
+
 // Taps the next board's side every `everyFrames` frames while fewer than `levels` are climbed.
 inline void play(HostTestDriver& driver, int frame, std::int64_t levels, int everyFrames = 12) {
     auto scene = std::dynamic_pointer_cast<ZadeDaduvAdarScene>(gamesettest::shownScene());
     if (!scene || scene->isGameOver() || scene->score() >= levels || frame % everyFrames != 0) return;
-    CGPoint point;
-    if (!nextTapPoint(*scene, point) || !scene->view()) return;
-    const CGPoint window = scene->view()->convertPointToWindow(scene->convertPointToView(point));
-    driver.touch(UITouchPhase::Began, window);
-    driver.touch(UITouchPhase::Ended, window);
+    tap(driver, *scene);
+}
+
+// Climbs at the column's pace for ever: taps whenever the board stood on has sunk below two fifths of the
+// screen, so the figure stays in view however fast the column sinks.
+inline void playAtPace(HostTestDriver& driver, int /*frame*/) {
+    auto scene = std::dynamic_pointer_cast<ZadeDaduvAdarScene>(gamesettest::shownScene());
+    if (!scene || scene->isGameOver() || scene->boardNodeArray().empty() || !scene->boardLayer()) return;
+    const auto& board = scene->boardNodeArray().front();
+    if (scene->convertPointFromNode(board->position(), *scene->boardLayer()).y < scene->size().height * 0.4)
+        tap(driver, *scene);
 }
 
 } // namespace zadedaduvadar
