@@ -1,7 +1,7 @@
 // The two-column hop on the manual clock: the halves of the screen, the hop's duration by the player's
 // rhythm, a tap during a hop, the sinking speed, the pattern tables and the runs they make, the skin latch,
 // the page of boards for a tall level, the wrong tap and its fall, mode 1's race, the snake skin's awards,
-// and a seeded player through the registry to the over scene.
+// the help hints, the plain skin's disc, and a seeded player through the registry to the over scene.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -420,6 +420,31 @@ TEST_F(ZadeDaduvAdarSceneTest, SnakeAwardsScoreOnContactAndGoToTheOverScene) {
     ASSERT_TRUE(over);
     EXPECT_EQ(over->score(), awards);
     EXPECT_EQ(BaseGameSetSharedObject::instance()->scoreForKey(kBestKey), levels);
+}
+
+TEST_F(ZadeDaduvAdarSceneTest, TheHelpHintsPointAtTheNextBoardUntilLevelFive) {
+    scene = std::dynamic_pointer_cast<ZadeDaduvAdarScene>(BaseMenuScene::getSceneByType(15));
+    ASSERT_TRUE(scene);
+    scene->setIsHelp(true);
+    view->presentScene(scene);
+    holdClock();
+    const auto left = scene->tapLeftNode();
+    const auto right = scene->tapRightNode();
+    ASSERT_TRUE(left && right);
+    for (int tap = 0; tap <= 5; ++tap) {
+        SCOPED_TRACE(tap);
+        const std::int64_t next = sideOf(1);
+        EXPECT_EQ(left->xScale(), next == 0 ? 1 : 0);
+        EXPECT_EQ(right->xScale(), next == 1 ? 1 : 0);
+        scene->update(1 + 0.1 * tap);
+        scene->hopTowards(half(next));
+        ASSERT_FALSE(scene->isGameOver());
+    }
+    // The tap from level 5 takes the help away.
+    EXPECT_FALSE(scene->isHelp());
+    EXPECT_FALSE(scene->tapLeftNode());
+    EXPECT_FALSE(left->parent());
+    EXPECT_FALSE(right->parent());
 }
 
 TEST_F(ZadeDaduvAdarSceneTest, ThePlainSkinDrawsADiscOnNumberedBoards) {
