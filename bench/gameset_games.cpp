@@ -90,6 +90,7 @@ const Game kGames[] = {
     {kGameSetGameTypeUU, "UU", playUU, 180},
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
+    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar", zadedaduvadar::playAtPace, 120},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
     {kGameSetGameTypeZovorIvi, "ZovorIvi", playZovorIviWithoutEnd, 120,
      [] { BaseGameSetSharedObject::instance()->setScore(zovoriviplayer::largestLevel(), "ZovorIvi"); }},

@@ -30,6 +30,7 @@
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VaduziRariz/VaduziRarizScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZavizOzezor/ZavizOzezor.h"
@@ -128,6 +129,7 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     RududAduvozEduzeScene::setSkinType(skin);
     AABBScene::setSkinType(skin);
     VovAzarScene::setSkinType(skin);
+    ZadeDaduvAdarScene::setSkinType(2 * skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
@@ -150,6 +152,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:
         return make<DaroriraRavaScene>(size);
+    case kGameSetGameTypeZadeDaduvAdar:
+        return make<ZadeDaduvAdarScene>(size, std::int64_t(0));
     case kGameSetGameTypeRuvevoDavar:
         // The registry always asks for the ninja.
         return make<RuvevoDavarScene>(size, true);

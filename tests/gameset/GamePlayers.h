@@ -25,6 +25,7 @@
 #include "ZUREPlayer.h"
 #include "StuckAngles.h"
 #include "VovAzarPlayer.h"
+#include "ZadeDaduvAdarPlayer.h"
 #include "UUPlayer.h"
 #include "VaduziRarizPlayer.h"
 #include "ZaruVerePlayer.h"

@@ -21,6 +21,7 @@
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VaduziRariz/VaduziRarizScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
@@ -125,6 +126,11 @@ PROFILE_SCREEN(ZavizOzezorGame, [](ScreenRun& run) {
     auto game = std::dynamic_pointer_cast<ZavizOzezor>(run.shownScene());
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->isGameOver());
+});
+
+PROFILE_SCREEN(ZadeDaduvAdarGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeZadeDaduvAdar);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZadeDaduvAdarScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {

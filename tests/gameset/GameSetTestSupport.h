@@ -34,6 +34,7 @@
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
 #include "platform/core/Bundle.h"
@@ -108,6 +109,7 @@ inline void resetGameSet() {
     ZododozuvEdoScene::resetForTesting();
     VovAzarScene::resetForTesting();
     ZivarOzScene::resetForTesting();
+    ZadeDaduvAdarScene::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 

@@ -67,6 +67,8 @@ const Road kRoads[] = {
     {kGameSetGameTypeZavizOzezor, "ZavizOzezor", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
     {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezorPlus", gameplayers::playZavizOzezorThenMiss, 60 * 40, 12},
     {kGameSetGameTypeVezuzAdor, "VezuzAdor", gameplayers::playVaduziRarizToTen, 60 * 60, 10},
+    {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar",
+     [](HostTestDriver& d, int f) { zadedaduvadar::play(d, f, 20); }, 60 * 30, 20},
 };
 
 // The score an over scene shows, or nothing while none is shown.
