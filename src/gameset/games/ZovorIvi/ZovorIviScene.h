@@ -17,6 +17,7 @@
 
 #include "gameset/BasePlayScene.h"
 #include "gameset/games/ZovorIvi/ZovorIviConfig.h"
+#include "platform/graphics/CGPath.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
 
 class SKLabelNode;
