@@ -18,6 +18,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
+#include "gameset/games/FillGrid/FillGridScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -156,6 +157,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRovuzuRava:
         return make<AcrossRoadsScene>(size);
+    case kGameSetGameTypeDareDizu:
+        return make<FillGridScene>(size);
     case kGameSetGameTypeRidodOdiva:
         return make<RidodOdivaScene>(size);
     case kGameSetGameTypeRuvoviReza:

@@ -22,6 +22,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRovuzuRava = 24;
+inline constexpr GameSetGameType kGameSetGameTypeDareDizu = 25;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
