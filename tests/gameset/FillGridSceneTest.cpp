@@ -408,6 +408,7 @@ TEST_F(FillGridContinueTest, WatchingRestartsTheLevelOnANewGridAndASecondFailure
     EXPECT_FALSE(offer()) << "the offer comes 2 s after the contact";
     driver->step(0.6);
     ASSERT_TRUE(offer());
+    hostdriving::snapshot(*driver, "fill-grid-offer");
     EXPECT_EQ(offer()->nodes().size(), 2u);
     EXPECT_EQ(game->score(), 2);
 
