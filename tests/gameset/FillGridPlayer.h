@@ -22,7 +22,8 @@
 namespace fillgrid {
 
 // The cell one step away in the direction (0 down, 1 up, 2 left, 3 right), or nothing off the grid.
-inline std::optional<std::int64_t> step(const FillGridScene& scene, std::int64_t cell, std::int64_t direction) {
+inline std::optional<std::int64_t> step(const FillGridScene& scene, std::int64_t cell,
+                                        std::int64_t direction) {
     if (!scene.judgeTheDirection(direction, cell)) return std::nullopt;
     return scene.nextTagWithCurrentTag(cell, direction);
 }
@@ -79,7 +80,8 @@ inline std::optional<std::int64_t> chooseDirection(const FillGridScene& scene, b
         if (!hasBoard(scene, cell)) return firstStep[std::size_t(cell)];
         for (std::int64_t direction = 0; direction < 4; ++direction) {
             const auto next = step(scene, cell, direction);
-            if (!next || *next == here || threatened(scene, *next) || firstStep[std::size_t(*next)] >= 0) continue;
+            if (!next || *next == here || threatened(scene, *next) || firstStep[std::size_t(*next)] >= 0)
+                continue;
             firstStep[std::size_t(*next)] = firstStep[std::size_t(cell)];
             queue.push_back(*next);
         }
@@ -105,7 +107,8 @@ inline void swipe(HostTestDriver& driver, const FillGridScene& scene, std::int64
     const CGPoint step = kSteps[direction];
     driver.touch(UITouchPhase::Began, middle);
     for (int i = 1; i <= 3; ++i)
-        driver.touch(UITouchPhase::Moved, CGPointMake(middle.x + 20 * i * step.x, middle.y + 20 * i * step.y));
+        driver.touch(UITouchPhase::Moved,
+                     CGPointMake(middle.x + 20 * i * step.x, middle.y + 20 * i * step.y));
     driver.touch(UITouchPhase::Ended, CGPointMake(middle.x + 60 * step.x, middle.y + 60 * step.y));
 }
 
@@ -115,7 +118,8 @@ inline void playUntilLevel(HostTestDriver& driver, std::int64_t seekFrom) {
     if (!scene || !scene->view() || !scene->characterNode() || scene->isGameOver() || scene->isOneProcess() ||
         scene->isPassing() || scene->hasTopNode())
         return;
-    if (auto direction = chooseDirection(*scene, scene->level() >= seekFrom)) swipe(driver, *scene, *direction);
+    if (auto direction = chooseDirection(*scene, scene->level() >= seekFrom))
+        swipe(driver, *scene, *direction);
 }
 
 // Through level 0, then into an octopus in level 1.

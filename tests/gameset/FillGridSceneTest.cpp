@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         GameSetTest::SetUp();
         makeView();
-        scene = std::dynamic_pointer_cast<FillGridScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeDareDizu));
+        scene =
+            std::dynamic_pointer_cast<FillGridScene>(BaseMenuScene::getSceneByType(kGameSetGameTypeDareDizu));
         ASSERT_TRUE(scene);
         view->presentScene(scene);
         frames(2);
@@ -43,8 +44,8 @@ protected:
     void swipe(CGPoint offset, CGPoint from = kMiddle) {
         window->sendTouches({UITouchInput{0, UITouchPhase::Began, from}});
         for (int i = 1; i <= 3; ++i)
-            window->sendTouches({UITouchInput{0, UITouchPhase::Moved,
-                                              CGPointMake(from.x + offset.x * i / 3, from.y + offset.y * i / 3)}});
+            window->sendTouches({UITouchInput{
+                0, UITouchPhase::Moved, CGPointMake(from.x + offset.x * i / 3, from.y + offset.y * i / 3)}});
         window->sendTouches(
             {UITouchInput{0, UITouchPhase::Ended, CGPointMake(from.x + offset.x, from.y + offset.y)}});
     }
@@ -68,16 +69,19 @@ protected:
     // A contact as the physics world reports it, the octopus's body first (its order is the world's).
     static std::shared_ptr<SKPhysicsContact> contactOf(const std::shared_ptr<SKSpriteNode>& character,
                                                        const std::shared_ptr<SKSpriteNode>& octopus) {
-        return std::make_shared<SKPhysicsContact>(octopus->physicsBody(), character->physicsBody(), CGPointZero,
-                                                  CGVectorMake(0, 0), 0);
+        return std::make_shared<SKPhysicsContact>(octopus->physicsBody(), character->physicsBody(),
+                                                  CGPointZero, CGVectorMake(0, 0), 0);
     }
     std::int64_t played(const char* name) const {
         return std::count(sink->played.begin(), sink->played.end(), name);
     }
-    std::shared_ptr<OverSceneV2> overScene() const { return std::dynamic_pointer_cast<OverSceneV2>(view->scene()); }
+    std::shared_ptr<OverSceneV2> overScene() const {
+        return std::dynamic_pointer_cast<OverSceneV2>(view->scene());
+    }
     std::int64_t boards() const {
-        return std::count_if(scene->planconNodeArray().begin(), scene->planconNodeArray().end(),
-                             [](const auto& tile) { return bool(tile->childNodeWithName(FillGridScene::kBoardName)); });
+        return std::count_if(
+            scene->planconNodeArray().begin(), scene->planconNodeArray().end(),
+            [](const auto& tile) { return bool(tile->childNodeWithName(FillGridScene::kBoardName)); });
     }
 
     std::shared_ptr<FillGridScene> scene;
@@ -310,7 +314,8 @@ TEST_F(FillGridSceneTest, OctopusesHopOneTileEverySecond) {
         last = now;
     }
     RunLoop::main().runFor(0.5);
-    EXPECT_NEAR(octopus->position().x, scene->getNextPositionWithNextTag(last, scene->octopusInitPosition()).x, 1e-6);
+    EXPECT_NEAR(octopus->position().x,
+                scene->getNextPositionWithNextTag(last, scene->octopusInitPosition()).x, 1e-6);
     EXPECT_EQ(played(FillGridScene::kJumpSound), 0) << "octopuses hop silently";
 }
 
@@ -363,7 +368,8 @@ protected:
         game->removeAllActions();
         const auto& octopus = game->octopusNodeArray().front();
         octopus->setName(std::to_string(FillGridScene::tagOf(*game->characterNode())));
-        octopus->setPosition(game->getNextPositionWithNextTag(FillGridScene::tagOf(*octopus), game->octopusInitPosition()));
+        octopus->setPosition(
+            game->getNextPositionWithNextTag(FillGridScene::tagOf(*octopus), game->octopusInitPosition()));
         driver->step(kFrame * 3);
         ASSERT_TRUE(game->isGameOver());
     }
@@ -378,12 +384,15 @@ protected:
         driver->step(0.5);
     }
     void closeVideo() {
-        auto ad = std::dynamic_pointer_cast<AdPlaceholderViewController>(AdPlaceholderViewController::keyWindowPresenter());
+        auto ad = std::dynamic_pointer_cast<AdPlaceholderViewController>(
+            AdPlaceholderViewController::keyWindowPresenter());
         ASSERT_TRUE(ad) << "a full-screen video is shown";
         ad->closeAd();
         driver->step(0.5);
     }
-    std::shared_ptr<OverSceneV2> overScene() const { return std::dynamic_pointer_cast<OverSceneV2>(shownScene()); }
+    std::shared_ptr<OverSceneV2> overScene() const {
+        return std::dynamic_pointer_cast<OverSceneV2>(shownScene());
+    }
     static void noVideos() {
         auto& simulator = AdNetworkSimulator::sharedInstance();
         for (const char* kind : {AdKinds::RewardedVideo, AdKinds::MoreApps})

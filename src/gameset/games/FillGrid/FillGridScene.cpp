@@ -339,7 +339,8 @@ void FillGridScene::handlePan(UIPanGestureRecognizer* recognizer) {
 
 std::int64_t FillGridScene::getTheDirectionWithBeginPosition(CGPoint beginPosition, CGPoint endPosition,
                                                              CGPoint velocity) {
-    const CGPoint displacement = CGPointMake(endPosition.x - beginPosition.x, endPosition.y - beginPosition.y);
+    const CGPoint displacement =
+        CGPointMake(endPosition.x - beginPosition.x, endPosition.y - beginPosition.y);
     const float length = std::hypot(float(displacement.x), float(displacement.y));
     return getDirection(length < kFillGridMinSwipe ? velocity : displacement);
 }
@@ -371,14 +372,19 @@ void FillGridScene::characterActionWithDirection(std::int64_t direction) {
     characterNode_->runAction(SKAction::sequence({
         SKAction::playSoundFileNamed(kJumpSound, false),
         jumpToPositionAction(target, characterNode_),
-        SKAction::runBlock(weakly(self(), [next, target](FillGridScene& scene) {
-            scene.oneProcess_ = false;
-            // On the cell exactly: a dip still running from the last landing must not carry over.
-            if (scene.characterNode_) scene.characterNode_->setPosition(target);
-            scene.addBoardToPlanconNode(next);
-            if (scene.onGrid(next)) scene.planconNodeArray_[std::size_t(next)]->runAction(afterJumpAction());
-            if (scene.characterNode_) scene.characterNode_->runAction(afterJumpAction());
-        })),
+        SKAction::runBlock(weakly(self(),
+                                  [next, target](FillGridScene& scene) {
+                                      scene.oneProcess_ = false;
+                                      // On the cell exactly: a dip still running from the last landing must
+                                      // not carry over.
+                                      if (scene.characterNode_) scene.characterNode_->setPosition(target);
+                                      scene.addBoardToPlanconNode(next);
+                                      if (scene.onGrid(next))
+                                          scene.planconNodeArray_[std::size_t(next)]->runAction(
+                                              afterJumpAction());
+                                      if (scene.characterNode_)
+                                          scene.characterNode_->runAction(afterJumpAction());
+                                  })),
     }));
 }
 
@@ -411,7 +417,8 @@ void FillGridScene::addBoardToPlanconNode(std::int64_t tag) {
     if (gameOver_) return;
     for (const auto& octopus : octopusNodeArray_)
         if (tagOf(*octopus) == tag) return;
-    if (auto board = SKSpriteNodeGame::spriteNodeWithInfo(planconBoardInfo_, tile)) board->setName(kBoardName);
+    if (auto board = SKSpriteNodeGame::spriteNodeWithInfo(planconBoardInfo_, tile))
+        board->setName(kBoardName);
     ++finishNum_;
     if (!judgeSuccessWihtScore(finishNum_)) return;
 
@@ -423,9 +430,11 @@ void FillGridScene::addBoardToPlanconNode(std::int64_t tag) {
             SKAction::sequence({SKAction::fadeOutWithDuration(kFadeDuration), SKAction::removeFromParent()}));
     runAction(SKAction::sequence({
         SKAction::waitForDuration(kNextLevelDelay),
-        SKAction::runBlock(weakly(self(), [](FillGridScene& scene) {
-            scene.startNextWithLevel(std::min<std::int64_t>(scene.level_ + 1, std::int64_t(kLevels.size()) - 1));
-        })),
+        SKAction::runBlock(weakly(self(),
+                                  [](FillGridScene& scene) {
+                                      scene.startNextWithLevel(std::min<std::int64_t>(
+                                          scene.level_ + 1, std::int64_t(kLevels.size()) - 1));
+                                  })),
     }));
 }
 
@@ -501,10 +510,11 @@ void FillGridScene::gameOverWithTag(std::int64_t tag) {
     runAction(SKAction::sequence({
         SKAction::playSoundFileNamed(kFailSound, false),
         SKAction::waitForDuration(kFailDelay),
-        SKAction::runBlock(weakly(self(), [](FillGridScene& scene) {
-            scene.setScore(scene.level_);
-            scene.afterFailure();
-        })),
+        SKAction::runBlock(weakly(self(),
+                                  [](FillGridScene& scene) {
+                                      scene.setScore(scene.level_);
+                                      scene.afterFailure();
+                                  })),
     }));
 }
 

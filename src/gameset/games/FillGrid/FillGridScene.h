@@ -97,7 +97,8 @@ public:
     CGPoint getNextPositionWithNextTag(std::int64_t nextTag, CGPoint initCoordinate) const;
     void changeCharacterTextureWithDirection(std::int64_t direction);
     void characterActionWithDirection(std::int64_t direction);
-    static std::shared_ptr<SKAction> jumpToPositionAction(CGPoint position, const std::shared_ptr<SKNode>& node);
+    static std::shared_ptr<SKAction> jumpToPositionAction(CGPoint position,
+                                                          const std::shared_ptr<SKNode>& node);
     static std::shared_ptr<SKAction> afterJumpAction();
 
     // --- Boards, octopuses, the end.
@@ -111,7 +112,8 @@ public:
     // --- The continue.
     void showADUI();
     using TavikScene::alertNode;
-    void alertNode(const std::shared_ptr<TavikAlertNode>& alert, const Node& child, std::int64_t index) override;
+    void alertNode(const std::shared_ptr<TavikAlertNode>& alert, const Node& child,
+                   std::int64_t index) override;
     void watchVideo(const Node& button);
     void noWatchVideo(const Node& button);
     void sceneWillAppear() override;
