@@ -78,6 +78,7 @@ const Game kGames[] = {
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", playRuvevoDavar, 60},
     {kGameSetGameTypeRarodUver, "RarodUver", playRarodUverHolding, 18},
     {kGameSetGameTypeRovuzuRava, "RovuzuRava", acrossroads::playWithoutEnd, 120},
+    {kGameSetGameTypeDareDizu, "DareDizu", fillgrid::playLargestWithoutEnd, 120},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", playRidodOdiva, 120},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", playRuvoviReza, 240},
     {kGameSetGameTypeDiviZodi, "DiviZodi", playReredazeDuro, 150},

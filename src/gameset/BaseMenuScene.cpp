@@ -19,6 +19,7 @@
 #include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
+#include "gameset/games/FillGrid/FillGridScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RodorEreza/RodorErezaScene.h"
@@ -167,6 +168,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RarodUverScene>(size);
     case kGameSetGameTypeRovuzuRava:
         return make<AcrossRoadsScene>(size);
+    case kGameSetGameTypeDareDizu:
+        return make<FillGridScene>(size);
     case kGameSetGameTypeRidodOdiva:
         return make<RidodOdivaScene>(size);
     case kGameSetGameTypeRuvoviReza:

@@ -31,6 +31,7 @@ inline constexpr GameSetGameType kGameSetGameTypeZavizOzezorPlus = 21;
 inline constexpr GameSetGameType kGameSetGameTypeVezuzAdor = 22;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
 inline constexpr GameSetGameType kGameSetGameTypeRovuzuRava = 24;
+inline constexpr GameSetGameType kGameSetGameTypeDareDizu = 25;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;

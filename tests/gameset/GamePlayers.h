@@ -16,6 +16,7 @@
 #include "AcrossRoadsPlayer.h"
 #include "DovodeDovePlayer.h"
 #include "DozerOduzPlayer.h"
+#include "FillGridPlayer.h"
 #include "GameSetRoadSupport.h"
 #include "ReredazeDuroPlayer.h"
 #include "RodorErezaPlayer.h"

@@ -7,6 +7,7 @@
 #include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
+#include "gameset/games/FillGrid/FillGridScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
@@ -94,6 +95,11 @@ PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RovuzuRavaGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRovuzuRava);
     EXPECT_TRUE(std::dynamic_pointer_cast<AcrossRoadsScene>(run.shownScene()));
+});
+
+PROFILE_SCREEN(DareDizuGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDareDizu);
+    EXPECT_TRUE(std::dynamic_pointer_cast<FillGridScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {

@@ -45,6 +45,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeRuvevoDavar, "RuvevoDavar", gameplayers::playRuvevoDavar, 300, 5},
     {kGameSetGameTypeRarodUver, "RarodUver", gameplayers::playRarodUver, 60, 0},
     {kGameSetGameTypeRovuzuRava, "RovuzuRava", acrossroads::playThenLetGo, 900, 3},
+    {kGameSetGameTypeDareDizu, "DareDizu", fillgrid::play, 60 * 120, 1},
     {kGameSetGameTypeRidodOdiva, "RidodOdiva", gameplayers::playRidodOdiva, 600, 5},
     {kGameSetGameTypeRuvoviReza, "RuvoviReza", gameplayers::playRuvoviReza, 900, 3},
     {kGameSetGameTypeDiviZodi, "DiviZodi", gameplayers::playReredazeDuro, 900, 5},
