@@ -18,6 +18,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -123,6 +124,7 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     RududAduvozEduzeScene::setSkinType(skin);
     AABBScene::setSkinType(skin);
     VovAzarScene::setSkinType(skin);
+    RavavuRevScene::setSkinType(skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
@@ -150,6 +152,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeDovodeDove:
         return make<DovodeDoveScene>(size, type);
+    case kGameSetGameTypeRavavuRev:
+        return make<RavavuRevScene>(size);
     case kGameSetGameTypeDozerOduz:
         return make<DozerOduzScene>(size);
     case kGameSetGameTypeRarodUver:

@@ -18,6 +18,7 @@ inline constexpr GameSetGameType kGameSetGameTypeZaruVere = 7;
 inline constexpr GameSetGameType kGameSetGameTypeZododozuvEdo = 10;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
+inline constexpr GameSetGameType kGameSetGameTypeRavavuRev = 17;
 inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;
 inline constexpr GameSetGameType kGameSetGameTypeRarodUver = 23;
