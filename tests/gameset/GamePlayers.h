@@ -17,6 +17,7 @@
 #include "DovodeDovePlayer.h"
 #include "DozerOduzPlayer.h"
 #include "GameSetRoadSupport.h"
+#include "RavavuRevPlayer.h"
 #include "ReredazeDuroPlayer.h"
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"

@@ -15,6 +15,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
@@ -78,6 +79,12 @@ PROFILE_SCREEN(RarodUverGame, [](ScreenRun& run) {
 PROFILE_SCREEN(RovuzuRavaGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeRovuzuRava);
     EXPECT_TRUE(std::dynamic_pointer_cast<AcrossRoadsScene>(run.shownScene()));
+});
+
+// The staircase as shown: the character on block 0, the saw at the left edge and both jump hints.
+PROFILE_SCREEN(RavavuRevGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRavavuRev);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RavavuRevScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {

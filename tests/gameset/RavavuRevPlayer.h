@@ -6,12 +6,16 @@
 //
 //   if (auto steps = ravavurevplayer::stepsToJump(*scene, 10)) tap(*steps == 2 ? right : left);
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
 
+#include "GameSetRoadSupport.h"
 #include "gameset/games/RavavuRev/RavavuRevScene.h"
+#include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKSpriteNode.h"
+#include "platform/sprite/SKView.h"
 
 namespace ravavurevplayer {
 
@@ -57,3 +61,24 @@ inline CGPoint tapPoint(const RavavuRevScene& scene, std::int64_t steps) {
 }
 
 } // namespace ravavurevplayer
+
+namespace gameplayers {
+
+// The staircase player through the host: jumps short or long over each hole until `stopAtScore`.
+inline void playRavavuRevTo(HostTestDriver& driver, std::int64_t stopAtScore) {
+    auto scene = std::dynamic_pointer_cast<RavavuRevScene>(gamesettest::shownScene());
+    if (!scene || !scene->view()) return;
+    const auto steps = ravavurevplayer::stepsToJump(*scene, stopAtScore);
+    if (!steps) return;
+    const CGPoint point = scene->view()->convertPointToWindow(
+        scene->convertPointToView(ravavurevplayer::tapPoint(*scene, *steps)));
+    driver.touch(UITouchPhase::Began, point);
+    driver.touch(UITouchPhase::Ended, point);
+}
+
+// A game that keeps running for as long as it is played.
+inline void playRavavuRev(HostTestDriver& driver, int /*frame*/) {
+    playRavavuRevTo(driver, std::numeric_limits<std::int64_t>::max());
+}
+
+} // namespace gameplayers
