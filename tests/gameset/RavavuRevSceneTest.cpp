@@ -218,6 +218,32 @@ TEST_F(RavavuRevSceneTest, OverlappingJumpsEachLandAndScore) {
     EXPECT_FALSE(scene->isGameOver());
 }
 
+TEST_F(RavavuRevSceneTest, TheLandingDustIsKeptForReuseInItsOwnScene) {
+    start();
+    jump(1);
+    frames(12);
+    const auto dust = RavavuRevScene::jumpEmitter();
+    ASSERT_TRUE(dust);
+    EXPECT_EQ(dust->parent(), scene->blockLayer());
+    EXPECT_EQ(dust->numParticlesToEmit(), 15u);
+    EXPECT_DOUBLE_EQ(dust->particleLifetime(), 2);
+    const CGPoint first = dust->position();
+    jump(1);
+    frames(12);
+    EXPECT_EQ(RavavuRevScene::jumpEmitter(), dust) << "moved and restarted, not rebuilt";
+    EXPECT_NEAR(dust->position().x - first.x, scene->blockInterval().dx, 1e-6);
+
+    // A new scene while the old one still lives: its landings raise dust in its own staircase.
+    const auto old = scene;
+    start();
+    jump(1);
+    frames(12);
+    ASSERT_TRUE(RavavuRevScene::jumpEmitter());
+    EXPECT_NE(RavavuRevScene::jumpEmitter(), dust);
+    EXPECT_EQ(RavavuRevScene::jumpEmitter()->parent(), scene->blockLayer());
+    EXPECT_EQ(dust->parent(), old->blockLayer());
+}
+
 TEST_F(RavavuRevSceneTest, ALandingAfterTheRunEndedChangesNothing) {
     for (const bool saw : {true, false}) {
         start();
