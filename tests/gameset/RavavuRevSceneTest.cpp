@@ -16,6 +16,7 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/ui/UIScreen.h"
 
 using namespace gamesettest;
@@ -42,8 +43,8 @@ protected:
     // A touch at scene x (the height does not matter).
     void tapAtX(double x) { window->tapAt(CGPointMake(x, kHeight / 2)); }
     void jump(std::int64_t steps) {
-        const CGPoint p = ravavurevplayer::tapPoint(*scene, steps);
-        tapAtX(p.x);
+        const CGPoint p = scene->convertPointToView(ravavurevplayer::tapPoint(*scene, steps));
+        window->tapAt(view->convertPointToWindow(p));
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -99,6 +100,28 @@ TEST_F(RavavuRevSceneTest, BuildsTheStaircaseUnderTheCharacterAndTheSawAtTheLeft
     EXPECT_EQ(scene->bestScoreLabel()->text(), "0");
     EXPECT_TRUE(scene->longJumpNode()->parent());
     EXPECT_FALSE(scene->isGameStarted());
+}
+
+TEST_F(RavavuRevSceneTest, EveryCanvasPutsTheCharacterOnBlockZeroAndPlaysThrough) {
+    for (const char* device : {"iphone6plus", "ipad", "iphone4"}) {
+        for (const bool stickMan : {true, false}) {
+            SCOPED_TRACE(std::string(device) + (stickMan ? " stick-man" : " box"));
+            DeviceProfile::setCurrent(*DeviceProfile::named(device));
+            Random::seed(41);
+            start(stickMan);
+            EXPECT_EQ(ravavurevplayer::standingIndex(*scene), 0u);
+            const CGRect block = std::get<std::shared_ptr<SKSpriteNode>>(scene->blocks().front())->frame();
+            EXPECT_NEAR(CGRectGetMinY(scene->character()->frame()), CGRectGetMaxY(block), 0.5)
+                << "standing on it";
+            // Within the screen: the saw's teeth, the staircase's upper end beyond the right edge.
+            EXPECT_GT(CGRectGetMaxX(scene->sawtooth()->frame()), 0);
+            EXPECT_GT(scene->blocks().size() * scene->blockInterval().dx, scene->size().width / 0.75);
+            playTo(15);
+            EXPECT_GE(scene->currentScore(), 15);
+            EXPECT_FALSE(scene->isGameOver());
+            view->presentScene(nullptr);
+        }
+    }
 }
 
 TEST_F(RavavuRevSceneTest, TheMiddleLineIsAShortJump) {
