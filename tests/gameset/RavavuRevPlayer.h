@@ -2,7 +2,8 @@
 // A scripted player of the sliding staircase that reads the scene: once the character has landed (no jump
 // in flight) and the staircase has carried it into the left part of the screen, it jumps two steps when
 // the next step is a hole and one otherwise, until the wanted score; then it stops tapping and the saw
-// cuts. Jumping no sooner keeps it on the staircase, whose upper end grows only as blocks fall at the saw. Deterministic: it draws no random numbers.
+// cuts. Jumping no sooner keeps it on the staircase, whose upper end grows only as blocks fall at the saw.
+// Deterministic: it draws no random numbers.
 //
 //   if (auto steps = ravavurevplayer::stepsToJump(*scene, 10)) tap(*steps == 2 ? right : left);
 #include <cstdint>
@@ -29,7 +30,8 @@ inline std::optional<std::size_t> standingIndex(const RavavuRevScene& scene) {
     const auto& steps = scene.blocks();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto* block = std::get_if<std::shared_ptr<SKSpriteNode>>(&steps[i]);
-        if (block && RavavuRevScene::isPointHorizontalInRect(character->position(), (*block)->frame())) return i;
+        if (block && RavavuRevScene::isPointHorizontalInRect(character->position(), (*block)->frame()))
+            return i;
     }
     return std::nullopt;
 }

@@ -11,12 +11,12 @@
 #include "RavavuRevPlayer.h"
 #include "engine/QTNAudio.h"
 #include "gameset/games/RavavuRev/RavavuRevScene.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/media/AVAudioPlayer.h"
 #include "platform/sprite/SKEmitterNode.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
-#include "platform/core/DeviceProfile.h"
 #include "platform/ui/UIScreen.h"
 
 using namespace gamesettest;
@@ -159,9 +159,9 @@ TEST_F(RavavuRevSceneTest, TheStaircaseSpeedsUpAsTheScorePassesItsThresholds) {
     const struct {
         std::int64_t from, to;
         std::optional<double> divisor;
-    } cases[] = {{0, 1, 1.75}, {0, 2, 1.75}, {1, 2, std::nullopt}, {19, 21, 1.5}, {20, 21, 1.5},
-                 {18, 20, std::nullopt}, {21, 23, std::nullopt}, {59, 61, 1.35}, {60, 61, 1.35},
-                 {58, 60, std::nullopt}, {61, 63, std::nullopt}};
+    } cases[] = {{0, 1, 1.75},   {0, 2, 1.75},           {1, 2, std::nullopt},   {19, 21, 1.5},
+                 {20, 21, 1.5},  {18, 20, std::nullopt}, {21, 23, std::nullopt}, {59, 61, 1.35},
+                 {60, 61, 1.35}, {58, 60, std::nullopt}, {61, 63, std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(RavavuRevScene::sinkDivisor(c.from, c.to), c.divisor) << c.from << " to " << c.to;
 
@@ -222,8 +222,9 @@ TEST_F(RavavuRevSceneTest, LandingOnABlocksEdgeCounts) {
     const CGRect first = std::get<std::shared_ptr<SKSpriteNode>>(blocks.front())->frame();
     const CGRect last = std::get<std::shared_ptr<SKSpriteNode>>(blocks.back())->frame();
     auto& character = *scene->character();
-    for (const auto& [x, ok] : {std::pair{CGRectGetMinX(first), true}, std::pair{CGRectGetMinX(first) - 0.01, false},
-                                std::pair{CGRectGetMaxX(last), true}, std::pair{CGRectGetMaxX(last) + 0.01, false}}) {
+    for (const auto& [x, ok] :
+         {std::pair{CGRectGetMinX(first), true}, std::pair{CGRectGetMinX(first) - 0.01, false},
+          std::pair{CGRectGetMaxX(last), true}, std::pair{CGRectGetMaxX(last) + 0.01, false}}) {
         character.setPosition(CGPointMake(x, -500)); // heights play no part
         EXPECT_EQ(scene->checkIfJumpOK(), ok) << x;
     }
@@ -320,8 +321,9 @@ TEST_F(RavavuRevSceneTest, TheSawCutsACharacterLeftStandingAndTheOverSceneFollow
     for (; frame < 60 * 5 && !scene->isGameOver(); ++frame)
         frames(1);
     ASSERT_TRUE(scene->isGameOver());
-    EXPECT_LE(scene->convertPointFromNode(CGPointMake(CGRectGetMinX(scene->character()->frame()), 0),
-                                          *scene->blockLayer())
+    EXPECT_LE(scene
+                  ->convertPointFromNode(CGPointMake(CGRectGetMinX(scene->character()->frame()), 0),
+                                         *scene->blockLayer())
                   .x,
               CGRectGetMaxX(scene->sawtooth()->frame()) + 1e-9);
     EXPECT_EQ(std::count(sink->played.begin(), sink->played.end(), "dead.wav"), 1);
@@ -409,11 +411,30 @@ TEST_F(RavavuRevSceneTest, TheBoxSkinDrawsOneOfTheTwoSawColours) {
     EXPECT_EQ(saws, (std::set<std::string>{RavavuRevScene::kRedSaw, RavavuRevScene::kYellowSaw}));
 }
 
-TEST_F(RavavuRevSceneTest, TheShareTextNamesTheBest) {
+// A host that keeps what it is asked to share.
+struct SharingHost : HomeHost {
+    std::vector<std::string> texts;
+    int rates = 0;
+    void onShare(const std::shared_ptr<UIImage>& /*image*/, const std::string& text) override {
+        texts.push_back(text);
+    }
+    void onRate() override { ++rates; }
+};
+
+TEST_F(RavavuRevSceneTest, TheShareAndTheRatingGoToTheHost) {
+    auto host = std::make_shared<SharingHost>();
+    GameSetSharedObject::instance()->setDelegate(host);
     GameSetSharedObject::instance()->setScore(12, "RavavuRev");
     start();
-    EXPECT_EQ(scene->shareText(), "I got 12 points in #" +
-                                      *BaseGameSetSharedObject::gameLocalizedNameByType(17));
+    const std::string expected =
+        "I got 12 points in #" + *BaseGameSetSharedObject::gameLocalizedNameByType(17);
+    EXPECT_EQ(scene->shareText(), expected);
+    scene->onShare(scene->bestNode());
+    scene->onRate(scene->bestNode());
+    frames(30);
+    EXPECT_EQ(host->texts, std::vector<std::string>{expected});
+    EXPECT_EQ(host->rates, 1);
+    GameSetSharedObject::instance()->setDelegate(nullptr);
 }
 
 TEST_F(RavavuRevSceneTest, ASeededGameClimbsOverHolesUntilTheSawCuts) {

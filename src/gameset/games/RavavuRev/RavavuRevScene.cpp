@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/EasingCurves.h"
 #include "engine/Probability.h"
 #include "engine/QTNAudio.h"
@@ -14,6 +15,7 @@
 #include "foundation/CommonUtility.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/OverSceneV2.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
@@ -235,9 +237,9 @@ bool RavavuRevScene::initWithSize(CGSize size) {
     refreshAllInfo();
     chooseTheme();
     if (currentBlockInfo_) {
-        blockInterval_ = CGVector{
-            currentBlockInfo_->imageRect().size.width + currentBlockInfo_->imageAdditionalInfo(),
-            currentBlockInfo_->imageAdditionalInfo1()};
+        blockInterval_ =
+            CGVector{currentBlockInfo_->imageRect().size.width + currentBlockInfo_->imageAdditionalInfo(),
+                     currentBlockInfo_->imageAdditionalInfo1()};
     }
 
     auto& audio = QTNAudio::sharedInstance();
@@ -347,7 +349,8 @@ void RavavuRevScene::drawBlocks() {
         TLOG_ERROR("[RavavuRev] The block record has no width: no staircase");
         return;
     }
-    const double count = std::ceil((size().width / kStartScale + currentBlockInfo_->imageAdditionalInfo()) / ix);
+    const double count =
+        std::ceil((size().width / kStartScale + currentBlockInfo_->imageAdditionalInfo()) / ix);
     for (std::int64_t i = 0; i < std::int64_t(count); ++i) {
         auto info = currentBlockInfo_->copy();
         CGRect rect = info->imageRect();
@@ -414,7 +417,8 @@ void RavavuRevScene::onGameStarted() {
         (*hint)->removeFromParent();
     }
     if (bgLayer_)
-        bgLayer_->runAction(SKAction::repeatActionForever(SKAction::moveBy(CGVector{-kBackgroundSpeed, 0}, 1)));
+        bgLayer_->runAction(
+            SKAction::repeatActionForever(SKAction::moveBy(CGVector{-kBackgroundSpeed, 0}, 1)));
     auto zoom = [] {
         auto scale = SKAction::scaleTo(kStartScale, kStartScaleDuration);
         scale->setTimingFunction(EaseSineIn);
@@ -527,8 +531,9 @@ void RavavuRevScene::jumpIntoHole() {
 void RavavuRevScene::killBySawtooth() {
     onGameOver();
     if (character_) effectOnCutBySawtooth(character_, kSawCutDuration);
-    runAction(SKAction::sequence({SKAction::waitForDuration(kSawCutDuration),
-                                  SKAction::runBlock(weakly(self(), [](RavavuRevScene& s) { s.showOverScene(); }))}));
+    runAction(SKAction::sequence(
+        {SKAction::waitForDuration(kSawCutDuration),
+         SKAction::runBlock(weakly(self(), [](RavavuRevScene& s) { s.showOverScene(); }))}));
 }
 
 void RavavuRevScene::onGameOver() {
@@ -558,7 +563,8 @@ double RavavuRevScene::sawRightEdge() const {
 bool RavavuRevScene::isCharacterCutBySawtooth() const {
     if (!character_ || !blockLayer_ || !sawtooth_) return false;
     const CGRect frame = character_->frame();
-    const double left = convertPointFromNode(CGPointMake(CGRectGetMinX(frame), CGRectGetMidY(frame)), *blockLayer_).x;
+    const double left =
+        convertPointFromNode(CGPointMake(CGRectGetMinX(frame), CGRectGetMidY(frame)), *blockLayer_).x;
     return left <= sawRightEdge();
 }
 
@@ -624,7 +630,7 @@ void RavavuRevScene::addNewBlock() {
 // ---- Effects
 
 std::shared_ptr<SKEmitterNode> RavavuRevScene::buildEmitter(const std::shared_ptr<SKView>& view,
-                                                           const std::shared_ptr<SKNode>& particle) {
+                                                            const std::shared_ptr<SKNode>& particle) {
     auto emitter = SKEmitterNode::emitterNode();
     if (view) emitter->setParticleTexture(view->textureFromNode(particle));
     emitter->setParticleBirthRate(1000);
@@ -702,10 +708,24 @@ bool RavavuRevScene::isEmojiVertical() const {
 }
 
 std::string RavavuRevScene::shareText() const {
-    auto name = BaseGameSetSharedObject::gameLocalizedNameByType(kGameSetGameTypeRavavuRev).value_or("");
     std::int64_t best = 0;
-    if (auto english = BaseGameSetSharedObject::gameEnglishNameByType(kGameSetGameTypeRavavuRev))
+    if (auto english = BaseGameSetSharedObject::gameEnglishNameByType(type()))
         best = BaseGameSetSharedObject::instance()->scoreForKey(*english);
-    if (UIInfo::isChinese()) return fmt::format("我在 #{} 获得{}分，快来打败我吧", name, best);
-    return fmt::format("I got {} points in #{}", best, name);
+    return OverSceneV2::shareText(BaseGameSetSharedObject::gameLocalizedNameByType(type()).value_or(""),
+                                  best);
+}
+
+void RavavuRevScene::onShare(const Node& sender) {
+    performAction(OverSceneV2::shareAction(*this, type()), sender);
+}
+
+void RavavuRevScene::onRate(const Node& sender) {
+    performAction(SKAction::runBlock([] {
+                      if (auto delegate = BaseGameSetSharedObject::instance()->delegate()) delegate->onRate();
+                  }),
+                  sender);
+}
+
+void RavavuRevScene::showLeaderboards(const Node& sender) {
+    performAction(OverSceneV2::leaderboardsAction(), sender);
 }

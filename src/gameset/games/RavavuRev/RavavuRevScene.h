@@ -68,8 +68,8 @@ public:
     // The custom skin: four records (or only their pictures' names), each setter marks the skin as set.
     static void setBGInfo(const Info& bg, const Info& character, const Info& sawtooth, const Info& block,
                           bool rotateWhenJumped);
-    static void setBGImageName(const std::string& bg, const std::string& character, const std::string& sawtooth,
-                               const std::string& block, bool rotateWhenJumped);
+    static void setBGImageName(const std::string& bg, const std::string& character,
+                               const std::string& sawtooth, const std::string& block, bool rotateWhenJumped);
     static const Info& changeBgInfo();
     static void setChangeBgInfo(const Info& info);
     static const Info& changeCharacterInfo();
@@ -142,8 +142,13 @@ public:
     void effectOnCutBySawtooth(const std::shared_ptr<SKNode>& node, double duration);
     // YES when the character's rotation, in quarter turns rounded half away from zero, is even.
     bool isEmojiVertical() const;
-    // The text shared with the stored best (no caller in the game set).
+    // Nothing in the game set calls these: the text shared with the stored best, the share (a snapshot of
+    // the scene and that text), the rating and the leaderboards, each through the host after the sender's
+    // click effect.
     std::string shareText() const;
+    void onShare(const Node& sender);
+    void onRate(const Node& sender);
+    void showLeaderboards(const Node& sender);
 
     // --- State, for the host and tests.
     std::int64_t skinType() const { return skinType_; }
@@ -179,7 +184,7 @@ private:
     // The saw's right edge in the scene.
     double sawRightEdge() const;
     static std::shared_ptr<SKEmitterNode> buildEmitter(const std::shared_ptr<SKView>& view,
-                                                      const std::shared_ptr<SKNode>& particle);
+                                                       const std::shared_ptr<SKNode>& particle);
 
     std::int64_t skinType_ = 0;
     Info bgInfo_, characterInfo_, sawtoothInfo_, currentBlockInfo_;
