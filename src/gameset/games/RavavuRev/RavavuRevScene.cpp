@@ -461,12 +461,15 @@ void RavavuRevScene::jump(std::int64_t steps) {
 }
 
 std::shared_ptr<SKAction> RavavuRevScene::jumpActionDuration(double duration) {
-    character_->setTexture(SKTexture::textureWithImageNamed(kStickJump));
+    // Both pictures are loaded once per scene: a jump costs no new texture.
+    if (!stickJumpTexture_) stickJumpTexture_ = SKTexture::textureWithImageNamed(kStickJump);
+    if (!standTexture_ && characterInfo_ && characterInfo_->imageName())
+        standTexture_ = SKTexture::textureWithImageNamed(*characterInfo_->imageName());
+    character_->setTexture(stickJumpTexture_);
     auto upright = SKAction::runBlock(weakly(self(), [](RavavuRevScene& s) {
         if (!s.character_) return;
         s.character_->setZRotation(0);
-        if (s.characterInfo_ && s.characterInfo_->imageName())
-            s.character_->setTexture(SKTexture::textureWithImageNamed(*s.characterInfo_->imageName()));
+        if (s.standTexture_) s.character_->setTexture(s.standTexture_);
     }));
     return SKAction::sequence({SKAction::rotateByAngle(std::numbers::pi, duration), upright});
 }

@@ -27,6 +27,7 @@ class SKAction;
 class SKEmitterNode;
 class SKLabelNode;
 class SKSpriteNode;
+class SKTexture;
 
 class RavavuRevScene : public BasePlayScene {
 public:
@@ -196,6 +197,7 @@ private:
     std::shared_ptr<SKSpriteNode> longJumpNode_, shortJumpNode_;
     std::shared_ptr<SKLabelNode> bestScoreLabel_;
     std::array<std::shared_ptr<SKLabelNode>, 2> scoreLabel_;
+    std::shared_ptr<SKTexture> stickJumpTexture_, standTexture_;
     std::vector<Step> blocks_;
     CGVector blockInterval_{};
     UIColor bloodColor_{186.0 / 255, 63.0 / 255, 88.0 / 255, 0.6};
