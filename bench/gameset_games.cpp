@@ -86,6 +86,7 @@ const Game kGames[] = {
     {kGameSetGameTypeDovodeDove, "DovodeDove", playDovodeDoveAtThirtyTaps, 120},
     {kGameSetGameTypeDozerOduz, "DozerOduz", playDozerOduz, 300},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", playRuvuvIvid, 120},
+    {kGameSetGameTypeRavavuRev, "RavavuRev", playRavavuRev, 120},
     {kGameSetGameTypeZaruVere, "ZaruVere", playZaruVere, 120},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},
     {kGameSetGameTypeUU, "UU", playUU, 180},

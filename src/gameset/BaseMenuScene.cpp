@@ -20,6 +20,7 @@
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/FillGrid/FillGridScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RodorEreza/RodorErezaScene.h"
@@ -131,6 +132,7 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     AABBScene::setSkinType(skin);
     VovAzarScene::setSkinType(skin);
     ZadeDaduvAdarScene::setSkinType(2 * skin);
+    RavavuRevScene::setSkinType(skin);
 
     if (!isGameSetGameType(type)) {
         TLOG_ERROR("Unknown type: {}", type);
@@ -160,6 +162,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<RuvevoDavarScene>(size, true);
     case kGameSetGameTypeDovodeDove:
         return make<DovodeDoveScene>(size, type);
+    case kGameSetGameTypeRavavuRev:
+        return make<RavavuRevScene>(size);
     case kGameSetGameTypeDozerOduz:
         return make<DozerOduzScene>(size);
     case kGameSetGameTypeVezuzAdor:

@@ -24,6 +24,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDizedeVazore8 = 13;
 inline constexpr GameSetGameType kGameSetGameTypeDaroriraRava = 14;
 inline constexpr GameSetGameType kGameSetGameTypeZadeDaduvAdar = 15;
 inline constexpr GameSetGameType kGameSetGameTypeRuvevoDavar = 16;
+inline constexpr GameSetGameType kGameSetGameTypeRavavuRev = 17;
 inline constexpr GameSetGameType kGameSetGameTypeDovodeDove = 18;
 inline constexpr GameSetGameType kGameSetGameTypeDozerOduz = 19;
 inline constexpr GameSetGameType kGameSetGameTypeZavizOzezor = 20;

@@ -18,6 +18,7 @@
 #include "DozerOduzPlayer.h"
 #include "FillGridPlayer.h"
 #include "GameSetRoadSupport.h"
+#include "RavavuRevPlayer.h"
 #include "ReredazeDuroPlayer.h"
 #include "RodorErezaPlayer.h"
 #include "RuvoviRezaPlayer.h"

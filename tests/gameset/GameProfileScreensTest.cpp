@@ -18,6 +18,7 @@
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VaduziRariz/VaduziRarizScene.h"
@@ -100,6 +101,12 @@ PROFILE_SCREEN(RovuzuRavaGame, [](ScreenRun& run) {
 PROFILE_SCREEN(DareDizuGame, [](ScreenRun& run) {
     run.playGame(kGameSetGameTypeDareDizu);
     EXPECT_TRUE(std::dynamic_pointer_cast<FillGridScene>(run.shownScene()));
+});
+
+// The staircase as shown: the character on block 0, the saw at the left edge and both jump hints.
+PROFILE_SCREEN(RavavuRevGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeRavavuRev);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RavavuRevScene>(run.shownScene()));
 });
 
 PROFILE_SCREEN(DovodeDoveGame, [](ScreenRun& run) {

@@ -31,6 +31,7 @@
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/AABB/AABBScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
@@ -94,6 +95,7 @@ inline void resetGameSet() {
     OverSceneV2::resetForTesting();
     ReredazeDuroScene::resetForTesting();
     RuvuvIvidScene::resetForTesting();
+    RavavuRevScene::resetForTesting();
     BaseMenuScene::resetForTesting();
     GameSetConfig::resetForTesting();
     GameSetGameViewController::resetForTesting();

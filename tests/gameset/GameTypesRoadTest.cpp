@@ -53,6 +53,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeDovodeDove, "DovodeDove", gameplayers::playDovodeDove, 900, 5},
     {kGameSetGameTypeDozerOduz, "DozerOduz", gameplayers::playDozerOduz, 900, 5},
     {kGameSetGameTypeRuvuvIvid, "RuvuvIvid", gameplayers::playRuvuvIvid, 900, 5},
+    {kGameSetGameTypeRavavuRev, "RavavuRev", gameplayers::playRavavuRev, 600, 10},
     {kGameSetGameTypeZaruVere, "ZaruVere", gameplayers::playZaruVereToLevel12, 60 * 120, 10},
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", gameplayers::playSprinkleOfPongTenHits, 60 * 60, 10},
     {kGameSetGameTypeUU, "UU", gameplayers::playUUThenMiss, 1200, 2},
