@@ -17,6 +17,7 @@
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
@@ -177,6 +178,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeZivarOz:
         return make<ZivarOzScene>(size, std::int64_t(0));
+    case kGameSetGameTypeDozAvo:
+        return make<DozAvoScene>(size);
     default:
         break;
     }

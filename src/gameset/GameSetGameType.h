@@ -25,6 +25,7 @@ inline constexpr GameSetGameType kGameSetGameTypeRovuzuRava = 24;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
+inline constexpr GameSetGameType kGameSetGameTypeDozAvo = 29;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;
 inline constexpr GameSetGameType kGameSetGameTypeSprinkleOfPong = 33;

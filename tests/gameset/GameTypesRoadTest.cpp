@@ -58,6 +58,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeZURE, "ZURE", gameplayers::playZUREToTwenty, 60 * 90, 20},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", gameplayers::playZododozuvEdoThenMiss, 1200, 1},
     {kGameSetGameTypeZivarOz, "ZivarOz", gameplayers::playZivarOz, 60 * 120, 1},
+    {kGameSetGameTypeDozAvo, "DozAvo", gameplayers::playDozAvoToTwenty, 60 * 90, 20},
 };
 
 // The score an over scene shows, or nothing while none is shown.
