@@ -19,6 +19,7 @@
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
+#include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
@@ -108,6 +109,13 @@ PROFILE_SCREEN(ZivarOzGame, [](ScreenRun& run) {
     auto game = std::dynamic_pointer_cast<ZivarOzScene>(run.shownScene());
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->isGameOver());
+});
+
+PROFILE_SCREEN(DozAvoGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDozAvo);
+    auto game = std::dynamic_pointer_cast<DozAvoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->alertNode()) << "the hint and its play button are looked at";
 });
 
 PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {
