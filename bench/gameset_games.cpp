@@ -91,6 +91,7 @@ const Game kGames[] = {
     {kGameSetGameTypeSprinkleOfPong, "SprinkleOfPong", playSprinkleOfPongForever, 150},
     {kGameSetGameTypeUU, "UU", playUU, 180},
     {kGameSetGameTypeZURE, "ZURE", playZURE, 120},
+    {kGameSetGameTypeDozAvo, "DozAvo", playDozAvo, 180},
     {kGameSetGameTypeZododozuvEdo, "ZododozuvEdo", playZododozuvEdoCalmly, 180},
     {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar", zadedaduvadar::playAtPace, 120},
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},

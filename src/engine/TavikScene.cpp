@@ -129,6 +129,7 @@ void TavikScene::didMoveToView(const std::shared_ptr<SKView>& view) {
             view->removeGestureRecognizer(recognizer);
         std::shared_ptr<UIGestureRecognizerDelegate> delegate = self;
 
+        installedRecognizers_.clear();
         auto tap = std::make_shared<UITapGestureRecognizer>();
         tap->setNumberOfTapsRequired(1);
         tap->addTarget(self, &TavikScene::handleTap);
@@ -145,12 +146,20 @@ void TavikScene::didMoveToView(const std::shared_ptr<SKView>& view) {
         longPress->addTarget(self, &TavikScene::handleLongPress);
         longPress->setDelegate(delegate);
         view->addGestureRecognizer(longPress);
+        installedRecognizers_ = {tap, pan, longPress};
     }
     processBanner(disableBannerAD_);
 }
 
 void TavikScene::willMoveFromView(const std::shared_ptr<SKView>& view) {
     SKScene::willMoveFromView(view);
+    // Nothing of this scene stays behind on the view: a next scene that sets up no recognizers of its own
+    // would otherwise route its touches here, and the host would keep telling this scene it appears.
+    for (const auto& weak : installedRecognizers_) {
+        if (auto recognizer = weak.lock(); recognizer && view) view->removeGestureRecognizer(recognizer);
+    }
+    installedRecognizers_.clear();
+    if (auto host = findHost(); host && host->sceneDelegate().get() == this) host->setSceneDelegate(nullptr);
     TLOG_INFO("{} will move from view ...", className_);
 }
 
@@ -493,6 +502,12 @@ void TavikScene::scrollNode(const Node& /*scrollNode*/, const Node& /*child*/, s
 // --- Host, banner and app state
 
 std::shared_ptr<BaseGameViewController> TavikScene::baseGameViewController() const {
+    auto host = findHost();
+    if (!host) TLOG_ERROR("Can't be here...");
+    return host;
+}
+
+std::shared_ptr<BaseGameViewController> TavikScene::findHost() const {
     if (auto view = this->view()) {
         for (auto superview = view->superview(); superview; superview = superview->superview()) {
             if (auto* host = dynamic_cast<BaseGameViewController*>(superview->nextResponder())) {
@@ -504,7 +519,6 @@ std::shared_ptr<BaseGameViewController> TavikScene::baseGameViewController() con
         if (auto host = std::dynamic_pointer_cast<BaseGameViewController>(root->topViewController()))
             return host;
     }
-    TLOG_ERROR("Can't be here...");
     return nullptr;
 }
 

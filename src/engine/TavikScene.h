@@ -58,6 +58,7 @@ public:
     // Registers with the host, replaces the view's recognizers with tap, pan and long press, refreshes
     // the banner.
     void didMoveToView(const std::shared_ptr<SKView>& view) override;
+    // Takes its recognizers off the view and stops being the host's scene delegate.
     void willMoveFromView(const std::shared_ptr<SKView>& view) override;
     void sceneWillAppear() override;
     void sceneDidAppear() override;
@@ -194,6 +195,8 @@ private:
     // The pan target under the point: the top node when it holds the point, else the first target that does.
     Node panCandidate(CGPoint scenePoint) const;
     void removeTopNodeAndRun(const Node& node, const std::function<void()>& block);
+    // The host, or null without a word (leaving a view without a host is normal in tests and tools).
+    std::shared_ptr<BaseGameViewController> findHost() const;
 
     std::vector<Node> nodes_;
     std::vector<TavikSceneSelector> actions_;
@@ -207,4 +210,6 @@ private:
     std::shared_ptr<BaseSaveGameData> gameData_;
     Action clickSoundAction_;
     Action closeSoundAction_;
+    // The recognizers didMoveToView put on the view; taken off again when the scene leaves it.
+    std::vector<std::weak_ptr<UIGestureRecognizer>> installedRecognizers_;
 };

@@ -18,6 +18,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/FillGrid/FillGridScene.h"
 #include "gameset/games/RavavuRev/RavavuRevScene.h"
@@ -209,6 +210,8 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeZavizOzezor:
     case kGameSetGameTypeZavizOzezorPlus:
         return make<ZavizOzezor>(size, type);
+    case kGameSetGameTypeDozAvo:
+        return make<DozAvoScene>(size);
     default:
         break;
     }

@@ -36,6 +36,7 @@ inline constexpr GameSetGameType kGameSetGameTypeDareDizu = 25;
 inline constexpr GameSetGameType kGameSetGameTypeRuvoviReza = 26;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodi = 27;
 inline constexpr GameSetGameType kGameSetGameTypeDiviZodiPlus = 28;
+inline constexpr GameSetGameType kGameSetGameTypeDozAvo = 29;
 inline constexpr GameSetGameType kGameSetGameTypeRidodOdiva = 30;
 inline constexpr GameSetGameType kGameSetGameTypeZovorIvi = 31;
 inline constexpr GameSetGameType kGameSetGameTypeRuvuvIvid = 32;

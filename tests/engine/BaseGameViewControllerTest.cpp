@@ -17,6 +17,7 @@
 #include "platform/sdk/UIActivityViewController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 
@@ -44,6 +45,15 @@ public:
         TavikScene::appWillTerminate();
         log->push_back("terminate");
     }
+    void handleFurtherTap(UITapGestureRecognizer*) override { log->push_back("tap"); }
+};
+
+// A scene that sets up no recognizers and does not register with the host: it reads raw touches.
+class BareScene : public TavikScene {
+public:
+    int touches = 0;
+    void didMoveToView(const std::shared_ptr<SKView>& view) override { SKScene::didMoveToView(view); }
+    void touchesBegan(const SKTouchSet&) override { ++touches; }
 };
 
 class HostController : public BaseGameViewController {
@@ -144,6 +154,38 @@ TEST_F(BaseGameViewControllerTest, TheFirstLayoutMakesTheViewAndPresentsTheScene
     EXPECT_EQ(controller->layoutSceneCalls, 2) << "home lays the scene out again";
     EXPECT_TRUE(controller->backToGameSetHome());
     EXPECT_EQ(controller->layoutSceneCalls, 3);
+}
+
+TEST_F(BaseGameViewControllerTest, AScenesRecognizersAndDelegateLeaveTheViewWithIt) {
+    auto controller = show();
+    auto view = controller->skView();
+    auto first = controller->scene;
+    // Someone else's recognizer on the view is not the scene's to take away.
+    auto foreign = std::make_shared<UITapGestureRecognizer>();
+    view->addGestureRecognizer(foreign);
+    ASSERT_EQ(view->gestureRecognizers().size(), 4u);
+
+    auto bare = std::make_shared<BareScene>();
+    ASSERT_TRUE(bare->initWithSize(view->bounds().size));
+    view->presentScene(bare);
+    EXPECT_EQ(view->gestureRecognizers(), std::vector<std::shared_ptr<UIGestureRecognizer>>{foreign});
+    EXPECT_EQ(controller->sceneDelegate(), nullptr);
+
+    controller->log.clear();
+    window->tapAt({160, 240});
+    RunLoop::main().runFor(0.1);
+    controller->viewWillAppear(false);
+    controller->viewDidAppear(false);
+    EXPECT_EQ(controller->log, Lines{}) << "the former scene hears neither taps nor the host";
+    EXPECT_EQ(bare->touches, 1);
+
+    // A scene that does set up replaces what it finds and keeps the host when the one before leaves.
+    view->presentScene(first);
+    EXPECT_EQ(controller->sceneDelegate(), first);
+    ASSERT_EQ(view->gestureRecognizers().size(), 3u);
+    window->tapAt({160, 240});
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(controller->log, Lines{"tap"});
 }
 
 TEST_F(BaseGameViewControllerTest, AppStateChangesReachTheShownScene) {

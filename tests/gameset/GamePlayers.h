@@ -15,6 +15,7 @@
 
 #include "AcrossRoadsPlayer.h"
 #include "DovodeDovePlayer.h"
+#include "DozAvoPlayer.h"
 #include "DozerOduzPlayer.h"
 #include "FillGridPlayer.h"
 #include "GameSetRoadSupport.h"
@@ -43,6 +44,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
+#include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
 #include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
@@ -322,6 +324,31 @@ inline void playVaduziRarizToTen(HostTestDriver& driver, int frame) {
 // Every black struck: a game that runs for ever.
 inline void playVaduziRarizForever(HostTestDriver& driver, int frame) {
     playVaduziRariz(driver, frame, std::numeric_limits<std::int64_t>::max());
+}
+
+// The two-car player: takes every circle and dodges every obstacle until the score reaches the goal, then
+// lets a circle by.
+inline void playDozAvoTo(HostTestDriver& driver, std::int64_t goal) {
+    auto scene = std::dynamic_pointer_cast<DozAvoScene>(shownScene());
+    if (!scene) return;
+    for (const auto touch : dozavoplayer::Player(goal).touches(*scene)) {
+        if (touch == dozavoplayer::Touch::Play) {
+            if (auto hint = scene->alertNode(); hint && !hint->nodes().empty()) touchNode(driver, hint->nodes().front());
+            continue;
+        }
+        const double x = scene->size().width * (touch == dozavoplayer::Touch::Left ? 0.25 : 0.75);
+        const CGPoint point = windowPoint(CGPointMake(x, scene->size().height * 0.6));
+        driver.touch(UITouchPhase::Began, point);
+        driver.touch(UITouchPhase::Ended, point);
+    }
+}
+
+inline void playDozAvo(HostTestDriver& driver, int /*frame*/) {
+    playDozAvoTo(driver, std::numeric_limits<std::int64_t>::max());
+}
+
+inline void playDozAvoToTwenty(HostTestDriver& driver, int /*frame*/) {
+    playDozAvoTo(driver, 20);
 }
 
 // ---- AABB: where the stuck items are, seen from the bottom of the target.

@@ -25,6 +25,7 @@
 #include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/UU/UUScene.h"
+#include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZavizOzezor/ZavizOzezor.h"
@@ -159,6 +160,13 @@ PROFILE_SCREEN(VezuzAdorGame, [](ScreenRun& run) {
     ASSERT_TRUE(game);
     run.step(1.5); // a character on the rim
     EXPECT_FALSE(game->charecterNodeArray().empty());
+});
+
+PROFILE_SCREEN(DozAvoGame, [](ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDozAvo);
+    auto game = std::dynamic_pointer_cast<DozAvoScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->alertNode()) << "the hint and its play button are looked at";
 });
 
 PROFILE_SCREEN(ZUREGame, [](ScreenRun& run) {

@@ -71,6 +71,7 @@ const Road kRoads[] = {
     {kGameSetGameTypeVezuzAdor, "VezuzAdor", gameplayers::playVaduziRarizToTen, 60 * 60, 10},
     {kGameSetGameTypeZadeDaduvAdar, "ZadeDaduvAdar",
      [](HostTestDriver& d, int f) { zadedaduvadar::play(d, f, 20); }, 60 * 30, 20},
+    {kGameSetGameTypeDozAvo, "DozAvo", gameplayers::playDozAvoToTwenty, 60 * 90, 20},
 };
 
 // The score an over scene shows, or nothing while none is shown.
