@@ -127,7 +127,7 @@ void BaseMenuScene::resetForTesting() {
 std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
-    // The skins of ZadeDaduvAdar and RavavuRev go to their scenes as they land.
+    // Each skinned game takes the stick-man skin or its own; ZadeDaduvAdar numbers its stick-man skin 2.
     const std::int64_t skin = useStickManSkin() ? 1 : 0;
     RududAduvozEduzeScene::setSkinType(skin);
     AABBScene::setSkinType(skin);

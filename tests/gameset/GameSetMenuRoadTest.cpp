@@ -6,11 +6,13 @@
 #include "ads/ADConfigClient.h"
 #include "appshell/AppShellTestSupport.h"
 #include "engine/TavikScrollNode.h"
+#include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "gameset/games/ZovorIvi/ZovorIviScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKShapeNode.h"
 
@@ -122,4 +124,49 @@ TEST_F(GameSetMenuRoadTest, OnThePadTheGridIsCentredBelowTheHeader) {
     // The first row sits below the header band.
     EXPECT_LT(left.y + 140, 1024 - 125);
     snapshot("menu-pad");
+}
+
+// A game that skips the base scene's set-up (ZovorIvi takes its touches itself) does not inherit the menu's
+// recognizers: a tap where an icon was fires a ball and opens nothing.
+TEST_F(GameSetMenuRoadTest, InAGameOpenedFromTheMenuATapOnAFormerIconsPlaceOnlyFires) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    tapNode(portal->rateNode());
+    driver->step(0.3);
+    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    ASSERT_TRUE(menu);
+    driver->step(2.0); // the first appearance's scroll to the end and back
+    const auto& items = menu->scrollNode()->itemNodes();
+    std::vector<CGPoint> iconPlaces;
+    for (const auto& item : items) iconPlaces.push_back(windowPoint(item));
+    std::int64_t zovorIvi = -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->name() == std::to_string(kGameSetGameTypeZovorIvi)) zovorIvi = std::int64_t(i);
+    ASSERT_GE(zovorIvi, 0);
+    // Picked as a tap on its icon is, wherever the list has it.
+    auto owner = std::dynamic_pointer_cast<TavikScrollNodeDelegate>(menu);
+    ASSERT_TRUE(owner);
+    const auto& icon = items[std::size_t(zovorIvi)];
+    if (!owner->scrollNode(menu->scrollNode(), icon, zovorIvi, CGPointZero))
+        owner->scrollNode(menu->scrollNode(), icon, zovorIvi);
+    driver->step(0.5);
+    auto game = std::dynamic_pointer_cast<ZovorIviScene>(shownScene());
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->view()->gestureRecognizers().empty()) << "the menu took its recognizers along";
+    auto host = std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+    ASSERT_TRUE(host);
+    EXPECT_NE(host->sceneDelegate(), std::dynamic_pointer_cast<TavikSceneDelegate>(menu));
+    menu.reset();
+
+    // The first icon place outside the blue circle, where the game fires.
+    const auto outside = std::find_if(iconPlaces.begin(), iconPlaces.end(), [&](CGPoint place) {
+        const CGPoint inScene = game->convertPointFromView(game->view()->convertPointFromWindow(place));
+        return CGRectContainsPoint(game->frame(), inScene) && !game->blueCircle()->containsPoint(inScene);
+    });
+    ASSERT_NE(outside, iconPlaces.end());
+    driver->tap(*outside);
+    driver->step(0.1);
+    EXPECT_EQ(shownScene(), game) << "no other game opened";
+    EXPECT_EQ(game->shootCircles().size(), 1u);
 }
