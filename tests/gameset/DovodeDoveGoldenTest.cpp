@@ -7,12 +7,9 @@
 #include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "appshell/AppShellTestSupport.h"
-#include "gameset/GameSetPortalScene.h"
 #include "gameset/games/DovodeDove/DovodeDoveScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
-
-using gamesettest::shownScene;
 
 namespace {
 
@@ -26,18 +23,8 @@ constexpr GoldenTolerance kTolerance{16, 0.01};
 } // namespace
 
 TEST_F(DovodeDoveGoldenTest, TheCircleRidingTheChain) {
-    HostTestDriver::Options options;
-    options.device = "iphone6plus";
-    driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(18), options);
+    auto game = openFirstGame<DovodeDoveScene>(18);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    driver->step(0.5);
-    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-    ASSERT_TRUE(portal);
-    const CGRect frame = portal->rateNode()->calculateAccumulatedFrame();
-    driver->tap(portal->view()->convertPointToWindow(
-        portal->convertPointToView(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)))));
-    driver->step(0.5);
-    auto game = std::dynamic_pointer_cast<DovodeDoveScene>(shownScene());
     ASSERT_TRUE(game);
 
     dovodedove::Player player(5, 1000);

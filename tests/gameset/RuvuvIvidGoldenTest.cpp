@@ -7,12 +7,9 @@
 #include "GameSetTestSupport.h"
 #include "RuvuvIvidPlayer.h"
 #include "appshell/AppShellTestSupport.h"
-#include "gameset/GameSetPortalScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
-
-using gamesettest::shownScene;
 
 namespace {
 
@@ -26,16 +23,8 @@ constexpr GoldenTolerance kTolerance{16, 0.01};
 } // namespace
 
 TEST_F(RuvuvIvidGoldenTest, SantaThreeLevelsUp) {
-    HostTestDriver::Options options;
-    options.device = "iphone6plus";
-    driver = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(32), options);
+    auto game = openFirstGame<RuvuvIvidScene>(32);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    driver->step(0.5);
-    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-    ASSERT_TRUE(portal);
-    hostdriving::tapNode(*driver, portal->rateNode());
-    driver->step(0.5);
-    auto game = std::dynamic_pointer_cast<RuvuvIvidScene>(shownScene());
     ASSERT_TRUE(game);
 
     for (int frame = 0; frame < 60 * 30 && game->score() < 3 && !game->isGameOver(); ++frame) {
