@@ -261,8 +261,11 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
 
 const bool kRegistered = [] {
     for (const auto& game : kGames) {
+        // Timed by the clock on the wall: the frame's work is mostly the rasteriser's threads, and two
+        // seconds of the main thread's own time took half a minute a game.
         benchmark::RegisterBenchmark((std::string("BM_GameFrame/") + game.name).c_str(), BM_GameFrame, game)
             ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
             ->MinTime(2);
         benchmark::RegisterBenchmark((std::string("BM_GameUpdate/") + game.name).c_str(), BM_GameUpdate, game)
             ->Unit(benchmark::kMicrosecond)
