@@ -41,18 +41,21 @@ protected:
     static CGPoint windowPoint(const std::shared_ptr<SKNode>& node) {
         return hostdriving::screenPoint(*node);
     }
+    // The portal's menu button tapped: the menu, or nullptr when it did not come.
+    std::shared_ptr<GameSetMenuScene> openMenu() {
+        auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+        if (!portal) return nullptr;
+        tapNode(portal->rateNode());
+        driver->step(0.3);
+        return std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    }
 };
 
 } // namespace
 
 TEST_F(GameSetMenuRoadTest, PortalMenuGameOverHomeRestoresTheMenu) {
     if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-    ASSERT_TRUE(portal);
-    tapNode(portal->rateNode());
-    driver->step(0.3);
-
-    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    auto menu = openMenu();
     ASSERT_TRUE(menu);
     const auto stored = GameSetConfig::sharedInstance().data()["selectedGames"].array();
     ASSERT_EQ(stored.size(), 37u);
@@ -107,12 +110,9 @@ TEST_F(GameSetMenuRoadTest, PortalMenuGameOverHomeRestoresTheMenu) {
 
 TEST_F(GameSetMenuRoadTest, OnThePadTheGridIsCentredBelowTheHeader) {
     if (!launch("ipad")) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-    ASSERT_TRUE(portal);
-    tapNode(portal->rateNode());
-    driver->step(2.0);
-    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    auto menu = openMenu();
     ASSERT_TRUE(menu);
+    driver->step(1.7); // the first appearance's scroll to the end and back
     const auto& items = menu->scrollNode()->itemNodes();
     ASSERT_EQ(items.size(), 37u);
     // Two icons of 560 canvas pixels, 80 apart, centred on the 768-point screen.
@@ -130,11 +130,7 @@ TEST_F(GameSetMenuRoadTest, OnThePadTheGridIsCentredBelowTheHeader) {
 // recognizers: a tap where an icon was fires a ball and opens nothing.
 TEST_F(GameSetMenuRoadTest, InAGameOpenedFromTheMenuATapOnAFormerIconsPlaceOnlyFires) {
     if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
-    ASSERT_TRUE(portal);
-    tapNode(portal->rateNode());
-    driver->step(0.3);
-    auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(shownScene());
+    auto menu = openMenu();
     ASSERT_TRUE(menu);
     driver->step(2.0); // the first appearance's scroll to the end and back
     const auto& items = menu->scrollNode()->itemNodes();
