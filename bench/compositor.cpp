@@ -11,8 +11,8 @@
 
 #include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/gl/GLTexture.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Scene {
     std::shared_ptr<GLContext> context;
     std::shared_ptr<GLRenderTarget> target;
     std::shared_ptr<Compositor> compositor;
-    std::vector<std::shared_ptr<GLTexture>> textures;
+    std::vector<std::shared_ptr<GLPixelTexture>> textures;
     std::vector<Sprite> sprites;
 
     bool load(int textureCount) {
@@ -61,7 +61,7 @@ struct Scene {
         compositor->setProjection(kScale);
         for (int i = 0; i < textureCount; ++i) {
             auto pixels = spritePixels(i);
-            textures.push_back(GLTexture::create(64, 64, pixels.data()));
+            textures.push_back(GLPixelTexture::create(64, 64, pixels.data()));
         }
         std::mt19937 random(7);
         std::uniform_real_distribution<CGFloat> unit(0, 1);

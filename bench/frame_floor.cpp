@@ -31,9 +31,9 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLProgram.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/gl/GLTexture.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/RenderList.h"
 #include "platform/host/Renderer.h"
@@ -139,7 +139,7 @@ struct RawFrame {
     std::vector<Run> runs;
     float clear[4] = {0, 0, 0, 1};
     std::shared_ptr<GLProgram> program;
-    std::shared_ptr<GLTexture> white;
+    std::shared_ptr<GLPixelTexture> white;
     unsigned int buffer = 0;
 
     bool build(const RenderList& list, CGFloat scale, int width, int height) {
@@ -152,7 +152,7 @@ struct RawFrame {
                          "void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * v_alpha; }";
         program = GLProgram::create(vs, fs, {"a_position", "a_texCoord", "a_alpha"});
         const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
-        white = GLTexture::create(1, 1, whitePixel);
+        white = GLPixelTexture::create(1, 1, whitePixel);
         if (!program || !white) return false;
         if (const auto& background = list.background()) {
             clear[0] = float(background->red());

@@ -7,9 +7,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLErrors.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLProgram.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/gl/GLTexture.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ std::shared_ptr<Compositor> Compositor::create() {
     glBindBuffer(GL_ARRAY_BUFFER, GLuint(previousArray));
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    compositor->white_ = GLTexture::create(1, 1, white);
+    compositor->white_ = GLPixelTexture::create(1, 1, white);
     if (!compositor->white_) return nullptr;
     compositor->white_->setLinearFiltering(false);
     compositor->white_->setOpaque(true);
@@ -400,7 +400,7 @@ CGPoint Compositor::toPixels(CGPoint p) const {
     return {x, y};
 }
 
-bool Compositor::appendQuad(std::vector<Vertex>& out, const GLTexture& texture,
+bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                             const CGAffineTransform& transform, CGSize size, const float color[4],
                             const float tint[4], CGRect textureRect) const {
     static constexpr CGFloat corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -445,7 +445,7 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLTexture& texture,
            whole(textureRect.origin.y * texture.pixelHeight());
 }
 
-void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform,
+void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                        CGSize size, const float color[4], const float tint[4], CGRect textureRect) {
     if (!finite(transform) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
         if (!complained_) TLOG_ERROR("Compositor quad with a non-finite transform or size is skipped");
@@ -484,7 +484,7 @@ void Compositor::queue(const std::shared_ptr<GLTexture>& texture, const CGAffine
     if (batch_.size() >= size_t(kMaxQuads) * 4) flush();
 }
 
-void Compositor::drawQuad(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform,
+void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                           CGSize size, CGFloat alpha, const UIColor& color, CGFloat colorBlendFactor,
                           CGRect textureRect) {
     if (!ready("drawQuad")) return;
@@ -602,7 +602,7 @@ void Compositor::pushClipQuad(const CGAffineTransform& transform, CGSize size) {
     endMask();
 }
 
-void Compositor::pushMask(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform,
+void Compositor::pushMask(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                           CGSize size, CGRect textureRect, CGFloat alphaThreshold) {
     if (!ready("pushMask")) return;
     beginMask(alphaThreshold);

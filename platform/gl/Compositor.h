@@ -17,7 +17,7 @@
 
 class GLProgram;
 class GLRenderTarget;
-class GLTexture;
+class GLPixelTexture;
 
 // How a quad's premultiplied colour meets the framebuffer (SpriteKit's blend modes). Opaque is Alpha for
 // quads known to cover every pixel they touch with full alpha: the colour is written with blending off,
@@ -68,9 +68,9 @@ public:
     // `textureRect` (unit coordinates, y running the way the projection's y runs) fills the rectangle.
     // `alpha` fades the whole quad; `colorBlendFactor` mixes the texture's colour toward `color` (its alpha
     // is ignored), 0 leaving the texture as it is and 1 giving `color` in the texture's shape.
-    void drawQuad(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform, CGSize size,
-                  CGFloat alpha = 1, const UIColor& color = UIColor(), CGFloat colorBlendFactor = 0,
-                  CGRect textureRect = CGRectMake(0, 0, 1, 1));
+    void drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
+                  CGSize size, CGFloat alpha = 1, const UIColor& color = UIColor(),
+                  CGFloat colorBlendFactor = 0, CGRect textureRect = CGRectMake(0, 0, 1, 1));
     // A quad of one colour (not premultiplied), faded by `alpha`.
     void drawSolidQuad(const UIColor& color, const CGAffineTransform& transform, CGSize size,
                        CGFloat alpha = 1);
@@ -84,8 +84,8 @@ public:
     // Keeps only where the texture's alpha reaches `alphaThreshold`. Masks need a stencil buffer; without
     // one (or past 255 nested masks) the mask's bounding box clips instead, with a logged error. A mask's
     // textures must keep their pixels until it is popped: the pop draws them again.
-    void pushMask(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform, CGSize size,
-                  CGRect textureRect = CGRectMake(0, 0, 1, 1),
+    void pushMask(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
+                  CGSize size, CGRect textureRect = CGRectMake(0, 0, 1, 1),
                   CGFloat alphaThreshold = defaultMaskAlphaThreshold);
     // A mask made of several quads: draws between beginMask and endMask write the mask (their alpha times the
     // texture's alpha is tested) instead of colour. endMask pushes it.
@@ -116,8 +116,8 @@ private:
         int x = 0, y = 0, width = 0, height = 0; // GL window coordinates, bottom-left origin
     };
     struct MaskQuads {
-        std::vector<Vertex> vertices;                     // 4 per quad
-        std::vector<std::shared_ptr<GLTexture>> textures; // one per quad
+        std::vector<Vertex> vertices;                          // 4 per quad
+        std::vector<std::shared_ptr<GLPixelTexture>> textures; // one per quad
         float threshold = 0;
     };
     struct Clip {
@@ -132,10 +132,11 @@ private:
     void applyClipState();
     void useProgram(const GLProgram* program);
     // Answers whether the quad's texels fall one to one onto pixels.
-    bool appendQuad(std::vector<Vertex>& out, const GLTexture& texture, const CGAffineTransform& transform,
-                    CGSize size, const float color[4], const float tint[4], CGRect textureRect) const;
-    void queue(const std::shared_ptr<GLTexture>& texture, const CGAffineTransform& transform, CGSize size,
-               const float color[4], const float tint[4], CGRect textureRect);
+    bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
+                    const CGAffineTransform& transform, CGSize size, const float color[4],
+                    const float tint[4], CGRect textureRect) const;
+    void queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
+               CGSize size, const float color[4], const float tint[4], CGRect textureRect);
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
     void drawMask(const MaskQuads& mask, bool add);
     void pushScissor(PixelRect rect);
@@ -152,7 +153,7 @@ private:
     int maskThresholdUniform_ = -1;
     unsigned int vertexBuffer_ = 0;
     unsigned int indexBuffer_ = 0;
-    std::shared_ptr<GLTexture> white_;
+    std::shared_ptr<GLPixelTexture> white_;
     int maxVertexAttributes_ = 0;
 
     const GLRenderTarget* target_ = nullptr; // the frame's, when begun with one: its stencil comes on demand
@@ -168,7 +169,7 @@ private:
     const GLProgram* currentProgram_ = nullptr;
 
     std::vector<Vertex> batch_;
-    std::shared_ptr<GLTexture> batchTexture_;
+    std::shared_ptr<GLPixelTexture> batchTexture_;
     bool batchTinted_ = false;
     bool batchNearest_ = true; // every quad of the batch maps texels onto pixels
     std::vector<Clip> clips_;

@@ -8,7 +8,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/gl/GLErrors.h"
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::shared_ptr<GLRenderTarget> GLRenderTarget::create(int pixelWidth, int pixel
         TLOG_ERROR("Cannot create a render target: no current OpenGL context");
         return nullptr;
     }
-    auto texture = GLTexture::create(pixelWidth, pixelHeight, nullptr);
+    auto texture = GLPixelTexture::create(pixelWidth, pixelHeight, nullptr);
     if (!texture) return nullptr;
     texture->setFlipped(true);
 

@@ -8,7 +8,7 @@
 
 #include "platform/graphics/Geometry.h"
 
-class GLTexture;
+class GLPixelTexture;
 class UIImage;
 
 class GLRenderTarget {
@@ -31,7 +31,7 @@ public:
     // The compositor calls it with the target bound; the stencil's contents start undefined.
     bool attachStencil() const;
     // The colour attachment, drawable as a texture (flipped: GL keeps its rows bottom-up).
-    const std::shared_ptr<GLTexture>& texture() const { return texture_; }
+    const std::shared_ptr<GLPixelTexture>& texture() const { return texture_; }
 
     void bind() const;
 
@@ -51,5 +51,5 @@ private:
     mutable unsigned int stencil_ = 0; // a renderbuffer, made at the first mask
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<GLTexture> texture_;
+    std::shared_ptr<GLPixelTexture> texture_;
 };

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/core/Log.h"
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/graphics/UIImage.h"
 
 GLTextureCache::GLTextureCache(std::size_t byteBudget) : budget_(byteBudget) {}
@@ -15,7 +15,7 @@ std::uint64_t GLTextureCache::makeKey() {
     return next++;
 }
 
-std::shared_ptr<GLTexture> GLTextureCache::textureForImage(const std::shared_ptr<UIImage>& image) {
+std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::shared_ptr<UIImage>& image) {
     if (!image) {
         TLOG_ERROR("No texture for a nil image");
         return nullptr;
@@ -34,12 +34,13 @@ std::shared_ptr<GLTexture> GLTextureCache::textureForImage(const std::shared_ptr
     return texture;
 }
 
-std::shared_ptr<GLTexture> GLTextureCache::find(std::uint64_t key, std::uint64_t version) {
+std::shared_ptr<GLPixelTexture> GLTextureCache::find(std::uint64_t key, std::uint64_t version) {
     return lookup(Key{false, key}, version);
 }
 
-std::shared_ptr<GLTexture> GLTextureCache::upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
-                                                  int pixelHeight, const std::uint8_t* premultipliedRGBA) {
+std::shared_ptr<GLPixelTexture> GLTextureCache::upload(std::uint64_t key, std::uint64_t version,
+                                                       int pixelWidth, int pixelHeight,
+                                                       const std::uint8_t* premultipliedRGBA) {
     if (!premultipliedRGBA) {
         TLOG_ERROR("Texture upload for key {} without pixels", key);
         return nullptr;
@@ -47,7 +48,7 @@ std::shared_ptr<GLTexture> GLTextureCache::upload(std::uint64_t key, std::uint64
     return store(Key{false, key}, version, pixelWidth, pixelHeight, premultipliedRGBA);
 }
 
-std::shared_ptr<GLTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
+std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
     auto found = index_.find(key);
     if (found == index_.end() || found->second->version != version) return nullptr;
     found->second->lastFrame = frame_;
@@ -55,9 +56,9 @@ std::shared_ptr<GLTexture> GLTextureCache::lookup(const Key& key, std::uint64_t 
     return found->second->texture;
 }
 
-std::shared_ptr<GLTexture> GLTextureCache::store(const Key& key, std::uint64_t version, int width, int height,
-                                                 const std::uint8_t* pixels) {
-    std::shared_ptr<GLTexture> texture;
+std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint64_t version, int width,
+                                                      int height, const std::uint8_t* pixels) {
+    std::shared_ptr<GLPixelTexture> texture;
     auto found = index_.find(key);
     if (found != index_.end()) {
         // Reuse the old texture only when nobody else holds it: a frame being built may still draw the old
@@ -66,7 +67,7 @@ std::shared_ptr<GLTexture> GLTextureCache::store(const Key& key, std::uint64_t v
         erase(found->second);
         if (old.use_count() == 1 && old->update(width, height, pixels)) texture = std::move(old);
     }
-    if (!texture) texture = GLTexture::create(width, height, pixels);
+    if (!texture) texture = GLPixelTexture::create(width, height, pixels);
     if (!texture) return nullptr;
     ++uploads_;
     entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_});

@@ -10,7 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
-class GLTexture;
+class GLPixelTexture;
 class UIImage;
 
 class GLTextureCache {
@@ -29,16 +29,16 @@ public:
 
     // The image's texture, uploaded on first use of its content version (which then releases the image's
     // pixels where it can decode them again); nullptr for a nil image or a failed upload.
-    std::shared_ptr<GLTexture> textureForImage(const std::shared_ptr<UIImage>& image);
+    std::shared_ptr<GLPixelTexture> textureForImage(const std::shared_ptr<UIImage>& image);
 
     // A process-unique key for content that its owner rasterises itself (a view's layer, a label).
     static std::uint64_t makeKey();
     // The texture stored for `key` at exactly `version`, else nullptr (never stored, older, or evicted:
     // the owner then rasterises again and uploads).
-    std::shared_ptr<GLTexture> find(std::uint64_t key, std::uint64_t version);
+    std::shared_ptr<GLPixelTexture> find(std::uint64_t key, std::uint64_t version);
     // Stores new premultiplied RGBA pixels for `key`, replacing any other version.
-    std::shared_ptr<GLTexture> upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
-                                      int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    std::shared_ptr<GLPixelTexture> upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
+                                           int pixelHeight, const std::uint8_t* premultipliedRGBA);
     void remove(std::uint64_t key);
     void removeImage(const std::shared_ptr<UIImage>& image);
     void removeAll();
@@ -64,15 +64,15 @@ private:
     struct Entry {
         Key key;
         std::uint64_t version;
-        std::shared_ptr<GLTexture> texture;
+        std::shared_ptr<GLPixelTexture> texture;
         std::size_t bytes; // as uploaded, so the total stays right whatever happens to the texture later
         std::uint64_t lastFrame;
     };
     using List = std::list<Entry>; // most recently used first
 
-    std::shared_ptr<GLTexture> lookup(const Key& key, std::uint64_t version);
-    std::shared_ptr<GLTexture> store(const Key& key, std::uint64_t version, int width, int height,
-                                     const std::uint8_t* pixels);
+    std::shared_ptr<GLPixelTexture> lookup(const Key& key, std::uint64_t version);
+    std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
+                                          const std::uint8_t* pixels);
     void erase(List::iterator it);
     void evict();
 

@@ -1,7 +1,7 @@
 #include "platform/host/ContentCache.h"
 
 #include "platform/core/Log.h"
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIView.h"

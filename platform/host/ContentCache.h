@@ -12,13 +12,13 @@
 
 #include "platform/graphics/Geometry.h"
 
-class GLTexture;
+class GLPixelTexture;
 class GLTextureCache;
 class UIImage;
 class UIView;
 
 struct ContentTexture {
-    std::shared_ptr<GLTexture> texture;
+    std::shared_ptr<GLPixelTexture> texture;
     std::uint64_t contentId = 0; // changes whenever the texture's pixels do
     explicit operator bool() const { return texture != nullptr; }
 };

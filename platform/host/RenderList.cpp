@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/core/Log.h"
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void RenderList::clear() {
     background_ = UIColor::blackColor();
 }
 
-void RenderList::addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_t contentId,
+void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
                          const CGAffineTransform& transform, CGSize size, CGFloat alpha,
                          const UIColor& blendColor, CGFloat colorBlendFactor, CGRect textureRect,
                          CompositorBlendMode blendMode) {
@@ -134,7 +134,7 @@ void RenderList::popClip() {
 
 void RenderList::batchByTexture() {
     struct Group {
-        const GLTexture* texture;
+        const GLPixelTexture* texture;
         CompositorBlendMode blendMode;
         CGRect bounds;
         std::vector<std::size_t> members;
@@ -158,7 +158,7 @@ void RenderList::batchByTexture() {
             out.push_back(std::move(c));
             continue;
         }
-        const GLTexture* texture = c.texture.get(); // nullptr: the compositor's one white texture
+        const GLPixelTexture* texture = c.texture.get(); // nullptr: the compositor's one white texture
         std::size_t target = groups.size();
         const std::size_t stop = groups.size() > kBatchLookBack ? groups.size() - kBatchLookBack : 0;
         for (std::size_t g = groups.size(); g-- > stop;) {

@@ -13,16 +13,16 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
-class GLTexture;
+class GLPixelTexture;
 
 struct RenderCommand {
     enum class Kind : std::uint8_t { Quad, PushClipQuad, BeginMask, EndMask, PopClip };
 
     Kind kind = Kind::Quad;
     CompositorBlendMode blendMode = CompositorBlendMode::Alpha;
-    std::shared_ptr<GLTexture> texture; // Quad: nullptr draws `color` as a solid quad
-    std::uint64_t contentId = 0;        // what the texture holds, for the signature
-    CGAffineTransform transform;        // (0, 0, size) to points
+    std::shared_ptr<GLPixelTexture> texture; // Quad: nullptr draws `color` as a solid quad
+    std::uint64_t contentId = 0;             // what the texture holds, for the signature
+    CGAffineTransform transform;             // (0, 0, size) to points
     CGSize size;
     CGFloat alpha = 1;
     UIColor color;                // solid: the colour; textured: the colour-blend target
@@ -41,7 +41,7 @@ public:
     const std::vector<RenderCommand>& commands() const { return commands_; }
 
     // A texture on (0, 0, size) under `transform`; quads that cannot show are left out.
-    void addQuad(const std::shared_ptr<GLTexture>& texture, std::uint64_t contentId,
+    void addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
                  const CGAffineTransform& transform, CGSize size, CGFloat alpha, const UIColor& blendColor,
                  CGFloat colorBlendFactor, CGRect textureRect,
                  CompositorBlendMode blendMode = CompositorBlendMode::Alpha);

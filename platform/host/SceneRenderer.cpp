@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIGraphics.h"

@@ -422,7 +422,7 @@ TEST(CompositorWithoutContext, CreationFailsCleanly) {
     context->releaseCurrent();
     EXPECT_FALSE(context->isCurrent());
     EXPECT_EQ(Compositor::create(), nullptr);
-    EXPECT_EQ(GLTexture::create(1, 1, nullptr), nullptr);
+    EXPECT_EQ(GLPixelTexture::create(1, 1, nullptr), nullptr);
     EXPECT_EQ(GLRenderTarget::create(1, 1), nullptr);
     ASSERT_TRUE(context->makeCurrent());
     EXPECT_NE(Compositor::create(), nullptr);
@@ -432,7 +432,7 @@ TEST(CompositorWithoutContext, CreationFailsCleanly) {
 
 namespace {
 
-GLint samplingOf(const GLTexture& texture) {
+GLint samplingOf(const GLPixelTexture& texture) {
     GLint previous = 0, filter = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture.name());

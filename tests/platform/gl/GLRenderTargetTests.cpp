@@ -74,7 +74,7 @@ TEST_F(GLRenderTargetTest, WritesAPNGThatDecodesToThePixels) {
 TEST_F(GLRenderTargetTest, BadSizesAreRefused) {
     EXPECT_EQ(GLRenderTarget::create(0, 10), nullptr);
     EXPECT_EQ(GLRenderTarget::create(10, -1), nullptr);
-    EXPECT_EQ(GLRenderTarget::create(GLTexture::maxSize() + 1, 1), nullptr);
+    EXPECT_EQ(GLRenderTarget::create(GLPixelTexture::maxSize() + 1, 1), nullptr);
     auto target = GLRenderTarget::create(4, 4);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(GLRenderTarget::readFramebuffer(target->framebuffer(), 0, 0, 0, 4), nullptr);
@@ -84,9 +84,9 @@ TEST_F(GLRenderTargetTest, BadSizesAreRefused) {
 }
 
 TEST_F(GLRenderTargetTest, TextureUpdatesAndRefusesBadInput) {
-    EXPECT_EQ(GLTexture::create(0, 1, nullptr), nullptr);
-    EXPECT_EQ(GLTexture::create(1, GLTexture::maxSize() + 1, nullptr), nullptr);
-    EXPECT_EQ(GLTexture::createWithImage(nullptr), nullptr);
+    EXPECT_EQ(GLPixelTexture::create(0, 1, nullptr), nullptr);
+    EXPECT_EQ(GLPixelTexture::create(1, GLPixelTexture::maxSize() + 1, nullptr), nullptr);
+    EXPECT_EQ(GLPixelTexture::createWithImage(nullptr), nullptr);
 
     auto texture = solidTexture(1, 1, kRed);
     ASSERT_NE(texture, nullptr);

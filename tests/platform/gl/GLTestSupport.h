@@ -9,8 +9,8 @@
 
 #include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/gl/GLTexture.h"
 #include "platform/graphics/UIImage.h"
 
 using RGBA = std::array<int, 4>;
@@ -32,21 +32,21 @@ protected:
     }
 
     // A texture from premultiplied pixels listed row by row from the top.
-    static std::shared_ptr<GLTexture> makeTexture(int width, int height, const std::vector<RGBA>& pixels,
-                                                  bool nearest = true) {
+    static std::shared_ptr<GLPixelTexture> makeTexture(int width, int height, const std::vector<RGBA>& pixels,
+                                                       bool nearest = true) {
         std::vector<std::uint8_t> bytes;
         for (const auto& p : pixels)
             for (int c : p)
                 bytes.push_back(std::uint8_t(c));
-        auto texture = GLTexture::create(width, height, bytes.data());
+        auto texture = GLPixelTexture::create(width, height, bytes.data());
         if (texture && nearest) texture->setLinearFiltering(false);
         return texture;
     }
-    static std::shared_ptr<GLTexture> solidTexture(int width, int height, RGBA color) {
+    static std::shared_ptr<GLPixelTexture> solidTexture(int width, int height, RGBA color) {
         return makeTexture(width, height, std::vector<RGBA>(size_t(width * height), color));
     }
     // Red, green / blue, white quadrants.
-    static std::shared_ptr<GLTexture> quadrantTexture() {
+    static std::shared_ptr<GLPixelTexture> quadrantTexture() {
         return makeTexture(2, 2,
                            {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
     }

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/gl/GLTexture.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/RenderList.h"
@@ -315,9 +315,9 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
 
 namespace {
 
-std::shared_ptr<GLTexture> opaqueTexture() {
+std::shared_ptr<GLPixelTexture> opaqueTexture() {
     const std::uint8_t pixel[4] = {255, 0, 0, 255};
-    auto texture = GLTexture::create(1, 1, pixel);
+    auto texture = GLPixelTexture::create(1, 1, pixel);
     if (texture) texture->setOpaque(true);
     return texture;
 }
@@ -332,7 +332,7 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
     const CGSize frame = CGSizeMake(100, 50);
     const CGRect unit = CGRectMake(0, 0, 1, 1);
     auto picture = opaqueTexture();
-    auto translucent = GLTexture::create(1, 1, std::array<std::uint8_t, 4>{128, 0, 0, 128}.data());
+    auto translucent = GLPixelTexture::create(1, 1, std::array<std::uint8_t, 4>{128, 0, 0, 128}.data());
     ASSERT_TRUE(picture && translucent);
     auto at = [](CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); };
     {
@@ -440,8 +440,8 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
         auto renderer = Renderer::create();
         ASSERT_NE(renderer, nullptr);
         const std::uint8_t redPixel[4] = {255, 0, 0, 255}, bluePixel[4] = {0, 0, 255, 255};
-        auto red = GLTexture::create(1, 1, redPixel);
-        auto blue = GLTexture::create(1, 1, bluePixel);
+        auto red = GLPixelTexture::create(1, 1, redPixel);
+        auto blue = GLPixelTexture::create(1, 1, bluePixel);
         auto build = [&](RenderList& list) {
             // Alternating textures in a row (no overlaps), then a blue quad over the first red one.
             for (int i = 0; i < 8; ++i) {

@@ -8,19 +8,19 @@
 
 class UIImage;
 
-class GLTexture {
+class GLPixelTexture {
 public:
     // `premultipliedRGBA` is 4*width*height bytes, row 0 at the top of the picture; null leaves the
     // pixels undefined (for render targets). nullptr for an empty or oversized size or without a context.
-    static std::shared_ptr<GLTexture> create(int pixelWidth, int pixelHeight,
-                                             const std::uint8_t* premultipliedRGBA);
+    static std::shared_ptr<GLPixelTexture> create(int pixelWidth, int pixelHeight,
+                                                  const std::uint8_t* premultipliedRGBA);
     // The image's pixels as stored (its orientation is not applied).
-    static std::shared_ptr<GLTexture> createWithImage(const std::shared_ptr<UIImage>& image);
+    static std::shared_ptr<GLPixelTexture> createWithImage(const std::shared_ptr<UIImage>& image);
 
-    GLTexture(unsigned int name, int pixelWidth, int pixelHeight);
-    ~GLTexture();
-    GLTexture(const GLTexture&) = delete;
-    GLTexture& operator=(const GLTexture&) = delete;
+    GLPixelTexture(unsigned int name, int pixelWidth, int pixelHeight);
+    ~GLPixelTexture();
+    GLPixelTexture(const GLPixelTexture&) = delete;
+    GLPixelTexture& operator=(const GLPixelTexture&) = delete;
 
     // New pixels; the texture is re-specified when the size changes. False (texture unchanged) on bad input.
     bool update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA);

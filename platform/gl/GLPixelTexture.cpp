@@ -1,4 +1,4 @@
-#include "platform/gl/GLTexture.h"
+#include "platform/gl/GLPixelTexture.h"
 
 #include <GLES2/gl2.h>
 
@@ -13,7 +13,7 @@ bool validSize(int width, int height) {
         TLOG_ERROR("Texture size {}x{} is empty", width, height);
         return false;
     }
-    int limit = GLTexture::maxSize();
+    int limit = GLPixelTexture::maxSize();
     if (width > limit || height > limit) {
         TLOG_ERROR("Texture size {}x{} exceeds the GL limit {}", width, height, limit);
         return false;
@@ -44,15 +44,15 @@ private:
 
 } // namespace
 
-int GLTexture::maxSize() {
+int GLPixelTexture::maxSize() {
     if (!GLErrors::hasCurrentContext()) return 0;
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return size;
 }
 
-std::shared_ptr<GLTexture> GLTexture::create(int pixelWidth, int pixelHeight,
-                                             const std::uint8_t* premultipliedRGBA) {
+std::shared_ptr<GLPixelTexture> GLPixelTexture::create(int pixelWidth, int pixelHeight,
+                                                       const std::uint8_t* premultipliedRGBA) {
     if (!GLErrors::hasCurrentContext()) {
         TLOG_ERROR("Cannot create a texture: no current OpenGL context");
         return nullptr;
@@ -64,7 +64,7 @@ std::shared_ptr<GLTexture> GLTexture::create(int pixelWidth, int pixelHeight,
         TLOG_ERROR("glGenTextures failed");
         return nullptr;
     }
-    auto texture = std::make_shared<GLTexture>(name, pixelWidth, pixelHeight);
+    auto texture = std::make_shared<GLPixelTexture>(name, pixelWidth, pixelHeight);
     {
         TextureBinding binding(name);
         // Clamping and no mipmaps: what OpenGL ES 2 allows for sizes that are not powers of two.
@@ -74,11 +74,11 @@ std::shared_ptr<GLTexture> GLTexture::create(int pixelWidth, int pixelHeight,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         upload(pixelWidth, pixelHeight, premultipliedRGBA, true);
     }
-    if (!GLErrors::check("GLTexture::create")) return nullptr;
+    if (!GLErrors::check("GLPixelTexture::create")) return nullptr;
     return texture;
 }
 
-std::shared_ptr<GLTexture> GLTexture::createWithImage(const std::shared_ptr<UIImage>& image) {
+std::shared_ptr<GLPixelTexture> GLPixelTexture::createWithImage(const std::shared_ptr<UIImage>& image) {
     if (!image) {
         TLOG_ERROR("Cannot create a texture from a nil image");
         return nullptr;
@@ -86,14 +86,14 @@ std::shared_ptr<GLTexture> GLTexture::createWithImage(const std::shared_ptr<UIIm
     return create(image->pixelWidth(), image->pixelHeight(), image->pixels().data());
 }
 
-GLTexture::GLTexture(unsigned int name, int pixelWidth, int pixelHeight)
+GLPixelTexture::GLPixelTexture(unsigned int name, int pixelWidth, int pixelHeight)
     : name_(name), width_(pixelWidth), height_(pixelHeight) {}
 
-GLTexture::~GLTexture() {
+GLPixelTexture::~GLPixelTexture() {
     if (name_ != 0) glDeleteTextures(1, &name_);
 }
 
-bool GLTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA) {
+bool GLPixelTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA) {
     if (!premultipliedRGBA) {
         TLOG_ERROR("Texture update without pixels");
         return false;
@@ -103,19 +103,19 @@ bool GLTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t* prem
         TextureBinding binding(name_);
         upload(pixelWidth, pixelHeight, premultipliedRGBA, pixelWidth != width_ || pixelHeight != height_);
     }
-    if (!GLErrors::check("GLTexture::update")) return false;
+    if (!GLErrors::check("GLPixelTexture::update")) return false;
     width_ = pixelWidth;
     height_ = pixelHeight;
     opaque_ = false; // new pixels: the owner says again
     return true;
 }
 
-void GLTexture::setLinearFiltering(bool linear) {
+void GLPixelTexture::setLinearFiltering(bool linear) {
     linear_ = linear;
     applyFiltering(linear);
 }
 
-void GLTexture::applyFiltering(bool linear) {
+void GLPixelTexture::applyFiltering(bool linear) {
     if (linear == appliedLinear_) return;
     appliedLinear_ = linear;
     TextureBinding binding(name_);
