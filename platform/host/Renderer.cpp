@@ -24,6 +24,7 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -33,6 +34,18 @@ namespace {
 const CGRect kUnit = CGRectMake(0, 0, 1, 1);
 
 // Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
+// A shape layer's picture over `area` (its drawn bounds, in its superlayer's points).
+std::shared_ptr<UIImage> rasteriseShapeLayer(const CAShapeLayer& shape, CGRect area, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(area.size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    CGContextTranslateCTM(context, -area.origin.x, -area.origin.y);
+    shape.drawInContext(context);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
 std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFloat lineWidth, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
@@ -320,6 +333,22 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     const auto subviews = view.subviews();
     for (const auto& subview : subviews)
         addView(*subview, transform, alpha);
+
+    // Shape layers, above the subviews as sublayers added after them are; each over its own drawn box.
+    for (const auto& shape : layer.sublayers()) {
+        const CGRect area = shape->drawnBounds();
+        if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
+        const std::string signature = fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", shape->identity(),
+                                                  shape->contentVersion(), area.size.width,
+                                                  area.size.height, scale_);
+        if (ContentTexture picture =
+                cache_->keyed(signature, [&] { return rasteriseShapeLayer(*shape, area, scale_); })) {
+            list_->addQuad(picture.texture, picture.contentId,
+                           CGAffineTransformConcat(
+                               CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), transform),
+                           area.size, alpha, UIColor(), 0, kUnit);
+        }
+    }
 
     const CGFloat borderWidth = layer.borderWidth();
     const UIColor borderColor = layer.borderColor();

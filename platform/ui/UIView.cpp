@@ -8,6 +8,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/CATransition.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewAnimationGroup.h"
@@ -790,6 +791,8 @@ void UIView::drawLayer(const CGContextRef& context, bool isRoot) {
     const auto subviews = subviews_;
     for (const auto& sub : subviews)
         sub->drawLayer(context, false);
+    for (const auto& sublayer : l.sublayers())
+        sublayer->drawInContext(context);
     if (l.borderWidth() > 0 && l.borderColor().alpha() > 0) {
         const CGFloat w = l.borderWidth();
         CGContextSetStrokeColorWithColor(context, l.borderColor());
