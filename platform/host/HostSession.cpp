@@ -88,6 +88,8 @@ bool HostSession::drawFrame(bool force) {
 }
 
 bool HostSession::renderFrame(bool force) {
+    // A GL view may have left its own context current.
+    if (window_ ? !window_->makeCurrent() : !renderer_->makeContextCurrent()) return false;
     if (window_) {
         if (window_->isMinimised()) return false;
         // A resized window is drawn again at the scale that fits it.
@@ -166,6 +168,8 @@ std::shared_ptr<UIImage> HostSession::windowPicture() {
 
 std::shared_ptr<UIImage> HostSession::screenshot(std::optional<CGFloat> scale) {
     const CGFloat wanted = scale.value_or(scale_);
+    if (window_) window_->makeCurrent();
+    renderer_->makeContextCurrent();
     if (!window_ && wanted == scale_) {
         drawFrame();
         if (framesDrawn_ == 0) drawFrame(true);

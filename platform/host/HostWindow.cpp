@@ -75,6 +75,9 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, CGSize po
         TLOG_ERROR("Cannot open a window of {}x{} points", pointSize.width, pointSize.height);
         return nullptr;
     }
+    // The window's context through EGL, as GL views' contexts are: a thread may switch between EGL contexts
+    // freely, but not between GLX and EGL ones.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         TLOG_ERROR("Cannot start SDL video: {}", SDL_GetError());
         return nullptr;
@@ -157,6 +160,14 @@ HostLetterbox HostWindow::windowLetterbox() const {
 
 void HostWindow::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, width, height);
+}
+
+bool HostWindow::makeCurrent() {
+    if (SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0) {
+        TLOG_ERROR("Cannot make the window's context current: {}", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 void HostWindow::present() {

@@ -59,6 +59,8 @@ public:
 
     void pollEvents(const HostWindowEvents& events);
     void present();
+    // Makes the window's context current again (a GL view makes its own current).
+    bool makeCurrent();
 
     // How far one notch of the wheel moves the content, in points.
     static constexpr CGFloat kWheelStep = 40;

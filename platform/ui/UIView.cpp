@@ -309,8 +309,12 @@ void UIView::setTintColor(std::optional<UIColor> color) {
     }
 }
 
+std::unique_ptr<CALayer> UIView::makeLayer() const {
+    return std::make_unique<CALayer>(const_cast<UIView&>(*this));
+}
+
 CALayer& UIView::layer() const {
-    if (!layer_) layer_ = std::make_unique<CALayer>(const_cast<UIView&>(*this));
+    if (!layer_) layer_ = makeLayer();
     return *layer_;
 }
 
