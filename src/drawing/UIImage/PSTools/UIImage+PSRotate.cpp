@@ -69,12 +69,14 @@ std::shared_ptr<UIImage> rotateToOrient(const std::shared_ptr<UIImage>& image, s
     case 5:
         transform = CGAffineTransformScale(CGAffineTransformMakeTranslation(0, h), 1, -1);
         break;
+    // The mirrored sideways ones turn the bitmap about a diagonal: left mirrored about the one from the top
+    // left (the bitmap's rows become the picture's columns), right mirrored about the other.
     case 6:
-        transform = CGAffineTransformRotate(
-            CGAffineTransformScale(CGAffineTransformMakeTranslation(h, w), -1, 1), 3 * pi / 2);
+        transform = CGAffineTransformRotate(CGAffineTransformMakeScale(-1, 1), pi / 2);
         break;
     case 7:
-        transform = CGAffineTransformRotate(CGAffineTransformMakeScale(-1, 1), pi / 2);
+        transform = CGAffineTransformRotate(
+            CGAffineTransformScale(CGAffineTransformMakeTranslation(h, w), -1, 1), 3 * pi / 2);
         break;
     }
     const bool sideways = orient == 2 || orient == 3 || orient == 6 || orient == 7;
