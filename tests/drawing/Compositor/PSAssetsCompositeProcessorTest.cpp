@@ -146,6 +146,27 @@ TEST(PSAssetsCompositeProcessorTest, CanvasWithoutAreaGivesNil) {
     EXPECT_EQ(log.count("No canvas to draw on", LogFlagError), 3);
 }
 
+// The PNG's header chunk's check sum (CRC-32 of its type and data), so a changed header still reads as valid.
+std::uint32_t pngChunkCRC(const std::uint8_t* bytes, std::size_t length) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t n = 0; n < length; ++n) {
+        crc ^= bytes[n];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG whose header claims 200000 × 150000 pixels.
+Data pngWithHugeDeclaredSize(Data png) {
+    const std::uint8_t size[8] = {0, 3, 0x0d, 0x40, 0, 2, 0x49, 0xf0};
+    std::copy(size, size + 8, png.begin() + 16);
+    const std::uint32_t crc = pngChunkCRC(png.data() + 12, 17);
+    for (int k = 0; k < 4; ++k)
+        png[std::size_t(29 + k)] = std::uint8_t(crc >> (24 - 8 * k));
+    return png;
+}
+
 class PlacedImageFileTest : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const Data& bytes) {
@@ -177,6 +198,7 @@ TEST_F(PlacedImageFileTest, ImageInMemoryWinsAndAPathIsReadAfreshAtEveryCall) {
 
 TEST_F(PlacedImageFileTest, UnreadableFilesGiveNilWithALogAndTheCompositorSkipsThem) {
     const Data png = UIImagePNGRepresentation(filledPicture(16, 16, kRed));
+    const Data jpeg = UIImageJPEGRepresentation(filledPicture(64, 64, kRed), 0.9);
     struct Case {
         const char* name;
         std::string path;
@@ -185,6 +207,8 @@ TEST_F(PlacedImageFileTest, UnreadableFilesGiveNilWithALogAndTheCompositorSkipsT
         {"missing", Sandbox::tmpDirectory() + "/none.png"},
         {"truncated", write("truncated.png", Data(png.begin(), png.begin() + long(png.size() / 2)))},
         {"not an image", write("notes.png", Data{'h', 'e', 'l', 'l', 'o'})},
+        {"huge declared size", write("huge.png", pngWithHugeDeclaredSize(png))},
+        {"truncated JPEG", write("truncated.jpg", Data(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)))},
         {"a folder", Sandbox::tmpDirectory()},
     };
     for (const Case& c : cases) {
