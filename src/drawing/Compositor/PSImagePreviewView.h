@@ -30,8 +30,9 @@ public:
     bool showImage(const std::shared_ptr<UIImage>& image, bool animated);
     // The spare view, made and added on first need, unhidden.
     std::shared_ptr<UIImageView> imageViewForNewImage();
-    // A new image view over the bounds that follows the preview's size.
-    std::shared_ptr<UIImageView> createImageView() const;
+    // A new image view over the bounds that follows the preview's size, stretching its picture; a subclass
+    // may place its pictures otherwise.
+    virtual std::shared_ptr<UIImageView> createImageView() const;
     // Clears the pictures of both views (they stay, as they are) and the current picture.
     void reset();
 
