@@ -113,13 +113,19 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
         TLOG_ERROR("CIBloom: a blur of radius {} over {}x{} pixels is too large", bloom.sigma, W, H);
         return;
     }
-    std::vector<float> source(std::size_t(sourceW) * std::size_t(sourceH) * 4);
+    // Kept by the thread from one strip and one render to the next: fresh buffers of this size cost more in
+    // page faults than the blur itself. A render paints its strips of at most a few megabytes one at a time.
+    thread_local std::vector<float> sourceKept, rowsKept;
+    sourceKept.assign(std::size_t(sourceW) * std::size_t(sourceH) * 4, 0.0f);
+    // By reference: the passes run on other threads, which would see their own thread_local copies.
+    std::vector<float>& source = sourceKept;
     bloom.image->paint({grownX + c0, grownY + (grownH - r1), sourceW, sourceH}, source.data());
     const std::vector<float> weights = ciGaussianWeights(bloom.sigma, k);
     const float* weightAt = weights.data() + k; // weightAt[t] for t in -k...k
 
     // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t).
-    std::vector<float> rows(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
+    rowsKept.assign(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
+    std::vector<float>& rows = rowsKept;
     ParallelBands::forEachBand(sourceH, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const float* in = source.data() + std::size_t(r) * std::size_t(sourceW) * 4;

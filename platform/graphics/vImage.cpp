@@ -36,6 +36,8 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
         kernel_width > kVImageMostKernelSide)
         return kvImageInvalidKernelSize;
     if (!(flags & kvImageEdgeExtend)) return kvImageInvalidEdgeStyle;
+    // Rows are read while other bands write theirs.
+    if (src->data == dest->data) return kvImageInvalidParameter;
     if (srcOffsetToROI_X + dest->width > src->width || srcOffsetToROI_Y + dest->height > src->height)
         return kvImageRoiLargerThanInputBuffer;
     const long W = long(dest->width), H = long(dest->height), srcW = long(src->width),
@@ -45,13 +47,15 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
     const long halfW = long(kernel_width / 2), halfH = long(kernel_height / 2);
     const std::uint64_t area = std::uint64_t(kernel_width) * kernel_height;
 
-    // Rows: every source row the kernel reaches, summed across into W columns (sums of at most 65535 bytes).
-    const long rowLo = std::max(0L, offY - halfH), rowHi = std::min(srcH, offY + H + halfH);
-    std::vector<std::uint32_t> rows(std::size_t(rowHi - rowLo) * std::size_t(W) * 4);
-    ParallelBands::forEachBand(int(rowHi - rowLo), double(W + kernel_width) * 8, [&](int begin, int end) {
-        for (long r = begin; r < end; ++r) {
-            const std::uint8_t* in = vImageRow(*src, rowLo + r);
-            std::uint32_t* out = rows.data() + std::size_t(r) * std::size_t(W) * 4;
+    // Each band of output rows keeps running column sums of the rows' own running sums across, adding the row
+    // that enters the kernel and taking off the one that leaves. Bands start their sums afresh, so they do
+    // not depend on each other, and nothing larger than a row is allocated: large fresh buffers cost more in
+    // page faults than the arithmetic does.
+    ParallelBands::forEachBand(int(H), double(W) * 32, [&](int begin, int end) {
+        std::vector<std::uint32_t> across(std::size_t(W) * 4), leavingAcross(std::size_t(W) * 4);
+        // The sums across row y (edge rows repeated) of kernel_width pixels, for every output column.
+        auto sumAcross = [&](long y, std::uint32_t* out) {
+            const std::uint8_t* in = vImageRow(*src, std::clamp(y, 0L, srcH - 1));
             auto at = [&](long x) { return in + 4 * std::clamp(x, 0L, srcW - 1); };
             std::uint32_t sum[4] = {0, 0, 0, 0};
             for (long k = -halfW; k <= halfW; ++k)
@@ -65,29 +69,22 @@ vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_B
                 for (int c = 0; c < 4; ++c)
                     sum[c] += std::uint32_t(entering[c]) - leaving[c];
             }
-        }
-    });
-
-    // Columns: each band of output rows starts its running sums afresh, so bands do not depend on each other.
-    ParallelBands::forEachBand(int(H), double(W) * 16, [&](int begin, int end) {
-        auto rowAt = [&](long y) {
-            return rows.data() + std::size_t(std::clamp(y, 0L, srcH - 1) - rowLo) * std::size_t(W) * 4;
         };
         std::vector<std::uint64_t> sums(std::size_t(W) * 4, 0);
         for (long k = -halfH; k <= halfH; ++k) {
-            const std::uint32_t* in = rowAt(offY + begin + k);
-            for (long i = 0; i < W * 4; ++i)
-                sums[std::size_t(i)] += in[i];
+            sumAcross(offY + begin + k, across.data());
+            for (std::size_t i = 0; i < sums.size(); ++i)
+                sums[i] += across[i];
         }
         for (long y = begin; y < end; ++y) {
             std::uint8_t* out = vImageMutableRow(*dest, y);
-            for (long i = 0; i < W * 4; ++i)
-                out[i] = std::uint8_t((sums[std::size_t(i)] + area / 2) / area);
+            for (std::size_t i = 0; i < sums.size(); ++i)
+                out[i] = std::uint8_t((sums[i] + area / 2) / area);
             if (y + 1 == end) break;
-            const std::uint32_t* leaving = rowAt(offY + y - halfH);
-            const std::uint32_t* entering = rowAt(offY + y + halfH + 1);
-            for (long i = 0; i < W * 4; ++i)
-                sums[std::size_t(i)] += std::uint64_t(entering[i]) - leaving[i];
+            sumAcross(offY + y - halfH, leavingAcross.data());
+            sumAcross(offY + y + halfH + 1, across.data());
+            for (std::size_t i = 0; i < sums.size(); ++i)
+                sums[i] += std::uint64_t(across[i]) - leavingAcross[i];
         }
     });
     return kvImageNoError;

@@ -43,7 +43,8 @@ enum : vImage_Flags {
 // channel. Output pixel (x, y) is centred on input pixel (x + srcOffsetToROI_X, y + srcOffsetToROI_Y); the
 // output's size is dest's, which must fit inside src from that offset. Both kernel sides must be odd (at
 // most 65535) and kvImageEdgeExtend must be set, the one edge mode this subset has. `tempBuffer` and
-// `backgroundColor` are accepted and unused (the work space is allocated here). src and dest may be the same.
+// `backgroundColor` are accepted and unused (the work space is allocated here). src and dest must be
+// different buffers (kvImageInvalidParameter otherwise).
 vImage_Error vImageBoxConvolve_ARGB8888(const vImage_Buffer* src, const vImage_Buffer* dest, void* tempBuffer,
                                         vImagePixelCount srcOffsetToROI_X, vImagePixelCount srcOffsetToROI_Y,
                                         std::uint32_t kernel_height, std::uint32_t kernel_width,

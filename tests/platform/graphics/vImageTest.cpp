@@ -80,15 +80,6 @@ TEST(vImageTest, BoxOverALargeBufferMatchesTheSlowMeanOnEveryThread) {
     ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src, &dest, nullptr, 60, 70, 5, 7, nullptr, kvImageEdgeExtend),
               kvImageNoError);
     EXPECT_EQ(out.bytes, referenceBox(in, 1100, 800, 60, 70, 5, 7).bytes);
-
-    // In place, the whole buffer: the same as into another buffer.
-    Pixels copy = in, separate(1200, 900);
-    vImage_Buffer whole = copy.buffer(), other = separate.buffer();
-    ASSERT_EQ(vImageBoxConvolve_ARGB8888(&src, &other, nullptr, 0, 0, 9, 9, nullptr, kvImageEdgeExtend),
-              kvImageNoError);
-    ASSERT_EQ(vImageBoxConvolve_ARGB8888(&whole, &whole, nullptr, 0, 0, 9, 9, nullptr, kvImageEdgeExtend),
-              kvImageNoError);
-    EXPECT_EQ(copy.bytes, separate.bytes);
 }
 
 TEST(vImageTest, BoxRefusesWhatItCannotDo) {
@@ -102,6 +93,8 @@ TEST(vImageTest, BoxRefusesWhatItCannotDo) {
               kvImageRoiLargerThanInputBuffer);
     EXPECT_EQ(vImageBoxConvolve_ARGB8888(&tooSmall, &dest, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend),
               kvImageRoiLargerThanInputBuffer);
+    EXPECT_EQ(vImageBoxConvolve_ARGB8888(&src, &src, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend),
+              kvImageInvalidParameter);
     EXPECT_EQ(vImageBoxConvolve_ARGB8888(&none, &dest, nullptr, 0, 0, 3, 3, nullptr, kvImageEdgeExtend),
               kvImageNullPointerArgument);
 }
