@@ -1,6 +1,8 @@
 #include "EditKitScreens.h"
 
+#include "CompositorKitScreen.h"
 #include "FlowKitScreen.h"
+#include "ImageToolsKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -8,6 +10,8 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"imagetools", "Image tools", ImageToolsKitScreen::make},
+        {"compositor", "Compositor", CompositorKitScreen::make},
     };
     return screens;
 }

@@ -486,6 +486,19 @@ int CGBitmapContextGetHeight(const CGContextRef& c) {
     return c ? c->pixelHeight() : 0;
 }
 
+void* CGBitmapContextGetData(const CGContextRef& c) {
+    if (!c) return nullptr;
+    cairo_surface_t* surface = c->impl().surface;
+    cairo_surface_flush(surface);
+    // The caller may write: Cairo must not keep anything it drew from the old bytes.
+    cairo_surface_mark_dirty(surface);
+    return cairo_image_surface_get_data(surface);
+}
+
+std::size_t CGBitmapContextGetBytesPerRow(const CGContextRef& c) {
+    return c ? std::size_t(cairo_image_surface_get_stride(c->impl().surface)) : 0;
+}
+
 // ---- graphics state
 
 void CGContextSaveGState(const CGContextRef& c) {

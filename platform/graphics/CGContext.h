@@ -8,6 +8,7 @@
 // Pixels are premultiplied; CGBitmapContextCreateImage answers them as premultiplied RGBA.
 // Every function accepts a null context and then does nothing (answering a zero value).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,12 @@ CGContextRef CGBitmapContextCreate(int pixelWidth, int pixelHeight);
 std::shared_ptr<UIImage> CGBitmapContextCreateImage(const CGContextRef& c); // scale 1
 int CGBitmapContextGetWidth(const CGContextRef& c);
 int CGBitmapContextGetHeight(const CGContextRef& c);
+// The bitmap's own memory, for pixel code that works on it in place: rows of CGBitmapContextGetBytesPerRow
+// bytes, each pixel a premultiplied 32-bit ARGB word in the machine's byte order (on little-endian machines
+// the bytes are blue, green, red, alpha). Drawing before the call shows in the memory, and changes made to it
+// show in later drawing and reads. An opaque context's alpha byte means nothing. nullptr for a null context.
+void* CGBitmapContextGetData(const CGContextRef& c);
+std::size_t CGBitmapContextGetBytesPerRow(const CGContextRef& c);
 
 // Graphics state.
 void CGContextSaveGState(const CGContextRef& c);

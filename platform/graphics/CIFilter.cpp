@@ -27,6 +27,12 @@ const std::vector<CIFilter::Kind>& ciFilterKinds() {
                                                f.valueOf<CGFloat>("inputRadius"),
                                                f.valueOf<CGFloat>("inputIntensity"));
              }},
+            {"CIGaussianBlur",
+             {{"inputImage", noImage}, {"inputRadius", 10.0}},
+             [](const CIFilter& f) {
+                 return CIFilterKernels::gaussianBlur(f.valueOf<std::shared_ptr<CIImage>>("inputImage"),
+                                                      f.valueOf<CGFloat>("inputRadius"));
+             }},
             {"CIGaussianGradient",
              {{"inputCenter", CIVector(150, 150)},
               {"inputColor0", CIColor::whiteColor()},

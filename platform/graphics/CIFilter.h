@@ -32,6 +32,9 @@
 //   3σ each way, in two separable passes (rows, then columns) that skip what lies outside the image, which
 //   is clear. The output's extent is the image's grown by 3σ. Defaults: radius 10, intensity 0.5, no image
 //   (and so no output).
+// - "CIGaussianBlur": the same Gaussian blur of "inputImage" alone (σ = "inputRadius" pixels, default 10).
+//   What lies outside the image counts as clear, so rendered over the image's own extent the blurred edge
+//   fades inside it; the output's extent is the image's grown by 3σ.
 //
 // An unknown filter name, an unknown key or a value of the wrong kind is a logged error, never an exception.
 

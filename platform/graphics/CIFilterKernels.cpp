@@ -4,11 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/graphics/ParallelBands.h"
 
 namespace {
 
@@ -40,30 +39,6 @@ template <typename ColorAt> void ciPaintEachPixel(const CIImage::Grid& grid, flo
             out[3] = p.a;
         }
     }
-}
-
-// Work below this many multiply-adds runs on the caller's thread: starting threads costs more.
-constexpr double kCIThreadedWork = 4e6;
-
-// Runs work(begin, end) over bands of [0, count), on up to eight threads when the work is large.
-template <typename Work> void ciForEachBand(int count, double workPerItem, Work&& work) {
-    const int threads = std::min({int(std::thread::hardware_concurrency()), 8, count});
-    if (threads <= 1 || double(count) * workPerItem < kCIThreadedWork) {
-        work(0, count);
-        return;
-    }
-    std::vector<std::thread> started;
-    const int band = (count + threads - 1) / threads;
-    int begin = band; // the caller's thread takes the first band
-    try {
-        for (; begin < count; begin += band)
-            started.emplace_back(work, begin, std::min(count, begin + band));
-    } catch (const std::system_error&) {
-        work(begin, count); // no more threads: the rest here
-    }
-    work(0, std::min(count, band));
-    for (auto& t : started)
-        t.join();
 }
 
 // The indices i in [0, count) whose centres origin + i + 0.5 lie in [lo, hi).
@@ -112,11 +87,12 @@ struct CIBloomRecipe {
     double sigma;
     int reach; // kernel half-width in pixels, ⌈3σ⌉
     float intensity;
+    float imageWeight = 1; // 0 for the plain Gaussian blur, which adds no image back
 };
 
-// Paints image + intensity · blur(image) over the grid. The image is painted once over the grid grown by the
-// kernel's reach, and only where it is not clear (inside its extent); the rows pass then the columns pass
-// read only that part.
+// Paints imageWeight · image + intensity · blur(image) over the grid. The image is painted once over the grid
+// grown by the kernel's reach, and only where it is not clear (inside its extent); the rows pass then the
+// columns pass read only that part.
 void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* rgba) {
     const int k = bloom.reach, W = grid.width, H = grid.height;
     const std::size_t pixelCount = std::size_t(W) * std::size_t(H);
@@ -137,14 +113,20 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
         TLOG_ERROR("CIBloom: a blur of radius {} over {}x{} pixels is too large", bloom.sigma, W, H);
         return;
     }
-    std::vector<float> source(std::size_t(sourceW) * std::size_t(sourceH) * 4);
+    // Kept by the thread from one strip and one render to the next: fresh buffers of this size cost more in
+    // page faults than the blur itself. A render paints its strips of at most a few megabytes one at a time.
+    thread_local std::vector<float> sourceKept, rowsKept;
+    sourceKept.assign(std::size_t(sourceW) * std::size_t(sourceH) * 4, 0.0f);
+    // By reference: the passes run on other threads, which would see their own thread_local copies.
+    std::vector<float>& source = sourceKept;
     bloom.image->paint({grownX + c0, grownY + (grownH - r1), sourceW, sourceH}, source.data());
     const std::vector<float> weights = ciGaussianWeights(bloom.sigma, k);
     const float* weightAt = weights.data() + k; // weightAt[t] for t in -k...k
 
     // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t).
-    std::vector<float> rows(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
-    ciForEachBand(sourceH, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
+    rowsKept.assign(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
+    std::vector<float>& rows = rowsKept;
+    ParallelBands::forEachBand(sourceH, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const float* in = source.data() + std::size_t(r) * std::size_t(sourceW) * 4;
             float* out = rows.data() + std::size_t(r) * std::size_t(W) * 4;
@@ -157,7 +139,7 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
         }
     });
     // Columns: output row y reads grown row y + k + t; then the image itself is added back.
-    ciForEachBand(H, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
+    ParallelBands::forEachBand(H, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             float* out = rgba + std::size_t(y) * std::size_t(W) * 4;
             for (int t = std::max(-k, r0 - k - y); t <= std::min(k, r1 - k - y - 1); ++t)
@@ -172,7 +154,7 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
                            : nullptr;
                 for (int c = 0; c < 4; ++c) {
                     float& v = out[std::size_t(x) * 4 + c];
-                    v = std::min(1.0f, (in ? in[c] : 0.0f) + bloom.intensity * v);
+                    v = std::min(1.0f, (in ? bloom.imageWeight * in[c] : 0.0f) + bloom.intensity * v);
                 }
             }
         }
@@ -272,15 +254,29 @@ std::shared_ptr<CIImage> sunbeams(const Sunbeams& sun) {
     });
 }
 
-std::shared_ptr<CIImage> bloom(const std::shared_ptr<CIImage>& image, CGFloat radius, CGFloat intensity) {
+namespace {
+
+std::shared_ptr<CIImage> ciBlurred(const std::shared_ptr<CIImage>& image, CGFloat radius, CGFloat intensity,
+                                   float imageWeight) {
     const double sigma = std::min(ciUsable(radius) ? std::max(0.0, radius) : 0.0, kCIMostBlurSigma);
     const int reach = int(std::ceil(3 * sigma));
-    const CIBloomRecipe recipe{image, sigma, reach, float(ciUsable(intensity) ? intensity : 0.0)};
+    const CIBloomRecipe recipe{image, sigma, reach, float(ciUsable(intensity) ? intensity : 0.0),
+                               imageWeight};
     const CGRect extent = image->isInfinite() || CGRectIsNull(image->extent())
                               ? image->extent()
                               : CGRectInset(image->extent(), -reach, -reach);
     return CIImage::imageWithPainter(
         extent, [recipe](const CIImage::Grid& grid, float* rgba) { ciPaintBloom(recipe, grid, rgba); });
+}
+
+} // namespace
+
+std::shared_ptr<CIImage> bloom(const std::shared_ptr<CIImage>& image, CGFloat radius, CGFloat intensity) {
+    return ciBlurred(image, radius, intensity, 1);
+}
+
+std::shared_ptr<CIImage> gaussianBlur(const std::shared_ptr<CIImage>& image, CGFloat radius) {
+    return ciBlurred(image, radius, 1, 0);
 }
 
 } // namespace CIFilterKernels

@@ -28,6 +28,7 @@ struct Sunbeams {
 std::shared_ptr<CIImage> sunbeams(const Sunbeams& sun);
 
 std::shared_ptr<CIImage> bloom(const std::shared_ptr<CIImage>& image, CGFloat radius, CGFloat intensity);
+std::shared_ptr<CIImage> gaussianBlur(const std::shared_ptr<CIImage>& image, CGFloat radius);
 
 // The largest grid a render or an intermediate raster may have, in pixels (premultiplied floats: 16 bytes a
 // pixel).

@@ -35,9 +35,9 @@ double upperTail(double z) {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
 }
 
-TEST(CIFilterTest, KnowsItsFiveFiltersAndTheirDefaults) {
+TEST(CIFilterTest, KnowsItsFiltersAndTheirDefaults) {
     EXPECT_EQ(CIFilter::filterNames(),
-              (std::vector<std::string>{"CIBloom", "CIGaussianGradient", "CILinearGradient",
+              (std::vector<std::string>{"CIBloom", "CIGaussianBlur", "CIGaussianGradient", "CILinearGradient",
                                         "CIRadialGradient", "CISunbeamsGenerator"}));
     auto radial = CIFilter::filterWithName("CIRadialGradient");
     ASSERT_TRUE(radial);
@@ -223,6 +223,25 @@ TEST(CIFilterTest, BloomAddsItsGaussianBlurAtTheIntensity) {
     soft->setValue(0.0, "inputRadius");
     EXPECT_EQ(soft->outputImage()->extent(), CGRectMake(0, 0, 100, 100));
     expectPixelNear(pixelAt(render(soft, CGRectMake(0, 0, 100, 100)), 0, 0), {96, 96, 96, 96});
+}
+
+TEST(CIFilterTest, GaussianBlurRenderedOverItsImageFadesTheEdgesInside) {
+    // An opaque white picture: inside, the blur changes nothing; at an edge only the half of the kernel on
+    // the picture counts (0.5 + 1 / (2σ√2π) of it), at a corner that share twice over.
+    const double sigma = 10;
+    auto blur = filterWith("CIGaussianBlur",
+                           {{"inputImage", CIImage::imageWithImage(filledImage(100, 60, 100, 255))}});
+    EXPECT_EQ(std::get<CGFloat>(*blur->valueForKey("inputRadius")), sigma);
+    EXPECT_EQ(blur->outputImage()->extent(), CGRectMake(-30, -30, 160, 120));
+    auto image = render(blur, CGRectMake(0, 0, 100, 60));
+    ASSERT_TRUE(image);
+    const double kept = 0.5 + 0.5 / (sigma * std::sqrt(2 * M_PI));
+    EXPECT_EQ(pixelAt(image, 50, 30)[3], 255);
+    EXPECT_NEAR(pixelAt(image, 0, 30)[3], 255 * kept, 2);
+    EXPECT_NEAR(pixelAt(image, 50, 59)[3], 255 * kept, 2);
+    EXPECT_NEAR(pixelAt(image, 99, 0)[3], 255 * kept * kept, 2);
+    // The blur alone: no copy of the picture is added back (a bloom would stay at 255 here).
+    EXPECT_NEAR(pixelAt(image, 0, 0)[0], 255 * kept * kept, 2);
 }
 
 TEST(CIFilterTest, BloomOverALargeImageMatchesTheSmallOne) {
