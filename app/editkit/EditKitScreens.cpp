@@ -1,6 +1,8 @@
 #include "EditKitScreens.h"
 
 #include "FlowKitScreen.h"
+#include "IconsKitScreen.h"
+#include "ZoomKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -8,6 +10,8 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"zoom", "Zoomable image view", ZoomKitScreen::make},
+        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
     };
     return screens;
 }
