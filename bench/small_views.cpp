@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -30,17 +32,9 @@ namespace {
 constexpr CGFloat kScale = 3;
 const CGSize kScreen = CGSizeMake(414, 736);
 
-using Clock = std::chrono::steady_clock;
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::milliseconds;
 
 void BM_ZoomPageFrameDuringAnimatedZoom(benchmark::State& state) {
     auto context = GLContext::createHeadless();

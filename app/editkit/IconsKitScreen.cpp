@@ -34,7 +34,8 @@ void IconsKitScreen::viewDidLoad() {
     const CGFloat icon = std::floor(screen.width / (kIconsPerRow + 0.3125));
     const CGFloat inset = (screen.width - kIconsPerRow * icon) / 2;
     auto panel = std::make_shared<UIInfo>();
-    panel->setImageRect({{0, kIconsKitTop}, {screen.width, kRowsPerPage * (icon + kIconsKitRowGap) + 2 * inset}});
+    panel->setImageRect(
+        {{0, kIconsKitTop}, {screen.width, kRowsPerPage * (icon + kIconsKitRowGap) + 2 * inset}});
     auto first = std::make_shared<UIInfo>();
     first->setImageRect({{inset, kIconsKitTop + inset}, {icon, icon}});
     first->setImageAdditionalInfo(0);
@@ -67,8 +68,8 @@ void IconsKitScreen::viewDidLoad() {
     pageControl_->addTarget(
         this, [this](UIControl&, UIEvent*) { dotTapped(); }, UIControlEventTouchUpInside);
     view()->addSubview(pageControl_);
-    TLOG_INFO("editkit: the grid holds {} icons on {} pages; the page control takes {} lines", kIconCount, pages,
-              pageControl_->numberOfLines());
+    TLOG_INFO("editkit: the grid holds {} icons on {} pages; the page control takes {} lines", kIconCount,
+              pages, pageControl_->numberOfLines());
     EditKitSample::addBackButton(*view());
 }
 

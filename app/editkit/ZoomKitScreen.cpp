@@ -16,7 +16,7 @@ void ZoomKitScreen::viewDidLoad() {
     zoomView_->setImage(EditKitSample::photo());
     view()->addSubview(zoomView_);
     const auto& scroll = *zoomView_->scrollView();
-    TLOG_INFO("editkit: the zoom view shows the photo at zoom {:.3f}, between {:.3f} and {:.3f}", scroll.zoomScale(),
-              scroll.minimumZoomScale(), scroll.maximumZoomScale());
+    TLOG_INFO("editkit: the zoom view shows the photo at zoom {:.3f}, between {:.3f} and {:.3f}",
+              scroll.zoomScale(), scroll.minimumZoomScale(), scroll.maximumZoomScale());
     EditKitSample::addBackButton(*view());
 }

@@ -8,19 +8,30 @@
 namespace {
 
 bool isTemplateNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
 }
 
 void appendTemplateEscaped(std::string& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -29,12 +40,15 @@ void appendTemplateEscaped(std::string& out, const std::string& text) {
 // braces; nullopt when the marker is not well formed.
 std::optional<std::pair<std::string, std::size_t>> templateMarker(const std::string& text, std::size_t open) {
     std::size_t i = open + 2;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     const std::size_t start = i;
-    while (i < text.size() && isTemplateNameCharacter(text[i])) ++i;
+    while (i < text.size() && isTemplateNameCharacter(text[i]))
+        ++i;
     if (i == start) return std::nullopt;
     const std::size_t end = i;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     if (text.compare(i, 2, "}}") != 0) return std::nullopt;
     return std::make_pair(text.substr(start, end - start), i + 2);
 }

@@ -77,7 +77,8 @@ void UIPageControl::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
 }
 
 void UIPageControl::updateDots() {
-    while (long(subviews().size()) > numberOfPages_) subviews().back()->removeFromSuperview();
+    while (long(subviews().size()) > numberOfPages_)
+        subviews().back()->removeFromSuperview();
     while (long(subviews().size()) < numberOfPages_) {
         auto dot = UIView::create({{0, 0}, {kDotSize, kDotSize}});
         dot->setCornerRadius(kDotSize / 2);
@@ -85,9 +86,9 @@ void UIPageControl::updateDots() {
         addSubview(dot);
     }
     for (long i = 0; i < numberOfPages_; ++i)
-        subviews()[std::size_t(i)]->setBackgroundColor(
-            i == displayedPage_ ? currentTint_.value_or(UIColor::whiteColor())
-                                : pageTint_.value_or(UIColor(1, 1, 1, 0.2)));
+        subviews()[std::size_t(i)]->setBackgroundColor(i == displayedPage_
+                                                           ? currentTint_.value_or(UIColor::whiteColor())
+                                                           : pageTint_.value_or(UIColor(1, 1, 1, 0.2)));
 }
 
 void UIPageControl::layoutSubviews() {

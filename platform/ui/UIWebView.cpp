@@ -11,7 +11,8 @@
 namespace {
 
 std::string lowercaseWebText(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -22,7 +23,12 @@ bool isHiddenWebElement(const std::string& name) {
 
 // "&amp;" last, so that an escaped entity ("&amp;lt;") is decoded once.
 constexpr std::array<std::pair<const char*, const char*>, 6> kWebEntities{{
-    {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&quot;", "\""},
+    {"&#39;", "'"},
+    {"&nbsp;", " "},
+    {"&amp;", "&"},
 }};
 
 } // namespace
@@ -58,7 +64,8 @@ std::string UIWebView::textOfHTML(const std::string& html) {
         const std::size_t close = html.find('>', i);
         if (close == std::string::npos) break;
         std::size_t nameEnd = i + 1;
-        while (nameEnd < close && std::isalnum(static_cast<unsigned char>(html[nameEnd]))) ++nameEnd;
+        while (nameEnd < close && std::isalnum(static_cast<unsigned char>(html[nameEnd])))
+            ++nameEnd;
         const std::string name = lowercaseWebText(html.substr(i + 1, nameEnd - i - 1));
         i = close + 1;
         if (isHiddenWebElement(name)) {

@@ -3,43 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include "EditKitAppDelegate.h"
+#include "EditKitTestSupport.h"
 #include "IconsKitScreen.h"
 #include "ZoomKitScreen.h"
-#include "ads/TavikAD.h"
-#include "appshell/AppShellTestSupport.h"
 #include "editing/UIView/MultiLineUIPageControl.h"
 #include "editing/UIView/ScrollImageView.h"
 #include "editing/UIView/TavikScrollView.h"
-#include "platform/core/Bundle.h"
-#include "platform/host/Host.h"
-#include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-class SmallViewsKitScreensTest : public appshelltest::AppShellTest {
+class SmallViewsKitScreensTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-    // The screen shown, as its class; null (the test skips) where nothing can be drawn with.
+    // The screen shown, as its class, on the small iPhone 4 screen; null where nothing can be drawn with.
     template <class Screen> std::shared_ptr<Screen> open(const std::string& name) {
-        EditKitAppDelegate::setScreen(name, {});
-        HostTestDriver::Options options;
-        options.device = "iphone4";
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return nullptr;
-        driver->step(1);
-        auto root = TavikAD::sharedInstance();
-        return root ? std::dynamic_pointer_cast<Screen>(root->topViewController()) : nullptr;
+        if (!launch(name, "iphone4")) return nullptr;
+        return std::dynamic_pointer_cast<Screen>(shownScreen());
     }
     void doubleTap(CGPoint point) {
         driver->tap(point);
@@ -49,7 +29,6 @@ protected:
     }
 
     LogCapture log{true};
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

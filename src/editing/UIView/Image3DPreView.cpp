@@ -49,14 +49,16 @@ void Image3DPreView::drawContentView() {
     if (auto path = bundle.pathForResource("index", "html")) {
         page = engine_->processTemplateInFileAtPath(*path).value_or("");
     } else {
-        TLOG_ERROR("[Image3DPreView] The page template index.html is missing; the preview shows an empty page");
+        TLOG_ERROR(
+            "[Image3DPreView] The page template index.html is missing; the preview shows an empty page");
     }
     webView_->loadHTMLString(page, "file://" + bundle.bundlePath() + "/");
 }
 
 void Image3DPreView::reloadDataForPreView() {
     const auto views = subviews();
-    for (const auto& view : views) view->removeFromSuperview();
+    for (const auto& view : views)
+        view->removeFromSuperview();
 }
 
 void Image3DPreView::changePreViewImageUrl(const std::optional<std::string>& url, bool rotation, bool paused,

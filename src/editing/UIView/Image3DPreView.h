@@ -31,7 +31,8 @@ public:
     // which is no longer shown.
     void reloadDataForPreView();
     // Sets the picture and the three flags, then reloads at once.
-    void changePreViewImageUrl(const std::optional<std::string>& url, bool rotation, bool paused, bool running);
+    void changePreViewImageUrl(const std::optional<std::string>& url, bool rotation, bool paused,
+                               bool running);
 
     // Setting these does not redraw by itself. URLs are absolute strings.
     const std::optional<std::string>& backgroundImageUrl() const { return backgroundImageUrl_; }

@@ -29,7 +29,8 @@ CGSize MultiLineUIPageControl::dotSize() const {
 CGSize MultiLineUIPageControl::sizeForNumberOfPages(long) const {
     const CGSize dot = dotSize();
     const double n = double(numberOfPages());
-    return {n * (dot.width + dotsHorizontalSpace_) - dotsHorizontalSpace_, n * (dot.height + dotsVerticalSpace_)};
+    return {n * (dot.width + dotsHorizontalSpace_) - dotsHorizontalSpace_,
+            n * (dot.height + dotsVerticalSpace_)};
 }
 
 long MultiLineUIPageControl::numberOfLines() const {
@@ -49,7 +50,8 @@ void MultiLineUIPageControl::layoutSubviews() {
     const double n = double(numberOfPages());
     const CGSize dot = dotSize();
     double x = 0;
-    if (numberOfLines() == 1 && size.width > 0) x = size.width / 2 - n * (dot.width + dotsHorizontalSpace_) / 2 + dotsHorizontalSpace_ / 2;
+    if (numberOfLines() == 1 && size.width > 0)
+        x = size.width / 2 - n * (dot.width + dotsHorizontalSpace_) / 2 + dotsHorizontalSpace_ / 2;
     double y = size.height / 2 - heightThatFits() / 2 + dotsVerticalSpace_ / 2;
     for (const auto& view : subviews()) {
         const CGSize own = view->frame().size;
@@ -66,7 +68,8 @@ std::shared_ptr<UIView> MultiLineUIPageControl::hitTest(CGPoint point, const UIE
     if (!isUserInteractionEnabled() || isHidden() || alpha() < kMultiLinePageControlMinAlpha) return nullptr;
     const auto& views = subviews();
     for (std::size_t i = 0; i < views.size(); ++i) {
-        const CGRect area = CGRectInset(views[i]->frame(), -dotsHorizontalSpace_ / 4, -dotsVerticalSpace_ / 4);
+        const CGRect area =
+            CGRectInset(views[i]->frame(), -dotsHorizontalSpace_ / 4, -dotsVerticalSpace_ / 4);
         if (CGRectContainsPoint(area, point)) {
             myCurrentPage_ = long(i);
             return shared_from_this();

@@ -24,22 +24,22 @@ void ScrollImageView::initWithFrame(CGRect frame) {
     scrollView_->addSubview(imageView_);
 
     // The recognisers live on the scroll view, which the view owns: they call back through a plain pointer.
-    doubleTap_ = std::make_shared<UITapGestureRecognizer>();
-    doubleTap_->setNumberOfTapsRequired(2);
-    doubleTap_->setNumberOfTouchesRequired(1);
-    doubleTap_->addTarget(this, [this](UIGestureRecognizer& r) {
+    doubleTap_ = addTapRecognizer(2, 1, &ScrollImageView::scrollViewDoubleTapped);
+    twoFingerTap_ = addTapRecognizer(1, 2, &ScrollImageView::scrollViewTwoFingerTapped);
+}
+
+std::shared_ptr<UITapGestureRecognizer>
+ScrollImageView::addTapRecognizer(int taps, int touches,
+                                  void (ScrollImageView::*action)(UITapGestureRecognizer&)) {
+    auto recognizer = std::make_shared<UITapGestureRecognizer>();
+    recognizer->setNumberOfTapsRequired(taps);
+    recognizer->setNumberOfTouchesRequired(touches);
+    recognizer->addTarget(this, [this, action](UIGestureRecognizer& r) {
         if (r.state() == UIGestureRecognizerState::Ended)
-            scrollViewDoubleTapped(static_cast<UITapGestureRecognizer&>(r));
+            (this->*action)(static_cast<UITapGestureRecognizer&>(r));
     });
-    scrollView_->addGestureRecognizer(doubleTap_);
-    twoFingerTap_ = std::make_shared<UITapGestureRecognizer>();
-    twoFingerTap_->setNumberOfTapsRequired(1);
-    twoFingerTap_->setNumberOfTouchesRequired(2);
-    twoFingerTap_->addTarget(this, [this](UIGestureRecognizer& r) {
-        if (r.state() == UIGestureRecognizerState::Ended)
-            scrollViewTwoFingerTapped(static_cast<UITapGestureRecognizer&>(r));
-    });
-    scrollView_->addGestureRecognizer(twoFingerTap_);
+    scrollView_->addGestureRecognizer(recognizer);
+    return recognizer;
 }
 
 void ScrollImageView::setImage(const std::shared_ptr<UIImage>& image) {

@@ -48,6 +48,10 @@ public:
     void setMaxScaleFactor(double factor) { maxScaleFactor_ = factor; }
 
 private:
+    // A tap recogniser on the scroll view sending the action once recognised.
+    std::shared_ptr<UITapGestureRecognizer>
+    addTapRecognizer(int taps, int touches, void (ScrollImageView::*action)(UITapGestureRecognizer&));
+
     std::shared_ptr<UIScrollView> scrollView_;
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UITapGestureRecognizer> doubleTap_;

@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fmt/format.h>
 #include <typeinfo>
 
@@ -32,7 +32,8 @@ std::shared_ptr<UIView> SpecialHitTestView::hitTest(CGPoint point, const UIEvent
         if (auto special = viewWithTag(int(specialTag_))) {
             if (!special->isHidden()) return special;
             Log::systemLog(fmt::format("@@@ [SpecialHitTest]: hit rect[{}], view[{}] igonred by hidden",
-                                       NSStringFromCGRect(specialRect_), specialHitTestViewDescription(*special)));
+                                       NSStringFromCGRect(specialRect_),
+                                       specialHitTestViewDescription(*special)));
         }
     }
     return UIView::hitTest(point, event);

@@ -11,26 +11,29 @@
 
 std::shared_ptr<TavikScrollView> TavikScrollView::create(const std::shared_ptr<UIInfo>& backgroundInfo,
                                                          const std::shared_ptr<UIInfo>& iconInfo,
-                                                         std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
+                                                         std::int64_t oneLineIconNum,
+                                                         std::int64_t onePageLineNum,
                                                          std::int64_t totalIconNum, bool vertical,
                                                          const std::shared_ptr<UIView>& addToView) {
     auto view = std::make_shared<TavikScrollView>();
-    view->initWithBackgroundInfo(backgroundInfo, iconInfo, oneLineIconNum, onePageLineNum, totalIconNum, vertical,
-                                 addToView);
+    view->initWithBackgroundInfo(backgroundInfo, iconInfo, oneLineIconNum, onePageLineNum, totalIconNum,
+                                 vertical, addToView);
     return view;
 }
 
 void TavikScrollView::initWithBackgroundInfo(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                             const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
-                                             std::int64_t onePageLineNum, std::int64_t totalIconNum, bool vertical,
+                                             const std::shared_ptr<UIInfo>& iconInfo,
+                                             std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
+                                             std::int64_t totalIconNum, bool vertical,
                                              const std::shared_ptr<UIView>& addToView) {
     const CGRect icon = iconInfo ? iconInfo->imageRect() : CGRectZero;
     std::shared_ptr<UIInfo> bg = backgroundInfo;
     if (!bg) {
         const CGSize screen = UIScreen::mainScreen().bounds().size;
         bg = std::make_shared<UIInfo>();
-        bg->setImageRect(vertical ? CGRect{icon.origin, {screen.width - 2 * icon.origin.x, screen.height - icon.origin.y}}
-                                  : CGRect{{0, icon.origin.y}, {screen.width, icon.size.height}});
+        bg->setImageRect(
+            vertical ? CGRect{icon.origin, {screen.width - 2 * icon.origin.x, screen.height - icon.origin.y}}
+                     : CGRect{{0, icon.origin.y}, {screen.width, icon.size.height}});
     }
     initWithFrame(bg->imageRect());
     auto self = std::static_pointer_cast<TavikScrollView>(shared_from_this());
@@ -63,7 +66,8 @@ void TavikScrollView::initWithHorizontal(const std::shared_ptr<UIInfo>& backgrou
     const CGRect icon = iconInfo ? iconInfo->imageRect() : CGRectZero;
     CGFloat left = 0, top = 0, right = 0, bottom = 0;
     for (std::int64_t i = 0; i < totalIconNum && iconInfo; ++i) {
-        const CGRect frame = iconInfo->getIconFrame(long(i), long(oneLineIconNum), long(onePageLineNum), true);
+        const CGRect frame =
+            iconInfo->getIconFrame(long(i), long(oneLineIconNum), long(onePageLineNum), true);
         addIcon(i, frame);
         left = std::min(left, CGRectGetMinX(frame));
         top = std::min(top, CGRectGetMinY(frame));
@@ -92,7 +96,8 @@ void TavikScrollView::initWithVertical(const std::shared_ptr<UIInfo>& background
         last = frame;
     }
     const CGFloat width = CGRectGetMaxX(firstRowEnd.value_or(last));
-    const CGFloat height = onePageLineNum != 0 ? CGRectGetMaxY(windowRowStart.value_or(last)) : bounds().size.height;
+    const CGFloat height =
+        onePageLineNum != 0 ? CGRectGetMaxY(windowRowStart.value_or(last)) : bounds().size.height;
     const CGFloat gap = iconInfo ? iconInfo->imageAdditionalInfo1() : 0;
     scrollView_->setFrame({{icon.origin.x - bg.origin.x, icon.origin.y - bg.origin.y}, {width, height}});
     scrollView_->setContentSize({width, CGRectGetMaxY(last) + gap});

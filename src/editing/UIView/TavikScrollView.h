@@ -33,12 +33,14 @@ public:
 
     // Pages of n × L icons side by side, no extra gap between pages; the scroll view spans the panel less
     // the icon inset on both sides and is as tall as the icons' rows.
-    void initWithHorizontal(const std::shared_ptr<UIInfo>& backgroundInfo, const std::shared_ptr<UIInfo>& iconInfo,
-                            std::int64_t oneLineIconNum, std::int64_t onePageLineNum, std::int64_t totalIconNum);
+    void initWithHorizontal(const std::shared_ptr<UIInfo>& backgroundInfo,
+                            const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
+                            std::int64_t onePageLineNum, std::int64_t totalIconNum);
     // Rows of n icons; the scroll view is one row wide and L rows tall (the panel's height when L is 0), the
     // content as tall as every row plus one vertical gap.
-    void initWithVertical(const std::shared_ptr<UIInfo>& backgroundInfo, const std::shared_ptr<UIInfo>& iconInfo,
-                          std::int64_t oneLineIconNum, std::int64_t onePageLineNum, std::int64_t totalIconNum);
+    void initWithVertical(const std::shared_ptr<UIInfo>& backgroundInfo,
+                          const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
+                          std::int64_t onePageLineNum, std::int64_t totalIconNum);
 
     const std::shared_ptr<UIImageView>& backgroundView() const { return backgroundView_; }
     const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }

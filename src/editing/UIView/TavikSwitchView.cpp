@@ -5,8 +5,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/UIImageView.h"
 
-std::shared_ptr<TavikSwitchView> TavikSwitchView::create(const std::shared_ptr<UIInfo>& info, double itemWidth,
-                                                         std::int64_t itemCount, bool encrypted) {
+std::shared_ptr<TavikSwitchView> TavikSwitchView::create(const std::shared_ptr<UIInfo>& info,
+                                                         double itemWidth, std::int64_t itemCount,
+                                                         bool encrypted) {
     auto view = std::make_shared<TavikSwitchView>();
     view->initWithInfo(info, itemWidth, itemCount, encrypted);
     return view;
@@ -48,7 +49,8 @@ double TavikSwitchView::offsetOfItem(std::int64_t index) const {
     return padding_ + double(index) * itemInterval_;
 }
 
-void TavikSwitchView::addItemWithInfo(const std::shared_ptr<UIInfo>& info, std::int64_t index, bool encrypted) {
+void TavikSwitchView::addItemWithInfo(const std::shared_ptr<UIInfo>& info, std::int64_t index,
+                                      bool encrypted) {
     if (index >= itemCount_) return;
     auto item = UIImageViewGame::imageViewWithInfo(info, shared_from_this(), false, encrypted);
     CGRect frame = item->frame();
@@ -60,5 +62,6 @@ void TavikSwitchView::addItemWithInfo(const std::shared_ptr<UIInfo>& info, std::
 void TavikSwitchView::setItemWithInfos(const std::vector<std::shared_ptr<UIInfo>>& infos, std::int64_t index,
                                        bool encrypted) {
     if (infos.empty() || index >= itemCount_) return;
-    for (const auto& info : infos) addItemWithInfo(info, index, encrypted);
+    for (const auto& info : infos)
+        addItemWithInfo(info, index, encrypted);
 }

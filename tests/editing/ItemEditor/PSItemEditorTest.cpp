@@ -11,7 +11,8 @@
 TEST(PSItemEditorTest, TheBaseStoresNothingWhenAskedToEdit) {
     PSItemEditor editor;
     auto delegate = std::make_shared<PSItemEditorDelegate>();
-    editor.editItem(std::make_shared<PSItem>(), std::make_shared<PSElement>(), 3, std::string("info"), delegate);
+    editor.editItem(std::make_shared<PSItem>(), std::make_shared<PSElement>(), 3, std::string("info"),
+                    delegate);
     editor.cancel();
     EXPECT_EQ(editor.item(), nullptr);
     EXPECT_EQ(editor.element(), nullptr);

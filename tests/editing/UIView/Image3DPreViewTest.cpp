@@ -51,7 +51,8 @@ TEST(Image3DPreViewTest, ChangingThePictureReloadsAtOnceAndAMissingURLLeavesItsV
     EXPECT_EQ(textOf(engine, "isRunning"), "true");
     EXPECT_EQ(textOf(engine, "skinUrl"), "file:///a.png");
     EXPECT_EQ(textOf(engine, "backgroundImage"), "(unset)");
-    EXPECT_NE(preview->webView()->htmlString().find("rotation-true pause-false running-true"), std::string::npos);
+    EXPECT_NE(preview->webView()->htmlString().find("rotation-true pause-false running-true"),
+              std::string::npos);
     EXPECT_NE(preview->webView()->htmlString().find("url('')"), std::string::npos);
 
     preview->changePreViewImageUrl(std::nullopt, false, true, false);

@@ -16,7 +16,8 @@ std::shared_ptr<MultiLineUIPageControl> laidOut(long pages, CGRect frame = {{0, 
 
 std::vector<CGPoint> origins(const MultiLineUIPageControl& control) {
     std::vector<CGPoint> out;
-    for (const auto& dot : control.dots()) out.push_back(dot->frame().origin);
+    for (const auto& dot : control.dots())
+        out.push_back(dot->frame().origin);
     return out;
 }
 
@@ -25,7 +26,8 @@ std::vector<CGPoint> origins(const MultiLineUIPageControl& control) {
 TEST(MultiLineUIPageControlTest, OneLineIsCentredAndLongerRowsWrapFromTheLeftEdge) {
     auto five = laidOut(5);
     EXPECT_EQ(five->numberOfLines(), 1);
-    const std::vector<CGPoint> row{{44.5, 20 - 8 + 4.5}, {60.5, 16.5}, {76.5, 16.5}, {92.5, 16.5}, {108.5, 16.5}};
+    const std::vector<CGPoint> row{
+        {44.5, 20 - 8 + 4.5}, {60.5, 16.5}, {76.5, 16.5}, {92.5, 16.5}, {108.5, 16.5}};
     EXPECT_EQ(origins(*five), row);
 
     auto twenty = laidOut(20);
@@ -46,7 +48,8 @@ TEST(MultiLineUIPageControlTest, OneLineIsCentredAndLongerRowsWrapFromTheLeftEdg
 TEST(MultiLineUIPageControlTest, AZeroWidthPutsEachDotOnALineOfItsOwn) {
     auto control = laidOut(3, {{0, 0}, {0, 40}});
     EXPECT_EQ(control->numberOfLines(), 3);
-    for (const auto& origin : origins(*control)) EXPECT_EQ(origin.x, 0);
+    for (const auto& origin : origins(*control))
+        EXPECT_EQ(origin.x, 0);
     EXPECT_EQ(origins(*laidOut(1, {{0, 0}, {0, 40}}))[0].x, 0);
     EXPECT_EQ(laidOut(0)->numberOfLines(), 0);
 }

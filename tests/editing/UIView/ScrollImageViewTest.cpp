@@ -13,7 +13,8 @@
 namespace {
 
 std::shared_ptr<UIImage> picture(int width, int height) {
-    return UIImage::imageWithPixels(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255));
+    return UIImage::imageWithPixels(width, height,
+                                    std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255));
 }
 
 class ScrollImageViewTest : public ::testing::Test {
@@ -90,8 +91,9 @@ TEST_F(ScrollImageViewTest, ASmallPictureIsCentredAndAZeroSideIsRefused) {
     auto kept = picture(10, 10);
     fresh->setImage(kept);
     const CGRect before = fresh->imageView()->frame();
-    for (auto flat : {std::make_shared<UIImage>(0, 10, std::vector<std::uint8_t>{}, 1.0, UIImageOrientation::Up),
-                      std::make_shared<UIImage>(10, 0, std::vector<std::uint8_t>{}, 1.0, UIImageOrientation::Up)})
+    for (auto flat :
+         {std::make_shared<UIImage>(0, 10, std::vector<std::uint8_t>{}, 1.0, UIImageOrientation::Up),
+          std::make_shared<UIImage>(10, 0, std::vector<std::uint8_t>{}, 1.0, UIImageOrientation::Up)})
         fresh->setImage(flat);
     EXPECT_EQ(log.count("Refused a picture", LogFlagError), 2);
     EXPECT_EQ(fresh->image(), kept);
@@ -107,7 +109,8 @@ TEST_F(ScrollImageViewTest, TapsStepTheZoomByOneAndAHalfWithinTheLimits) {
         up.push_back(scroll.zoomScale());
     }
     const std::vector<double> expectedUp{0.6, 0.9, 1.35, 2, 2};
-    for (std::size_t i = 0; i < up.size(); ++i) EXPECT_NEAR(up[i], expectedUp[i], 1e-9) << i;
+    for (std::size_t i = 0; i < up.size(); ++i)
+        EXPECT_NEAR(up[i], expectedUp[i], 1e-9) << i;
     // The tapped point of the picture stays in the middle while the content allows.
     EXPECT_NEAR(scroll.contentOffset().x + 200, 1000 * scroll.zoomScale(), 1e-6);
 
@@ -117,7 +120,8 @@ TEST_F(ScrollImageViewTest, TapsStepTheZoomByOneAndAHalfWithinTheLimits) {
         down.push_back(scroll.zoomScale());
     }
     const std::vector<double> expectedDown{2 / 1.5, 2 / 2.25, 2 / 3.375, 0.4, 0.4, 0.4};
-    for (std::size_t i = 0; i < down.size(); ++i) EXPECT_NEAR(down[i], expectedDown[i], 1e-9) << i;
+    for (std::size_t i = 0; i < down.size(); ++i)
+        EXPECT_NEAR(down[i], expectedDown[i], 1e-9) << i;
     // Back at the smallest zoom the content still covers the view.
     EXPECT_GE(scroll.contentOffset().x, 0);
     EXPECT_LE(scroll.contentOffset().x, scroll.contentSize().width - 400 + 1e-9);
