@@ -145,3 +145,28 @@ TEST_F(ScrollImageViewTest, TouchesOutsideTheScrollViewFallThrough) {
     EXPECT_NE(zoom->hitTest({100, 100}, nullptr), nullptr);
     EXPECT_TRUE(window->hitTest({100, 100}, nullptr)->isDescendantOfView(zoom.get()));
 }
+
+TEST_F(ScrollImageViewTest, APinchZoomsBetweenTheLimits) {
+    zoom->setImage(picture(2000, 1000));
+    const auto& scroll = *zoom->scrollView();
+    auto pinch = [&](CGFloat from, CGFloat to) {
+        window->sendTouches(
+            {{0, UITouchPhase::Began, {200 - from, 200}}, {1, UITouchPhase::Began, {200 + from, 200}}});
+        for (int i = 1; i <= 10; ++i) {
+            RunLoop::main().runFor(1.0 / 60);
+            const CGFloat half = from + (to - from) * i / 10;
+            window->sendTouches(
+                {{0, UITouchPhase::Moved, {200 - half, 200}}, {1, UITouchPhase::Moved, {200 + half, 200}}});
+        }
+        window->sendTouches(
+            {{0, UITouchPhase::Ended, {200 - to, 200}}, {1, UITouchPhase::Ended, {200 + to, 200}}});
+        RunLoop::main().runFor(0.5);
+    };
+    pinch(50, 100);
+    EXPECT_GT(scroll.zoomScale(), 0.6);
+    EXPECT_LE(scroll.zoomScale(), 2);
+    pinch(150, 10);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 0.4);
+    // Back at the lower limit the picture still covers the view from its top left.
+    expectRect(zoom->imageView()->frame(), {{0, 0}, {800, 400}});
+}
