@@ -61,12 +61,12 @@ TEST(TavikScrollViewTest, VerticalWindowShowsLRowsOfALongerColumn) {
 }
 
 TEST(TavikScrollViewTest, NoIconsGiveZeroSizes) {
-    const auto& horizontal = *grid(4, 2, 0, false)->scrollView();
-    expectRect(horizontal.frame(), {{10, 10}, {280, 0}});
-    EXPECT_EQ(horizontal.contentSize(), CGSizeZero);
-    const auto& vertical = *grid(3, 2, 0, true)->scrollView();
-    expectRect(vertical.frame(), {{10, 10}, {0, 0}});
-    EXPECT_EQ(vertical.contentSize(), (CGSize{0, 8}));
+    const auto horizontal = grid(4, 2, 0, false)->scrollView();
+    expectRect(horizontal->frame(), {{10, 10}, {280, 0}});
+    EXPECT_EQ(horizontal->contentSize(), CGSizeZero);
+    const auto vertical = grid(3, 2, 0, true)->scrollView();
+    expectRect(vertical->frame(), {{10, 10}, {0, 0}});
+    EXPECT_EQ(vertical->contentSize(), (CGSize{0, 8}));
 }
 
 TEST(TavikScrollViewTest, WithoutAPanelRecordTheGridSpansTheScreen) {
