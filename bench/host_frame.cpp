@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,7 +32,9 @@ namespace {
 constexpr CGFloat kScale = 3;
 const CGSize kScreen = CGSizeMake(414, 736);
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::milliseconds;
 
 // A soft disc in one of four tints, 24 points at 3x.
 std::shared_ptr<SKTexture> discTexture(int variant) {
@@ -80,16 +84,6 @@ std::shared_ptr<SKScene> buildScene(int sprites, int bodies) {
         scene->addChild(sprite);
     }
     return scene;
-}
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_HostSpriteFrame(benchmark::State& state) {

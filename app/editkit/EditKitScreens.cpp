@@ -2,7 +2,9 @@
 
 #include "CompositorKitScreen.h"
 #include "FlowKitScreen.h"
+#include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
+#include "ZoomKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -12,6 +14,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"flow", "Paged flow view", FlowKitScreen::make},
         {"imagetools", "Image tools", ImageToolsKitScreen::make},
         {"compositor", "Compositor", CompositorKitScreen::make},
+        {"zoom", "Zoomable image view", ZoomKitScreen::make},
+        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
     };
     return screens;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/graphics/CGContext.h"
-#include "platform/graphics/UIGraphics.h"
 #include "platform/ui/UITouch.h"
 
 UIPageControl::UIPageControl() {
@@ -20,13 +18,13 @@ void UIPageControl::setNumberOfPages(long pages) {
     numberOfPages_ = std::max(0L, pages);
     setCurrentPage(currentPage_);
     updateVisibility();
-    contentChanged();
+    setNeedsLayout();
 }
 
 void UIPageControl::setCurrentPage(long page) {
     currentPage_ = std::clamp(page, 0L, std::max(0L, numberOfPages_ - 1));
     displayedPage_ = currentPage_;
-    contentChanged();
+    updateDots();
 }
 
 void UIPageControl::setHidesForSinglePage(bool hides) {
@@ -44,17 +42,17 @@ void UIPageControl::updateVisibility() {
 
 void UIPageControl::updateCurrentPageDisplay() {
     displayedPage_ = currentPage_;
-    contentChanged();
+    updateDots();
 }
 
 void UIPageControl::setPageIndicatorTintColor(std::optional<UIColor> color) {
     pageTint_ = color;
-    contentChanged();
+    updateDots();
 }
 
 void UIPageControl::setCurrentPageIndicatorTintColor(std::optional<UIColor> color) {
     currentTint_ = color;
-    contentChanged();
+    updateDots();
 }
 
 CGSize UIPageControl::sizeForNumberOfPages(long pages) const {
@@ -74,22 +72,33 @@ void UIPageControl::endTrackingWithTouch(UITouch* touch, UIEvent* event) {
     if (page == currentPage_) return;
     currentPage_ = page;
     if (!defersCurrentPageDisplay_) displayedPage_ = page;
-    contentChanged();
+    updateDots();
     sendActions(UIControlEventValueChanged, event);
 }
 
-void UIPageControl::drawRect(CGRect) {
-    if (numberOfPages_ <= 0) return;
-    CGContextRef c = UIGraphicsGetCurrentContext();
+void UIPageControl::updateDots() {
+    while (long(subviews().size()) > numberOfPages_)
+        subviews().back()->removeFromSuperview();
+    while (long(subviews().size()) < numberOfPages_) {
+        auto dot = UIView::create({{0, 0}, {kDotSize, kDotSize}});
+        dot->setCornerRadius(kDotSize / 2);
+        dot->setUserInteractionEnabled(false);
+        addSubview(dot);
+    }
+    for (long i = 0; i < numberOfPages_; ++i)
+        subviews()[std::size_t(i)]->setBackgroundColor(i == displayedPage_
+                                                           ? currentTint_.value_or(UIColor::whiteColor())
+                                                           : pageTint_.value_or(UIColor(1, 1, 1, 0.2)));
+}
+
+void UIPageControl::layoutSubviews() {
+    UIControl::layoutSubviews();
     const CGRect b = bounds();
-    const CGSize size = sizeForNumberOfPages(numberOfPages_);
+    const CGSize size = UIPageControl::sizeForNumberOfPages(numberOfPages_);
     CGFloat x = b.origin.x + (b.size.width - size.width) / 2;
     const CGFloat y = b.origin.y + (b.size.height - kDotSize) / 2;
-    for (long i = 0; i < numberOfPages_; ++i) {
-        const UIColor color = i == displayedPage_ ? currentTint_.value_or(UIColor::whiteColor())
-                                                  : pageTint_.value_or(UIColor(1, 1, 1, 0.2));
-        CGContextSetFillColorWithColor(c, color);
-        CGContextFillEllipseInRect(c, {{x, y}, {kDotSize, kDotSize}});
+    for (const auto& dot : subviews()) {
+        dot->setFrame({{x, y}, {kDotSize, kDotSize}});
         x += kDotSize + kDotSpacing;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A row of page dots: the current page is highlighted; a tap left or right of the middle moves one page
-// back or forward and sends value changed.
+// back or forward and sends value changed. The dots are round views, the control's subviews in page order
+// (they take no touches), centred in a row by layoutSubviews; subclasses may place them otherwise.
 
 #include <optional>
 
@@ -29,13 +30,15 @@ public:
     std::optional<UIColor> currentPageIndicatorTintColor() const { return currentTint_; }
     void setCurrentPageIndicatorTintColor(std::optional<UIColor> color);
 
-    CGSize sizeForNumberOfPages(long pages) const;
+    virtual CGSize sizeForNumberOfPages(long pages) const;
     CGSize sizeThatFits(CGSize size) const override;
     void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
-    void drawRect(CGRect rect) override;
+    void layoutSubviews() override;
 
 private:
     void updateVisibility();
+    // One dot view per page, coloured for the displayed page.
+    void updateDots();
 
     long numberOfPages_ = 0;
     long currentPage_ = 0;

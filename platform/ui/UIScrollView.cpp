@@ -247,6 +247,7 @@ void UIScrollView::step() {
     const double t = RunLoop::main().now() - motionStart_;
     const Motion motion = motion_;
     CGPoint p = motionTo_;
+    CGFloat zoom = zoomTo_;
     const bool done = t >= motionDuration_;
     if (!done) {
         double f;
@@ -258,14 +259,18 @@ void UIScrollView::step() {
         }
         p = {motionFrom_.x + (motionTo_.x - motionFrom_.x) * f,
              motionFrom_.y + (motionTo_.y - motionFrom_.y) * f};
+        zoom = zoomFrom_ + (zoomTo_ - zoomFrom_) * f;
     } else {
         stopMotion();
     }
+    if (motion == Motion::Zooming) applyZoomScale(zoom);
     setBounds({p, bounds().size});
     if (!done) return;
     if (auto d = delegate()) {
         if (motion == Motion::Decelerating)
             d->scrollViewDidEndDecelerating(*this);
+        else if (motion == Motion::Zooming)
+            d->scrollViewDidEndZooming(*this, d->viewForZoomingInScrollView(*this).get(), zoomScale_);
         else
             d->scrollViewDidEndScrollingAnimation(*this);
     }
@@ -301,23 +306,61 @@ void UIScrollView::setZoomScale(CGFloat scale) {
     setZoomScale(scale, false);
 }
 
+CGFloat UIScrollView::clampedZoomScale(CGFloat scale) const {
+    return std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+}
+
 void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
-    scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+    scale = clampedZoomScale(scale);
+    if (!animated) {
+        if (motion_ == Motion::Zooming) stopMotion();
+        applyZoomScale(scale);
+        return;
+    }
+    const CGSize size = bounds().size;
+    const CGFloat current = zoomScale_ > 0 ? zoomScale_ : 1;
+    const CGPoint middle{(contentOffset().x + size.width / 2) / current,
+                         (contentOffset().y + size.height / 2) / current};
+    zoomToRect({{middle.x - size.width / scale / 2, middle.y - size.height / scale / 2},
+                {size.width / scale, size.height / scale}},
+               true);
+}
+
+void UIScrollView::applyZoomScale(CGFloat scale) {
     auto d = delegate();
     auto view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
     zoomScale_ = scale;
     if (!view) return;
     const CGSize size = view->bounds().size;
-    auto apply = [&] {
-        view->setTransform(CGAffineTransformMakeScale(scale, scale));
-        view->setCenter({size.width * scale / 2, size.height * scale / 2});
-    };
-    if (animated)
-        UIView::animateWithDuration(kScrollAnimationDuration, apply);
-    else
-        apply();
+    view->setTransform(CGAffineTransformMakeScale(scale, scale));
+    view->setCenter({size.width * scale / 2, size.height * scale / 2});
     contentSize_ = {size.width * scale, size.height * scale};
     d->scrollViewDidZoom(*this);
+}
+
+void UIScrollView::zoomToRect(CGRect rect, bool animated) {
+    auto d = delegate();
+    auto view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    const CGSize size = bounds().size;
+    if (!view || rect.size.width <= 0 || rect.size.height <= 0) return;
+    const CGFloat scale =
+        clampedZoomScale(std::min(size.width / rect.size.width, size.height / rect.size.height));
+    // The rectangle's middle goes to the middle of the bounds, then the offset keeps to the new content.
+    const CGSize content{view->bounds().size.width * scale, view->bounds().size.height * scale};
+    const CGPoint lo = minimumContentOffset();
+    const CGPoint hi{std::max(lo.x, content.width + contentInset_.right - size.width),
+                     std::max(lo.y, content.height + contentInset_.bottom - size.height)};
+    const CGPoint target{std::clamp(CGRectGetMidX(rect) * scale - size.width / 2, lo.x, hi.x),
+                         std::clamp(CGRectGetMidY(rect) * scale - size.height / 2, lo.y, hi.y)};
+    if (!animated) {
+        stopMotion();
+        applyZoomScale(scale);
+        setBounds({target, size});
+        return;
+    }
+    startMotion(Motion::Zooming, target, kScrollAnimationDuration, false);
+    zoomFrom_ = zoomScale_;
+    zoomTo_ = scale;
 }
 
 void UIScrollView::handlePinch(UIPinchGestureRecognizer& pinch) {

@@ -107,7 +107,12 @@ public:
     void setMaximumZoomScale(CGFloat scale);
     CGFloat zoomScale() const { return zoomScale_; }
     void setZoomScale(CGFloat scale);
+    // Animated, the zoom keeps the middle of the visible area in the middle, as far as the content allows.
     void setZoomScale(CGFloat scale, bool animated);
+    // Zooms so that the rectangle (in the zoom view's own, unscaled coordinates) fills the bounds as far as
+    // the scale limits allow, centred on it within the content. Animated, the delegate hears every step
+    // (scrollViewDidZoom, scrollViewDidScroll) and scrollViewDidEndZooming at the end.
+    void zoomToRect(CGRect rect, bool animated);
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& delegate) { delegate_ = delegate; }
@@ -121,8 +126,10 @@ public:
     void handlePinch(UIPinchGestureRecognizer& pinch);
 
 private:
-    enum class Motion { None, Decelerating, Animating };
+    enum class Motion { None, Decelerating, Animating, Zooming };
     void updatePinch();
+    void applyZoomScale(CGFloat scale);
+    CGFloat clampedZoomScale(CGFloat scale) const;
     void stopMotion();
     void startMotion(Motion motion, CGPoint target, double duration, bool decelerationCurve);
     void step();
@@ -157,6 +164,8 @@ private:
     Motion motion_ = Motion::None;
     CGPoint motionFrom_;
     CGPoint motionTo_;
+    CGFloat zoomFrom_ = 1;
+    CGFloat zoomTo_ = 1;
     double motionStart_ = 0;
     double motionDuration_ = 0;
     bool decelerationCurve_ = false;

@@ -6,41 +6,16 @@
 #include <set>
 
 #include "AppBackKey.h"
-#include "EditKitAppDelegate.h"
 #include "EditKitListViewController.h"
 #include "EditKitScreens.h"
-#include "ads/TavikAD.h"
-#include "appshell/AppShellTestSupport.h"
-#include "platform/core/Bundle.h"
-#include "platform/host/Host.h"
-#include "platform/host/HostTestDriver.h"
+#include "EditKitTestSupport.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-class EditKitTest : public appshelltest::AppShellTest {
+class EditKitTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-
-    // False (the test skips) where nothing can be drawn with.
-    bool launch(const std::string& screen) {
-        EditKitAppDelegate::setScreen(screen, {});
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return false;
-        driver->step(1);
-        return true;
-    }
     // Errors of the kit: the app shell's offline launch (no ad configuration, no network) logs its own.
     std::vector<std::string> kitErrors() const {
         static const std::set<std::string> offlineLaunch = {
@@ -52,13 +27,8 @@ protected:
         }
         return errors;
     }
-    std::shared_ptr<UIViewController> shownScreen() {
-        auto root = TavikAD::sharedInstance();
-        return root ? root->topViewController() : nullptr;
-    }
 
     LogCapture log;
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 TEST_F(EditKitTest, WithoutAScreenTheListShowsEveryScreenOfTheKit) {

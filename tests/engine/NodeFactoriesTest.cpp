@@ -9,7 +9,7 @@
 #include "engine/SKNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/UIButton+Game.h"
-#include "engine/UIImageView+Game.h"
+#include "foundation/UIImageView+Game.h"
 #include "engine/UIScrollView+Game.h"
 #include "foundation/FolderConstants.h"
 #include "foundation/UIInfo.h"

@@ -1,4 +1,4 @@
-#include "engine/UIImageView+Game.h"
+#include "foundation/UIImageView+Game.h"
 
 #include "foundation/FolderConstants.h"
 #include "foundation/LookUp.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Image views built from layout records for elements shown over the sprite view.
+// Image views built from layout records: elements shown over the sprite view, and the editing kit's strip
+// items (it lives here, below both, as the engine and the kit each call it).
 
 #include <memory>
 

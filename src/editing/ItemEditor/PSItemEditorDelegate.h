@@ -1,0 +1,7 @@
+#pragma once
+// What an item editor reports to; a concrete editor defines the reports it sends.
+
+class PSItemEditorDelegate {
+public:
+    virtual ~PSItemEditorDelegate() = default;
+};
