@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -44,6 +45,11 @@ CGAffineTransform transformFromDisplayMatrix(const std::int32_t* m) {
 
 MovieFile::~MovieFile() { avformat_close_input(&format_); }
 
+void MovieFile::quietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
 std::unique_ptr<MovieFile> MovieFile::open(const std::string& path, std::string* error) {
     std::unique_ptr<MovieFile> file(new MovieFile);
     std::string reason;
@@ -61,6 +67,7 @@ double MovieFile::streamStartSeconds(int index) const {
 }
 
 bool MovieFile::load(const std::string& path, std::string& error) {
+    quietLibraryLog();
     path_ = path;
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {

@@ -40,6 +40,9 @@ public:
     // Nullptr, with the reason in `error`, when the path is no regular file or no movie of the allowed kinds.
     static std::unique_ptr<MovieFile> open(const std::string& path, std::string* error = nullptr);
 
+    // FFmpeg's own console lines are kept to errors: its progress reports are noise in the app's log.
+    static void quietLibraryLog();
+
     const std::string& path() const { return path_; }
     const std::vector<Stream>& streams() const { return streams_; }
     // The longest stream's end.

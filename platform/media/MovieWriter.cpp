@@ -1,6 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/MovieFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,6 +60,7 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
         failed_ = true;
         return false;
     };
+    MovieFile::quietLibraryLog();
     settings_ = settings;
     path_ = path;
     // A temporary named as the atomic writes name theirs, so a killed export's file is cleaned up with them.
@@ -167,6 +169,8 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
         int rc = avcodec_receive_packet(codec, packet_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
+        // Without a duration the last picture would not count in the track's length.
+        if (codec == video_) packet_->duration = 1;
         av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         if (keepForLater) {

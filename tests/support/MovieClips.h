@@ -63,6 +63,8 @@ inline bool drain(AVFormatContext* format, Encoder& encoder, AVFrame* frame, AVP
         int rc = avcodec_receive_packet(encoder.codec, packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
+        // Without a duration the last picture would not count in the track's length.
+        if (encoder.codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
         av_packet_rescale_ts(packet, encoder.codec->time_base, encoder.stream->time_base);
         packet->stream_index = encoder.stream->index;
         if (av_interleaved_write_frame(format, packet) < 0) return false;
@@ -73,6 +75,7 @@ inline bool drain(AVFormatContext* format, Encoder& encoder, AVFrame* frame, AVP
 
 // Writes a QuickTime movie; false when FFmpeg refuses.
 inline bool writeClip(const std::string& path, const ClipSpec& spec) {
+    av_log_set_level(AV_LOG_ERROR); // the encoders' reports are noise in a test's output
     AVFormatContext* format = nullptr;
     std::string url = "file:" + path;
     if (avformat_alloc_output_context2(&format, nullptr, "mov", url.c_str()) < 0) return false;
