@@ -16,6 +16,7 @@ namespace {
 constexpr double kFrameDecoderSeekAhead = 2.0;
 // Frame times are rounded from the stream's ticks: a time this close to a frame's start counts as within it.
 constexpr double kFrameDecoderTimeSlack = 1e-6;
+constexpr int kFrameDecoderRowAlignment = 64;
 
 } // namespace
 
@@ -143,8 +144,10 @@ bool MovieFrameDecoder::convert(const AVFrame& frame, Picture& picture) {
     if (!sws_) return false;
     picture.width = frame.width;
     picture.height = frame.height;
-    picture.stride = frame.width * 4;
-    picture.pixels.resize(std::size_t(picture.stride) * std::size_t(picture.height));
+    // The scaler's vector code writes whole blocks: rows aligned, and room after the last one.
+    picture.stride = (frame.width * 4 + kFrameDecoderRowAlignment - 1) / kFrameDecoderRowAlignment *
+                     kFrameDecoderRowAlignment;
+    picture.pixels.resize(std::size_t(picture.stride) * std::size_t(picture.height + 1));
     std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {picture.stride, 0, 0, 0};
     return sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == frame.height;

@@ -147,8 +147,10 @@ void VideoEditor::saveVideoAudioWithAvasset(const std::shared_ptr<AVAsset>& asse
         return;
     }
     track->insertTimeRange(CMTimeRangeMake(kCMTimeZero, asset->duration()), source, kCMTimeZero);
-    exportSound(composition, FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), kWholeSoundFileName),
-                callBack);
+    // The data folder may not have been made yet on a fresh install.
+    std::string folder = FolderUtility::applicationTavikDataDirectory();
+    FolderUtility::initFolder(folder);
+    exportSound(composition, FileSystem::joinPath(folder, kWholeSoundFileName), callBack);
 }
 
 long VideoEditor::decideAvassetOrientationWithAVAssetTrack(const std::shared_ptr<AVAssetTrack>& track) {
