@@ -41,6 +41,17 @@ CGAffineTransform transformFromDisplayMatrix(const std::int32_t* m) {
     return CGAffineTransformMake(fixed(m[0]), fixed(m[1]), fixed(m[3]), fixed(m[4]), fixed(m[6]), fixed(m[7]));
 }
 
+// Phones write a turn with the translation that keeps the turned picture at the origin; other tools often
+// write the turn alone, which players show the same way. Such a turn gets that translation here, so that
+// whoever places the picture by the transform finds it where a phone's movie would be.
+CGAffineTransform placedAtOrigin(CGAffineTransform t, CGSize size) {
+    if (t.tx != 0 || t.ty != 0) return t;
+    CGRect placed = CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), t);
+    t.tx = -placed.origin.x;
+    t.ty = -placed.origin.y;
+    return t;
+}
+
 } // namespace
 
 MovieFile::~MovieFile() { avformat_close_input(&format_); }
@@ -124,7 +135,10 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             info.kind = StreamKind::Video;
             info.naturalSize = CGSizeMake(par.width, par.height);
             const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-            if (matrix) info.preferredTransform = transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
+            if (matrix) {
+                info.preferredTransform = transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
+                info.preferredTransform = placedAtOrigin(info.preferredTransform, info.naturalSize);
+            }
             AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             if (rate.num > 0 && rate.den > 0) info.frameRate = av_q2d(rate);
         } else {

@@ -81,6 +81,27 @@ TEST(MovieAsset, ReadsTracksSizesTurnAndLength) {
     expectColour(centreColour(asset->URL().substr(7), 0.5), movieclips::kClipColours[0]);
 }
 
+TEST(MovieAsset, ATurnWrittenWithoutItsTranslationGetsIt) {
+    // Desktop tools write a quarter turn alone; phones add the move that keeps the picture at the origin.
+    movieclips::ClipSpec spec;
+    spec.toneHz = 0;
+    struct Case {
+        std::array<double, 6> written;
+        CGAffineTransform read;
+    };
+    const Case cases[] = {{{0, -1, 1, 0, 0, 0}, {0, -1, 1, 0, 0, 64}},
+                          {{0, 1, -1, 0, 0, 0}, {0, 1, -1, 0, 48, 0}},
+                          {{-1, 0, 0, -1, 0, 0}, {-1, 0, 0, -1, 64, 48}},
+                          {{0, 1, -1, 0, 48, 0}, {0, 1, -1, 0, 48, 0}}};
+    for (const auto& c : cases) {
+        spec.transform = c.written;
+        auto asset = AVURLAsset::URLAssetWithURL(writtenClip("turn.mov", spec));
+        ASSERT_EQ(asset->tracks().size(), 1u);
+        EXPECT_EQ(asset->tracks()[0]->preferredTransform(), c.read);
+        std::filesystem::remove(asset->URL());
+    }
+}
+
 TEST(MovieAsset, RefusesWhatIsNoPlainMovie) {
     std::string text = clipPath("notes.mov");
     ASSERT_TRUE(FileSystem::writeFileAtomically(text, std::string("not a movie at all\n")));
