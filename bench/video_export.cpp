@@ -35,9 +35,11 @@ const fs::path& workFolder() {
 const std::string& sourceMovie() {
     static const std::string path = [] {
         std::string out = (workFolder() / "source.mov").string();
-        std::string command = "ffmpeg -y -v error -f lavfi -i testsrc2=s=1280x720:r=30:d=12 -f lavfi -i "
-                              "sine=f=440:d=12:sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
-                              "yuv420p -c:a aac -b:a 128k -ac 2 -shortest '" + out + "'";
+        std::string command =
+            "ffmpeg -y -v error -f lavfi -i testsrc2=s=1280x720:r=30:d=12 -f lavfi -i "
+            "sine=f=440:d=12:sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
+            "yuv420p -c:a aac -b:a 128k -ac 2 -shortest '" +
+            out + "'";
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make the source movie\n");
         return out;
     }();
@@ -57,9 +59,13 @@ double statusMB(const char* field) {
     return 0;
 }
 
-double peakMemoryMB() { return statusMB("VmHWM:"); }
+double peakMemoryMB() {
+    return statusMB("VmHWM:");
+}
 // What the process held before the export began.
-double residentMemoryMB() { return statusMB("VmRSS:"); }
+double residentMemoryMB() {
+    return statusMB("VmRSS:");
+}
 
 void runTool(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {
@@ -81,8 +87,8 @@ void BM_CutAndSave_VideoEditor(benchmark::State& state) {
         resetPeakMemory();
         bool done = false;
         std::string url;
-        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out, 1,
-                                             [&](const std::string& written) {
+        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
+                                             1, [&](const std::string& written) {
                                                  url = written;
                                                  done = true;
                                              });
@@ -95,9 +101,11 @@ void BM_CutAndSave_VideoEditor(benchmark::State& state) {
 
 void BM_CutAndSave_ffmpeg(benchmark::State& state) {
     std::string out = (workFolder() / "cut-ffmpeg.mov").string();
-    runTool(state, "ffmpeg -y -v error -ss 1 -t 10 -i '" + sourceMovie() +
-                       "' -vf scale=1280:720 -r 30 -c:v libx264 -preset faster -crf 18 -g 60 -pix_fmt yuv420p "
-                       "-c:a aac -b:a 128k -ar 44100 -ac 2 -movflags +faststart '" + out + "'");
+    runTool(state,
+            "ffmpeg -y -v error -ss 1 -t 10 -i '" + sourceMovie() +
+                "' -vf scale=1280:720 -r 30 -c:v libx264 -preset faster -crf 18 -g 60 -pix_fmt yuv420p "
+                "-c:a aac -b:a 128k -ar 44100 -ac 2 -movflags +faststart '" +
+                out + "'");
 }
 
 void BM_SoundToM4A_VideoEditor(benchmark::State& state) {

@@ -25,7 +25,8 @@ constexpr double kFuzzMaxPixels = 512 * 512;
 
 std::string fuzzMoviePath() {
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("fuzz-movie-" + std::to_string(::getpid()) + ".mov")).string();
+        (std::filesystem::temp_directory_path() / ("fuzz-movie-" + std::to_string(::getpid()) + ".mov"))
+            .string();
     return path;
 }
 
@@ -50,14 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (CMTimeCompare(asset->duration(), kCMTimeZero) < 0) __builtin_trap();
     for (const auto& track : asset->tracks()) {
         CGSize size = track->naturalSize();
-        if (size.width > MovieFile::kMaxPictureSide || size.height > MovieFile::kMaxPictureSide) __builtin_trap();
+        if (size.width > MovieFile::kMaxPictureSide || size.height > MovieFile::kMaxPictureSide)
+            __builtin_trap();
         if (track->mediaType() == AVMediaTypeVideo) {
             if (size.width * size.height > kFuzzMaxPixels) continue;
             auto decoder = MovieFrameDecoder::open(path, track->streamIndex());
             for (int frame = 0; decoder && frame < 3; ++frame) {
                 const auto* picture = decoder->pictureAtTime(frame / 30.0);
-                if (picture && (picture->stride < picture->width * 4 ||
-                                picture->pixels.size() < std::size_t(picture->stride) * std::size_t(picture->height)))
+                if (picture &&
+                    (picture->stride < picture->width * 4 ||
+                     picture->pixels.size() < std::size_t(picture->stride) * std::size_t(picture->height)))
                     __builtin_trap();
             }
         } else if (auto decoder = MovieSoundDecoder::open(path, track->streamIndex())) {

@@ -60,10 +60,12 @@ void VideoKitScreen::viewDidLoad() {
     CGFloat y = CGRectGetMaxY(preview_->frame()) + 12;
     const CGFloat third = (width - 24) / 3;
     for (long type = 0; type < 3; ++type) {
-        auto button = addButton(kVideoKitShapeTitles[type], CGRectMake(12 + type * third, y, third - 6, 36), nullptr);
+        auto button =
+            addButton(kVideoKitShapeTitles[type], CGRectMake(12 + type * third, y, third - 6, 36), nullptr);
         button->addTarget(
             button.get(),
-            [weak = std::weak_ptr<VideoKitScreen>(std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this())),
+            [weak =
+                 std::weak_ptr<VideoKitScreen>(std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this())),
              type](UIControl&, UIEvent*) {
                 if (auto self = weak.lock()) self->setVideoLayerType(type);
             },
@@ -72,8 +74,9 @@ void VideoKitScreen::viewDidLoad() {
     }
     y += 48;
     const std::pair<const char*, void (VideoKitScreen::*)()> operations[] = {
-        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},   {"Join", &VideoKitScreen::join},
-        {"Music", &VideoKitScreen::music}, {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
+        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
+        {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
+        {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
     };
     for (std::size_t i = 0; i < std::size(operations); ++i) {
         CGRect frame = CGRectMake(12 + CGFloat(i % 3) * third, y + CGFloat(i / 3) * 48, third - 6, 36);
@@ -89,7 +92,8 @@ void VideoKitScreen::viewDidLoad() {
 
     if (moviePath_.empty()) {
         info_->setText("No movie given: editkit --screen video FILE [MUSIC]");
-        for (auto& button : operationButtons_) button->setEnabled(false);
+        for (auto& button : operationButtons_)
+            button->setEnabled(false);
         return;
     }
     movie_ = AVURLAsset::URLAssetWithURL(moviePath_);
@@ -102,9 +106,10 @@ void VideoKitScreen::viewDidLoad() {
     } else {
         CGSize size = video.front()->naturalSize();
         bool portrait = VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(video.front());
-        info_->setText(name + ": " + videoKitSeconds(movie_->duration()) + ", " + std::to_string(int(size.width)) +
-                       " x " + std::to_string(int(size.height)) + (portrait ? ", portrait" : "") +
-                       (movie_->tracksWithMediaType(AVMediaTypeAudio).empty() ? ", no sound" : ", with sound"));
+        info_->setText(
+            name + ": " + videoKitSeconds(movie_->duration()) + ", " + std::to_string(int(size.width)) +
+            " x " + std::to_string(int(size.height)) + (portrait ? ", portrait" : "") +
+            (movie_->tracksWithMediaType(AVMediaTypeAudio).empty() ? ", no sound" : ", with sound"));
         showPicture(moviePath_);
     }
     TLOG_INFO("editkit: the video screen opened \"{}\"", moviePath_);
@@ -133,7 +138,9 @@ void VideoKitScreen::setVideoLayerType(long type) {
     }
 }
 
-CGSize VideoKitScreen::viewSize() const { return UIScreen::mainScreen().bounds().size; }
+CGSize VideoKitScreen::viewSize() const {
+    return UIScreen::mainScreen().bounds().size;
+}
 
 std::string VideoKitScreen::resultPath(const std::string& name) const {
     std::string folder = FolderUtility::applicationTavikDataDirectory();
@@ -153,9 +160,10 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
         auto self = weak.lock();
         if (!self) return;
         self->busy_ = false;
-        self->status_->setText(url.empty() ? operation + ": nothing written (see the log)"
-                                           : operation + ": " + std::filesystem::path(url).filename().string() +
-                                                 " in the data folder");
+        self->status_->setText(url.empty()
+                                   ? operation + ": nothing written (see the log)"
+                                   : operation + ": " + std::filesystem::path(url).filename().string() +
+                                         " in the data folder");
         if (!url.empty()) self->showPicture(url);
     };
 }
@@ -191,23 +199,24 @@ void VideoKitScreen::showPicture(const std::string& path) {
     default:
         break;
     }
-    preview_->setImage(UIImage::imageWithPixels(picture->width, picture->height, std::move(rgba), 1, orientation));
+    preview_->setImage(
+        UIImage::imageWithPixels(picture->width, picture->height, std::move(rgba), 1, orientation));
 }
 
 void VideoKitScreen::cut() {
     if (busy_ || !movie_) return;
     CMTime d = movie_->duration();
-    VideoEditor::cutAndSaveSingleAvasset(movie_, CMTimeMultiplyByFloat64(d, 0.25), CMTimeMultiplyByFloat64(d, 0.75),
-                                         0, viewSize(), resultPath("editkit-video-cut.mov"), videoLayerType_,
-                                         report("cut"));
+    VideoEditor::cutAndSaveSingleAvasset(movie_, CMTimeMultiplyByFloat64(d, 0.25),
+                                         CMTimeMultiplyByFloat64(d, 0.75), 0, viewSize(),
+                                         resultPath("editkit-video-cut.mov"), videoLayerType_, report("cut"));
 }
 
 void VideoKitScreen::slow() {
     if (busy_ || !movie_) return;
     CMTime d = movie_->duration();
-    VideoEditor::sloAndSaveSingleAvasset(movie_, CMTimeMultiplyByFloat64(d, 1.0 / 3),
-                                         CMTimeMultiplyByFloat64(d, 2.0 / 3), 2, viewSize(),
-                                         resultPath("editkit-video-slow.mov"), videoLayerType_, report("slow"));
+    VideoEditor::sloAndSaveSingleAvasset(
+        movie_, CMTimeMultiplyByFloat64(d, 1.0 / 3), CMTimeMultiplyByFloat64(d, 2.0 / 3), 2, viewSize(),
+        resultPath("editkit-video-slow.mov"), videoLayerType_, report("slow"));
 }
 
 void VideoKitScreen::join() {
@@ -233,12 +242,11 @@ void VideoKitScreen::music() {
     auto source = movie_->tracksWithMediaType(AVMediaTypeVideo);
     VideoEditor::transformVideoOrientationWithAVMutableComposition(
         composition, source.empty() ? nullptr : source.front(), layer,
-        VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(source.empty() ? nullptr : source.front()), viewSize(),
-        kCMTimeZero, videoLayerType_);
-    VideoEditor::saveVideoWithAVMutableComposition(composition,
-                                                   AVMutableVideoCompositionInstruction::videoCompositionInstruction(),
-                                                   viewSize(), {layer}, resultPath("editkit-video-music.mov"),
-                                                   videoLayerType_, report("music"));
+        VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(source.empty() ? nullptr : source.front()),
+        viewSize(), kCMTimeZero, videoLayerType_);
+    VideoEditor::saveVideoWithAVMutableComposition(
+        composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), viewSize(), {layer},
+        resultPath("editkit-video-music.mov"), videoLayerType_, report("music"));
 }
 
 void VideoKitScreen::sound() {
@@ -259,7 +267,7 @@ void VideoKitScreen::place() {
     }
     auto crop = layer->cropRectangleAtTime(kCMTimeZero);
     CGAffineTransform t = layer->transformAtTime(kCMTimeZero);
-    TLOG_INFO("editkit: placed with transform ({:.3f}, {:.3f}, {:.3f}, {:.3f}, {:.1f}, {:.1f}) and crop {}", t.a, t.b,
-              t.c, t.d, t.tx, t.ty, crop ? NSStringFromCGRect(*crop) : std::string("none"));
+    TLOG_INFO("editkit: placed with transform ({:.3f}, {:.3f}, {:.3f}, {:.3f}, {:.1f}, {:.1f}) and crop {}",
+              t.a, t.b, t.c, t.d, t.tx, t.ty, crop ? NSStringFromCGRect(*crop) : std::string("none"));
     status_->setText("place: see the log for the crop and transform");
 }

@@ -33,7 +33,8 @@ public:
     bool isBusy() const { return busy_; }
 
 private:
-    std::shared_ptr<UIButton> addButton(const std::string& title, CGRect frame, void (VideoKitScreen::*action)());
+    std::shared_ptr<UIButton> addButton(const std::string& title, CGRect frame,
+                                        void (VideoKitScreen::*action)());
     // The path of a result in the data folder.
     std::string resultPath(const std::string& name) const;
     // Marks the screen busy until the callback that this returns has run once.

@@ -1,7 +1,8 @@
 #pragma once
-// Timed media as the editing kit sees it (media types are the strings AVMediaTypeVideo and AVMediaTypeAudio): an asset (a movie file, or a composition of pieces of others) holds
-// tracks of one media type each. A track's timeline is a list of segments, each a window of a file's stream
-// placed at a time (or an empty stretch); a file's own track is one segment, itself.
+// Timed media as the editing kit sees it (media types are the strings AVMediaTypeVideo and AVMediaTypeAudio):
+// an asset (a movie file, or a composition of pieces of others) holds tracks of one media type each. A
+// track's timeline is a list of segments, each a window of a file's stream placed at a time (or an empty
+// stretch); a file's own track is one segment, itself.
 //
 //     auto asset = AVURLAsset::URLAssetWithURL("/path/clip.mov");
 //     auto video = asset->tracksWithMediaType(AVMediaTypeVideo); // empty when the file has none

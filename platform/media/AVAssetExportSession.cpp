@@ -22,7 +22,8 @@ constexpr int kExportDefaultFrameRate = 30;
 using ExportStreamKey = std::pair<std::string, int>;
 
 // The segment of an edit list playing at `time`, nullptr in a gap or past the end.
-const AVAssetTrack::Segment* exportSegmentAt(const std::vector<AVAssetTrack::Segment>& segments, CMTime time) {
+const AVAssetTrack::Segment* exportSegmentAt(const std::vector<AVAssetTrack::Segment>& segments,
+                                             CMTime time) {
     for (const auto& segment : segments)
         if (CMTimeRangeContainsTime(segment.targetRange, time)) return &segment;
     return nullptr;
@@ -31,7 +32,8 @@ const AVAssetTrack::Segment* exportSegmentAt(const std::vector<AVAssetTrack::Seg
 // The source time, in seconds, that a segment plays at `time`.
 double exportSourceSeconds(const AVAssetTrack::Segment& segment, CMTime time) {
     double into = CMTimeGetSeconds(CMTimeSubtract(time, segment.targetRange.start));
-    double ratio = CMTimeGetSeconds(segment.sourceRange.duration) / CMTimeGetSeconds(segment.targetRange.duration);
+    double ratio =
+        CMTimeGetSeconds(segment.sourceRange.duration) / CMTimeGetSeconds(segment.targetRange.duration);
     return CMTimeGetSeconds(segment.sourceRange.start) + into * ratio;
 }
 
@@ -42,7 +44,9 @@ bool hasMaterial(const AVAssetTrack& track) {
 }
 
 // A picture side in whole pixels, even for the encoder's half-size colour planes.
-int evenPixels(double points) { return std::max(2, 2 * int(std::lround(points / 2))); }
+int evenPixels(double points) {
+    return std::max(2, 2 * int(std::lround(points / 2)));
+}
 
 std::int64_t soundFrames(double seconds) {
     return std::int64_t(std::llround(seconds * AVAssetExportSession::kSoundSampleRate));
@@ -72,8 +76,8 @@ std::vector<float> resampleToLength(const std::vector<float>& in, std::size_t fr
 
 } // namespace
 
-std::shared_ptr<AVAssetExportSession> AVAssetExportSession::exportSessionWithAsset(std::shared_ptr<AVAsset> asset,
-                                                                                   const std::string& presetName) {
+std::shared_ptr<AVAssetExportSession>
+AVAssetExportSession::exportSessionWithAsset(std::shared_ptr<AVAsset> asset, const std::string& presetName) {
     auto presets = allExportPresets();
     if (std::find(presets.begin(), presets.end(), presetName) == presets.end()) {
         TLOG_ERROR("AVAssetExportSession: no preset \"{}\"", presetName);
@@ -126,7 +130,8 @@ void AVAssetExportSession::run() {
         status_ = ok ? AVAssetExportSessionStatus::Completed : AVAssetExportSessionStatus::Failed;
     }
     if (ok) progress_ = 1;
-    if (!ok && !cancelled_) TLOG_ERROR("AVAssetExportSession: export to \"{}\" failed: {}", path, error()->localizedDescription);
+    if (!ok && !cancelled_)
+        TLOG_ERROR("AVAssetExportSession: export to \"{}\" failed: {}", path, error()->localizedDescription);
     auto handler = std::move(handler_);
     handler_ = nullptr;
     if (handler) handler();
@@ -175,7 +180,8 @@ bool AVAssetExportSession::write(const std::string& path) {
     }
 
     MovieWriter::Settings settings;
-    settings.container = fileType_ == AVFileTypeAppleM4A ? "ipod" : (fileType_ == AVFileTypeMPEG4 ? "mp4" : "mov");
+    settings.container =
+        fileType_ == AVFileTypeAppleM4A ? "ipod" : (fileType_ == AVFileTypeMPEG4 ? "mp4" : "mov");
     settings.fastStart = fastStart_;
     settings.sound = !soundTracks.empty();
     settings.sampleRate = kSoundSampleRate;
@@ -187,20 +193,23 @@ bool AVAssetExportSession::write(const std::string& path) {
     if (pictures) {
         if (composition) {
             renderSize = composition->renderSize();
-            if (CMTIME_IS_NUMERIC(composition->frameDuration()) && CMTimeGetSeconds(composition->frameDuration()) > 0)
+            if (CMTIME_IS_NUMERIC(composition->frameDuration()) &&
+                CMTimeGetSeconds(composition->frameDuration()) > 0)
                 frameSeconds = CMTimeGetSeconds(composition->frameDuration());
         } else {
             renderSize = videoTracks.front()->naturalSize();
             settings.transform = videoTracks.front()->preferredTransform();
-            auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
-                videoTracks.front());
+            auto layer =
+                AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
+                    videoTracks.front());
             auto instruction = AVMutableVideoCompositionInstruction::videoCompositionInstruction();
             instruction->setTimeRange(CMTimeRangeMake(kCMTimeZero, asset_->duration()));
             instruction->setLayerInstructions({layer});
             composition = AVMutableVideoComposition::videoComposition();
             composition->setInstructions({instruction});
         }
-        if (!(renderSize.width >= 1 && renderSize.height >= 1 && renderSize.width <= MovieFile::kMaxPictureSide &&
+        if (!(renderSize.width >= 1 && renderSize.height >= 1 &&
+              renderSize.width <= MovieFile::kMaxPictureSide &&
               renderSize.height <= MovieFile::kMaxPictureSide) ||
             frameSeconds < 1.0 / 240 || frameSeconds > 10) {
             fail(AVErrorInvalidVideoComposition,
@@ -229,18 +238,20 @@ bool AVAssetExportSession::write(const std::string& path) {
                     return false;
                 }
                 std::int64_t at = soundFrames(CMTimeGetSeconds(segment.targetRange.start));
-                std::int64_t length = soundFrames(CMTimeGetSeconds(CMTimeRangeGetEnd(segment.targetRange))) - at;
+                std::int64_t length =
+                    soundFrames(CMTimeGetSeconds(CMTimeRangeGetEnd(segment.targetRange))) - at;
                 std::int64_t sourceLength = soundFrames(CMTimeGetSeconds(segment.sourceRange.duration));
                 if (length <= 0 || sourceLength <= 0 || at >= std::int64_t(mix.size() / 2)) continue;
-                auto window = resampleToLength(
-                    decoder->read(CMTimeGetSeconds(segment.sourceRange.start), std::size_t(sourceLength),
-                                  kSoundSampleRate),
-                    std::size_t(length));
+                auto window = resampleToLength(decoder->read(CMTimeGetSeconds(segment.sourceRange.start),
+                                                             std::size_t(sourceLength), kSoundSampleRate),
+                                               std::size_t(length));
                 std::size_t count = std::min(window.size(), mix.size() - std::size_t(at) * 2);
-                for (std::size_t i = 0; i < count; ++i) mix[std::size_t(at) * 2 + i] += window[i];
+                for (std::size_t i = 0; i < count; ++i)
+                    mix[std::size_t(at) * 2 + i] += window[i];
             }
         }
-        for (float& sample : mix) sample = std::clamp(sample, -1.0f, 1.0f);
+        for (float& sample : mix)
+            sample = std::clamp(sample, -1.0f, 1.0f);
     }
     if (cancelled_) return false;
 
@@ -257,11 +268,13 @@ bool AVAssetExportSession::write(const std::string& path) {
     mix = {};
 
     if (pictures) {
-        cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
+        cairo_surface_t* canvas =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
         cairo_t* cr = cairo_create(canvas);
         std::map<ExportStreamKey, std::unique_ptr<MovieFrameDecoder>> decoders;
         std::map<CMPersistentTrackID, std::vector<AVAssetTrack::Segment>> editLists;
-        for (auto& track : asset_->tracks()) editLists[track->trackID()] = track->segments();
+        for (auto& track : asset_->tracks())
+            editLists[track->trackID()] = track->segments();
         auto frames = std::int64_t(std::ceil(seconds / frameSeconds - 1e-6));
         bool ok = true;
         for (std::int64_t n = 0; ok && n < frames && !cancelled_; ++n) {
@@ -272,8 +285,9 @@ bool AVAssetExportSession::write(const std::string& path) {
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             auto instruction = composition->instructionAtTime(time);
-            const auto& layers = instruction ? instruction->layerInstructions()
-                                             : std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>>{};
+            const auto& layers =
+                instruction ? instruction->layerInstructions()
+                            : std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>>{};
             // Back to front: the first layer instruction ends on top.
             for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
                 const auto& layer = *it;
@@ -291,7 +305,8 @@ bool AVAssetExportSession::write(const std::string& path) {
                     ok = false;
                     break;
                 }
-                const MovieFrameDecoder::Picture* picture = decoder->pictureAtTime(exportSourceSeconds(*segment, time));
+                const MovieFrameDecoder::Picture* picture =
+                    decoder->pictureAtTime(exportSourceSeconds(*segment, time));
                 if (!picture) continue;
                 cairo_surface_t* source = cairo_image_surface_create_for_data(
                     const_cast<std::uint8_t*>(picture->pixels.data()), CAIRO_FORMAT_ARGB32, picture->width,
@@ -315,7 +330,8 @@ bool AVAssetExportSession::write(const std::string& path) {
             }
             if (!ok) break;
             cairo_surface_flush(canvas);
-            if (!writer.addPicture(cairo_image_surface_get_data(canvas), cairo_image_surface_get_stride(canvas))) {
+            if (!writer.addPicture(cairo_image_surface_get_data(canvas),
+                                   cairo_image_surface_get_stride(canvas))) {
                 fail(AVErrorExportFailed, "the pictures could not be encoded");
                 ok = false;
             }

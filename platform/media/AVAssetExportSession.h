@@ -4,8 +4,8 @@
 // drawn through its layer instruction (transform, crop, opacity) into the render size and encoded; the sound
 // tracks are mixed, each window resampled to the length it is played over.
 //
-//     auto session = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
-//     session->setOutputURL(path);
+//     auto session = AVAssetExportSession::exportSessionWithAsset(composition,
+//     AVAssetExportPresetHighestQuality); session->setOutputURL(path);
 //     session->setOutputFileType(AVFileTypeQuickTimeMovie);
 //     session->setVideoComposition(videoComposition);
 //     session->exportAsynchronouslyWithCompletionHandler([session] { ... session->status() ... });
@@ -59,7 +59,7 @@ public:
 
     // Nullptr (logged) for a preset this platform does not have.
     static std::shared_ptr<AVAssetExportSession> exportSessionWithAsset(std::shared_ptr<AVAsset> asset,
-                                                                       const std::string& presetName);
+                                                                        const std::string& presetName);
     static std::vector<std::string> allExportPresets();
 
     const std::shared_ptr<AVAsset>& asset() const { return asset_; }

@@ -16,7 +16,9 @@ CMTime scaledTime(CMTime offset, CMTime to, CMTime from) {
     return CMTimeMake(CMTimeValue(q), scale);
 }
 
-bool emptyRange(CMTimeRange range) { return CMTimeCompare(range.duration, kCMTimeZero) <= 0; }
+bool emptyRange(CMTimeRange range) {
+    return CMTimeCompare(range.duration, kCMTimeZero) <= 0;
+}
 
 } // namespace
 
@@ -58,9 +60,9 @@ void AVMutableCompositionTrack::splitAt(CMTime time) {
         if (CMTimeCompare(time, start) <= 0 || CMTimeCompare(time, end) >= 0) continue;
         Segment tail = segment;
         CMTime head = CMTimeSubtract(time, start);
-        CMTime sourceHead = segment.source ? scaledTime(head, segment.sourceRange.duration,
-                                                        segment.targetRange.duration)
-                                           : head;
+        CMTime sourceHead = segment.source
+                                ? scaledTime(head, segment.sourceRange.duration, segment.targetRange.duration)
+                                : head;
         segment.targetRange.duration = head;
         segment.sourceRange.duration = sourceHead;
         tail.targetRange = CMTimeRangeFromTimeToTime(time, end);
@@ -92,17 +94,19 @@ bool AVMutableCompositionTrack::insertTimeRange(CMTimeRange timeRange,
         if (CMTimeCompare(from, to) >= 0) continue;
         Segment placed;
         placed.source = piece.source;
-        placed.targetRange = CMTimeRangeFromTimeToTime(CMTimeAdd(startTime, CMTimeSubtract(from, timeRange.start)),
-                                                       CMTimeAdd(startTime, CMTimeSubtract(to, timeRange.start)));
-        CMTime sourceFrom = scaledTime(CMTimeSubtract(from, piece.targetRange.start), piece.sourceRange.duration,
-                                       piece.targetRange.duration);
+        placed.targetRange =
+            CMTimeRangeFromTimeToTime(CMTimeAdd(startTime, CMTimeSubtract(from, timeRange.start)),
+                                      CMTimeAdd(startTime, CMTimeSubtract(to, timeRange.start)));
+        CMTime sourceFrom = scaledTime(CMTimeSubtract(from, piece.targetRange.start),
+                                       piece.sourceRange.duration, piece.targetRange.duration);
         CMTime sourceTo = scaledTime(CMTimeSubtract(to, piece.targetRange.start), piece.sourceRange.duration,
                                      piece.targetRange.duration);
         placed.sourceRange = CMTimeRangeFromTimeToTime(CMTimeAdd(piece.sourceRange.start, sourceFrom),
                                                        CMTimeAdd(piece.sourceRange.start, sourceTo));
         pieces.push_back(placed);
     }
-    if (pieces.empty()) return fail("the window " + CMTimeRangeDescription(timeRange) + " lies outside the track");
+    if (pieces.empty())
+        return fail("the window " + CMTimeRangeDescription(timeRange) + " lies outside the track");
     // What the source does not hold at the window's start stays an empty stretch, so timing is kept.
     CMTime placedLength = CMTimeSubtract(CMTimeRangeGetEnd(pieces.back().targetRange), startTime);
 
@@ -127,7 +131,8 @@ void AVMutableCompositionTrack::insertEmptyTimeRange(CMTimeRange timeRange) {
     if (emptyRange(timeRange)) return;
     CMTime trackEnd = CMTimeRangeGetEnd(this->timeRange());
     if (CMTimeCompare(timeRange.start, trackEnd) >= 0) {
-        segments_.push_back(Segment{nullptr, timeRange, CMTimeRangeFromTimeToTime(trackEnd, CMTimeRangeGetEnd(timeRange))});
+        segments_.push_back(
+            Segment{nullptr, timeRange, CMTimeRangeFromTimeToTime(trackEnd, CMTimeRangeGetEnd(timeRange))});
         return;
     }
     splitAt(timeRange.start);
@@ -156,9 +161,9 @@ void AVMutableCompositionTrack::scaleTimeRange(CMTimeRange timeRange, CMTime dur
         } else if (CMTimeCompare(start, timeRange.start) >= 0) {
             CMTime offset = CMTimeSubtract(start, timeRange.start);
             CMTime newStart = CMTimeAdd(timeRange.start, scaledTime(offset, duration, timeRange.duration));
-            CMTime newEnd = CMTimeAdd(timeRange.start,
-                                      scaledTime(CMTimeAdd(offset, segment.targetRange.duration), duration,
-                                                 timeRange.duration));
+            CMTime newEnd =
+                CMTimeAdd(timeRange.start, scaledTime(CMTimeAdd(offset, segment.targetRange.duration),
+                                                      duration, timeRange.duration));
             segment.targetRange = CMTimeRangeFromTimeToTime(newStart, newEnd);
         }
     }
@@ -170,7 +175,8 @@ std::shared_ptr<AVMutableComposition> AVMutableComposition::composition() {
 
 CMTime AVMutableComposition::duration() const {
     CMTime longest = kCMTimeZero;
-    for (const auto& track : tracks_) longest = CMTimeMaximum(longest, CMTimeRangeGetEnd(track->timeRange()));
+    for (const auto& track : tracks_)
+        longest = CMTimeMaximum(longest, CMTimeRangeGetEnd(track->timeRange()));
     return longest;
 }
 
@@ -178,15 +184,17 @@ std::vector<std::shared_ptr<AVAssetTrack>> AVMutableComposition::tracks() const 
     return {tracks_.begin(), tracks_.end()};
 }
 
-std::shared_ptr<AVMutableCompositionTrack> AVMutableComposition::addMutableTrackWithMediaType(
-    const std::string& mediaType, CMPersistentTrackID preferredTrackID) {
+std::shared_ptr<AVMutableCompositionTrack>
+AVMutableComposition::addMutableTrackWithMediaType(const std::string& mediaType,
+                                                   CMPersistentTrackID preferredTrackID) {
     auto inUse = [&](CMPersistentTrackID id) {
         return std::any_of(tracks_.begin(), tracks_.end(), [&](auto& t) { return t->trackID() == id; });
     };
     CMPersistentTrackID id = preferredTrackID;
     if (id <= kCMPersistentTrackID_Invalid || inUse(id)) {
         id = 1;
-        for (const auto& track : tracks_) id = std::max(id, track->trackID() + 1);
+        for (const auto& track : tracks_)
+            id = std::max(id, track->trackID() + 1);
     }
     auto track = std::make_shared<AVMutableCompositionTrack>(id, mediaType);
     tracks_.push_back(track);

@@ -56,8 +56,9 @@ public:
 
     // A new empty track; a preferred ID of kCMPersistentTrackID_Invalid or one in use lets the composition
     // choose the next free ID.
-    std::shared_ptr<AVMutableCompositionTrack> addMutableTrackWithMediaType(
-        const std::string& mediaType, CMPersistentTrackID preferredTrackID = kCMPersistentTrackID_Invalid);
+    std::shared_ptr<AVMutableCompositionTrack>
+    addMutableTrackWithMediaType(const std::string& mediaType,
+                                 CMPersistentTrackID preferredTrackID = kCMPersistentTrackID_Invalid);
     void removeTrack(const std::shared_ptr<AVMutableCompositionTrack>& track);
 
 private:

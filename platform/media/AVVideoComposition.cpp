@@ -15,9 +15,11 @@ AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithA
     return layer;
 }
 
-template <typename T> void AVMutableVideoCompositionLayerInstruction::set(std::vector<Setting<T>>& list, CMTime time, T value) {
+template <typename T>
+void AVMutableVideoCompositionLayerInstruction::set(std::vector<Setting<T>>& list, CMTime time, T value) {
     // Kept in time order; a second value at the same time replaces the first.
-    auto at = std::find_if(list.begin(), list.end(), [&](const Setting<T>& s) { return CMTimeCompare(s.time, time) >= 0; });
+    auto at = std::find_if(list.begin(), list.end(),
+                           [&](const Setting<T>& s) { return CMTimeCompare(s.time, time) >= 0; });
     if (at != list.end() && CMTimeCompare(at->time, time) == 0)
         at->value = value;
     else
@@ -25,7 +27,8 @@ template <typename T> void AVMutableVideoCompositionLayerInstruction::set(std::v
 }
 
 template <typename T>
-const T* AVMutableVideoCompositionLayerInstruction::valueAt(const std::vector<Setting<T>>& list, CMTime time) {
+const T* AVMutableVideoCompositionLayerInstruction::valueAt(const std::vector<Setting<T>>& list,
+                                                            CMTime time) {
     const T* found = nullptr;
     for (const auto& setting : list) {
         if (CMTimeCompare(setting.time, time) > 0) break;

@@ -57,7 +57,8 @@ public:
     const std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>>& layerInstructions() const {
         return layers_;
     }
-    void setLayerInstructions(std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>> layers) {
+    void
+    setLayerInstructions(std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>> layers) {
         layers_ = std::move(layers);
     }
 

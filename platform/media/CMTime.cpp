@@ -57,9 +57,13 @@ double CMTimeGetSeconds(CMTime t) {
     return double(t.value) / double(t.timescale);
 }
 
-CMTime CMTimeAdd(CMTime a, CMTime b) { return combine(a, b, 1); }
+CMTime CMTimeAdd(CMTime a, CMTime b) {
+    return combine(a, b, 1);
+}
 
-CMTime CMTimeSubtract(CMTime a, CMTime b) { return combine(a, b, -1); }
+CMTime CMTimeSubtract(CMTime a, CMTime b) {
+    return combine(a, b, -1);
+}
 
 CMTime CMTimeMultiplyByFloat64(CMTime t, double factor) {
     if (!CMTIME_IS_NUMERIC(t) || !std::isfinite(factor)) return kCMTimeInvalid;
@@ -76,9 +80,13 @@ int CMTimeCompare(CMTime a, CMTime b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-CMTime CMTimeMinimum(CMTime a, CMTime b) { return CMTimeCompare(b, a) < 0 ? b : a; }
+CMTime CMTimeMinimum(CMTime a, CMTime b) {
+    return CMTimeCompare(b, a) < 0 ? b : a;
+}
 
-CMTime CMTimeMaximum(CMTime a, CMTime b) { return CMTimeCompare(b, a) > 0 ? b : a; }
+CMTime CMTimeMaximum(CMTime a, CMTime b) {
+    return CMTimeCompare(b, a) > 0 ? b : a;
+}
 
 CMTime CMTimeConvertScale(CMTime t, CMTimeScale newTimescale) {
     if (!CMTIME_IS_NUMERIC(t) || newTimescale <= 0) return kCMTimeInvalid;
@@ -97,13 +105,17 @@ std::string CMTimeDescription(CMTime t) {
     return text;
 }
 
-CMTimeRange CMTimeRangeMake(CMTime start, CMTime duration) { return {start, duration}; }
+CMTimeRange CMTimeRangeMake(CMTime start, CMTime duration) {
+    return {start, duration};
+}
 
 CMTimeRange CMTimeRangeFromTimeToTime(CMTime start, CMTime end) {
     return {start, CMTimeSubtract(end, start)};
 }
 
-CMTime CMTimeRangeGetEnd(CMTimeRange range) { return CMTimeAdd(range.start, range.duration); }
+CMTime CMTimeRangeGetEnd(CMTimeRange range) {
+    return CMTimeAdd(range.start, range.duration);
+}
 
 bool CMTimeRangeContainsTime(CMTimeRange range, CMTime t) {
     return CMTimeCompare(range.start, t) <= 0 && CMTimeCompare(t, CMTimeRangeGetEnd(range)) < 0;

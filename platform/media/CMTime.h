@@ -33,7 +33,9 @@ inline constexpr CMTime kCMTimeInvalid{};
 CMTime CMTimeMake(CMTimeValue value, CMTimeScale timescale);
 // The nearest time at the timescale (seconds must be finite).
 CMTime CMTimeMakeWithSeconds(double seconds, CMTimeScale preferredTimescale);
-inline bool CMTIME_IS_VALID(CMTime t) { return (t.flags & kCMTimeFlags_Valid) != 0; }
+inline bool CMTIME_IS_VALID(CMTime t) {
+    return (t.flags & kCMTimeFlags_Valid) != 0;
+}
 inline bool CMTIME_IS_NUMERIC(CMTime t) {
     return (t.flags & (kCMTimeFlags_Valid | kCMTimeFlags_PositiveInfinity | kCMTimeFlags_NegativeInfinity |
                        kCMTimeFlags_Indefinite)) == kCMTimeFlags_Valid &&
@@ -52,11 +54,21 @@ CMTime CMTimeMaximum(CMTime a, CMTime b);
 CMTime CMTimeConvertScale(CMTime t, CMTimeScale newTimescale);
 std::string CMTimeDescription(CMTime t); // "3600/600 = 6.000"
 
-inline bool operator==(CMTime a, CMTime b) { return CMTimeCompare(a, b) == 0; }
-inline bool operator<(CMTime a, CMTime b) { return CMTimeCompare(a, b) < 0; }
-inline bool operator<=(CMTime a, CMTime b) { return CMTimeCompare(a, b) <= 0; }
-inline bool operator>(CMTime a, CMTime b) { return CMTimeCompare(a, b) > 0; }
-inline bool operator>=(CMTime a, CMTime b) { return CMTimeCompare(a, b) >= 0; }
+inline bool operator==(CMTime a, CMTime b) {
+    return CMTimeCompare(a, b) == 0;
+}
+inline bool operator<(CMTime a, CMTime b) {
+    return CMTimeCompare(a, b) < 0;
+}
+inline bool operator<=(CMTime a, CMTime b) {
+    return CMTimeCompare(a, b) <= 0;
+}
+inline bool operator>(CMTime a, CMTime b) {
+    return CMTimeCompare(a, b) > 0;
+}
+inline bool operator>=(CMTime a, CMTime b) {
+    return CMTimeCompare(a, b) >= 0;
+}
 
 struct CMTimeRange {
     CMTime start;

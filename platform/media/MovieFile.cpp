@@ -38,7 +38,8 @@ CMTime streamTime(std::int64_t ticks, AVRational timeBase) {
 // The display matrix holds a, b, c, d and tx, ty in 16.16 fixed point, as the QuickTime header does.
 CGAffineTransform transformFromDisplayMatrix(const std::int32_t* m) {
     auto fixed = [](std::int32_t v) { return double(v) / 65536.0; };
-    return CGAffineTransformMake(fixed(m[0]), fixed(m[1]), fixed(m[3]), fixed(m[4]), fixed(m[6]), fixed(m[7]));
+    return CGAffineTransformMake(fixed(m[0]), fixed(m[1]), fixed(m[3]), fixed(m[4]), fixed(m[6]),
+                                 fixed(m[7]));
 }
 
 // Phones write a turn with the translation that keeps the turned picture at the origin; other tools often
@@ -54,7 +55,9 @@ CGAffineTransform placedAtOrigin(CGAffineTransform t, CGSize size) {
 
 } // namespace
 
-MovieFile::~MovieFile() { avformat_close_input(&format_); }
+MovieFile::~MovieFile() {
+    avformat_close_input(&format_);
+}
 
 void MovieFile::quietLibraryLog() {
     static std::once_flag once;
@@ -136,7 +139,8 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             info.naturalSize = CGSizeMake(par.width, par.height);
             const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
             if (matrix) {
-                info.preferredTransform = transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
+                info.preferredTransform =
+                    transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
                 info.preferredTransform = placedAtOrigin(info.preferredTransform, info.naturalSize);
             }
             AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -152,9 +156,9 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         }
         std::int64_t ticks = stream->duration;
         if (ticks == AV_NOPTS_VALUE || ticks < 0) {
-            ticks = format_->duration == AV_NOPTS_VALUE ? 0
-                                                        : av_rescale_q(format_->duration, AV_TIME_BASE_Q,
-                                                                       stream->time_base);
+            ticks = format_->duration == AV_NOPTS_VALUE
+                        ? 0
+                        : av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
         }
         info.timeRange = CMTimeRangeMake(CMTimeMake(0, trackTimescale(stream->time_base)),
                                          streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));

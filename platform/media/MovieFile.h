@@ -1,6 +1,6 @@
 #pragma once
-// A movie or sound file opened for reading through FFmpeg, as the assets, the frame and sound decoders and the
-// export share it. Movies come from outside, so a file opens only through the QuickTime/MPEG-4 and WAV
+// A movie or sound file opened for reading through FFmpeg, as the assets, the frame and sound decoders and
+// the export share it. Movies come from outside, so a file opens only through the QuickTime/MPEG-4 and WAV
 // demuxers, reads no other file (no reference movies, no playlists), and lists only the streams it can
 // decode: pictures larger than kMaxPictureSide on a side and streams without a decoder are left out, logged.
 
@@ -23,12 +23,12 @@ public:
     struct Stream {
         int index = -1; // FFmpeg's stream index
         StreamKind kind = StreamKind::Video;
-        CMTimeRange timeRange;      // from zero
-        CGSize naturalSize;         // pixels; zero for sound
+        CMTimeRange timeRange;                // from zero
+        CGSize naturalSize;                   // pixels; zero for sound
         CGAffineTransform preferredTransform; // from the stream's display matrix
-        float estimatedDataRate = 0; // bits per second, 0 when the file does not say
-        std::string codecName;       // FFmpeg's name ("h264", "aac", "pcm_s16le", ...)
-        double frameRate = 0;        // frames per second of a video stream, 0 when unknown
+        float estimatedDataRate = 0;          // bits per second, 0 when the file does not say
+        std::string codecName;                // FFmpeg's name ("h264", "aac", "pcm_s16le", ...)
+        double frameRate = 0;                 // frames per second of a video stream, 0 when unknown
         int sampleRate = 0;
         int channels = 0;
     };

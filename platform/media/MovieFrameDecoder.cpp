@@ -84,7 +84,8 @@ bool MovieFrameDecoder::seekTo(double seconds) {
     AVStream* stream = file_->context()->streams[stream_];
     auto target = std::int64_t(std::floor((seconds + startSeconds_) / timeBase_));
     if (av_seek_frame(file_->context(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(file_->context(), stream_, stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+        av_seek_frame(file_->context(), stream_,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
                       AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     avcodec_flush_buffers(codec_);

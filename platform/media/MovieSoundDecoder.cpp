@@ -45,7 +45,8 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
             std::unique_ptr<MovieSoundDecoder> decoder(new MovieSoundDecoder);
             decoder->stream_ = stream.index;
             for (unsigned i = 0; i < file->context()->nb_streams; ++i)
-                file->context()->streams[i]->discard = int(i) == stream.index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+                file->context()->streams[i]->discard =
+                    int(i) == stream.index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             decoder->file_ = std::move(file);
             return decoder;
         }

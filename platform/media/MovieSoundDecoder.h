@@ -14,7 +14,8 @@ public:
     MovieSoundDecoder(const MovieSoundDecoder&) = delete;
     MovieSoundDecoder& operator=(const MovieSoundDecoder&) = delete;
 
-    // Nullptr, with the reason, when the file or its audio stream `streamIndex` (-1: the first) is unreadable.
+    // Nullptr, with the reason, when the file or its audio stream `streamIndex` (-1: the first) is
+    // unreadable.
     static std::unique_ptr<MovieSoundDecoder> open(const std::string& path, int streamIndex,
                                                    std::string* error = nullptr);
 

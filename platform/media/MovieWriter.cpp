@@ -28,14 +28,19 @@ std::string writerAVError(int code) {
     return text;
 }
 
-std::int32_t fixed16(double v) { return std::int32_t(std::lround(v * 65536.0)); }
+std::int32_t fixed16(double v) {
+    return std::int32_t(std::lround(v * 65536.0));
+}
 
 } // namespace
 
-MovieWriter::~MovieWriter() { discard(); }
+MovieWriter::~MovieWriter() {
+    discard();
+}
 
 void MovieWriter::discard() {
-    for (AVPacket*& packet : heldSound_) av_packet_free(&packet);
+    for (AVPacket*& packet : heldSound_)
+        av_packet_free(&packet);
     heldSound_.clear();
     sws_freeContext(sws_);
     sws_ = nullptr;
@@ -119,7 +124,7 @@ bool MovieWriter::addVideoStream(std::string& error) {
             av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
         if (matrix) {
             const CGAffineTransform& t = settings_.transform;
-            std::int32_t values[9] = {fixed16(t.a), fixed16(t.b), 0, fixed16(t.c), fixed16(t.d), 0,
+            std::int32_t values[9] = {fixed16(t.a),  fixed16(t.b),  0,      fixed16(t.c), fixed16(t.d), 0,
                                       fixed16(t.tx), fixed16(t.ty), 1 << 30};
             std::copy(values, values + 9, matrix);
         }
@@ -178,8 +183,7 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
             av_packet_unref(packet_);
             continue;
         }
-        if (stream == videoStream_ &&
-            !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
+        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
             av_packet_unref(packet_);
             return false;
         }
@@ -257,7 +261,8 @@ bool MovieWriter::finish(std::string* error) {
         return false;
     };
     if (failed_ || !headerWritten_) return fail("the movie could not be written");
-    if (video_ && !encode(video_, videoStream_, nullptr, false)) return fail("the pictures could not be encoded");
+    if (video_ && !encode(video_, videoStream_, nullptr, false))
+        return fail("the pictures could not be encoded");
     if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
     int rc = av_write_trailer(format_);
     if (rc < 0) return fail("cannot finish the file (" + writerAVError(rc) + ")");

@@ -21,17 +21,17 @@ class MovieWriter {
 public:
     struct Settings {
         std::string container = "mov"; // FFmpeg's muxer: "mov", "mp4" or "ipod" (M4A)
-        int width = 0;                  // pixels, even; 0 for a file without pictures
+        int width = 0;                 // pixels, even; 0 for a file without pictures
         int height = 0;
         int frameRate = 30;
-        CGAffineTransform transform;    // the video track's display matrix
+        CGAffineTransform transform; // the video track's display matrix
         bool sound = true;
-        int sampleRate = 44100;         // stereo
+        int sampleRate = 44100; // stereo
         int soundBitRate = 128000;
         // x264's speed and constant-quality settings (lower is better; 18 is visually lossless).
         std::string x264Preset = "faster";
         int x264Quality = 18;
-        bool fastStart = false;         // the index at the front, so a player starts before the file is whole
+        bool fastStart = false; // the index at the front, so a player starts before the file is whole
     };
 
     MovieWriter() = default;

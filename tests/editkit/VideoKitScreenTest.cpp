@@ -1,5 +1,5 @@
-// The "video" screen of `editkit` over a movie the test writes: each operation writes its result into the data
-// folder and logs one line, and the preview shows the result's first picture.
+// The "video" screen of `editkit` over a movie the test writes: each operation writes its result into the
+// data folder and logs one line, and the preview shows the result's first picture.
 
 #include <gtest/gtest.h>
 

@@ -25,10 +25,17 @@ struct RGB {
 
 // Far apart in every channel, so a colour survives compression and scaling.
 inline constexpr std::array<RGB, 6> kClipColours{{
-    {230, 30, 30}, {30, 200, 40}, {40, 60, 230}, {235, 220, 40}, {220, 40, 220}, {40, 220, 220},
+    {230, 30, 30},
+    {30, 200, 40},
+    {40, 60, 230},
+    {235, 220, 40},
+    {220, 40, 220},
+    {40, 220, 220},
 }};
 
-inline RGB clipColourAt(double seconds) { return kClipColours[std::size_t(seconds) % kClipColours.size()]; }
+inline RGB clipColourAt(double seconds) {
+    return kClipColours[std::size_t(seconds) % kClipColours.size()];
+}
 
 struct ClipSpec {
     int width = 64;
@@ -50,7 +57,9 @@ struct ClipSpec {
 
 namespace detail {
 
-inline std::int32_t fixed16(double v) { return std::int32_t(std::lround(v * 65536.0)); }
+inline std::int32_t fixed16(double v) {
+    return std::int32_t(std::lround(v * 65536.0));
+}
 
 struct Encoder {
     AVCodecContext* codec = nullptr;
@@ -106,7 +115,8 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
             std::int32_t values[9] = {detail::fixed16(t[0]), detail::fixed16(t[1]), 0,
                                       detail::fixed16(t[2]), detail::fixed16(t[3]), 0,
                                       detail::fixed16(t[4]), detail::fixed16(t[5]), 1 << 30};
-            for (int i = 0; i < 9; ++i) m[i] = values[i];
+            for (int i = 0; i < 9; ++i)
+                m[i] = values[i];
         }
     }
     if (spec.toneHz > 0) {
@@ -124,7 +134,8 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
              avcodec_parameters_from_context(sound.stream->codecpar, sound.codec) >= 0;
         sound.stream->time_base = sound.codec->time_base;
     }
-    ok = ok && avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    ok = ok && avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(format, nullptr) >= 0;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     int frames = int(std::lround(spec.seconds * spec.frameRate));
@@ -132,7 +143,8 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
     std::int64_t soundDone = 0;
     for (int n = 0; ok && n <= frames; ++n) {
         // Sound up to this picture's time first, so the two interleave.
-        std::int64_t soundUntil = std::min(soundFrames, std::int64_t(n) * spec.soundSampleRate / spec.frameRate);
+        std::int64_t soundUntil =
+            std::min(soundFrames, std::int64_t(n) * spec.soundSampleRate / spec.frameRate);
         if (n == frames) soundUntil = soundFrames;
         while (ok && sound.codec && soundDone < soundUntil) {
             int count = int(std::min<std::int64_t>(sound.codec->frame_size, soundFrames - soundDone));
@@ -180,12 +192,14 @@ inline bool writeClip(const std::string& path, const ClipSpec& spec) {
             av_frame_unref(frame);
         }
     }
-    for (auto& encoder : pictures) ok = ok && detail::drain(format, encoder, nullptr, packet);
+    for (auto& encoder : pictures)
+        ok = ok && detail::drain(format, encoder, nullptr, packet);
     if (sound.codec) ok = ok && detail::drain(format, sound, nullptr, packet);
     if (ok) ok = av_write_trailer(format) >= 0;
     av_frame_free(&frame);
     av_packet_free(&packet);
-    for (auto& encoder : pictures) avcodec_free_context(&encoder.codec);
+    for (auto& encoder : pictures)
+        avcodec_free_context(&encoder.codec);
     avcodec_free_context(&sound.codec);
     if (format->pb) avio_closep(&format->pb);
     avformat_free_context(format);

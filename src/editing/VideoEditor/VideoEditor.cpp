@@ -14,7 +14,8 @@
 
 namespace {
 
-std::shared_ptr<AVAssetTrack> firstTrackOf(const std::shared_ptr<AVAsset>& asset, const std::string& mediaType) {
+std::shared_ptr<AVAssetTrack> firstTrackOf(const std::shared_ptr<AVAsset>& asset,
+                                           const std::string& mediaType) {
     if (!asset) return nullptr;
     auto tracks = asset->tracksWithMediaType(mediaType);
     return tracks.empty() ? nullptr : tracks.front();
@@ -73,7 +74,9 @@ void exportSound(const std::shared_ptr<AVAsset>& composition, const std::string&
     exportAndCallBack(session, path, callBack);
 }
 
-std::string logNumber(double value) { return fmt::format("{:f}", value); }
+std::string logNumber(double value) {
+    return fmt::format("{:f}", value);
+}
 
 } // namespace
 
@@ -122,8 +125,8 @@ void VideoEditor::sloVideoWithAvasset(const std::shared_ptr<AVAsset>& asset,
     CMTime t = insertTime;
     if (source) track->insertTimeRange(CMTimeRangeMake(kCMTimeZero, startTime), source, t);
     t = CMTimeAdd(t, startTime);
-    cutTrackWithAvasset(asset, composition, track, mediaType, CMTimeRangeFromTimeToTime(startTime, endTime), t,
-                        changeScale);
+    cutTrackWithAvasset(asset, composition, track, mediaType, CMTimeRangeFromTimeToTime(startTime, endTime),
+                        t, changeScale);
     t = track->timeRange().duration;
     if (source) track->insertTimeRange(CMTimeRangeFromTimeToTime(endTime, asset->duration()), source, t);
 }
@@ -131,7 +134,8 @@ void VideoEditor::sloVideoWithAvasset(const std::shared_ptr<AVAsset>& asset,
 void VideoEditor::saveVideoAudioWithAvasset(const std::shared_ptr<AVAsset>& asset,
                                             const std::shared_ptr<AVMutableComposition>& composition,
                                             const std::shared_ptr<AVMutableCompositionTrack>& track,
-                                            CMTimeRange insertTimeRange, CMTime insertTime, CallBack callBack) {
+                                            CMTimeRange insertTimeRange, CMTime insertTime,
+                                            CallBack callBack) {
     auto source = firstTrackOf(asset, AVMediaTypeAudio);
     if (source && track) track->insertTimeRange(insertTimeRange, source, insertTime);
     exportSound(composition, FileSystem::joinPath(FolderUtility::dirTmp(), kSoundWindowFileName), callBack);
@@ -169,7 +173,8 @@ bool VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(const std::shared_ptr<
 }
 
 void VideoEditor::transformVideoOrientationWithAVMutableComposition(
-    const std::shared_ptr<AVMutableComposition>& composition, const std::shared_ptr<AVAssetTrack>& avassetTrack,
+    const std::shared_ptr<AVMutableComposition>& composition,
+    const std::shared_ptr<AVAssetTrack>& avassetTrack,
     const std::shared_ptr<AVMutableVideoCompositionLayerInstruction>& layerInstruction, bool orientation,
     CGSize viewSize, CMTime insertTime, long videoLayerType) {
     if (!layerInstruction) return;
@@ -228,8 +233,10 @@ void VideoEditor::saveVideoWithAVMutableComposition(
     auto videoComposition = AVMutableVideoComposition::videoComposition();
     videoComposition->setInstructions({instruction});
     videoComposition->setFrameDuration(CMTimeMake(1, 30));
-    if (auto size = renderSizeForVideoLayerType(viewSize, videoLayerType)) videoComposition->setRenderSize(*size);
-    auto session = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
+    if (auto size = renderSizeForVideoLayerType(viewSize, videoLayerType))
+        videoComposition->setRenderSize(*size);
+    auto session =
+        AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
     if (session) {
         session->setOutputURL(path);
         session->setOutputFileType(AVFileTypeQuickTimeMovie);
@@ -242,35 +249,39 @@ void VideoEditor::saveVideoWithAVMutableComposition(
 namespace {
 
 // Operations 5 and 6: one window of one asset in a new composition, then exported.
-void saveSingleWindow(const std::shared_ptr<AVAsset>& asset, CGSize viewSize, const std::string& path,
-                      long videoLayerType, const VideoEditor::CallBack& callBack,
-                      const std::function<void(const std::shared_ptr<AVMutableComposition>&,
-                                               const std::shared_ptr<AVMutableCompositionTrack>&,
-                                               const std::string&)>& place) {
+void saveSingleWindow(
+    const std::shared_ptr<AVAsset>& asset, CGSize viewSize, const std::string& path, long videoLayerType,
+    const VideoEditor::CallBack& callBack,
+    const std::function<void(const std::shared_ptr<AVMutableComposition>&,
+                             const std::shared_ptr<AVMutableCompositionTrack>&, const std::string&)>& place) {
     auto sourceVideo = firstTrackOf(asset, AVMediaTypeVideo);
     if (!sourceVideo) {
         refuse(callBack, "the source has no picture track");
         return;
     }
     auto composition = AVMutableComposition::composition();
-    auto videoTrack = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
-    auto audioTrack = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
+    auto videoTrack =
+        composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto audioTrack =
+        composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
     place(composition, videoTrack, AVMediaTypeVideo);
     place(composition, audioTrack, AVMediaTypeAudio);
-    auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(videoTrack);
+    auto layer =
+        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(videoTrack);
     VideoEditor::transformVideoOrientationWithAVMutableComposition(
-        composition, sourceVideo, layer, VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(sourceVideo), viewSize,
-        kCMTimeZero, videoLayerType);
-    VideoEditor::saveVideoWithAVMutableComposition(composition,
-                                                   AVMutableVideoCompositionInstruction::videoCompositionInstruction(),
-                                                   viewSize, {layer}, path, videoLayerType, callBack);
+        composition, sourceVideo, layer, VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(sourceVideo),
+        viewSize, kCMTimeZero, videoLayerType);
+    VideoEditor::saveVideoWithAVMutableComposition(
+        composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), viewSize, {layer},
+        path, videoLayerType, callBack);
 }
 
 } // namespace
 
-void VideoEditor::cutAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime, CMTime endTime,
-                                          float changeScale, CGSize viewSize, const std::string& savepath,
-                                          long videoLayerType, CallBack callBackUrl) {
+void VideoEditor::cutAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime,
+                                          CMTime endTime, float changeScale, CGSize viewSize,
+                                          const std::string& savepath, long videoLayerType,
+                                          CallBack callBackUrl) {
     saveSingleWindow(asset, viewSize, savepath, videoLayerType, callBackUrl,
                      [&](const auto& composition, const auto& track, const std::string& mediaType) {
                          cutTrackWithAvasset(asset, composition, track, mediaType,
@@ -279,19 +290,21 @@ void VideoEditor::cutAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset,
                      });
 }
 
-void VideoEditor::sloAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime, CMTime endTime,
-                                          float changeScale, CGSize viewSize, const std::string& savePath,
-                                          long videoLayerType, CallBack callBackUrl) {
+void VideoEditor::sloAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime,
+                                          CMTime endTime, float changeScale, CGSize viewSize,
+                                          const std::string& savePath, long videoLayerType,
+                                          CallBack callBackUrl) {
     saveSingleWindow(asset, viewSize, savePath, videoLayerType, callBackUrl,
                      [&](const auto& composition, const auto& track, const std::string& mediaType) {
-                         sloVideoWithAvasset(asset, composition, track, mediaType, startTime, endTime, kCMTimeZero,
-                                             changeScale);
+                         sloVideoWithAvasset(asset, composition, track, mediaType, startTime, endTime,
+                                             kCMTimeZero, changeScale);
                      });
 }
 
-std::optional<VideoEditor::Composed> VideoEditor::composeMutableVideoWithAvassetArray(
-    const std::vector<std::shared_ptr<AVAsset>>& avassetArray, const std::vector<VideoEditorTime>& videoTimeArr,
-    CGSize viewSize, float changeScale, long videoLayerType) {
+std::optional<VideoEditor::Composed>
+VideoEditor::composeMutableVideoWithAvassetArray(const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
+                                                 const std::vector<VideoEditorTime>& videoTimeArr,
+                                                 CGSize viewSize, float changeScale, long videoLayerType) {
     if (avassetArray.size() < videoTimeArr.size()) {
         TLOG_ERROR("VideoEditor: {} windows for {} videos", videoTimeArr.size(), avassetArray.size());
         return std::nullopt;
@@ -304,59 +317,71 @@ std::optional<VideoEditor::Composed> VideoEditor::composeMutableVideoWithAvasset
     }
     Composed composed;
     auto composition = composed.composition = AVMutableComposition::composition();
-    auto videoTrack = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
-    auto audioTrack = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
+    auto videoTrack =
+        composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto audioTrack =
+        composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
     CMTime t = kCMTimeZero;
     for (std::size_t i = 0; i < videoTimeArr.size(); ++i) {
         const auto& asset = avassetArray[i];
-        CMTimeRange window = CMTimeRangeFromTimeToTime(videoTimeArr[i].startTime(), videoTimeArr[i].endTime());
+        CMTimeRange window =
+            CMTimeRangeFromTimeToTime(videoTimeArr[i].startTime(), videoTimeArr[i].endTime());
         cutTrackWithAvasset(asset, composition, videoTrack, AVMediaTypeVideo, window, t, changeScale);
         cutTrackWithAvasset(asset, composition, audioTrack, AVMediaTypeAudio, window, t, changeScale);
-        auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(videoTrack);
+        auto layer =
+            AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
+                videoTrack);
         auto sourceVideo = firstTrackOf(asset, AVMediaTypeVideo);
-        transformVideoOrientationWithAVMutableComposition(composition, sourceVideo, layer,
-                                                          decideAvassetIsPortraitWithAVAssetTrack(sourceVideo),
-                                                          viewSize, t, videoLayerType);
+        transformVideoOrientationWithAVMutableComposition(
+            composition, sourceVideo, layer, decideAvassetIsPortraitWithAVAssetTrack(sourceVideo), viewSize,
+            t, videoLayerType);
         composed.layers.insert(composed.layers.begin() + std::ptrdiff_t(i), layer);
         t = CMTimeAdd(t, changeScale == 0 ? window.duration : scaledDuration(window.duration, changeScale));
     }
     return composed;
 }
 
-void VideoEditor::cutAndSaveMutableVideoWithAvassetArray(const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
-                                                         const std::vector<VideoEditorTime>& videoTimeArr,
-                                                         const std::string& savePath, CGSize viewSize,
-                                                         float changeScale, long videoLayerType,
-                                                         CallBack callBackUrl) {
-    auto composed =
-        composeMutableVideoWithAvassetArray(avassetArray, videoTimeArr, viewSize, changeScale, videoLayerType);
+void VideoEditor::cutAndSaveMutableVideoWithAvassetArray(
+    const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
+    const std::vector<VideoEditorTime>& videoTimeArr, const std::string& savePath, CGSize viewSize,
+    float changeScale, long videoLayerType, CallBack callBackUrl) {
+    auto composed = composeMutableVideoWithAvassetArray(avassetArray, videoTimeArr, viewSize, changeScale,
+                                                        videoLayerType);
     if (!composed) {
         callBackOnMain(callBackUrl, "");
         return;
     }
     saveVideoWithAVMutableComposition(composed->composition,
-                                      AVMutableVideoCompositionInstruction::videoCompositionInstruction(), viewSize,
-                                      composed->layers, savePath, videoLayerType, callBackUrl);
+                                      AVMutableVideoCompositionInstruction::videoCompositionInstruction(),
+                                      viewSize, composed->layers, savePath, videoLayerType, callBackUrl);
 }
 
-std::shared_ptr<AVMutableComposition> VideoEditor::addBackgroundMusicWithVideoAsset(
-    const std::shared_ptr<AVAsset>& videoAsset, const std::shared_ptr<AVAsset>& musicAsset, bool isNeedOriginAudio) {
+std::shared_ptr<AVMutableComposition>
+VideoEditor::addBackgroundMusicWithVideoAsset(const std::shared_ptr<AVAsset>& videoAsset,
+                                              const std::shared_ptr<AVAsset>& musicAsset,
+                                              bool isNeedOriginAudio) {
     auto composition = AVMutableComposition::composition();
-    auto videoTrack = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto videoTrack =
+        composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
     auto ownSound = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
     auto music = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
     if (!videoAsset) return composition;
     CMTimeRange range = CMTimeRangeMake(kCMTimeZero, videoAsset->duration());
-    if (auto source = firstTrackOf(videoAsset, AVMediaTypeVideo)) videoTrack->insertTimeRange(range, source, kCMTimeZero);
+    if (auto source = firstTrackOf(videoAsset, AVMediaTypeVideo))
+        videoTrack->insertTimeRange(range, source, kCMTimeZero);
     if (isNeedOriginAudio)
-        if (auto source = firstTrackOf(videoAsset, AVMediaTypeAudio)) ownSound->insertTimeRange(range, source, kCMTimeZero);
-    if (auto source = firstTrackOf(musicAsset, AVMediaTypeAudio)) music->insertTimeRange(range, source, kCMTimeZero);
+        if (auto source = firstTrackOf(videoAsset, AVMediaTypeAudio))
+            ownSound->insertTimeRange(range, source, kCMTimeZero);
+    if (auto source = firstTrackOf(musicAsset, AVMediaTypeAudio))
+        music->insertTimeRange(range, source, kCMTimeZero);
     return composition;
 }
 
-std::shared_ptr<AVMutableVideoCompositionLayerInstruction> VideoEditor::addVideoToViewWithAVMutableComposition(
-    const std::shared_ptr<AVMutableComposition>& composition, const std::shared_ptr<AVAsset>& videoAsset,
-    CGRect videoFrame, CGRect viewFrame, CGPoint scrollViewOffset) {
+std::shared_ptr<AVMutableVideoCompositionLayerInstruction>
+VideoEditor::addVideoToViewWithAVMutableComposition(const std::shared_ptr<AVMutableComposition>& composition,
+                                                    const std::shared_ptr<AVAsset>& videoAsset,
+                                                    CGRect videoFrame, CGRect viewFrame,
+                                                    CGPoint scrollViewOffset) {
     auto source = firstTrackOf(videoAsset, AVMediaTypeVideo);
     if (!composition || !source) {
         TLOG_ERROR("VideoEditor: no composition, or the video has no picture track");
@@ -381,9 +406,11 @@ std::shared_ptr<AVMutableVideoCompositionLayerInstruction> VideoEditor::addVideo
     else
         s = 16 * vw <= 9 * vh ? vh * k / sh : vw * k / sw;
 
-    auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(track);
+    auto layer =
+        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(track);
     CGAffineTransform transform = CGAffineTransformConcat(preferred, CGAffineTransformMakeScale(s, s));
-    transform = CGAffineTransformConcat(transform, CGAffineTransformMakeTranslation((vx - ox) * k, (vy - oy) * k));
+    transform =
+        CGAffineTransformConcat(transform, CGAffineTransformMakeTranslation((vx - ox) * k, (vy - oy) * k));
     layer->setTransform(transform, kCMTimeZero);
 
     CGFloat a = vw * k / s, b = vh * k / s, x = ox * k / s, y = oy * k / s;

@@ -33,11 +33,12 @@ public:
     using LayerInstructions = std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>>;
 
     static constexpr const char* kWholeSoundFileName = "MixVideo.m4a"; // in the app data folder
-    static constexpr const char* kSoundWindowFileName = "MixVideo.wav"; // in the temporary folder; MPEG-4 audio
+    static constexpr const char* kSoundWindowFileName =
+        "MixVideo.wav"; // in the temporary folder; MPEG-4 audio
 
-    // Inserts `timeRange` of the asset's first track of `mediaType` into `track` at `insertTime`; with a scale
-    // s ≠ 0 the placed window then lasts its duration's value × s (single precision, truncated). A missing
-    // source track inserts nothing. `composition` is not used.
+    // Inserts `timeRange` of the asset's first track of `mediaType` into `track` at `insertTime`; with a
+    // scale s ≠ 0 the placed window then lasts its duration's value × s (single precision, truncated). A
+    // missing source track inserts nothing. `composition` is not used.
     static void cutTrackWithAvasset(const std::shared_ptr<AVAsset>& asset,
                                     const std::shared_ptr<AVMutableComposition>& composition,
                                     const std::shared_ptr<AVMutableCompositionTrack>& track,
@@ -67,40 +68,45 @@ public:
     // Sets the layer's transform at `insertTime` (the track's own, then a translation, then a scale that fits
     // the frame shape) and its opacity to 0 at the composition's current duration.
     static void transformVideoOrientationWithAVMutableComposition(
-        const std::shared_ptr<AVMutableComposition>& composition, const std::shared_ptr<AVAssetTrack>& avassetTrack,
+        const std::shared_ptr<AVMutableComposition>& composition,
+        const std::shared_ptr<AVAssetTrack>& avassetTrack,
         const std::shared_ptr<AVMutableVideoCompositionLayerInstruction>& layerInstruction, bool orientation,
         CGSize viewSize, CMTime insertTime, long videoLayerType);
-    // Exports the composition through the instruction and layers at the shape's render size, 30 frames a second.
-    // A file already at `outputUrl` is replaced.
+    // Exports the composition through the instruction and layers at the shape's render size, 30 frames a
+    // second. A file already at `outputUrl` is replaced.
     static void saveVideoWithAVMutableComposition(
         const std::shared_ptr<AVMutableComposition>& composition,
         const std::shared_ptr<AVMutableVideoCompositionInstruction>& instruction, CGSize viewSize,
-        const LayerInstructions& trackArr, const std::string& outputUrl, long videoLayerType, CallBack callBack);
+        const LayerInstructions& trackArr, const std::string& outputUrl, long videoLayerType,
+        CallBack callBack);
 
-    static void cutAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime, CMTime endTime,
-                                        float changeScale, CGSize viewSize, const std::string& savepath,
-                                        long videoLayerType, CallBack callBackUrl);
-    static void sloAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime, CMTime endTime,
-                                        float changeScale, CGSize viewSize, const std::string& savePath,
-                                        long videoLayerType, CallBack callBackUrl);
+    static void cutAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime,
+                                        CMTime endTime, float changeScale, CGSize viewSize,
+                                        const std::string& savepath, long videoLayerType,
+                                        CallBack callBackUrl);
+    static void sloAndSaveSingleAvasset(const std::shared_ptr<AVAsset>& asset, CMTime startTime,
+                                        CMTime endTime, float changeScale, CGSize viewSize,
+                                        const std::string& savePath, long videoLayerType,
+                                        CallBack callBackUrl);
     // Window i of `videoTimeArr` is cut from asset i; the windows play one after another.
-    static void cutAndSaveMutableVideoWithAvassetArray(const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
-                                                       const std::vector<VideoEditorTime>& videoTimeArr,
-                                                       const std::string& savePath, CGSize viewSize,
-                                                       float changeScale, long videoLayerType,
-                                                       CallBack callBackUrl);
+    static void
+    cutAndSaveMutableVideoWithAvassetArray(const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
+                                           const std::vector<VideoEditorTime>& videoTimeArr,
+                                           const std::string& savePath, CGSize viewSize, float changeScale,
+                                           long videoLayerType, CallBack callBackUrl);
 
     // A composition of the video's pictures, its own sound when `isNeedOriginAudio`, and the music cut to the
     // video's length (one video and two sound tracks, in that order). Nothing is exported.
-    static std::shared_ptr<AVMutableComposition> addBackgroundMusicWithVideoAsset(
-        const std::shared_ptr<AVAsset>& videoAsset, const std::shared_ptr<AVAsset>& musicAsset,
-        bool isNeedOriginAudio);
+    static std::shared_ptr<AVMutableComposition>
+    addBackgroundMusicWithVideoAsset(const std::shared_ptr<AVAsset>& videoAsset,
+                                     const std::shared_ptr<AVAsset>& musicAsset, bool isNeedOriginAudio);
     // Adds the video as a new track of the composition and a layer instruction that shows the part of it seen
     // through a view of `viewFrame`'s size scrolled by `scrollViewOffset` (points). Nullptr, logged, for an
     // asset without a picture track.
-    static std::shared_ptr<AVMutableVideoCompositionLayerInstruction> addVideoToViewWithAVMutableComposition(
-        const std::shared_ptr<AVMutableComposition>& composition, const std::shared_ptr<AVAsset>& videoAsset,
-        CGRect videoFrame, CGRect viewFrame, CGPoint scrollViewOffset);
+    static std::shared_ptr<AVMutableVideoCompositionLayerInstruction>
+    addVideoToViewWithAVMutableComposition(const std::shared_ptr<AVMutableComposition>& composition,
+                                           const std::shared_ptr<AVAsset>& videoAsset, CGRect videoFrame,
+                                           CGRect viewFrame, CGPoint scrollViewOffset);
 
     // The arithmetic the operations share, open to tests.
     // The join's composition and its layer instructions (one per window), as exported by
@@ -109,9 +115,10 @@ public:
         std::shared_ptr<AVMutableComposition> composition;
         LayerInstructions layers;
     };
-    static std::optional<Composed> composeMutableVideoWithAvassetArray(
-        const std::vector<std::shared_ptr<AVAsset>>& avassetArray, const std::vector<VideoEditorTime>& videoTimeArr,
-        CGSize viewSize, float changeScale, long videoLayerType);
+    static std::optional<Composed>
+    composeMutableVideoWithAvassetArray(const std::vector<std::shared_ptr<AVAsset>>& avassetArray,
+                                        const std::vector<VideoEditorTime>& videoTimeArr, CGSize viewSize,
+                                        float changeScale, long videoLayerType);
     // The render size of a frame shape, nullopt for a value that is no shape.
     static std::optional<CGSize> renderSizeForVideoLayerType(CGSize viewSize, long videoLayerType);
     // A window's duration after scaling: value × s in single precision, truncated; unchanged for s = 0.

@@ -25,7 +25,9 @@ std::shared_ptr<AVMutableComposition> standIn(double seconds, CGSize natural = {
     return movie;
 }
 
-CMTime secs(double s) { return CMTimeMakeWithSeconds(s, 600); }
+CMTime secs(double s) {
+    return CMTimeMakeWithSeconds(s, 600);
+}
 
 std::shared_ptr<AVAssetTrack> videoOf(const std::shared_ptr<AVAsset>& asset) {
     return asset->tracksWithMediaType(AVMediaTypeVideo).front();
@@ -39,8 +41,9 @@ struct Placed {
 std::vector<Placed> placed(const AVAssetTrack& track) {
     std::vector<Placed> out;
     for (const auto& s : track.segments())
-        out.push_back({CMTimeGetSeconds(s.targetRange.start), CMTimeGetSeconds(CMTimeRangeGetEnd(s.targetRange)),
-                       CMTimeGetSeconds(s.sourceRange.start), CMTimeGetSeconds(CMTimeRangeGetEnd(s.sourceRange))});
+        out.push_back(
+            {CMTimeGetSeconds(s.targetRange.start), CMTimeGetSeconds(CMTimeRangeGetEnd(s.targetRange)),
+             CMTimeGetSeconds(s.sourceRange.start), CMTimeGetSeconds(CMTimeRangeGetEnd(s.sourceRange))});
     return out;
 }
 
@@ -64,15 +67,18 @@ TEST(VideoEditorComposition, CutKeepsOrScalesTheWindowByTheSinglePrecisionValue)
         float scale;
         CMTimeValue value;
     };
-    const Case cases[] = {{"scale 0 keeps it", 0, 1800}, {"scale 2 doubles it", 2, 3600},
-                          {"scale 0.5 halves it", 0.5f, 900}, {"truncated toward zero", 1.0005f, 1800}};
+    const Case cases[] = {{"scale 0 keeps it", 0, 1800},
+                          {"scale 2 doubles it", 2, 3600},
+                          {"scale 0.5 halves it", 0.5f, 900},
+                          {"truncated toward zero", 1.0005f, 1800}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto source = standIn(10);
         auto composition = AVMutableComposition::composition();
         auto track = composition->addMutableTrackWithMediaType(AVMediaTypeVideo);
         VideoEditor::cutTrackWithAvasset(source, composition, track, AVMediaTypeVideo,
-                                         CMTimeRangeMake(secs(2), CMTimeMake(1800, 600)), kCMTimeZero, c.scale);
+                                         CMTimeRangeMake(secs(2), CMTimeMake(1800, 600)), kCMTimeZero,
+                                         c.scale);
         CMTime length = track->timeRange().duration;
         EXPECT_EQ(length.value, c.value);
         EXPECT_EQ(length.timescale, 600);
@@ -85,7 +91,8 @@ TEST(VideoEditorComposition, SlowMotionStretchesOnlyItsWindow) {
     auto source = standIn(10);
     auto composition = AVMutableComposition::composition();
     auto track = composition->addMutableTrackWithMediaType(AVMediaTypeVideo);
-    VideoEditor::sloVideoWithAvasset(source, composition, track, AVMediaTypeVideo, secs(2), secs(4), kCMTimeZero, 2);
+    VideoEditor::sloVideoWithAvasset(source, composition, track, AVMediaTypeVideo, secs(2), secs(4),
+                                     kCMTimeZero, 2);
     EXPECT_DOUBLE_EQ(CMTimeGetSeconds(composition->duration()), 12);
     expectPlaced(*track, {{0, 2, 0, 2}, {2, 6, 2, 4}, {6, 12, 4, 10}});
 }
@@ -103,7 +110,8 @@ TEST(VideoEditorComposition, JoinPlacesEachWindowAfterTheLastAsPlayed) {
     };
     for (Case c : {Case{0, 3, 5}, Case{2, 6, 10}}) {
         SCOPED_TRACE(c.scale);
-        auto composed = VideoEditor::composeMutableVideoWithAvassetArray({first, second}, {a, b}, {320, 320}, c.scale, 0);
+        auto composed =
+            VideoEditor::composeMutableVideoWithAvassetArray({first, second}, {a, b}, {320, 320}, c.scale, 0);
         ASSERT_TRUE(composed);
         EXPECT_DOUBLE_EQ(CMTimeGetSeconds(composed->composition->duration()), c.end);
         for (const auto& type : {AVMediaTypeVideo, AVMediaTypeAudio}) {
@@ -124,11 +132,14 @@ TEST(VideoEditorComposition, JoinRefusesMissingVideosAndPictureTracks) {
     VideoEditorTime window;
     window.setEndTime(secs(1));
     auto soundOnly = AVMutableComposition::composition();
-    soundOnly->addMutableTrackWithMediaType(AVMediaTypeAudio)->insertEmptyTimeRange(CMTimeRangeMake(kCMTimeZero, secs(3)));
+    soundOnly->addMutableTrackWithMediaType(AVMediaTypeAudio)
+        ->insertEmptyTimeRange(CMTimeRangeMake(kCMTimeZero, secs(3)));
     LogCapture log(true);
-    EXPECT_FALSE(VideoEditor::composeMutableVideoWithAvassetArray({standIn(3)}, {window, window}, {320, 320}, 0, 0));
+    EXPECT_FALSE(
+        VideoEditor::composeMutableVideoWithAvassetArray({standIn(3)}, {window, window}, {320, 320}, 0, 0));
     EXPECT_TRUE(log.contains("2 windows for 1 videos", LogFlagError));
-    EXPECT_FALSE(VideoEditor::composeMutableVideoWithAvassetArray({standIn(3), soundOnly}, {window, window}, {320, 320}, 0, 0));
+    EXPECT_FALSE(VideoEditor::composeMutableVideoWithAvassetArray({standIn(3), soundOnly}, {window, window},
+                                                                  {320, 320}, 0, 0));
     EXPECT_TRUE(log.contains("video 1 has no picture track", LogFlagError));
     EXPECT_FALSE(VideoEditor::composeMutableVideoWithAvassetArray({nullptr}, {window}, {320, 320}, 0, 0));
 }
@@ -185,9 +196,12 @@ TEST(VideoEditorComposition, EachTransformRowFillsTheFrameWithTheUprightMiddle) 
         long shape;
     };
     const Case cases[] = {
-        {"portrait square", kQuarterTurn, 0},   {"portrait wide", kQuarterTurn, 1},
-        {"portrait tall", kQuarterTurn, 2},     {"landscape square", CGAffineTransformIdentity, 0},
-        {"landscape wide", CGAffineTransformIdentity, 1}, {"landscape tall", CGAffineTransformIdentity, 2},
+        {"portrait square", kQuarterTurn, 0},
+        {"portrait wide", kQuarterTurn, 1},
+        {"portrait tall", kQuarterTurn, 2},
+        {"landscape square", CGAffineTransformIdentity, 0},
+        {"landscape wide", CGAffineTransformIdentity, 1},
+        {"landscape tall", CGAffineTransformIdentity, 2},
     };
     const CGSize view{320, 568};
     for (const auto& c : cases) {
@@ -198,10 +212,11 @@ TEST(VideoEditorComposition, EachTransformRowFillsTheFrameWithTheUprightMiddle) 
             ->insertTimeRange(CMTimeRangeMake(kCMTimeZero, secs(4)), videoOf(source), kCMTimeZero);
         auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstruction();
         VideoEditor::transformVideoOrientationWithAVMutableComposition(
-            composition, videoOf(source), layer, VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(videoOf(source)),
-            view, secs(1), c.shape);
+            composition, videoOf(source), layer,
+            VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(videoOf(source)), view, secs(1), c.shape);
         CGSize render = *VideoEditor::renderSizeForVideoLayerType(view, c.shape);
-        CGRect picture = CGRectApplyAffineTransform(CGRectMake(0, 0, 1920, 1080), layer->transformAtTime(secs(1)));
+        CGRect picture =
+            CGRectApplyAffineTransform(CGRectMake(0, 0, 1920, 1080), layer->transformAtTime(secs(1)));
         EXPECT_NEAR(CGRectGetMidX(picture), render.width / 2, 1e-9);
         EXPECT_NEAR(CGRectGetMidY(picture), render.height / 2, 1e-9);
         EXPECT_LE(CGRectGetMinX(picture), 1e-9);
@@ -218,15 +233,19 @@ TEST(VideoEditorComposition, EachTransformRowFillsTheFrameWithTheUprightMiddle) 
 TEST(VideoEditorComposition, PortraitWideInASquareView) {
     auto source = standIn(2, {1920, 1080}, kQuarterTurn);
     auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstruction();
-    VideoEditor::transformVideoOrientationWithAVMutableComposition(AVMutableComposition::composition(), videoOf(source),
-                                                                   layer, true, {320, 320}, kCMTimeZero, 1);
+    VideoEditor::transformVideoOrientationWithAVMutableComposition(
+        AVMutableComposition::composition(), videoOf(source), layer, true, {320, 320}, kCMTimeZero, 1);
     CGFloat s = 320.0 / 1080;
     CGAffineTransform expected = CGAffineTransformConcat(
         CGAffineTransformConcat(kQuarterTurn, CGAffineTransformMakeTranslation(0, -656.25)),
         CGAffineTransformMakeScale(s, s));
     CGAffineTransform actual = layer->transformAtTime(kCMTimeZero);
-    for (auto [a, e] : {std::pair{actual.a, expected.a}, {actual.b, expected.b}, {actual.c, expected.c},
-                        {actual.d, expected.d}, {actual.tx, expected.tx}, {actual.ty, expected.ty}})
+    for (auto [a, e] : {std::pair{actual.a, expected.a},
+                        {actual.b, expected.b},
+                        {actual.c, expected.c},
+                        {actual.d, expected.d},
+                        {actual.tx, expected.tx},
+                        {actual.ty, expected.ty}})
         EXPECT_NEAR(a, e, 1e-9);
     EXPECT_EQ(*VideoEditor::renderSizeForVideoLayerType({320, 320}, 1), (CGSize{320, 180}));
 }
@@ -254,17 +273,29 @@ TEST(VideoEditorComposition, PlacedInAScrolledViewCropsByOrientationAndLogs) {
         const char* fatioLine;
     };
     const Case cases[] = {
-        {"upright", {1, 0, 0, 1, 0, 0}, {{60, 120}, {1920, 1080}},
-         "videoCropSize 的值为:(60.000000, 120.000000, 1920.000000, 1080.000000)", "screty : -840.000000",
+        {"upright",
+         {1, 0, 0, 1, 0, 0},
+         {{60, 120}, {1920, 1080}},
+         "videoCropSize 的值为:(60.000000, 120.000000, 1920.000000, 1080.000000)",
+         "screty : -840.000000",
          "fatio : 1.901408, 0.316901, 6.000000"},
-        {"upside down", {-1, 0, 0, -1, 1920, 1080}, {{-60, -120}, {1920, 1080}},
-         "videoCropSize 的值为:(-60.000000, -120.000000, 1920.000000, 1080.000000)", "screty : -840.000000",
+        {"upside down",
+         {-1, 0, 0, -1, 1920, 1080},
+         {{-60, -120}, {1920, 1080}},
+         "videoCropSize 的值为:(-60.000000, -120.000000, 1920.000000, 1080.000000)",
+         "screty : -840.000000",
          "fatio : 1.901408, 0.316901, 6.000000"},
-        {"quarter turn one way", {0, -1, 1, 0, 0, 1920}, {{67.5, 1346.25}, {607.5, 1080}},
-         "videoCropSize 的值为:(67.500000, 1346.250000, 607.500000, 1080.000000)", "screty : -472.500000",
+        {"quarter turn one way",
+         {0, -1, 1, 0, 0, 1920},
+         {{67.5, 1346.25}, {607.5, 1080}},
+         "videoCropSize 的值为:(67.500000, 1346.250000, 607.500000, 1080.000000)",
+         "screty : -472.500000",
          "fatio : 3.375000, 1.000000, 3.375000"},
-        {"quarter turn the other way", kQuarterTurn, {{67.5, -33.75}, {607.5, 1080}},
-         "videoCropSize 的值为:(67.500000, -33.750000, 607.500000, 1080.000000)", "screty : -472.500000",
+        {"quarter turn the other way",
+         kQuarterTurn,
+         {{67.5, -33.75}, {607.5, 1080}},
+         "videoCropSize 的值为:(67.500000, -33.750000, 607.500000, 1080.000000)",
+         "screty : -472.500000",
          "fatio : 3.375000, 1.000000, 3.375000"},
     };
     for (const auto& c : cases) {
@@ -290,8 +321,8 @@ TEST(VideoEditorComposition, PlacedInAScrolledViewCropsByOrientationAndLogs) {
         EXPECT_DOUBLE_EQ(CMTimeGetSeconds(composition->duration()), 2);
     }
     LogCapture log(true);
-    EXPECT_EQ(VideoEditor::addVideoToViewWithAVMutableComposition(AVMutableComposition::composition(),
-                                                                  AVMutableComposition::composition(), {}, {}, {}),
+    EXPECT_EQ(VideoEditor::addVideoToViewWithAVMutableComposition(
+                  AVMutableComposition::composition(), AVMutableComposition::composition(), {}, {}, {}),
               nullptr);
     EXPECT_EQ(log.count({}, LogFlagError), 1);
 }

@@ -33,7 +33,9 @@ constexpr double kFrame = 1.0 / 30;
 constexpr double kSoundSlack = 1024.0 / 44100 + 0.005;
 const RGB kWhite{235, 235, 235};
 
-std::string tmpPath(const std::string& name) { return FileSystem::joinPath(Sandbox::tmpDirectory(), name); }
+std::string tmpPath(const std::string& name) {
+    return FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+}
 
 std::shared_ptr<AVAsset> clip(const std::string& name, movieclips::ClipSpec spec) {
     std::string path = tmpPath(name);
@@ -101,7 +103,8 @@ double soundLevel(const std::string& path, double seconds) {
     if (!decoder) return -1;
     auto samples = decoder->read(0, std::size_t(seconds * 44100), 44100);
     double sum = 0;
-    for (float v : samples) sum += double(v) * v;
+    for (float v : samples)
+        sum += double(v) * v;
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
@@ -112,7 +115,8 @@ nlohmann::json probe(const std::string& path) {
     if (!pipe) return {};
     std::string out;
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
     ::pclose(pipe);
     return nlohmann::json::parse(out, nullptr, false);
 }
@@ -184,8 +188,8 @@ TEST_F(VideoEditorExportTest, SlowedWindowKeepsTheRestAtItsSpeed) {
     auto source = clip("three.mov", small(3));
     std::string out = tmpPath("slowed.mov");
     auto answer = std::make_shared<Answer>();
-    VideoEditor::sloAndSaveSingleAvasset(source, CMTimeMake(30, 30), CMTimeMake(60, 30), 2, {160, 160}, out, 1,
-                                         recordInto(answer));
+    VideoEditor::sloAndSaveSingleAvasset(source, CMTimeMake(30, 30), CMTimeMake(60, 30), 2, {160, 160}, out,
+                                         1, recordInto(answer));
     waitFor(answer);
     ASSERT_EQ(answer->url, out);
     expectMovie(out, 4, 160, 90);
@@ -206,8 +210,8 @@ TEST_F(VideoEditorExportTest, JoinPlaysTheWindowsOneAfterAnother) {
         SCOPED_TRACE(scale);
         std::string out = tmpPath("joined-" + std::to_string(int(scale)) + ".mov");
         auto answer = std::make_shared<Answer>();
-        VideoEditor::cutAndSaveMutableVideoWithAvassetArray({first, second}, {a, b}, out, {160, 160}, scale, 1,
-                                                            recordInto(answer));
+        VideoEditor::cutAndSaveMutableVideoWithAvassetArray({first, second}, {a, b}, out, {160, 160}, scale,
+                                                            1, recordInto(answer));
         waitFor(answer);
         ASSERT_EQ(answer->url, out);
         double unit = scale == 0 ? 1 : 2;
@@ -230,8 +234,8 @@ TEST_F(VideoEditorExportTest, PortraitClipShowsUprightInEveryShape) {
         SCOPED_TRACE(c.shape);
         std::string out = tmpPath("portrait-" + std::to_string(c.shape) + ".mov");
         auto answer = std::make_shared<Answer>();
-        VideoEditor::cutAndSaveSingleAvasset(source, kCMTimeZero, CMTimeMake(1, 1), 0, {90, 160}, out, c.shape,
-                                             recordInto(answer));
+        VideoEditor::cutAndSaveSingleAvasset(source, kCMTimeZero, CMTimeMake(1, 1), 0, {90, 160}, out,
+                                             c.shape, recordInto(answer));
         waitFor(answer);
         ASSERT_EQ(answer->url, out);
         expectMovie(out, 1, c.width, c.height);
@@ -299,13 +303,14 @@ TEST_F(VideoEditorExportTest, BackgroundMusicWithAndWithoutTheVideosOwnSound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto composition = VideoEditor::addBackgroundMusicWithVideoAsset(c.video, c.music, c.ownSound);
-        auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
-            composition->tracksWithMediaType(AVMediaTypeVideo).front());
+        auto layer =
+            AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
+                composition->tracksWithMediaType(AVMediaTypeVideo).front());
         std::string out = tmpPath(std::string(c.name) + ".mov");
         auto answer = std::make_shared<Answer>();
         VideoEditor::saveVideoWithAVMutableComposition(
-            composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), {160, 90}, {layer},
-            out, 1, recordInto(answer));
+            composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), {160, 90},
+            {layer}, out, 1, recordInto(answer));
         waitFor(answer);
         ASSERT_EQ(answer->url, out);
         // The music is cut to the video's two seconds.
@@ -332,25 +337,42 @@ TEST_F(VideoEditorExportTest, EveryFailureCallsBackOnceWithoutAURL) {
     };
     const Case cases[] = {
         {"cut without pictures",
-         [&](auto cb) { VideoEditor::cutAndSaveSingleAvasset(soundOnly, kCMTimeZero, half, 0, {90, 90}, tmpPath("a.mov"), 0, cb); },
+         [&](auto cb) {
+             VideoEditor::cutAndSaveSingleAvasset(soundOnly, kCMTimeZero, half, 0, {90, 90}, tmpPath("a.mov"),
+                                                  0, cb);
+         },
          "the source has no picture track"},
         {"slow motion without pictures",
-         [&](auto cb) { VideoEditor::sloAndSaveSingleAvasset(soundOnly, kCMTimeZero, half, 2, {90, 90}, tmpPath("b.mov"), 0, cb); },
+         [&](auto cb) {
+             VideoEditor::sloAndSaveSingleAvasset(soundOnly, kCMTimeZero, half, 2, {90, 90}, tmpPath("b.mov"),
+                                                  0, cb);
+         },
          "the source has no picture track"},
         {"join without pictures",
-         [&](auto cb) { VideoEditor::cutAndSaveMutableVideoWithAvassetArray({soundOnly}, {window}, tmpPath("c.mov"), {90, 90}, 0, 0, cb); },
+         [&](auto cb) {
+             VideoEditor::cutAndSaveMutableVideoWithAvassetArray({soundOnly}, {window}, tmpPath("c.mov"),
+                                                                 {90, 90}, 0, 0, cb);
+         },
          "video 0 has no picture track"},
         {"join with fewer videos than windows",
-         [&](auto cb) { VideoEditor::cutAndSaveMutableVideoWithAvassetArray({good}, {window, window}, tmpPath("d.mov"), {90, 90}, 0, 0, cb); },
+         [&](auto cb) {
+             VideoEditor::cutAndSaveMutableVideoWithAvassetArray({good}, {window, window}, tmpPath("d.mov"),
+                                                                 {90, 90}, 0, 0, cb);
+         },
          "2 windows for 1 videos"},
         {"no frame shape, so no render size",
-         [&](auto cb) { VideoEditor::cutAndSaveSingleAvasset(good, kCMTimeZero, half, 0, {90, 90}, tmpPath("e.mov"), 3, cb); },
+         [&](auto cb) {
+             VideoEditor::cutAndSaveSingleAvasset(good, kCMTimeZero, half, 0, {90, 90}, tmpPath("e.mov"), 3,
+                                                  cb);
+         },
          "nothing written to"},
-        {"the sound of a silent video",
-         [&](auto cb) { VideoEditor::saveVideoAudioWithAvasset(silent, cb); },
+        {"the sound of a silent video", [&](auto cb) { VideoEditor::saveVideoAudioWithAvasset(silent, cb); },
          "the video has no sound to extract"},
         {"an unreadable file",
-         [&](auto cb) { VideoEditor::cutAndSaveSingleAvasset(AVURLAsset::URLAssetWithURL(tmpPath("none.mov")), kCMTimeZero, half, 0, {90, 90}, tmpPath("f.mov"), 0, cb); },
+         [&](auto cb) {
+             VideoEditor::cutAndSaveSingleAvasset(AVURLAsset::URLAssetWithURL(tmpPath("none.mov")),
+                                                  kCMTimeZero, half, 0, {90, 90}, tmpPath("f.mov"), 0, cb);
+         },
          "the source has no picture track"},
     };
     for (const auto& c : cases) {

@@ -20,7 +20,9 @@
 
 namespace {
 
-std::string clipPath(const std::string& name) { return FileSystem::joinPath(Sandbox::tmpDirectory(), name); }
+std::string clipPath(const std::string& name) {
+    return FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+}
 
 std::string writtenClip(const std::string& name, const movieclips::ClipSpec& spec) {
     std::string path = clipPath(name);
@@ -33,7 +35,8 @@ movieclips::RGB centreColour(const std::string& path, double seconds) {
     if (!decoder) return {-1, -1, -1};
     const auto* picture = decoder->pictureAtTime(seconds);
     if (!picture) return {-1, -1, -1};
-    const std::uint8_t* p = picture->pixels.data() + std::size_t(picture->height / 2) * std::size_t(picture->stride) +
+    const std::uint8_t* p = picture->pixels.data() +
+                            std::size_t(picture->height / 2) * std::size_t(picture->stride) +
                             std::size_t(picture->width / 2) * 4;
     return {p[2], p[1], p[0]};
 }
@@ -45,7 +48,8 @@ void expectColour(movieclips::RGB actual, movieclips::RGB expected) {
 }
 
 // Runs the export and waits for its handler, which runs on the export's worker.
-AVAssetExportSessionStatus runExport(const std::shared_ptr<AVAssetExportSession>& session, int* handlerRuns = nullptr) {
+AVAssetExportSessionStatus runExport(const std::shared_ptr<AVAssetExportSession>& session,
+                                     int* handlerRuns = nullptr) {
     std::promise<void> done;
     auto runs = std::make_shared<std::atomic<int>>(0);
     session->exportAsynchronouslyWithCompletionHandler([&done, runs] {
@@ -115,8 +119,12 @@ TEST(MovieAsset, RefusesWhatIsNoPlainMovie) {
         const char* name;
         std::string path;
     };
-    const Case cases[] = {{"missing", clipPath("missing.mov")}, {"a folder", Sandbox::tmpDirectory()},
-                          {"text", text}, {"a concat list", concat}, {"a playlist", playlist}, {"empty", ""}};
+    const Case cases[] = {{"missing", clipPath("missing.mov")},
+                          {"a folder", Sandbox::tmpDirectory()},
+                          {"text", text},
+                          {"a concat list", concat},
+                          {"a playlist", playlist},
+                          {"empty", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
@@ -171,13 +179,22 @@ TEST(MovieAsset, CompositionTracksAreEditLists) {
             EXPECT_NEAR(CMTimeGetSeconds(CMTimeRangeGetEnd(s.sourceRange)), expected[i].sourceEnd, 1e-6);
         }
     };
-    expectSegments({{0, 1, 0, 1, false}, {1, 2, 3, 4, false}, {2, 3, 1, 2, false}, {3, 5, 0, 0, true},
-                    {5, 6, 0, 1, false}, {6, 7, 3, 4, false}});
+    expectSegments({{0, 1, 0, 1, false},
+                    {1, 2, 3, 4, false},
+                    {2, 3, 1, 2, false},
+                    {3, 5, 0, 0, true},
+                    {5, 6, 0, 1, false},
+                    {6, 7, 3, 4, false}});
     EXPECT_NEAR(CMTimeGetSeconds(composition->duration()), 7, 1e-6);
     // Scaling a range across two segments stretches the parts inside it and moves the rest.
     track->scaleTimeRange(window(0.5, 1.5), at(3));
-    expectSegments({{0, 0.5, 0, 0.5, false}, {0.5, 2, 0.5, 1, false}, {2, 3.5, 3, 3.5, false},
-                    {3.5, 4, 3.5, 4, false}, {4, 5, 1, 2, false}, {5, 7, 0, 0, true}, {7, 8, 0, 1, false},
+    expectSegments({{0, 0.5, 0, 0.5, false},
+                    {0.5, 2, 0.5, 1, false},
+                    {2, 3.5, 3, 3.5, false},
+                    {3.5, 4, 3.5, 4, false},
+                    {4, 5, 1, 2, false},
+                    {5, 7, 0, 0, true},
+                    {7, 8, 0, 1, false},
                     {8, 9, 3, 4, false}});
     EXPECT_NEAR(CMTimeGetSeconds(composition->duration()), 9, 1e-6);
 }
@@ -225,7 +242,8 @@ TEST(MovieAsset, ExportRefusesWhatItCannotWrite) {
     };
     const Case cases[] = {
         {"M4A as a movie", asset, AVAssetExportPresetAppleM4A, AVFileTypeQuickTimeMovie, AVErrorExportFailed},
-        {"sound of a silent movie", silent, AVAssetExportPresetAppleM4A, AVFileTypeAppleM4A, AVErrorNoDataCaptured},
+        {"sound of a silent movie", silent, AVAssetExportPresetAppleM4A, AVFileTypeAppleM4A,
+         AVErrorNoDataCaptured},
         {"an empty composition", AVMutableComposition::composition(), AVAssetExportPresetHighestQuality,
          AVFileTypeQuickTimeMovie, AVErrorNoDataCaptured},
     };
