@@ -15,6 +15,11 @@ extern "C" {
 
 namespace {
 
+// Sound formats outside these are no real movie's: the window is left silent.
+constexpr int kSoundDecoderMinRate = 1000;
+constexpr int kSoundDecoderMaxRate = 384000;
+constexpr int kSoundDecoderMaxChannels = 8;
+
 struct SoundDecodeState {
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -81,9 +86,25 @@ std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t fram
     double position = 0;
     bool positioned = false;
     std::vector<float> converted;
+    // The format the converter was set up for; a stream that changes it, or holds one out of range, ends
+    // the window there (the rest is silence) rather than feeding the converter what it was not made for.
+    int inRate = 0, inFormat = -1, inChannels = 0;
+    bool failed = false;
     auto take = [&](const AVFrame* frame) {
+        if (failed) return false;
+        if (frame && state.swr &&
+            (frame->sample_rate != inRate || frame->format != inFormat || frame->ch_layout.nb_channels != inChannels)) {
+            failed = true;
+            return false;
+        }
         if (!state.swr) {
             if (!frame) return true;
+            if (frame->sample_rate < kSoundDecoderMinRate || frame->sample_rate > kSoundDecoderMaxRate ||
+                frame->ch_layout.nb_channels > kSoundDecoderMaxChannels ||
+                av_get_bytes_per_sample(AVSampleFormat(frame->format)) <= 0) {
+                failed = true;
+                return false;
+            }
             AVChannelLayout in{};
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
                 av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
@@ -93,7 +114,14 @@ std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t fram
             int rc = swr_alloc_set_opts2(&state.swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &in,
                                          AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
             av_channel_layout_uninit(&in);
-            if (rc < 0 || swr_init(state.swr) < 0) return false;
+            if (rc < 0 || swr_init(state.swr) < 0) {
+                swr_free(&state.swr);
+                failed = true;
+                return false;
+            }
+            inRate = frame->sample_rate;
+            inFormat = frame->format;
+            inChannels = frame->ch_layout.nb_channels;
         }
         if (frame && !positioned) {
             std::int64_t pts = frame->best_effort_timestamp;
