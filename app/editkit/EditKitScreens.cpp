@@ -4,6 +4,7 @@
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
+#include "VideoKitScreen.h"
 #include "ZoomKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
@@ -16,6 +17,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"compositor", "Compositor", CompositorKitScreen::make},
         {"zoom", "Zoomable image view", ZoomKitScreen::make},
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
+        {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
     };
     return screens;
 }

@@ -1,0 +1,273 @@
+#include "VideoKitScreen.h"
+
+#include "EditKitSample.h"
+
+#include "editing/VideoEditor/VideoEditor.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/media/AVAssetExportSession.h"
+#include "platform/media/AVMutableComposition.h"
+#include "platform/media/AVVideoComposition.h"
+#include "platform/media/MovieFrameDecoder.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kVideoKitShapeTitles[] = {"Square", "Wide", "Tall"};
+
+std::string videoKitSeconds(CMTime time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", CMTimeGetSeconds(time));
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<UIViewController> VideoKitScreen::make(const std::vector<std::string>& arguments) {
+    auto screen = std::make_shared<VideoKitScreen>();
+    if (!arguments.empty()) screen->moviePath_ = arguments[0];
+    if (arguments.size() > 1) screen->musicPath_ = arguments[1];
+    return screen;
+}
+
+void VideoKitScreen::viewDidLoad() {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    const CGFloat width = bounds.size.width;
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.12, 1));
+
+    info_ = UILabel::create(CGRectMake(12, 64, width - 24, 44));
+    info_->setNumberOfLines(2);
+    info_->setFont(UIFont::systemFontOfSize(14));
+    info_->setTextColor(UIColor::whiteColor());
+    view()->addSubview(info_);
+
+    preview_ = UIImageView::create(CGRectMake(12, 116, width - 24, bounds.size.height * 0.42));
+    preview_->setContentMode(UIViewContentMode::ScaleAspectFit);
+    preview_->setBackgroundColor(UIColor::blackColor());
+    preview_->setImage(EditKitSample::photo());
+    view()->addSubview(preview_);
+
+    CGFloat y = CGRectGetMaxY(preview_->frame()) + 12;
+    const CGFloat third = (width - 24) / 3;
+    for (long type = 0; type < 3; ++type) {
+        auto button =
+            addButton(kVideoKitShapeTitles[type], CGRectMake(12 + type * third, y, third - 6, 36), nullptr);
+        button->addTarget(
+            button.get(),
+            [weak =
+                 std::weak_ptr<VideoKitScreen>(std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this())),
+             type](UIControl&, UIEvent*) {
+                if (auto self = weak.lock()) self->setVideoLayerType(type);
+            },
+            UIControlEventTouchUpInside);
+        shapeButtons_.push_back(button);
+    }
+    y += 48;
+    const std::pair<const char*, void (VideoKitScreen::*)()> operations[] = {
+        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
+        {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
+        {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
+    };
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        CGRect frame = CGRectMake(12 + CGFloat(i % 3) * third, y + CGFloat(i / 3) * 48, third - 6, 36);
+        operationButtons_.push_back(addButton(operations[i].first, frame, operations[i].second));
+    }
+    status_ = UILabel::create(CGRectMake(12, y + 100, width - 24, 60));
+    status_->setNumberOfLines(3);
+    status_->setFont(UIFont::systemFontOfSize(13));
+    status_->setTextColor(UIColor::colorWithWhite(0.8, 1));
+    view()->addSubview(status_);
+    EditKitSample::addBackButton(*view());
+    setVideoLayerType(0);
+
+    if (moviePath_.empty()) {
+        info_->setText("No movie given: editkit --screen video FILE [MUSIC]");
+        for (auto& button : operationButtons_)
+            button->setEnabled(false);
+        return;
+    }
+    movie_ = AVURLAsset::URLAssetWithURL(moviePath_);
+    if (!musicPath_.empty()) music_ = AVURLAsset::URLAssetWithURL(musicPath_);
+    auto video = movie_->tracksWithMediaType(AVMediaTypeVideo);
+    std::string name = std::filesystem::path(moviePath_).filename().string();
+    if (video.empty()) {
+        // Refusals are the editor's to report: the buttons stay, so that one can see it refuse.
+        info_->setText(name + ": no picture track that can be read");
+    } else {
+        CGSize size = video.front()->naturalSize();
+        bool portrait = VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(video.front());
+        info_->setText(
+            name + ": " + videoKitSeconds(movie_->duration()) + ", " + std::to_string(int(size.width)) +
+            " x " + std::to_string(int(size.height)) + (portrait ? ", portrait" : "") +
+            (movie_->tracksWithMediaType(AVMediaTypeAudio).empty() ? ", no sound" : ", with sound"));
+        showPicture(moviePath_);
+    }
+    TLOG_INFO("editkit: the video screen opened \"{}\"", moviePath_);
+}
+
+std::shared_ptr<UIButton> VideoKitScreen::addButton(const std::string& title, CGRect frame,
+                                                    void (VideoKitScreen::*action)()) {
+    auto button = UIButton::buttonWithType(UIButtonType::System);
+    button->setFrame(frame);
+    button->setTitle(title, UIControlStateNormal);
+    button->setBackgroundColor(UIColor::colorWithWhite(0.25, 1));
+    if (action)
+        button->addTarget(std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this()), action,
+                          UIControlEventTouchUpInside);
+    view()->addSubview(button);
+    return button;
+}
+
+void VideoKitScreen::setVideoLayerType(long type) {
+    videoLayerType_ = type;
+    for (std::size_t i = 0; i < shapeButtons_.size(); ++i) {
+        bool chosen = long(i) == type;
+        shapeButtons_[i]->setSelected(chosen);
+        shapeButtons_[i]->setBackgroundColor(chosen ? UIColor::colorWithRed(0.2, 0.3, 0.5, 1)
+                                                    : UIColor::colorWithWhite(0.25, 1));
+    }
+}
+
+CGSize VideoKitScreen::viewSize() const {
+    return UIScreen::mainScreen().bounds().size;
+}
+
+std::string VideoKitScreen::resultPath(const std::string& name) const {
+    std::string folder = FolderUtility::applicationTavikDataDirectory();
+    FolderUtility::initFolder(folder);
+    return FileSystem::joinPath(folder, name);
+}
+
+std::function<void(const std::string&)> VideoKitScreen::report(const std::string& operation) {
+    busy_ = true;
+    status_->setText(operation + ": working...");
+    std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
+    return [weak, operation](const std::string& url) {
+        if (url.empty())
+            TLOG_INFO("editkit: {} wrote nothing", operation);
+        else
+            TLOG_INFO("editkit: {} written to {}", operation, url);
+        auto self = weak.lock();
+        if (!self) return;
+        self->busy_ = false;
+        self->status_->setText(url.empty()
+                                   ? operation + ": nothing written (see the log)"
+                                   : operation + ": " + std::filesystem::path(url).filename().string() +
+                                         " in the data folder");
+        if (!url.empty()) self->showPicture(url);
+    };
+}
+
+void VideoKitScreen::showPicture(const std::string& path) {
+    auto decoder = MovieFrameDecoder::open(path, -1);
+    const MovieFrameDecoder::Picture* picture = decoder ? decoder->pictureAtTime(0.5) : nullptr;
+    if (!picture) return; // a sound file: the preview keeps what it shows
+    std::vector<std::uint8_t> rgba(std::size_t(picture->width) * std::size_t(picture->height) * 4);
+    for (int row = 0; row < picture->height; ++row) {
+        const std::uint8_t* from = picture->pixels.data() + std::size_t(row) * std::size_t(picture->stride);
+        std::uint8_t* to = rgba.data() + std::size_t(row) * std::size_t(picture->width) * 4;
+        for (int x = 0; x < picture->width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    // The stored picture, turned upright as the movie's track says.
+    auto video = AVURLAsset::URLAssetWithURL(path)->tracksWithMediaType(AVMediaTypeVideo);
+    UIImageOrientation orientation = UIImageOrientation::Up;
+    switch (video.empty() ? 0 : VideoEditor::decideAvassetOrientationWithAVAssetTrack(video.front())) {
+    case 1:
+        orientation = UIImageOrientation::Down;
+        break;
+    case 2:
+        orientation = UIImageOrientation::Left;
+        break;
+    case 3:
+        orientation = UIImageOrientation::Right;
+        break;
+    default:
+        break;
+    }
+    preview_->setImage(
+        UIImage::imageWithPixels(picture->width, picture->height, std::move(rgba), 1, orientation));
+}
+
+void VideoKitScreen::cut() {
+    if (busy_ || !movie_) return;
+    CMTime d = movie_->duration();
+    VideoEditor::cutAndSaveSingleAvasset(movie_, CMTimeMultiplyByFloat64(d, 0.25),
+                                         CMTimeMultiplyByFloat64(d, 0.75), 0, viewSize(),
+                                         resultPath("editkit-video-cut.mov"), videoLayerType_, report("cut"));
+}
+
+void VideoKitScreen::slow() {
+    if (busy_ || !movie_) return;
+    CMTime d = movie_->duration();
+    VideoEditor::sloAndSaveSingleAvasset(
+        movie_, CMTimeMultiplyByFloat64(d, 1.0 / 3), CMTimeMultiplyByFloat64(d, 2.0 / 3), 2, viewSize(),
+        resultPath("editkit-video-slow.mov"), videoLayerType_, report("slow"));
+}
+
+void VideoKitScreen::join() {
+    if (busy_ || !movie_) return;
+    CMTime d = movie_->duration();
+    VideoEditorTime first, last;
+    first.setStartTime(kCMTimeZero);
+    first.setEndTime(CMTimeMultiplyByFloat64(d, 1.0 / 3));
+    last.setStartTime(CMTimeMultiplyByFloat64(d, 2.0 / 3));
+    last.setEndTime(d);
+    VideoEditor::cutAndSaveMutableVideoWithAvassetArray({movie_, movie_}, {first, last},
+                                                        resultPath("editkit-video-join.mov"), viewSize(), 0,
+                                                        videoLayerType_, report("join"));
+}
+
+void VideoKitScreen::music() {
+    if (busy_ || !movie_) return;
+    // With a music file the movie's own sound goes; without one it stays, so there is something to hear.
+    auto composition = VideoEditor::addBackgroundMusicWithVideoAsset(movie_, music_, !music_);
+    auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstruction();
+    auto video = composition->tracksWithMediaType(AVMediaTypeVideo).front();
+    layer->setTrackID(video->trackID());
+    auto source = movie_->tracksWithMediaType(AVMediaTypeVideo);
+    VideoEditor::transformVideoOrientationWithAVMutableComposition(
+        composition, source.empty() ? nullptr : source.front(), layer,
+        VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(source.empty() ? nullptr : source.front()),
+        viewSize(), kCMTimeZero, videoLayerType_);
+    VideoEditor::saveVideoWithAVMutableComposition(
+        composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), viewSize(), {layer},
+        resultPath("editkit-video-music.mov"), videoLayerType_, report("music"));
+}
+
+void VideoKitScreen::sound() {
+    if (busy_ || !movie_) return;
+    VideoEditor::saveVideoAudioWithAvasset(movie_, report("sound"));
+}
+
+void VideoKitScreen::place() {
+    if (!movie_) return;
+    // The preview's frame in a view of the screen's size, scrolled down by a quarter of the preview.
+    CGRect frame = preview_->frame();
+    auto layer = VideoEditor::addVideoToViewWithAVMutableComposition(
+        AVMutableComposition::composition(), movie_, frame, UIScreen::mainScreen().bounds(),
+        CGPointMake(0, frame.size.height / 4));
+    if (!layer) {
+        TLOG_INFO("editkit: place gave no layer instruction");
+        return;
+    }
+    auto crop = layer->cropRectangleAtTime(kCMTimeZero);
+    CGAffineTransform t = layer->transformAtTime(kCMTimeZero);
+    TLOG_INFO("editkit: placed with transform ({:.3f}, {:.3f}, {:.3f}, {:.3f}, {:.1f}, {:.1f}) and crop {}",
+              t.a, t.b, t.c, t.d, t.tx, t.ty, crop ? NSStringFromCGRect(*crop) : std::string("none"));
+    status_->setText("place: see the log for the crop and transform");
+}

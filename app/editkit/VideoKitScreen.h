@@ -1,0 +1,56 @@
+#pragma once
+// "video FILE [MUSIC]": the video editor's operations on a movie the user gives: cut its middle, slow its
+// middle third, join its first and last thirds, lay music under it (the second file, else its own sound),
+// extract its sound, and place it in a scrolled view; each result goes to the data folder, its first picture
+// shows in the preview, and every callback is logged. Without a file the screen says how to give one.
+
+#include "platform/ui/UIViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AVAsset;
+class UIButton;
+class UIImageView;
+class UILabel;
+
+class VideoKitScreen : public UIViewController {
+public:
+    static std::shared_ptr<UIViewController> make(const std::vector<std::string>& arguments);
+
+    void viewDidLoad() override;
+
+    // The operations, as the buttons run them (tests call them directly too).
+    void cut();
+    void slow();
+    void join();
+    void music();
+    void sound();
+    void place();
+    void setVideoLayerType(long type);
+    long videoLayerType() const { return videoLayerType_; }
+    bool isBusy() const { return busy_; }
+
+private:
+    std::shared_ptr<UIButton> addButton(const std::string& title, CGRect frame,
+                                        void (VideoKitScreen::*action)());
+    // The path of a result in the data folder.
+    std::string resultPath(const std::string& name) const;
+    // Marks the screen busy until the callback that this returns has run once.
+    std::function<void(const std::string&)> report(const std::string& operation);
+    void showPicture(const std::string& path);
+    CGSize viewSize() const;
+
+    std::string moviePath_;
+    std::string musicPath_;
+    std::shared_ptr<AVAsset> movie_;
+    std::shared_ptr<AVAsset> music_;
+    std::shared_ptr<UILabel> info_;
+    std::shared_ptr<UILabel> status_;
+    std::shared_ptr<UIImageView> preview_;
+    std::vector<std::shared_ptr<UIButton>> shapeButtons_;
+    std::vector<std::shared_ptr<UIButton>> operationButtons_;
+    long videoLayerType_ = 0;
+    bool busy_ = false;
+};

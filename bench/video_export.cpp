@@ -1,0 +1,151 @@
+// The video editor's export beside the ffmpeg tool doing the same work: a 10 s window of a 1280x720 30 fps
+// H.264 and AAC movie cut and saved at 1280x720 (x264 "faster", quality 18, AAC 128 kbit/s, index at the
+// front), and the movie's sound extracted to M4A. Reported: wall time per run and the export's peak memory
+// (the process's resident high-water mark, reset before each run).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "editing/VideoEditor/VideoEditor.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& workFolder() {
+    static const fs::path folder = [] {
+        fs::path made = fs::temp_directory_path() / ("bench-video-" + std::to_string(::getpid()));
+        fs::create_directories(made);
+        Sandbox::setDataDirectory((made / "sandbox").string());
+        return made;
+    }();
+    return folder;
+}
+
+// Twelve seconds of a moving test picture and a tone, made once by the ffmpeg tool.
+const std::string& sourceMovie() {
+    static const std::string path = [] {
+        std::string out = (workFolder() / "source.mov").string();
+        std::string command =
+            "ffmpeg -y -v error -f lavfi -i testsrc2=s=1280x720:r=30:d=12 -f lavfi -i "
+            "sine=f=440:d=12:sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
+            "yuv420p -c:a aac -b:a 128k -ac 2 -shortest '" +
+            out + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make the source movie\n");
+        return out;
+    }();
+    return path;
+}
+
+// The resident high-water mark starts again from the current size.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double statusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024;
+    return 0;
+}
+
+double peakMemoryMB() {
+    return statusMB("VmHWM:");
+}
+// What the process held before the export began.
+double residentMemoryMB() {
+    return statusMB("VmRSS:");
+}
+
+void runTool(benchmark::State& state, const std::string& command) {
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+    }
+}
+
+void waitFor(benchmark::State& state, const std::string& url, bool& done) {
+    if (!RunLoop::main().runUntil([&] { return done; }, 600)) state.SkipWithError("no callback");
+    if (url.empty()) state.SkipWithError("nothing written");
+}
+
+void BM_CutAndSave_VideoEditor(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
+    std::string out = (workFolder() / "cut.mov").string();
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        before = residentMemoryMB();
+        resetPeakMemory();
+        bool done = false;
+        std::string url;
+        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
+                                             1, [&](const std::string& written) {
+                                                 url = written;
+                                                 done = true;
+                                             });
+        waitFor(state, url, done);
+        peak = std::max(peak, peakMemoryMB());
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["before_MB"] = before;
+}
+
+void BM_CutAndSave_ffmpeg(benchmark::State& state) {
+    std::string out = (workFolder() / "cut-ffmpeg.mov").string();
+    runTool(state,
+            "ffmpeg -y -v error -ss 1 -t 10 -i '" + sourceMovie() +
+                "' -vf scale=1280:720 -r 30 -c:v libx264 -preset faster -crf 18 -g 60 -pix_fmt yuv420p "
+                "-c:a aac -b:a 128k -ar 44100 -ac 2 -movflags +faststart '" +
+                out + "'");
+}
+
+void BM_SoundToM4A_VideoEditor(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        before = residentMemoryMB();
+        resetPeakMemory();
+        bool done = false;
+        std::string url;
+        VideoEditor::saveVideoAudioWithAvasset(asset, [&](const std::string& written) {
+            url = written;
+            done = true;
+        });
+        waitFor(state, url, done);
+        peak = std::max(peak, peakMemoryMB());
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["before_MB"] = before;
+}
+
+void BM_SoundToM4A_ffmpeg(benchmark::State& state) {
+    std::string out = (workFolder() / "sound-ffmpeg.m4a").string();
+    runTool(state, "ffmpeg -y -v error -i '" + sourceMovie() +
+                       "' -vn -c:a aac -b:a 128k -ar 44100 -ac 2 -movflags +faststart '" + out + "'");
+}
+
+BENCHMARK(BM_CutAndSave_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CutAndSave_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoundToM4A_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoundToM4A_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RunLoop::main();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(workFolder(), ec);
+    return 0;
+}

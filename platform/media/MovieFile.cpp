@@ -1,0 +1,169 @@
+#include "platform/media/MovieFile.h"
+
+#include "platform/core/Log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+// The QuickTime/MPEG-4 family (one demuxer in FFmpeg) and WAV: all the kit reads.
+constexpr const char* kMovieFormatWhitelist = "mov,wav";
+
+std::string movieAVError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// A track's timescale: the stream's when it is a whole number of ticks a second, else 600 ticks.
+CMTimeScale trackTimescale(AVRational timeBase) {
+    if (timeBase.num == 1 && timeBase.den > 0) return timeBase.den;
+    return 600;
+}
+
+CMTime streamTime(std::int64_t ticks, AVRational timeBase) {
+    CMTimeScale scale = trackTimescale(timeBase);
+    return CMTimeMake(av_rescale_q(ticks, timeBase, AVRational{1, scale}), scale);
+}
+
+// The display matrix holds a, b, c, d and tx, ty in 16.16 fixed point, as the QuickTime header does.
+CGAffineTransform transformFromDisplayMatrix(const std::int32_t* m) {
+    auto fixed = [](std::int32_t v) { return double(v) / 65536.0; };
+    return CGAffineTransformMake(fixed(m[0]), fixed(m[1]), fixed(m[3]), fixed(m[4]), fixed(m[6]),
+                                 fixed(m[7]));
+}
+
+// Phones write a turn with the translation that keeps the turned picture at the origin; other tools often
+// write the turn alone, which players show the same way. Such a turn gets that translation here, so that
+// whoever places the picture by the transform finds it where a phone's movie would be.
+CGAffineTransform placedAtOrigin(CGAffineTransform t, CGSize size) {
+    if (t.tx != 0 || t.ty != 0) return t;
+    CGRect placed = CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), t);
+    t.tx = -placed.origin.x;
+    t.ty = -placed.origin.y;
+    return t;
+}
+
+} // namespace
+
+MovieFile::~MovieFile() {
+    avformat_close_input(&format_);
+}
+
+void MovieFile::quietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+std::unique_ptr<MovieFile> MovieFile::open(const std::string& path, std::string* error) {
+    std::unique_ptr<MovieFile> file(new MovieFile);
+    std::string reason;
+    if (!file->load(path, reason)) {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    return file;
+}
+
+double MovieFile::streamStartSeconds(int index) const {
+    const AVStream* stream = format_->streams[index];
+    if (stream->start_time == AV_NOPTS_VALUE) return 0;
+    return double(stream->start_time) * av_q2d(stream->time_base);
+}
+
+bool MovieFile::load(const std::string& path, std::string& error) {
+    quietLibraryLog();
+    path_ = path;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        error = "no movie file at \"" + path + "\"";
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kMovieFormatWhitelist, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // A reference movie would make the demuxer open the files it names.
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    av_dict_set(&options, "use_absolute_path", "0", 0);
+    // "file:" keeps a name holding a colon from being taken for another protocol.
+    std::string url = "file:" + std::filesystem::absolute(path, ec).string();
+    int rc = avformat_open_input(&format_, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        error = "not a movie (" + movieAVError(rc) + ")";
+        return false;
+    }
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        const AVCodecParameters& par = *format_->streams[i]->codecpar;
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO &&
+            (par.width > kMaxPictureSide || par.height > kMaxPictureSide)) {
+            error = "a picture of " + std::to_string(par.width) + "x" + std::to_string(par.height) +
+                    " is larger than " + std::to_string(kMaxPictureSide) + " on a side";
+            return false;
+        }
+    }
+    rc = avformat_find_stream_info(format_, nullptr);
+    if (rc < 0) {
+        error = "unreadable stream information (" + movieAVError(rc) + ")";
+        return false;
+    }
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        AVStream* stream = format_->streams[i];
+        const AVCodecParameters& par = *stream->codecpar;
+        if (par.codec_type != AVMEDIA_TYPE_VIDEO && par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue; // cover art, no track
+        if (!avcodec_find_decoder(par.codec_id)) {
+            TLOG_ERROR("movie \"{}\": stream {} left out, no decoder for {}", path, i,
+                       avcodec_get_name(par.codec_id));
+            continue;
+        }
+        Stream info;
+        info.index = int(i);
+        info.codecName = avcodec_get_name(par.codec_id);
+        info.estimatedDataRate = float(std::max<std::int64_t>(par.bit_rate, 0));
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (par.width <= 0 || par.height <= 0) {
+                TLOG_ERROR("movie \"{}\": video stream {} left out, no picture size", path, i);
+                continue;
+            }
+            info.kind = StreamKind::Video;
+            info.naturalSize = CGSizeMake(par.width, par.height);
+            const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+            if (matrix) {
+                info.preferredTransform =
+                    transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
+                info.preferredTransform = placedAtOrigin(info.preferredTransform, info.naturalSize);
+            }
+            AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0) info.frameRate = av_q2d(rate);
+        } else {
+            if (par.sample_rate <= 0 || par.ch_layout.nb_channels <= 0) {
+                TLOG_ERROR("movie \"{}\": sound stream {} left out, no rate or channels", path, i);
+                continue;
+            }
+            info.kind = StreamKind::Audio;
+            info.sampleRate = par.sample_rate;
+            info.channels = par.ch_layout.nb_channels;
+        }
+        std::int64_t ticks = stream->duration;
+        if (ticks == AV_NOPTS_VALUE || ticks < 0) {
+            ticks = format_->duration == AV_NOPTS_VALUE
+                        ? 0
+                        : av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
+        }
+        info.timeRange = CMTimeRangeMake(CMTimeMake(0, trackTimescale(stream->time_base)),
+                                         streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));
+        duration_ = CMTimeMaximum(duration_, CMTimeRangeGetEnd(info.timeRange));
+        streams_.push_back(info);
+    }
+    return true;
+}

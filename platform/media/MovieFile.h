@@ -1,0 +1,62 @@
+#pragma once
+// A movie or sound file opened for reading through FFmpeg, as the assets, the frame and sound decoders and
+// the export share it. Movies come from outside, so a file opens only through the QuickTime/MPEG-4 and WAV
+// demuxers, reads no other file (no reference movies, no playlists), and lists only the streams it can
+// decode: pictures larger than kMaxPictureSide on a side and streams without a decoder are left out, logged.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/media/CMTime.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+
+class MovieFile {
+public:
+    static constexpr int kMaxPictureSide = 8192;
+
+    enum class StreamKind { Video, Audio };
+
+    // What one decodable stream holds, in the terms the asset tracks give.
+    struct Stream {
+        int index = -1; // FFmpeg's stream index
+        StreamKind kind = StreamKind::Video;
+        CMTimeRange timeRange;                // from zero
+        CGSize naturalSize;                   // pixels; zero for sound
+        CGAffineTransform preferredTransform; // from the stream's display matrix
+        float estimatedDataRate = 0;          // bits per second, 0 when the file does not say
+        std::string codecName;                // FFmpeg's name ("h264", "aac", "pcm_s16le", ...)
+        double frameRate = 0;                 // frames per second of a video stream, 0 when unknown
+        int sampleRate = 0;
+        int channels = 0;
+    };
+
+    ~MovieFile();
+    MovieFile(const MovieFile&) = delete;
+    MovieFile& operator=(const MovieFile&) = delete;
+
+    // Nullptr, with the reason in `error`, when the path is no regular file or no movie of the allowed kinds.
+    static std::unique_ptr<MovieFile> open(const std::string& path, std::string* error = nullptr);
+
+    // FFmpeg's own console lines are kept to errors: its progress reports are noise in the app's log.
+    static void quietLibraryLog();
+
+    const std::string& path() const { return path_; }
+    const std::vector<Stream>& streams() const { return streams_; }
+    // The longest stream's end.
+    CMTime duration() const { return duration_; }
+    AVFormatContext* context() const { return format_; }
+    // The stream's start time in seconds (what its first timestamp means as zero).
+    double streamStartSeconds(int index) const;
+
+private:
+    MovieFile() = default;
+    bool load(const std::string& path, std::string& error);
+
+    std::string path_;
+    AVFormatContext* format_ = nullptr;
+    std::vector<Stream> streams_;
+    CMTime duration_ = kCMTimeZero;
+};

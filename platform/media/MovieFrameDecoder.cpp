@@ -1,0 +1,155 @@
+#include "platform/media/MovieFrameDecoder.h"
+
+#include "platform/media/MovieFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+
+namespace {
+
+// Further ahead than this, seeking to the nearest key frame is cheaper than decoding every frame between.
+constexpr double kFrameDecoderSeekAhead = 2.0;
+// Frame times are rounded from the stream's ticks: a time this close to a frame's start counts as within it.
+constexpr double kFrameDecoderTimeSlack = 1e-6;
+constexpr int kFrameDecoderRowAlignment = 64;
+
+} // namespace
+
+MovieFrameDecoder::~MovieFrameDecoder() {
+    sws_freeContext(sws_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+}
+
+std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& path, int streamIndex,
+                                                           std::string* error) {
+    std::string reason;
+    auto file = MovieFile::open(path, &reason);
+    auto fail = [&](std::string why) -> std::unique_ptr<MovieFrameDecoder> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (!file) return fail(reason);
+    const MovieFile::Stream* found = nullptr;
+    for (const auto& stream : file->streams()) {
+        if (stream.kind == MovieFile::StreamKind::Video && (streamIndex < 0 || stream.index == streamIndex)) {
+            found = &stream;
+            break;
+        }
+    }
+    if (!found) return fail("no such video stream");
+    std::unique_ptr<MovieFrameDecoder> decoder(new MovieFrameDecoder);
+    decoder->stream_ = found->index;
+    AVStream* stream = file->context()->streams[found->index];
+    decoder->timeBase_ = av_q2d(stream->time_base);
+    decoder->startSeconds_ = file->streamStartSeconds(found->index);
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    decoder->codec_ = avcodec_alloc_context3(codec);
+    decoder->packet_ = av_packet_alloc();
+    decoder->frame_ = av_frame_alloc();
+    if (!codec || !decoder->codec_ || !decoder->packet_ || !decoder->frame_ ||
+        avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0)
+        return fail("cannot set up its decoder");
+    decoder->codec_->thread_count = 0; // as many as the machine has
+    if (avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
+    // Only this stream's packets are wanted.
+    for (unsigned i = 0; i < file->context()->nb_streams; ++i)
+        file->context()->streams[i]->discard = int(i) == found->index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    decoder->file_ = std::move(file);
+    return decoder;
+}
+
+const MovieFrameDecoder::Picture* MovieFrameDecoder::pictureAtTime(double seconds) {
+    bool backwards = currentTime_ >= 0 && seconds + kFrameDecoderTimeSlack < currentTime_;
+    bool farAhead = currentTime_ >= 0 && seconds > currentTime_ + kFrameDecoderSeekAhead &&
+                    (!hasNext_ || seconds > nextTime_ + kFrameDecoderSeekAhead);
+    if ((backwards || farAhead) && !seekTo(seconds)) return currentTime_ >= 0 ? &current_ : nullptr;
+    if (!hasNext_ && !ended_) hasNext_ = decodeNext();
+    // Move on while the next frame already begins at or before the time asked for.
+    while (hasNext_ && (currentTime_ < 0 || nextTime_ <= seconds + kFrameDecoderTimeSlack)) {
+        std::swap(current_, next_);
+        currentTime_ = nextTime_;
+        hasNext_ = !ended_ && decodeNext();
+    }
+    return currentTime_ >= 0 ? &current_ : nullptr;
+}
+
+bool MovieFrameDecoder::seekTo(double seconds) {
+    AVStream* stream = file_->context()->streams[stream_];
+    auto target = std::int64_t(std::floor((seconds + startSeconds_) / timeBase_));
+    if (av_seek_frame(file_->context(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(file_->context(), stream_,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(codec_);
+    ended_ = draining_ = false;
+    hasNext_ = false;
+    currentTime_ = -1;
+    return true;
+}
+
+bool MovieFrameDecoder::decodeNext() {
+    for (;;) {
+        int rc = avcodec_receive_frame(codec_, frame_);
+        if (rc >= 0) {
+            std::int64_t pts = frame_->best_effort_timestamp;
+            double time = pts == AV_NOPTS_VALUE ? (currentTime_ < 0 ? 0 : currentTime_)
+                                                : double(pts) * timeBase_ - startSeconds_;
+            bool ok = convert(*frame_, next_);
+            av_frame_unref(frame_);
+            if (!ok) continue;
+            nextTime_ = time;
+            return true;
+        }
+        if (rc == AVERROR_EOF) {
+            ended_ = true;
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+            ended_ = true;
+            return false;
+        }
+        if (draining_) {
+            ended_ = true;
+            return false;
+        }
+        // The decoder wants more input.
+        for (;;) {
+            rc = av_read_frame(file_->context(), packet_);
+            if (rc < 0) {
+                avcodec_send_packet(codec_, nullptr);
+                draining_ = true;
+                break;
+            }
+            bool ours = packet_->stream_index == stream_;
+            if (ours) avcodec_send_packet(codec_, packet_); // a damaged packet is skipped, as players do
+            av_packet_unref(packet_);
+            if (ours) break;
+        }
+    }
+}
+
+bool MovieFrameDecoder::convert(const AVFrame& frame, Picture& picture) {
+    if (frame.width <= 0 || frame.height <= 0 || frame.width > MovieFile::kMaxPictureSide ||
+        frame.height > MovieFile::kMaxPictureSide)
+        return false;
+    sws_ = sws_getCachedContext(sws_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_) return false;
+    picture.width = frame.width;
+    picture.height = frame.height;
+    // The scaler's vector code writes whole blocks: rows aligned, and room after the last one.
+    picture.stride = (frame.width * 4 + kFrameDecoderRowAlignment - 1) / kFrameDecoderRowAlignment *
+                     kFrameDecoderRowAlignment;
+    picture.pixels.resize(std::size_t(picture.stride) * std::size_t(picture.height + 1));
+    std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {picture.stride, 0, 0, 0};
+    return sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == frame.height;
+}

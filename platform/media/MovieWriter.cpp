@@ -1,0 +1,276 @@
+#include "platform/media/MovieWriter.h"
+
+#include "platform/core/Log.h"
+#include "platform/media/MovieFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Two seconds of pictures between key frames: a player seeks within that.
+constexpr int kMovieWriterKeyFrameSeconds = 2;
+
+std::string writerAVError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::int32_t fixed16(double v) {
+    return std::int32_t(std::lround(v * 65536.0));
+}
+
+} // namespace
+
+MovieWriter::~MovieWriter() {
+    discard();
+}
+
+void MovieWriter::discard() {
+    for (AVPacket*& packet : heldSound_)
+        av_packet_free(&packet);
+    heldSound_.clear();
+    sws_freeContext(sws_);
+    sws_ = nullptr;
+    av_frame_free(&picture_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&video_);
+    avcodec_free_context(&sound_);
+    if (format_) {
+        if (format_->pb) avio_closep(&format_->pb);
+        avformat_free_context(format_);
+        format_ = nullptr;
+    }
+    if (!temp_.empty()) std::remove(temp_.c_str());
+    temp_.clear();
+}
+
+bool MovieWriter::open(const std::string& path, const Settings& settings, std::string* error) {
+    std::string reason;
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        discard();
+        failed_ = true;
+        return false;
+    };
+    MovieFile::quietLibraryLog();
+    settings_ = settings;
+    path_ = path;
+    // A temporary named as the atomic writes name theirs, so a killed export's file is cleaned up with them.
+    static std::atomic<unsigned long> counter{1u << 20};
+    temp_ = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::string url = "file:" + temp_;
+    int rc = avformat_alloc_output_context2(&format_, nullptr, settings.container.c_str(), url.c_str());
+    if (rc < 0 || !format_) return fail("no muxer \"" + settings.container + "\"");
+    if (settings.width > 0 && !addVideoStream(reason)) return fail(reason);
+    if (settings.sound && !addSoundStream(reason)) return fail(reason);
+    packet_ = av_packet_alloc();
+    if (!packet_) return fail("out of memory");
+    rc = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) return fail("cannot create \"" + temp_ + "\" (" + writerAVError(rc) + ")");
+    AVDictionary* options = nullptr;
+    if (settings.fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    rc = avformat_write_header(format_, &options);
+    av_dict_free(&options);
+    if (rc < 0) return fail("cannot start the file (" + writerAVError(rc) + ")");
+    headerWritten_ = true;
+    return true;
+}
+
+bool MovieWriter::addVideoStream(std::string& error) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) {
+        error = "no H.264 encoder";
+        return false;
+    }
+    videoStream_ = avformat_new_stream(format_, nullptr);
+    video_ = avcodec_alloc_context3(codec);
+    picture_ = av_frame_alloc();
+    if (!videoStream_ || !video_ || !picture_) {
+        error = "out of memory";
+        return false;
+    }
+    video_->width = settings_.width;
+    video_->height = settings_.height;
+    video_->pix_fmt = AV_PIX_FMT_YUV420P;
+    video_->time_base = AVRational{1, settings_.frameRate};
+    video_->framerate = AVRational{settings_.frameRate, 1};
+    video_->gop_size = settings_.frameRate * kMovieWriterKeyFrameSeconds;
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
+    av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
+    int rc = avcodec_open2(video_, codec, nullptr);
+    if (rc < 0) {
+        error = "cannot open the H.264 encoder (" + writerAVError(rc) + ")";
+        return false;
+    }
+    avcodec_parameters_from_context(videoStream_->codecpar, video_);
+    videoStream_->time_base = video_->time_base;
+    videoStream_->avg_frame_rate = video_->framerate;
+    if (!CGAffineTransformIsIdentity(settings_.transform)) {
+        auto* matrix = reinterpret_cast<std::int32_t*>(
+            av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+        if (matrix) {
+            const CGAffineTransform& t = settings_.transform;
+            std::int32_t values[9] = {fixed16(t.a),  fixed16(t.b),  0,      fixed16(t.c), fixed16(t.d), 0,
+                                      fixed16(t.tx), fixed16(t.ty), 1 << 30};
+            std::copy(values, values + 9, matrix);
+        }
+    }
+    picture_->format = video_->pix_fmt;
+    picture_->width = video_->width;
+    picture_->height = video_->height;
+    if (av_frame_get_buffer(picture_, 0) < 0) {
+        error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool MovieWriter::addSoundStream(std::string& error) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) {
+        error = "no AAC encoder";
+        return false;
+    }
+    soundStream_ = avformat_new_stream(format_, nullptr);
+    sound_ = avcodec_alloc_context3(codec);
+    if (!soundStream_ || !sound_) {
+        error = "out of memory";
+        return false;
+    }
+    sound_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    sound_->sample_rate = settings_.sampleRate;
+    sound_->bit_rate = settings_.soundBitRate;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    av_channel_layout_copy(&sound_->ch_layout, &stereo);
+    sound_->time_base = AVRational{1, settings_.sampleRate};
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(sound_, codec, nullptr);
+    if (rc < 0) {
+        error = "cannot open the AAC encoder (" + writerAVError(rc) + ")";
+        return false;
+    }
+    avcodec_parameters_from_context(soundStream_->codecpar, sound_);
+    soundStream_->time_base = sound_->time_base;
+    return true;
+}
+
+bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater) {
+    if (avcodec_send_frame(codec, frame) < 0) return false;
+    for (;;) {
+        int rc = avcodec_receive_packet(codec, packet_);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return false;
+        // Without a duration the last picture would not count in the track's length.
+        if (codec == video_) packet_->duration = 1;
+        av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+        packet_->stream_index = stream->index;
+        if (keepForLater) {
+            heldSound_.push_back(av_packet_clone(packet_));
+            av_packet_unref(packet_);
+            continue;
+        }
+        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
+            av_packet_unref(packet_);
+            return false;
+        }
+        rc = av_interleaved_write_frame(format_, packet_); // takes the packet's reference
+        if (rc < 0) return false;
+    }
+}
+
+bool MovieWriter::writeHeldSoundUpTo(double seconds) {
+    while (heldSoundNext_ < heldSound_.size()) {
+        AVPacket* packet = heldSound_[heldSoundNext_];
+        if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) break;
+        int rc = av_interleaved_write_frame(format_, packet);
+        av_packet_free(&heldSound_[heldSoundNext_++]);
+        if (rc < 0) return false;
+    }
+    return true;
+}
+
+bool MovieWriter::addSound(const std::vector<float>& samples) {
+    if (failed_ || !sound_) return false;
+    int frameSize = sound_->frame_size > 0 ? sound_->frame_size : 1024;
+    std::size_t total = samples.size() / 2;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < total; done += std::size_t(frameSize)) {
+        int count = int(std::min<std::size_t>(std::size_t(frameSize), total - done));
+        frame->format = sound_->sample_fmt;
+        frame->sample_rate = sound_->sample_rate;
+        frame->nb_samples = count;
+        av_channel_layout_copy(&frame->ch_layout, &sound_->ch_layout);
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            ok = false;
+            break;
+        }
+        auto* left = reinterpret_cast<float*>(frame->data[0]);
+        auto* right = reinterpret_cast<float*>(frame->data[1]);
+        for (int i = 0; i < count; ++i) {
+            left[i] = samples[(done + std::size_t(i)) * 2];
+            right[i] = samples[(done + std::size_t(i)) * 2 + 1];
+        }
+        frame->pts = std::int64_t(done);
+        // Without pictures the sound goes straight to the file; with them it waits to interleave.
+        ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr);
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    ok = ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr);
+    if (!ok) failed_ = true;
+    return ok;
+}
+
+bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride) {
+    if (failed_ || !video_) return false;
+    sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_BGRA, video_->width,
+                                video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_ || av_frame_make_writable(picture_) < 0) {
+        failed_ = true;
+        return false;
+    }
+    const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
+    picture_->pts = pictures_++;
+    if (!encode(video_, videoStream_, picture_, false)) failed_ = true;
+    return !failed_;
+}
+
+bool MovieWriter::finish(std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        discard();
+        failed_ = true;
+        return false;
+    };
+    if (failed_ || !headerWritten_) return fail("the movie could not be written");
+    if (video_ && !encode(video_, videoStream_, nullptr, false))
+        return fail("the pictures could not be encoded");
+    if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
+    int rc = av_write_trailer(format_);
+    if (rc < 0) return fail("cannot finish the file (" + writerAVError(rc) + ")");
+    avio_closep(&format_->pb);
+    std::error_code ec;
+    std::filesystem::rename(temp_, path_, ec);
+    if (ec) return fail("cannot move the movie into place (" + ec.message() + ")");
+    temp_.clear();
+    discard();
+    return true;
+}

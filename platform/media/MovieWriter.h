@@ -1,0 +1,75 @@
+#pragma once
+// Writes a movie with FFmpeg: H.264 pictures (libx264) and AAC sound in a QuickTime, MPEG-4 or M4A file,
+// what the export presets make. The file appears at its path only when finished: until then it is a
+// temporary beside it, removed if the writer gives up.
+
+#include "platform/graphics/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+class MovieWriter {
+public:
+    struct Settings {
+        std::string container = "mov"; // FFmpeg's muxer: "mov", "mp4" or "ipod" (M4A)
+        int width = 0;                 // pixels, even; 0 for a file without pictures
+        int height = 0;
+        int frameRate = 30;
+        CGAffineTransform transform; // the video track's display matrix
+        bool sound = true;
+        int sampleRate = 44100; // stereo
+        int soundBitRate = 128000;
+        // x264's speed and constant-quality settings (lower is better; 18 is visually lossless).
+        std::string x264Preset = "faster";
+        int x264Quality = 18;
+        bool fastStart = false; // the index at the front, so a player starts before the file is whole
+    };
+
+    MovieWriter() = default;
+    ~MovieWriter();
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    // False, with the reason, when the encoders or the temporary file cannot be set up.
+    bool open(const std::string& path, const Settings& settings, std::string* error = nullptr);
+    // All the sound, interleaved stereo at the settings' rate, given before the first picture so that the
+    // two interleave in the file.
+    bool addSound(const std::vector<float>& samples);
+    // One picture of width × height premultiplied BGRA, the next frame in time.
+    bool addPicture(const std::uint8_t* bgra, int stride);
+    // Flushes the encoders, writes the index and renames the file into place.
+    bool finish(std::string* error = nullptr);
+
+private:
+    bool addVideoStream(std::string& error);
+    bool addSoundStream(std::string& error);
+    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater);
+    bool writeHeldSoundUpTo(double seconds);
+    void discard();
+
+    Settings settings_;
+    std::string path_;
+    std::string temp_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    AVCodecContext* sound_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* soundStream_ = nullptr;
+    AVFrame* picture_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    std::int64_t pictures_ = 0;
+    std::vector<AVPacket*> heldSound_; // encoded sound waiting for the pictures of its time
+    std::size_t heldSoundNext_ = 0;
+    bool headerWritten_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,108 @@
+// The "video" screen of `editkit` over a movie the test writes: each operation writes its result into the
+// data folder and logs one line, and the preview shows the result's first picture.
+
+#include <gtest/gtest.h>
+
+#include "EditKitAppDelegate.h"
+#include "VideoKitScreen.h"
+#include "ads/TavikAD.h"
+#include "appshell/AppShellTestSupport.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostTestDriver.h"
+#include "support/HostDriving.h"
+#include "support/LogCapture.h"
+#include "support/MovieClips.h"
+
+namespace {
+
+class VideoKitScreenTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+    }
+    void TearDown() override {
+        driver.reset();
+        EditKitAppDelegate::setScreen({}, {});
+        AppShellTest::TearDown();
+    }
+
+    std::shared_ptr<VideoKitScreen> open(const std::vector<std::string>& arguments) {
+        EditKitAppDelegate::setScreen("video", arguments);
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
+        if (!driver) return nullptr;
+        driver->step(1);
+        return std::dynamic_pointer_cast<VideoKitScreen>(TavikAD::sharedInstance()->topViewController());
+    }
+
+    void waitUntilDone(VideoKitScreen& screen) {
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen.isBusy(); }, 300));
+        driver->step(1);
+    }
+
+    LogCapture log{true};
+    std::unique_ptr<HostTestDriver> driver;
+};
+
+TEST_F(VideoKitScreenTest, RunsTheOperationsOnTheGivenMovie) {
+    movieclips::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.seconds = 3;
+    spec.transform = {0, 1, -1, 0, 90, 0};
+    spec.lowerHalfMarker = true;
+    std::string movie = FileSystem::joinPath(Sandbox::tmpDirectory(), "mine.mov");
+    ASSERT_TRUE(movieclips::writeClip(movie, spec));
+    auto screen = open({movie});
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(log.contains("editkit: the video screen opened"));
+
+    std::string data = FolderUtility::applicationTavikDataDirectory();
+    struct Case {
+        const char* name;
+        void (VideoKitScreen::*run)();
+        long shape;
+        std::string file;
+    };
+    const Case cases[] = {{"cut", &VideoKitScreen::cut, 1, "editkit-video-cut.mov"},
+                          {"slow", &VideoKitScreen::slow, 0, "editkit-video-slow.mov"},
+                          {"join", &VideoKitScreen::join, 2, "editkit-video-join.mov"},
+                          {"music", &VideoKitScreen::music, 0, "editkit-video-music.mov"},
+                          {"sound", &VideoKitScreen::sound, 0, "MixVideo.m4a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->setVideoLayerType(c.shape);
+        ((*screen).*c.run)();
+        EXPECT_TRUE(screen->isBusy());
+        waitUntilDone(*screen);
+        std::string path = FileSystem::joinPath(data, c.file);
+        EXPECT_TRUE(log.contains(std::string("editkit: ") + c.name + " written to " + path)) << path;
+        EXPECT_TRUE(FileSystem::fileExists(path));
+        hostdriving::snapshot(*driver, std::string("editkit-video-") + c.name);
+    }
+    screen->place();
+    EXPECT_TRUE(log.contains("editkit: placed with transform"));
+    EXPECT_TRUE(log.contains("videoCropSize", LogFlagError));
+}
+
+TEST_F(VideoKitScreenTest, AMovieWithoutPicturesIsRefusedByTheEditor) {
+    std::string notes = FileSystem::joinPath(Sandbox::tmpDirectory(), "notes.txt");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(notes, std::string("no movie")));
+    auto screen = open({notes});
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    screen->cut();
+    waitUntilDone(*screen);
+    EXPECT_TRUE(log.contains("editkit: cut wrote nothing"));
+    EXPECT_TRUE(log.contains("VideoEditor: the source has no picture track", LogFlagError));
+}
+
+} // namespace
