@@ -24,19 +24,31 @@ bool isWavLabelCharacter(std::uint8_t c) {
     return c >= ' ' && c <= 'z';
 }
 
-float wavSampleToFloat(const std::uint8_t* at, int width) {
+// One loop per width, so the width is decided once a block rather than once a sample.
+void wavSamplesToFloats(const std::uint8_t* bytes, int samples, int width, float* out) {
     switch (width) {
     case 1:
-        return static_cast<float>(at[0]) * (1.0f / 128) - 1.0f;
+        for (int i = 0; i < samples; ++i) out[i] = static_cast<float>(bytes[i]) * (1.0f / 128) - 1.0f;
+        return;
     case 2:
-        return static_cast<float>(static_cast<std::int16_t>(wavLittleEndian(at, 2))) * (1.0f / 32768);
-    case 3: {
-        // Shifted up and back down so the sign of the top byte spreads.
-        auto value = static_cast<std::int32_t>(wavLittleEndian(at, 3) << 8) >> 8;
-        return static_cast<float>(value) * (1.0f / 8388608);
-    }
+        for (int i = 0; i < samples; ++i, bytes += 2) {
+            auto value = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+            out[i] = static_cast<float>(value) * (1.0f / 32768);
+        }
+        return;
+    case 3:
+        for (int i = 0; i < samples; ++i, bytes += 3) {
+            // Shifted up and back down so the sign of the top byte spreads.
+            auto value = static_cast<std::int32_t>(wavLittleEndian(bytes, 3) << 8) >> 8;
+            out[i] = static_cast<float>(value) * (1.0f / 8388608);
+        }
+        return;
     default:
-        return static_cast<float>(static_cast<std::int32_t>(wavLittleEndian(at, 4))) * (1.0f / 2147483648.0f);
+        for (int i = 0; i < samples; ++i, bytes += 4) {
+            auto value = static_cast<std::int32_t>(wavLittleEndian(bytes, 4));
+            out[i] = static_cast<float>(value) * (1.0f / 2147483648.0f);
+        }
+        return;
     }
 }
 
@@ -158,7 +170,7 @@ int WavInFile::read(float* buffer, int maxElems) {
     std::size_t got = wanted > 0 ? std::fread(bytes, 1, wanted, stream_) : 0;
     dataRead_ += static_cast<std::uint32_t>(got);
     int samples = static_cast<int>(got / static_cast<std::size_t>(width));
-    for (int i = 0; i < samples; ++i) buffer[i] = wavSampleToFloat(bytes + i * width, width);
+    wavSamplesToFloats(bytes, samples, width, buffer);
     return samples;
 }
 

@@ -19,29 +19,38 @@ Int wavScaledSample(float value, float scale, float low, float high) {
     return static_cast<Int>(scaled);
 }
 
-void putWavSample(std::uint8_t* at, float value, int width) {
+// One loop per width, so the width is decided once a block rather than once a sample.
+void putWavSamples(std::uint8_t* at, const float* values, int count, int width) {
     switch (width) {
     case 1:
-        at[0] = std::isnan(value) ? 128 : wavScaledSample<std::uint8_t>(value * 128.0f + 128.0f, 1.0f, 0.0f, 255.0f);
+        for (int i = 0; i < count; ++i) {
+            float v = values[i];
+            at[i] = std::isnan(v) ? 128 : wavScaledSample<std::uint8_t>(v * 128.0f + 128.0f, 1.0f, 0.0f, 255.0f);
+        }
         return;
-    case 2: {
-        auto sample = static_cast<std::uint16_t>(wavScaledSample<std::int16_t>(value, 32768.0f, -32768.0f, 32767.0f));
-        at[0] = static_cast<std::uint8_t>(sample);
-        at[1] = static_cast<std::uint8_t>(sample >> 8);
+    case 2:
+        for (int i = 0; i < count; ++i, at += 2) {
+            auto sample = static_cast<std::uint16_t>(wavScaledSample<std::int16_t>(values[i], 32768.0f, -32768.0f, 32767.0f));
+            at[0] = static_cast<std::uint8_t>(sample);
+            at[1] = static_cast<std::uint8_t>(sample >> 8);
+        }
         return;
-    }
-    case 3: {
-        auto sample = static_cast<std::uint32_t>(wavScaledSample<std::int32_t>(value, 8388608.0f, -8388608.0f, 8388607.0f));
-        for (int i = 0; i < 3; ++i) at[i] = static_cast<std::uint8_t>(sample >> (8 * i));
+    case 3:
+        for (int i = 0; i < count; ++i, at += 3) {
+            auto sample = static_cast<std::uint32_t>(
+                wavScaledSample<std::int32_t>(values[i], 8388608.0f, -8388608.0f, 8388607.0f));
+            for (int b = 0; b < 3; ++b) at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
+        }
         return;
-    }
-    default: {
-        // ±2147483648 clamped in double: 2147483647 is not a float, and full scale must stay in range.
-        double scaled = std::isnan(value) ? 0.0 : std::clamp(double(value * 2147483648.0f), -2147483648.0, 2147483647.0);
-        auto sample = static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled));
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(sample >> (8 * i));
+    default:
+        for (int i = 0; i < count; ++i, at += 4) {
+            // ±2147483648 clamped in double: 2147483647 is not a float, and full scale must stay in range.
+            float v = values[i];
+            double scaled = std::isnan(v) ? 0.0 : std::clamp(double(v * 2147483648.0f), -2147483648.0, 2147483647.0);
+            auto sample = static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled));
+            for (int b = 0; b < 4; ++b) at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
+        }
         return;
-    }
     }
 }
 
@@ -125,7 +134,7 @@ void WavOutFile::write(const float* buffer, int numElems) {
     int width = header_.bitsPerSample / 8;
     if (width < 1 || width > 4) throw std::runtime_error(kWavWriteErrorText);
     std::uint8_t* bytes = getConvBuffer(numElems * width);
-    for (int i = 0; i < numElems; ++i) putWavSample(bytes + i * width, buffer[i], width);
+    putWavSamples(bytes, buffer, numElems, width);
     writeBytes(bytes, static_cast<std::size_t>(numElems) * static_cast<std::size_t>(width));
     bytesWritten_ += static_cast<std::uint64_t>(numElems) * static_cast<std::uint64_t>(width);
 }
