@@ -125,7 +125,7 @@ void VoiceKitScreen::updateFreeLabel() {
     // Whole steps: the sliders' raw values would print long decimals.
     pitchSlider_->setValue(std::round(pitchSlider_->value() * 2) / 2);
     speedSlider_->setValue(std::round(speedSlider_->value() / 5) * 5);
-    freeLabel_->setText(fmt::format("Free: pitch {:+.1f} semitones, speed {:+.0f} %", pitchSlider_->value(),
+    freeLabel_->setText(fmt::format("Free: pitch {:+.1f}, speed {:+.0f} %", pitchSlider_->value(),
                                     speedSlider_->value()));
 }
 
