@@ -311,3 +311,22 @@ TEST(SoundStretchWrapper, StandardStreamsStayOpen) {
     std::fclose(input);
     std::fclose(error);
 }
+
+// Rates the library refuses end the run with its message; beyond any recording's, the header is refused first.
+TEST(SoundStretchWrapper, ExtremeRatesEndTheRunWithAMessage) {
+    TempFolder folder;
+    Data samples = int16Bytes(std::vector<std::int16_t>(4000, 1000));
+    for (int rate : {1, 100, 768000, 768001, 2000000000}) {
+        SCOPED_TRACE(rate);
+        std::string in = folder.write("rate.wav", riff({fmtBlock({1, 2, rate, 16}), block("data", samples)}));
+        auto outcome = runStretch(in, folder.path() + "/out.wav", "-bpm -tempo=50");
+        EXPECT_FALSE(outcome.ok);
+        if (rate > 768000) {
+            EXPECT_EQ(outcome.errorText, "Input file is corrupt or not a WAV file\n");
+        } else {
+            // The library's own words, one line.
+            EXPECT_TRUE(outcome.errorText.ends_with("\n")) << outcome.errorText;
+            EXPECT_EQ(outcome.errorText.find("Working..."), std::string::npos);
+        }
+    }
+}
