@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <soundtouch/SoundTouch.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,17 +130,22 @@ void BM_VoicePresetFfmpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_VoicePresetFfmpeg)->Arg(2)->Arg(6)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peak resident memory of one loop to 10 minutes, in a child process so that nothing else counts.
-double loopPeakMegabytes(const std::string& music, const std::string& output) {
+// The peak resident memory of one loop to 10 minutes, in a child process so that later work does not count:
+// the peak of the child (which starts with what the bench process already holds) and how far one loop raised
+// it (the child's exit status, in megabytes).
+std::pair<double, double> loopPeakMegabytes(const std::string& music, const std::string& output) {
     pid_t child = ::fork();
     if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
         SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(600, music, output);
-        ::_exit(0);
+        ::getrusage(RUSAGE_SELF, &after);
+        ::_exit(int(std::min<long>(255, (after.ru_maxrss - before.ru_maxrss) / 1024)));
     }
     int status = 0;
     rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return {-1, -1};
+    return {double(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? double(WEXITSTATUS(status)) : -1};
 }
 
 void BM_LoopThirtySecondsToTenMinutes(benchmark::State& state) {
@@ -148,7 +154,9 @@ void BM_LoopThirtySecondsToTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(600, music, output);
     }
-    state.counters["peak_MB"] = loopPeakMegabytes(music, output);
+    auto [peak, growth] = loopPeakMegabytes(music, output);
+    state.counters["peak_MB"] = peak;
+    state.counters["loop_raised_peak_MB"] = growth;
     state.counters["output_MB"] = double(std::filesystem::file_size(output)) / 1e6;
 }
 BENCHMARK(BM_LoopThirtySecondsToTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
