@@ -30,7 +30,8 @@ namespace {
 
 const std::string& benchFolder() {
     static const std::string folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("bench-sound-editor-" + std::to_string(::getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("bench-sound-editor-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path.string();
     }();
@@ -47,8 +48,10 @@ std::string writeMusic(const std::string& name, int seconds) {
     for (int i = 0; i < rate * seconds; ++i) {
         double t = double(i) / rate;
         double tremolo = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 3 * t);
-        double left = 0.2 * (std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 277.2 * t));
-        double right = 0.2 * (std::sin(2 * std::numbers::pi * 330 * t) + std::sin(2 * std::numbers::pi * 440 * t));
+        double left =
+            0.2 * (std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 277.2 * t));
+        double right =
+            0.2 * (std::sin(2 * std::numbers::pi * 330 * t) + std::sin(2 * std::numbers::pi * 440 * t));
         samples.push_back(float(left * tremolo));
         samples.push_back(float(right * tremolo));
     }
@@ -66,10 +69,12 @@ const std::string& sixtySeconds() {
 void BM_VoicePresetRun(benchmark::State& state) {
     int preset = int(state.range(0));
     std::string output = benchFolder() + "/SoundEffect.wav";
-    auto arguments = SoundStretchWrapper::argumentVector(sixtySeconds(), output, SoundEditor::presetSwitches(preset));
+    auto arguments =
+        SoundStretchWrapper::argumentVector(sixtySeconds(), output, SoundEditor::presetSwitches(preset));
     std::FILE* quiet = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        if (!SoundStretchWrapper::run(arguments, {stdin, stdout, quiet})) state.SkipWithError("the run failed");
+        if (!SoundStretchWrapper::run(arguments, {stdin, stdout, quiet}))
+            state.SkipWithError("the run failed");
     }
     std::fclose(quiet);
 }
@@ -99,7 +104,8 @@ void BM_VoicePresetBareLibrary(benchmark::State& state) {
         processor.setSetting(SETTING_OVERLAP_MS, 8);
         std::size_t out = 0;
         auto drain = [&] {
-            while (unsigned got = processor.receiveSamples(received.data(), unsigned(frames))) out += got;
+            while (unsigned got = processor.receiveSamples(received.data(), unsigned(frames)))
+                out += got;
         };
         for (std::size_t at = 0; at < input.size(); at += std::size_t(SoundStretchWrapper::BUFF_SIZE)) {
             std::size_t n = std::min(input.size() - at, std::size_t(SoundStretchWrapper::BUFF_SIZE));
@@ -114,16 +120,22 @@ void BM_VoicePresetBareLibrary(benchmark::State& state) {
 BENCHMARK(BM_VoicePresetBareLibrary)->Arg(2)->Arg(6)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VoicePresetFfmpeg(benchmark::State& state) {
-    // The same changes as ffmpeg filters: pitch by a faster rate then the tempo back, tempo alone, rate alone.
-    static const char* filters[] = {"", "", "asetrate=44100*1.4983,aresample=44100,atempo=0.66742", "asetrate=66150,aresample=44100",
-                                    "", "", "atempo=1.7"};
+    // The same changes as ffmpeg filters: pitch by a faster rate then the tempo back, tempo alone, rate
+    // alone.
+    static const char* filters[] = {"",
+                                    "",
+                                    "asetrate=44100*1.4983,aresample=44100,atempo=0.66742",
+                                    "asetrate=66150,aresample=44100",
+                                    "",
+                                    "",
+                                    "atempo=1.7"};
     int preset = int(state.range(0));
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
         state.SkipWithError("no ffmpeg command");
         return;
     }
-    std::string command = "ffmpeg -nostdin -v error -y -i '" + sixtySeconds() + "' -af '" + filters[preset] + "' '" +
-                          benchFolder() + "/ffmpeg.wav'";
+    std::string command = "ffmpeg -nostdin -v error -y -i '" + sixtySeconds() + "' -af '" + filters[preset] +
+                          "' '" + benchFolder() + "/ffmpeg.wav'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
     }

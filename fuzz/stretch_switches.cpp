@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string param(reinterpret_cast<const char*>(data), size);
     try {
-        auto switches = StretchSwitches::parse(SoundStretchWrapper::argumentVector("in.wav", "out.wav", param));
+        auto switches =
+            StretchSwitches::parse(SoundStretchWrapper::argumentVector("in.wav", "out.wav", param));
         if (!(switches.tempoDelta >= -95 && switches.tempoDelta <= 5000) ||
             !(switches.rateDelta >= -95 && switches.rateDelta <= 5000) ||
             !(switches.pitchDelta >= -60 && switches.pitchDelta <= 60))

@@ -24,7 +24,7 @@
 namespace {
 
 const char* const kVoicePresetTitles[] = {
-    "1  Pitch 2 semitones down", "2  Pitch 7 semitones up", "3  Rate +50 %",   "4  Pitch 11 semitones up",
+    "1  Pitch 2 semitones down", "2  Pitch 7 semitones up", "3  Rate +50 %",  "4  Pitch 11 semitones up",
     "5  Pitch 6 semitones down", "6  Tempo +70 %",          "7  Tempo -50 %",
 };
 
@@ -68,7 +68,8 @@ void VoiceKitScreen::viewDidLoad() {
     title->setTextAlignment(NSTextAlignment::Center);
     view()->addSubview(title);
 
-    // Eight rows of buttons share what the title and the free controls below leave (272 points), up to 40 each.
+    // Eight rows of buttons share what the title and the free controls below leave (272 points), up to 40
+    // each.
     const CGFloat left = 24, rowWidth = width - 48;
     const CGFloat rowHeight = std::min<CGFloat>(40, (bounds.size.height - 272) / 8 - 4);
     CGFloat y = 72;
@@ -100,7 +101,8 @@ void VoiceKitScreen::viewDidLoad() {
     }
     updateFreeLabel();
     y += 44;
-    addButton("Play free pitch and speed", CGRectMake(left, y, rowWidth, rowHeight), [this] { playChange(0); });
+    addButton("Play free pitch and speed", CGRectMake(left, y, rowWidth, rowHeight),
+              [this] { playChange(0); });
     y += rowHeight + 16;
 
     statusLabel_ = UILabel::create(CGRectMake(left, y, rowWidth, 48));
@@ -125,8 +127,8 @@ void VoiceKitScreen::updateFreeLabel() {
     // Whole steps: the sliders' raw values would print long decimals.
     pitchSlider_->setValue(std::round(pitchSlider_->value() * 2) / 2);
     speedSlider_->setValue(std::round(speedSlider_->value() / 5) * 5);
-    freeLabel_->setText(fmt::format("Free: pitch {:+.1f}, speed {:+.0f} %", pitchSlider_->value(),
-                                    speedSlider_->value()));
+    freeLabel_->setText(
+        fmt::format("Free: pitch {:+.1f}, speed {:+.0f} %", pitchSlider_->value(), speedSlider_->value()));
 }
 
 void VoiceKitScreen::playSample() {

@@ -43,7 +43,8 @@ protected:
             auto button = std::dynamic_pointer_cast<UIButton>(view);
             if (!button || button->currentTitle() != title) continue;
             CGRect bounds = button->bounds();
-            driver->tap(button->convertPointToWindow(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds))));
+            driver->tap(
+                button->convertPointToWindow(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds))));
             driver->step(1);
             return;
         }

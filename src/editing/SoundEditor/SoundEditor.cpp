@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kLoopErrorLine = "error merging wav sources for now just error out of sound mixing.";
 
-std::optional<std::string> runVoiceChange(const std::string& originVoice, const std::optional<std::string>& switches) {
+std::optional<std::string> runVoiceChange(const std::string& originVoice,
+                                          const std::optional<std::string>& switches) {
     std::string output = FileSystem::joinPath(Sandbox::tmpDirectory(), SoundEditor::kVoiceChangeFileName);
     if (!SoundStretchWrapper().processOriginalAudio(originVoice, output, switches)) {
         TLOG_ERROR("SoundEditor: the voice change of {} failed (see the standard error stream)", originVoice);
@@ -25,7 +26,8 @@ std::optional<std::string> runVoiceChange(const std::string& originVoice, const 
 }
 
 void putLoopNumber(std::uint8_t* at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < size; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The looper's 46-byte header for samples of `sampleLength` bytes, in the music's own format (44,100 Hz,
@@ -78,34 +80,45 @@ std::uint64_t loopCopies(std::uint64_t loopLength, std::uint64_t wanted) {
 
 std::optional<std::string> SoundEditor::presetSwitches(int changeType) {
     switch (changeType) {
-    case 1: return "-pitch=-2 -speech";
-    case 2: return "-pitch=+7 -speech";
-    case 3: return "-rate=+50 -speech";
-    case 4: return "-pitch=+11 -speech";
-    case 5: return "-pitch=-6 -speech";
-    case 6: return "-tempo=+70 -speech";
-    case 7: return "-tempo=-50 -speech";
-    default: return std::nullopt;
+    case 1:
+        return "-pitch=-2 -speech";
+    case 2:
+        return "-pitch=+7 -speech";
+    case 3:
+        return "-rate=+50 -speech";
+    case 4:
+        return "-pitch=+11 -speech";
+    case 5:
+        return "-pitch=-6 -speech";
+    case 6:
+        return "-tempo=+70 -speech";
+    case 7:
+        return "-tempo=-50 -speech";
+    default:
+        return std::nullopt;
     }
 }
 
 std::string SoundEditor::freeSwitches(float pitchValue, float speedValue) {
     const char* tempoPrefix = speedValue > 0 ? "-tempo=+" : "-tempo=";
     const char* pitchPrefix = pitchValue > 0 ? "-pitch=+" : "-pitch=";
-    return fmt::format("{}{:f} {}{:f} -speech", tempoPrefix, double(speedValue), pitchPrefix, double(pitchValue));
+    return fmt::format("{}{:f} {}{:f} -speech", tempoPrefix, double(speedValue), pitchPrefix,
+                       double(pitchValue));
 }
 
-std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice, int changeType) {
+std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                   int changeType) {
     Log::systemLog("fileUrl = " + originVoice);
     return runVoiceChange(originVoice, presetSwitches(changeType));
 }
 
-std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice, float pitchValue) {
+std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                   float pitchValue) {
     return voiceChangeWithOriginVoice(originVoice, pitchValue, 0.0f);
 }
 
-std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice, float pitchValue,
-                                                                   float speedValue) {
+std::optional<std::string> SoundEditor::voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                   float pitchValue, float speedValue) {
     return runVoiceChange(originVoice, freeSwitches(pitchValue, speedValue));
 }
 
@@ -130,8 +143,9 @@ void SoundEditor::getRunloopBackgroundMusicWithOriginMusic(const std::string& or
         }
         Wide wanted = (originSpan + origin->bytesPerSecond() - 1) / origin->bytesPerSecond();
         Wide passes = (wanted + music->sampleLength - 1) / music->sampleLength;
-        copies = passes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                                     : static_cast<std::uint64_t>(passes);
+        copies = passes > std::numeric_limits<std::uint32_t>::max()
+                     ? std::numeric_limits<std::uint32_t>::max()
+                     : static_cast<std::uint64_t>(passes);
     }
     writeLoopedMusic(*music, copies, loopBackgroundMusic);
 }
@@ -140,7 +154,8 @@ void SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(std::int64_
                                                                      const std::string& backgroundMusic,
                                                                      const std::string& loopBackgroundMusic) {
     auto music = WavLoopSource::fromFile(backgroundMusic);
-    std::int64_t duration = music ? static_cast<std::int64_t>(music->sampleLength / music->bytesPerSecond()) : 0;
+    std::int64_t duration =
+        music ? static_cast<std::int64_t>(music->sampleLength / music->bytesPerSecond()) : 0;
     if (seconds < 1 || duration < 1) {
         Log::systemLog(kLoopErrorLine);
         return;
@@ -153,5 +168,6 @@ void SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(std::int64_
         copies = loopCopies(music->sampleLength, static_cast<std::uint64_t>(target));
     }
     bool written = writeLoopedMusic(*music, copies, loopBackgroundMusic);
-    Log::systemLog(fmt::format("Create Merge Background Music To {} {}", loopBackgroundMusic, written ? "OK" : "Fail"));
+    Log::systemLog(
+        fmt::format("Create Merge Background Music To {} {}", loopBackgroundMusic, written ? "OK" : "Fail"));
 }

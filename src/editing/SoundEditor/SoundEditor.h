@@ -25,12 +25,14 @@ public:
 
     // One of the seven preset voices (1 … 7; any other type asks for no change). The output URL, or nullopt
     // when the time-stretch run failed (its message is on the standard error stream).
-    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice, int changeType);
+    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                 int changeType);
     // Pitch in semitones (-60 … 60) at speed 0.
-    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice, float pitchValue);
+    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                 float pitchValue);
     // Pitch in semitones (-60 … 60) and speed as a tempo change in percent (-95 … 5000).
-    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice, float pitchValue,
-                                                                 float speedValue);
+    static std::optional<std::string> voiceChangeWithOriginVoice(const std::string& originVoice,
+                                                                 float pitchValue, float speedValue);
 
     // Loops the background music until it lasts as long as the origin music, then writes it to the loop URL.
     static void getRunloopBackgroundMusicWithOriginMusic(const std::string& originMusic,

@@ -26,7 +26,8 @@ std::optional<WavLoopSource> WavLoopSource::fromBytes(Data bytes) {
         return std::nullopt;
     }
     int width = source.bitsPerSample / 8;
-    if (source.channels < 1 || source.sampleRate < 1 || width < 1 || width > 4 || source.bitsPerSample % 8 != 0)
+    if (source.channels < 1 || source.sampleRate < 1 || width < 1 || width > 4 ||
+        source.bitsPerSample % 8 != 0)
         return std::nullopt;
     // The looper's own files: the data length is followed by two zero bytes, then exactly that many samples.
     if (source.sampleOffset == 44 && bytes.size() == SoundEditor::kLoopHeaderSize + dataLength &&

@@ -21,13 +21,15 @@ const std::string kLoopError = "error merging wav sources for now just error out
 // Sample bytes whose every 4-byte frame differs from its neighbours, so a shifted loop shows.
 Data countingFrames(std::size_t bytes) {
     Data out(bytes);
-    for (std::size_t i = 0; i < bytes; ++i) out[i] = std::uint8_t((i / 4 * 7 + i % 4) & 0xff);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t((i / 4 * 7 + i % 4) & 0xff);
     return out;
 }
 
 Data repeated(const Data& loop, int times) {
     Data out;
-    for (int i = 0; i < times; ++i) out.insert(out.end(), loop.begin(), loop.end());
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), loop.begin(), loop.end());
     return out;
 }
 
@@ -49,9 +51,10 @@ protected:
 
 TEST(SoundEditorSwitches, PresetsAndFreeStrings) {
     const std::pair<int, std::optional<std::string>> presets[] = {
-        {1, "-pitch=-2 -speech"},  {2, "-pitch=+7 -speech"}, {3, "-rate=+50 -speech"}, {4, "-pitch=+11 -speech"},
-        {5, "-pitch=-6 -speech"},  {6, "-tempo=+70 -speech"}, {7, "-tempo=-50 -speech"}, {0, std::nullopt},
-        {8, std::nullopt},         {-1, std::nullopt},
+        {1, "-pitch=-2 -speech"},  {2, "-pitch=+7 -speech"}, {3, "-rate=+50 -speech"},
+        {4, "-pitch=+11 -speech"}, {5, "-pitch=-6 -speech"}, {6, "-tempo=+70 -speech"},
+        {7, "-tempo=-50 -speech"}, {0, std::nullopt},        {8, std::nullopt},
+        {-1, std::nullopt},
     };
     for (const auto& [type, switches] : presets) {
         SCOPED_TRACE(type);
@@ -81,7 +84,8 @@ TEST_F(SoundEditorTest, VoiceChangeAnswersTheOutputOnlyWhenTheRunSucceeds) {
 
     // The file of the earlier call is still there, but a failed run answers no URL.
     EXPECT_EQ(SoundEditor::voiceChangeWithOriginVoice(folder.path() + "/missing.wav", 2), std::nullopt);
-    EXPECT_EQ(SoundEditor::voiceChangeWithOriginVoice(folder.write("bad.wav", std::string("RIFF")), 1.0f), std::nullopt);
+    EXPECT_EQ(SoundEditor::voiceChangeWithOriginVoice(folder.write("bad.wav", std::string("RIFF")), 1.0f),
+              std::nullopt);
     EXPECT_TRUE(FileSystem::fileExists(expected));
 }
 
@@ -134,21 +138,30 @@ TEST_F(SoundEditorTest, ShortFilesAndNoSecondsOnlyLog) {
     header.resize(46);
     std::string tiny = folder.write("tiny.wav", header);
     std::string music = folder.write("music.wav", loopLayout(countingFrames(176400 * 2)));
-    std::string empty = folder.write("empty.wav", riff({fmtBlock({}), block("data", {}), block("LIST", Data(40, 'x'))}));
+    std::string empty =
+        folder.write("empty.wav", riff({fmtBlock({}), block("data", {}), block("LIST", Data(40, 'x'))}));
     std::string notWav = folder.write("text.wav", std::string(100, 'x'));
     struct Case {
         const char* name;
         std::function<void()> call;
     };
     const Case cases[] = {
-        {"46-byte reference", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(tiny, music, loopOut()); }},
-        {"46-byte music", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(music, tiny, loopOut()); }},
-        {"music without samples", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(music, empty, loopOut()); }},
-        {"not a WAV file", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(notWav, music, loopOut()); }},
-        {"0 seconds", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(0, music, loopOut()); }},
-        {"music under a second", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(5, tiny, loopOut()); }},
-        {"seconds without samples", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(5, empty, loopOut()); }},
-        {"beyond 4 GB", [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(100'000, music, loopOut()); }},
+        {"46-byte reference",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(tiny, music, loopOut()); }},
+        {"46-byte music",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(music, tiny, loopOut()); }},
+        {"music without samples",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(music, empty, loopOut()); }},
+        {"not a WAV file",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusic(notWav, music, loopOut()); }},
+        {"0 seconds",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(0, music, loopOut()); }},
+        {"music under a second",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(5, tiny, loopOut()); }},
+        {"seconds without samples",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(5, empty, loopOut()); }},
+        {"beyond 4 GB",
+         [&] { SoundEditor::getRunloopBackgroundMusicWithOriginMusicTimeLength(100'000, music, loopOut()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +174,8 @@ TEST_F(SoundEditorTest, ShortFilesAndNoSecondsOnlyLog) {
 
 TEST_F(SoundEditorTest, OtherHeaderSizesLoopOnFrameBoundaries) {
     std::vector<std::int16_t> frames;
-    for (int i = 0; i < 44100 * 2; ++i) frames.push_back(std::int16_t(i * 3));
+    for (int i = 0; i < 44100 * 2; ++i)
+        frames.push_back(std::int16_t(i * 3));
     Data samples = int16Bytes(frames);
     std::string reference = folder.write("reference.wav", loopLayout(Data(samples.size() * 2 + 8, 0)));
     struct Case {
@@ -176,7 +190,8 @@ TEST_F(SoundEditorTest, OtherHeaderSizesLoopOnFrameBoundaries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SoundEditor::getRunloopBackgroundMusicWithOriginMusic(reference, folder.write("music.wav", c.file), loopOut());
+        SoundEditor::getRunloopBackgroundMusicWithOriginMusic(reference, folder.write("music.wav", c.file),
+                                                              loopOut());
         auto out = FileSystem::readFile(loopOut()).value();
         EXPECT_EQ(tail(out, 46), repeated(samples, 3));
         EXPECT_EQ(readLE(out, 40), samples.size() * 3);

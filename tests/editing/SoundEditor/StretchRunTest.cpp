@@ -24,7 +24,8 @@ struct Outcome {
     std::string errorText;
 };
 
-Outcome runStretch(const std::string& input, const std::string& output, const std::optional<std::string>& param) {
+Outcome runStretch(const std::string& input, const std::string& output,
+                   const std::optional<std::string>& param) {
     std::FILE* error = std::tmpfile();
     Outcome outcome;
     outcome.ok = SoundStretchWrapper::run(SoundStretchWrapper::argumentVector(input, output, param),
@@ -32,7 +33,8 @@ Outcome runStretch(const std::string& input, const std::string& output, const st
     std::rewind(error);
     char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, error)) > 0) outcome.errorText.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, error)) > 0)
+        outcome.errorText.append(chunk, n);
     std::fclose(error);
     return outcome;
 }
@@ -40,8 +42,8 @@ Outcome runStretch(const std::string& input, const std::string& output, const st
 std::string processingHead(const char* tempo, const char* pitch, const char* rate) {
     return std::string("Uses 32bit floating point sample type in processing.\n\n"
                        "Processing the file with the following changes:\n") +
-           "  tempo change = " + tempo + " %\n  pitch change = " + pitch + " semitones\n  rate change  = " + rate +
-           " %\n\nWorking...";
+           "  tempo change = " + tempo + " %\n  pitch change = " + pitch +
+           " semitones\n  rate change  = " + rate + " %\n\nWorking...";
 }
 
 std::string processingText(const char* tempo, const char* pitch, const char* rate) {
@@ -124,7 +126,8 @@ TEST(StretchSwitches, ParseAndClamp) {
 }
 
 TEST(StretchSwitches, ArgumentVectorSplitsAtEverySingleBlank) {
-    EXPECT_EQ(SoundStretchWrapper::argumentVector("a", "b", std::nullopt), (std::vector<std::string>{"soundstretch", "a", "b"}));
+    EXPECT_EQ(SoundStretchWrapper::argumentVector("a", "b", std::nullopt),
+              (std::vector<std::string>{"soundstretch", "a", "b"}));
     EXPECT_EQ(SoundStretchWrapper::argumentVector("a", "b", "-x  -y"),
               (std::vector<std::string>{"soundstretch", "a", "b", "-x", "", "-y"}));
 }
@@ -162,7 +165,8 @@ TEST(SoundStretchWrapper, ErrorTranscripts) {
     std::fclose(error);
 
     auto missing = runStretch(folder.path() + "/none.wav", out, std::nullopt);
-    EXPECT_EQ(missing.errorText, "Error : Unable to open file \"" + folder.path() + "/none.wav\" for reading.\n");
+    EXPECT_EQ(missing.errorText,
+              "Error : Unable to open file \"" + folder.path() + "/none.wav\" for reading.\n");
 }
 
 TEST(SoundStretchWrapper, RunTranscripts) {
@@ -191,7 +195,8 @@ TEST(SoundStretchWrapper, RunTranscripts) {
     std::filesystem::remove(out);
     auto outcome = runStretch(tone, "-speech", std::nullopt);
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.errorText, kSpeechText + "Warning: output file name missing, won't output anything.\n\nDone!\n");
+    EXPECT_EQ(outcome.errorText,
+              kSpeechText + "Warning: output file name missing, won't output anything.\n\nDone!\n");
     EXPECT_FALSE(FileSystem::fileExists("-speech"));
 }
 
@@ -211,8 +216,8 @@ TEST(SoundStretchWrapper, BadInputsFailAsCorruptAndCloseTheOutput) {
         {"no rate", riff({fmtBlock({1, 1, 0, 16}), block("data", samples)}),
          "Input file is corrupt or not a WAV file\n", false},
         {"4-bit width", riff({fmtBlock({1, 1, 8000, 4}), block("data", samples)}),
-         processingHead("+0", "+0", "+0") +
-             "\nOnly 8/16/24/32 bit sample WAV files supported. Can't open WAV file with 4 bit sample format. \n",
+         processingHead("+0", "+0", "+0") + "\nOnly 8/16/24/32 bit sample WAV files supported. Can't open "
+                                            "WAV file with 4 bit sample format. \n",
          true},
     };
     for (const auto& c : cases) {
@@ -234,7 +239,8 @@ TEST(SoundStretchWrapper, ChannelCountsThatDoNotDivideTheBlockKeepWholeFrames) {
     // 9 channels: 6720 is no multiple of 9. Channel k holds the constant k / 16 in every frame.
     std::vector<std::int16_t> frames;
     for (int f = 0; f < 3000; ++f)
-        for (int k = 0; k < 9; ++k) frames.push_back(std::int16_t(k * 2048));
+        for (int k = 0; k < 9; ++k)
+            frames.push_back(std::int16_t(k * 2048));
     Data file = riff({fmtBlock({1, 9, 8000, 16}), block("data", int16Bytes(frames))});
     std::string out = folder.path() + "/out.wav";
     auto outcome = runStretch(folder.write("nine.wav", file), out, "-bpm");
@@ -312,7 +318,8 @@ TEST(SoundStretchWrapper, StandardStreamsStayOpen) {
     std::fclose(error);
 }
 
-// Rates the library refuses end the run with its message; beyond any recording's, the header is refused first.
+// Rates the library refuses end the run with its message; beyond any recording's, the header is refused
+// first.
 TEST(SoundStretchWrapper, ExtremeRatesEndTheRunWithAMessage) {
     TempFolder folder;
     Data samples = int16Bytes(std::vector<std::int16_t>(4000, 1000));

@@ -54,16 +54,19 @@ inline Data riff(const std::vector<Data>& blocks) {
     Data out;
     putTag(out, "RIFF");
     std::size_t length = 4;
-    for (const auto& b : blocks) length += b.size();
+    for (const auto& b : blocks)
+        length += b.size();
     putLE(out, std::uint32_t(length), 4);
     putTag(out, "WAVE");
-    for (const auto& b : blocks) out.insert(out.end(), b.begin(), b.end());
+    for (const auto& b : blocks)
+        out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 
 inline Data int16Bytes(const std::vector<std::int16_t>& samples) {
     Data out;
-    for (auto s : samples) putLE(out, std::uint16_t(s), 2);
+    for (auto s : samples)
+        putLE(out, std::uint16_t(s), 2);
     return out;
 }
 
@@ -76,13 +79,15 @@ inline Data loopLayout(const Data& samples, const Format& format = {}) {
     out.push_back(0);
     out.insert(out.end(), samples.begin(), samples.end());
     std::uint32_t length = std::uint32_t(out.size() - 8);
-    for (int i = 0; i < 4; ++i) out[4 + i] = std::uint8_t(length >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = std::uint8_t(length >> (8 * i));
     return out;
 }
 
 inline std::uint32_t readLE(const Data& bytes, std::size_t offset, int size = 4) {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes.at(offset + std::size_t(i));
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | bytes.at(offset + std::size_t(i));
     return value;
 }
 

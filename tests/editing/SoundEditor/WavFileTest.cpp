@@ -18,8 +18,7 @@ namespace {
 const std::string kCorrupt = "Input file is corrupt or not a WAV file";
 
 // The message of the error `action` raises, or "" when it raises none.
-template <typename Action>
-std::string errorOf(Action action) {
+template <typename Action> std::string errorOf(Action action) {
     try {
         action();
     } catch (const std::runtime_error& error) {
@@ -48,8 +47,8 @@ TEST(WavInFile, HeadersReadOrFailByTheirBlocks) {
     struct Case {
         const char* name;
         Data file;
-        std::string openError;  // "" when the headers read
-        std::string readError;  // "" when the samples read
+        std::string openError; // "" when the headers read
+        std::string readError; // "" when the samples read
         std::vector<float> samples;
     };
     Format mono{1, 1, 8000, 16};
@@ -58,17 +57,32 @@ TEST(WavInFile, HeadersReadOrFailByTheirBlocks) {
     const Case cases[] = {
         {"plain", riff({fmtBlock(mono), block("data", kThreeSamples)}), "", "", expected},
         {"LIST before fmt and a fact block",
-         riff({block("LIST", Data(10, 'x')), fmtBlock(mono), block("fact", {3, 0, 0, 0}), block("data", kThreeSamples)}),
+         riff({block("LIST", Data(10, 'x')), fmtBlock(mono), block("fact", {3, 0, 0, 0}),
+               block("data", kThreeSamples)}),
          "", "", expected},
         {"fmt of 18 skips 2", riff({longerFormat, block("data", kThreeSamples)}), "", "", expected},
-        {"fmt of 14 leaves 0 bits", riff({fmtBlock(mono, 14), block("data", kThreeSamples)}), "",
-         "\nOnly 8/16/24/32 bit sample WAV files supported. Can't open WAV file with 0 bit sample format. ", {}},
+        {"fmt of 14 leaves 0 bits",
+         riff({fmtBlock(mono, 14), block("data", kThreeSamples)}),
+         "",
+         "\nOnly 8/16/24/32 bit sample WAV files supported. Can't open WAV file with 0 bit sample format. ",
+         {}},
         {"short data block delivers what it announces",
-         riff({fmtBlock(mono), block("data", kThreeSamples, 4)}), "", "", {0.5f, -0.5f}},
+         riff({fmtBlock(mono), block("data", kThreeSamples, 4)}),
+         "",
+         "",
+         {0.5f, -0.5f}},
         {"data length past the end reads to the end",
          riff({fmtBlock(mono), block("data", kThreeSamples, 1000)}), "", "", expected},
-        {"label with {", riff({block("{ST", Data(4, 0)), fmtBlock(mono), block("data", kThreeSamples)}), kCorrupt, "", {}},
-        {"block longer than the file", riff({fmtBlock(mono), block("LIST", Data(4, 0), 4000)}), kCorrupt, "", {}},
+        {"label with {",
+         riff({block("{ST", Data(4, 0)), fmtBlock(mono), block("data", kThreeSamples)}),
+         kCorrupt,
+         "",
+         {}},
+        {"block longer than the file",
+         riff({fmtBlock(mono), block("LIST", Data(4, 0), 4000)}),
+         kCorrupt,
+         "",
+         {}},
         {"no fmt block", riff({block("data", kThreeSamples)}), kCorrupt, "", {}},
         {"fmt without data", riff({fmtBlock(mono)}), kCorrupt, "", {}},
         {"not RIFF", Data{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, kCorrupt, "", {}},
@@ -90,7 +104,8 @@ TEST(WavInFile, HeadersReadOrFailByTheirBlocks) {
 TEST(WavInFile, OpeningErrorsNameWhatFailed) {
     EXPECT_EQ(errorOf([] { WavInFile in("/nonexistent/a.wav"); }),
               "Error : Unable to open file \"/nonexistent/a.wav\" for reading.");
-    EXPECT_EQ(errorOf([] { WavInFile in(nullptr, false); }), "Error : Unable to access input stream for reading");
+    EXPECT_EQ(errorOf([] { WavInFile in(nullptr, false); }),
+              "Error : Unable to access input stream for reading");
     TempFolder folder;
     EXPECT_EQ(errorOf([&] { WavOutFile out(folder.path() + "/missing/out.wav", 8000, 16, 1); }),
               "Error : Unable to open file \"" + folder.path() + "/missing/out.wav\" for writing.");
@@ -113,7 +128,8 @@ TEST(WavInFile, ConvertsEachWidthToFloats) {
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
-        WavInFile in(folder.write("w.wav", riff({fmtBlock({1, 1, 8000, c.bits}), block("data", c.sampleBytes)})));
+        WavInFile in(
+            folder.write("w.wav", riff({fmtBlock({1, 1, 8000, c.bits}), block("data", c.sampleBytes)})));
         EXPECT_EQ(readAll(in), c.samples);
     }
 }

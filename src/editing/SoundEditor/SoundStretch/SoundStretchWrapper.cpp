@@ -128,7 +128,8 @@ void processStretch(StretchRun& run) {
 
 } // namespace
 
-bool SoundStretchWrapper::processOriginalAudio(const std::string& originalPath, const std::string& modifiedPath,
+bool SoundStretchWrapper::processOriginalAudio(const std::string& originalPath,
+                                               const std::string& modifiedPath,
                                                const std::optional<std::string>& param) {
     return run(argumentVector(originalPath, modifiedPath, param), Streams());
 }
@@ -141,7 +142,8 @@ std::vector<std::string> SoundStretchWrapper::argumentVector(const std::string& 
     std::size_t start = 0;
     for (;;) {
         auto blank = param->find(' ', start);
-        arguments.push_back(param->substr(start, blank == std::string::npos ? std::string::npos : blank - start));
+        arguments.push_back(
+            param->substr(start, blank == std::string::npos ? std::string::npos : blank - start));
         if (blank == std::string::npos) return arguments;
         start = blank + 1;
     }

@@ -30,7 +30,8 @@ public:
                               const std::optional<std::string>& param);
 
     // "soundstretch", the input, the output, then the switch string split at every single blank.
-    static std::vector<std::string> argumentVector(const std::string& originalPath, const std::string& modifiedPath,
+    static std::vector<std::string> argumentVector(const std::string& originalPath,
+                                                   const std::string& modifiedPath,
                                                    const std::optional<std::string>& param);
     static bool run(const std::vector<std::string>& arguments, const Streams& streams);
 };

@@ -15,12 +15,14 @@ const std::string kStretchHelloText =
 // Only decimal text reaches strtod, so "inf", "nan" and hexadecimal read as no number too.
 float stretchSwitchNumber(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     std::size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
     auto takeDigits = [&] {
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++digits;
     };
     takeDigits();
     if (i < text.size() && text[i] == '.') {
@@ -32,7 +34,8 @@ float stretchSwitchNumber(const std::string& text) {
         std::size_t mark = i++;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponentStart = i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
         if (i == exponentStart) i = mark;
     }
     double value = std::strtod(text.substr(start, i - start).c_str(), nullptr);
@@ -41,7 +44,8 @@ float stretchSwitchNumber(const std::string& text) {
 }
 
 [[noreturn]] void illegalStretchSwitch(const std::string& switchText) {
-    throw std::runtime_error("ERROR : Illegal parameter \"" + switchText + "\".\n\n" + StretchSwitches::usage());
+    throw std::runtime_error("ERROR : Illegal parameter \"" + switchText + "\".\n\n" +
+                             StretchSwitches::usage());
 }
 
 // The value after the first "="; a switch that needs one and has none is illegal.
@@ -53,12 +57,15 @@ float stretchSwitchValue(const std::string& switchText) {
 
 void parseStretchSwitch(StretchSwitches& switches, const std::string& switchText) {
     if (switchText.empty() || switchText[0] != '-') illegalStretchSwitch(switchText);
-    char letter = switchText.size() > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(switchText[1]))) : 0;
+    char letter = switchText.size() > 1
+                      ? static_cast<char>(std::tolower(static_cast<unsigned char>(switchText[1])))
+                      : 0;
     switch (letter) {
     case 'b': {
         switches.detectBPM = true;
         auto equals = switchText.find('=');
-        switches.goalBPM = equals == std::string::npos ? 0 : stretchSwitchNumber(switchText.substr(equals + 1));
+        switches.goalBPM =
+            equals == std::string::npos ? 0 : stretchSwitchNumber(switchText.substr(equals + 1));
         return;
     }
     case 'l':
@@ -105,7 +112,8 @@ StretchSwitches StretchSwitches::parse(const std::vector<std::string>& arguments
     } else {
         switches.outFileName = arguments[2];
     }
-    for (std::size_t i = first; i < arguments.size(); ++i) parseStretchSwitch(switches, arguments[i]);
+    for (std::size_t i = first; i < arguments.size(); ++i)
+        parseStretchSwitch(switches, arguments[i]);
     switches.tempoDelta = std::clamp(switches.tempoDelta, -95.0f, 5000.0f);
     switches.pitchDelta = std::clamp(switches.pitchDelta, -60.0f, 60.0f);
     switches.rateDelta = std::clamp(switches.rateDelta, -95.0f, 5000.0f);
@@ -139,9 +147,12 @@ const std::string& StretchSwitches::licenseText() {
         "========\n"
         "\n"
         "The time-stretch processing uses the SoundTouch audio processing library, which is free software\n"
-        "distributed under the GNU Lesser General Public License, version 2.1 (LGPL 2.1). You may redistribute\n"
-        "and/or modify the library under those terms. It is distributed in the hope that it will be useful, but\n"
-        "WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR\n"
+        "distributed under the GNU Lesser General Public License, version 2.1 (LGPL 2.1). You may "
+        "redistribute\n"
+        "and/or modify the library under those terms. It is distributed in the hope that it will be useful, "
+        "but\n"
+        "WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A "
+        "PARTICULAR\n"
         "PURPOSE. See the GNU Lesser General Public License version 2.1 for more details.\n";
     return text;
 }

@@ -9,7 +9,8 @@ void putWavLabel(std::uint8_t* at, const char* label) {
 }
 
 void putWavLittleEndian(std::uint8_t* at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < size; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 } // namespace

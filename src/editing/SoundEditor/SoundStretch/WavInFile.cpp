@@ -16,7 +16,8 @@ struct WavHeaderShort {};
 
 std::uint32_t wavLittleEndian(const std::uint8_t* at, int size) {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | at[i];
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | at[i];
     return value;
 }
 
@@ -28,7 +29,8 @@ bool isWavLabelCharacter(std::uint8_t c) {
 void wavSamplesToFloats(const std::uint8_t* bytes, int samples, int width, float* out) {
     switch (width) {
     case 1:
-        for (int i = 0; i < samples; ++i) out[i] = static_cast<float>(bytes[i]) * (1.0f / 128) - 1.0f;
+        for (int i = 0; i < samples; ++i)
+            out[i] = static_cast<float>(bytes[i]) * (1.0f / 128) - 1.0f;
         return;
     case 2:
         for (int i = 0; i < samples; ++i, bytes += 2) {
@@ -164,8 +166,8 @@ int WavInFile::read(float* buffer, int maxElems) {
     // The buffer's size is an int: one read takes at most this many bytes.
     constexpr std::uint64_t kWavMaxReadBytes = 1u << 30;
     std::uint64_t left = std::min<std::uint64_t>(header_.dataLength - dataRead_, kWavMaxReadBytes);
-    auto wanted = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(maxElems) * static_cast<std::uint64_t>(width), left));
+    auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(maxElems) * static_cast<std::uint64_t>(width), left));
     std::uint8_t* bytes = getConvBuffer(static_cast<int>(wanted));
     std::size_t got = wanted > 0 ? std::fread(bytes, 1, wanted, stream_) : 0;
     dataRead_ += static_cast<std::uint32_t>(got);

@@ -12,8 +12,7 @@ namespace {
 constexpr const char* kWavWriteErrorText = "Error while writing to a wav file.";
 
 // Scales, clamps and truncates toward zero in single precision; NaN writes silence.
-template <typename Int>
-Int wavScaledSample(float value, float scale, float low, float high) {
+template <typename Int> Int wavScaledSample(float value, float scale, float low, float high) {
     if (std::isnan(value)) return 0;
     float scaled = std::clamp(value * scale, low, high);
     return static_cast<Int>(scaled);
@@ -25,12 +24,14 @@ void putWavSamples(std::uint8_t* at, const float* values, int count, int width) 
     case 1:
         for (int i = 0; i < count; ++i) {
             float v = values[i];
-            at[i] = std::isnan(v) ? 128 : wavScaledSample<std::uint8_t>(v * 128.0f + 128.0f, 1.0f, 0.0f, 255.0f);
+            at[i] =
+                std::isnan(v) ? 128 : wavScaledSample<std::uint8_t>(v * 128.0f + 128.0f, 1.0f, 0.0f, 255.0f);
         }
         return;
     case 2:
         for (int i = 0; i < count; ++i, at += 2) {
-            auto sample = static_cast<std::uint16_t>(wavScaledSample<std::int16_t>(values[i], 32768.0f, -32768.0f, 32767.0f));
+            auto sample = static_cast<std::uint16_t>(
+                wavScaledSample<std::int16_t>(values[i], 32768.0f, -32768.0f, 32767.0f));
             at[0] = static_cast<std::uint8_t>(sample);
             at[1] = static_cast<std::uint8_t>(sample >> 8);
         }
@@ -39,16 +40,19 @@ void putWavSamples(std::uint8_t* at, const float* values, int count, int width) 
         for (int i = 0; i < count; ++i, at += 3) {
             auto sample = static_cast<std::uint32_t>(
                 wavScaledSample<std::int32_t>(values[i], 8388608.0f, -8388608.0f, 8388607.0f));
-            for (int b = 0; b < 3; ++b) at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
+            for (int b = 0; b < 3; ++b)
+                at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
         }
         return;
     default:
         for (int i = 0; i < count; ++i, at += 4) {
             // ±2147483648 clamped in double: 2147483647 is not a float, and full scale must stay in range.
             float v = values[i];
-            double scaled = std::isnan(v) ? 0.0 : std::clamp(double(v * 2147483648.0f), -2147483648.0, 2147483647.0);
+            double scaled =
+                std::isnan(v) ? 0.0 : std::clamp(double(v * 2147483648.0f), -2147483648.0, 2147483647.0);
             auto sample = static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled));
-            for (int b = 0; b < 4; ++b) at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                at[b] = static_cast<std::uint8_t>(sample >> (8 * b));
         }
         return;
     }
@@ -57,7 +61,8 @@ void putWavSamples(std::uint8_t* at, const float* values, int count, int width) 
 } // namespace
 
 WavOutFile::WavOutFile(const std::string& fileName, int sampleRate, int bits, int channels) {
-    if (!file_.open(fileName)) throw std::runtime_error("Error : Unable to open file \"" + fileName + "\" for writing.");
+    if (!file_.open(fileName))
+        throw std::runtime_error("Error : Unable to open file \"" + fileName + "\" for writing.");
     open_ = true;
     fillInHeader(sampleRate, bits, channels);
     writeHeader();
@@ -94,17 +99,20 @@ void WavOutFile::fillInHeader(int sampleRate, int bits, int channels) {
     header_.sampleRate = sampleRate;
     header_.bytesPerSample = static_cast<std::int16_t>(bits * channels / 8);
     header_.bitsPerSample = static_cast<std::int16_t>(bits);
-    header_.bytesPerSecond = static_cast<std::int32_t>(static_cast<std::int64_t>(sampleRate) * header_.bytesPerSample);
+    header_.bytesPerSecond =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(sampleRate) * header_.bytesPerSample);
     header_.factLength = 4;
 }
 
 void WavOutFile::finishHeader() {
-    // The record's lengths are 32-bit: a longer file keeps its samples and a header that says as much as it can.
+    // The record's lengths are 32-bit: a longer file keeps its samples and a header that says as much as it
+    // can.
     auto written = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(bytesWritten_, std::numeric_limits<std::uint32_t>::max() - 48));
     header_.dataLength = written;
     header_.packageLength = written + 48;
-    header_.sampleFrames = header_.bytesPerSample > 0 ? written / static_cast<std::uint32_t>(header_.bytesPerSample) : 0;
+    header_.sampleFrames =
+        header_.bytesPerSample > 0 ? written / static_cast<std::uint32_t>(header_.bytesPerSample) : 0;
 }
 
 void WavOutFile::writeHeader() {
@@ -119,8 +127,8 @@ void WavOutFile::writeHeader() {
         if (seeks) std::fseek(stream_, 0, SEEK_END);
         return;
     }
-    bool ok = first ? file_.write(record.data(), record.size())
-                                 : file_.writeAt(0, record.data(), record.size());
+    bool ok =
+        first ? file_.write(record.data(), record.size()) : file_.writeAt(0, record.data(), record.size());
     if (!ok) throw std::runtime_error(kWavWriteErrorText);
 }
 
