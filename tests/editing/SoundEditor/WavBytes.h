@@ -26,7 +26,7 @@ inline Data fmtBlock(const Format& format, std::uint32_t length = 16) {
     putLE(fields, std::uint32_t(format.tag), 2);
     putLE(fields, std::uint32_t(format.channels), 2);
     putLE(fields, std::uint32_t(format.rate), 4);
-    putLE(fields, std::uint32_t(format.rate * frame), 4);
+    putLE(fields, std::uint32_t(format.rate) * std::uint32_t(frame), 4);
     putLE(fields, std::uint32_t(frame), 2);
     putLE(fields, std::uint32_t(format.bits), 2);
     fields.resize(length, 0);
