@@ -105,7 +105,9 @@ void VoiceKitScreen::viewDidLoad() {
               [this] { playChange(0); });
     y += rowHeight + 16;
 
-    statusLabel_ = UILabel::create(CGRectMake(left, y, rowWidth, 48));
+    // Two lines of 13 points, kept on the screen where the rows leave little room.
+    statusLabel_ =
+        UILabel::create(CGRectMake(left, std::min<CGFloat>(y, bounds.size.height - 36), rowWidth, 34));
     statusLabel_->setNumberOfLines(2);
     statusLabel_->setFont(UIFont::systemFontOfSize(13));
     statusLabel_->setText("Tap a voice to hear the sample changed.");

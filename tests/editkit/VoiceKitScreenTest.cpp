@@ -12,6 +12,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/ui/UIButton.h"
+#include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -28,10 +29,10 @@ protected:
         AppShellTest::TearDown();
     }
 
-    std::shared_ptr<VoiceKitScreen> launch() {
+    std::shared_ptr<VoiceKitScreen> launch(const std::string& device = "iphone6plus") {
         EditKitAppDelegate::setScreen("voice", {});
         HostTestDriver::Options options;
-        options.device = "iphone6plus";
+        options.device = device;
         driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
         if (!driver) return nullptr;
         driver->step(1);
@@ -73,4 +74,12 @@ TEST_F(VoiceKitScreenTest, EachButtonPlaysItsVoice) {
     EXPECT_TRUE(log.contains("editkit: voice change \"pitch +4.0, speed -20 %\""));
     EXPECT_EQ(log.count("editkit: playing"), 3);
     EXPECT_FALSE(log.contains("voice change of", LogFlagError));
+}
+
+// The smallest screen: every row still fits above the free controls.
+TEST_F(VoiceKitScreenTest, PageOnTheSmallestScreen) {
+    auto screen = launch("iphone4");
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "editkit-voice-iphone4"));
 }
