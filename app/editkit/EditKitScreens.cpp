@@ -5,6 +5,7 @@
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "VideoKitScreen.h"
+#include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
@@ -18,6 +19,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"zoom", "Zoomable image view", ZoomKitScreen::make},
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
+        {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
     };
     return screens;
 }

@@ -218,6 +218,23 @@ bool AtomicFile::write(const void* bytes, std::size_t size) {
     return !failed_;
 }
 
+bool AtomicFile::writeAt(std::size_t offset, const void* bytes, std::size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    auto* data = static_cast<const std::uint8_t*>(bytes);
+    while (size > 0) {
+        ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failed_ = true;
+            return false;
+        }
+        data += written;
+        offset += static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 bool AtomicFile::commit(bool durable) {
     if (fd_ < 0 || failed_ || (durable && ::fsync(fd_) != 0)) {
         discard();

@@ -48,6 +48,8 @@ public:
     // False, with the reason in `error`, when the temporary cannot be created.
     bool open(const std::string& path, std::string* error = nullptr);
     bool write(const void* bytes, std::size_t size);
+    // Overwrites bytes already written (a header completed at the end) without moving the write position.
+    bool writeAt(std::size_t offset, const void* bytes, std::size_t size);
     // Renames the temporary over the path; false (and nothing left) on failure. Durable: the bytes, then
     // the rename, are flushed to disk first. Not durable suits outputs that are made again when lost (a
     // build step's): still atomic, without waiting for the disk.

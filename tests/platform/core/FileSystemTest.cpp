@@ -63,8 +63,11 @@ TEST_F(FileSystemTest, AtomicFileAppearsOnlyWhenCommitted) {
     ASSERT_TRUE(file.open(path));
     EXPECT_TRUE(file.write("new ", 4));
     EXPECT_TRUE(file.write("bytes", 5));
+    // A header completed at the end: overwritten in place, later writes still append.
+    EXPECT_TRUE(file.writeAt(0, "NEW", 3));
+    EXPECT_TRUE(file.write("!", 1));
     EXPECT_TRUE(file.commit());
-    EXPECT_EQ(FileSystem::readTextFile(path), "new bytes");
+    EXPECT_EQ(FileSystem::readTextFile(path), "NEW bytes!");
     EXPECT_EQ(entries(), 1u);
 
     FileSystem::AtomicFile nowhere;
@@ -72,6 +75,7 @@ TEST_F(FileSystemTest, AtomicFileAppearsOnlyWhenCommitted) {
     EXPECT_FALSE(nowhere.open(folder + "/no/such/folder/out", &reason));
     EXPECT_FALSE(reason.empty());
     EXPECT_FALSE(nowhere.write("x", 1));
+    EXPECT_FALSE(nowhere.writeAt(0, "x", 1));
     EXPECT_FALSE(nowhere.commit());
 }
 
