@@ -1,6 +1,7 @@
 #include "EditKitScreens.h"
 
 #include "FlowKitScreen.h"
+#include "InputBarKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -8,6 +9,7 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
     };
     return screens;
 }
