@@ -61,6 +61,16 @@ CGFloat GrowingTextView::fittingHeight() const {
 
 void GrowingTextView::refreshHeight() {
     layoutIfNeeded();
+    // Text added at the end cannot make a view already at its maximum shorter: laying the whole text out
+    // again for every letter would make typing a long message slower with each letter.
+    const std::string& now = text();
+    const bool appended = now.size() >= measuredText_.size() && now.compare(0, measuredText_.size(), measuredText_) == 0;
+    if (maxHeight_ > 0 && frame().size.height >= maxHeight_ && appended && measuredWidth_ == bounds().size.width) {
+        measuredText_ = now;
+        return;
+    }
+    measuredText_ = now;
+    measuredWidth_ = bounds().size.width;
     const CGFloat height = fittingHeight();
     if (height == frame().size.height) return;
     auto keep = shared_from_this();

@@ -106,4 +106,7 @@ private:
     int minNumberOfLines_ = 1;
     CGFloat maxHeight_ = 0; // 0: no limit
     bool animateHeightChange_ = true;
+    // The text and width the height was last fitted to.
+    std::string measuredText_;
+    CGFloat measuredWidth_ = -1;
 };
