@@ -23,8 +23,6 @@ constexpr std::array<const char*, TavikEmojiKeyboard::kSegmentCount> kSelectedSe
     "category-selected-emoji", "category-selected-font", "category-selected-text", "category-selected-send",
     "category-selected-done"};
 
-const UIColor kBarSegmentTint = UIColor(161 / 255.0, 160 / 255.0, 165 / 255.0, 1);
-
 struct BarSegmentImages {
     std::vector<std::shared_ptr<UIImage>> normal;
     std::vector<std::shared_ptr<UIImage>> selected;
@@ -32,14 +30,6 @@ struct BarSegmentImages {
 
 BarSegmentImages& barSegmentImages() {
     static BarSegmentImages images;
-    return images;
-}
-
-std::vector<std::shared_ptr<UIImage>>
-imagesOfBarSkins(const std::array<std::shared_ptr<UIInfo>, TavikEmojiKeyboard::kSegmentCount>& skins) {
-    std::vector<std::shared_ptr<UIImage>> images;
-    for (const auto& skin : skins)
-        images.push_back(skin && skin->imageName() ? UIImage::imageNamed(*skin->imageName()) : nullptr);
     return images;
 }
 
@@ -93,7 +83,7 @@ TavikEmojiKeyboard::initWithFrame(CGRect frame, const std::shared_ptr<TavikEmoji
     text->internalTextView()->setInputView(bar->emojiKeyboard_);
     bar->addSubview(text);
 
-    UISegmentedControl::setAppearanceTintColor(kBarSegmentTint);
+    UISegmentedControl::setAppearanceTintColor(ZXEmojiKeyboardView::segmentTintColor());
 
     const double barHeight = bar->segmentSkins_[0] ? bar->segmentSkins_[0]->imageRect().size.height : 0;
     auto& tabs = bar->functionTabBar_;
@@ -178,13 +168,16 @@ void TavikEmojiKeyboard::reportHeight(double height) {
 
 const std::vector<std::shared_ptr<UIImage>>& TavikEmojiKeyboard::imagesForSegments() const {
     auto& images = barSegmentImages();
-    if (images.normal.empty()) images.normal = imagesOfBarSkins(segmentSkins_);
+    if (images.normal.empty())
+        images.normal = ZXEmojiKeyboardView::imagesOfSkins({segmentSkins_.begin(), segmentSkins_.end()});
     return images.normal;
 }
 
 const std::vector<std::shared_ptr<UIImage>>& TavikEmojiKeyboard::imagesForSelectedSegments() const {
     auto& images = barSegmentImages();
-    if (images.selected.empty()) images.selected = imagesOfBarSkins(selectedSegmentSkins_);
+    if (images.selected.empty())
+        images.selected =
+            ZXEmojiKeyboardView::imagesOfSkins({selectedSegmentSkins_.begin(), selectedSegmentSkins_.end()});
     return images.selected;
 }
 

@@ -35,16 +35,6 @@ SegmentImages& segmentImages() {
     return images;
 }
 
-std::vector<std::shared_ptr<UIImage>>
-imagesOfSkins(const std::array<std::shared_ptr<UIInfo>, ZXEmojiKeyboardView::kCategoryCount>& skins) {
-    std::vector<std::shared_ptr<UIImage>> images;
-    for (const auto& skin : skins)
-        images.push_back(skin && skin->imageName() ? UIImage::imageNamed(*skin->imageName()) : nullptr);
-    return images;
-}
-
-const UIColor kSegmentTint = UIColor(161 / 255.0, 160 / 255.0, 165 / 255.0, 1);
-
 } // namespace
 
 std::shared_ptr<ZXEmojiKeyboardView>
@@ -75,7 +65,7 @@ ZXEmojiKeyboardView::initWithDelegate(const std::shared_ptr<ZXEmojiKeyboardViewD
     pages->addTarget(keyboard, &ZXEmojiKeyboardView::pageControlTouched, UIControlEventValueChanged);
     keyboard->addSubview(pages);
 
-    UISegmentedControl::setAppearanceTintColor(kSegmentTint);
+    UISegmentedControl::setAppearanceTintColor(segmentTintColor());
 
     auto& bar = keyboard->segmentsBar_;
     bar = UISegmentedControl::create(keyboard->imagesForSelectedSegments(),
@@ -142,13 +132,13 @@ std::uint64_t ZXEmojiKeyboardView::recentEmojisMaintainedCount() {
 
 const std::vector<std::shared_ptr<UIImage>>& ZXEmojiKeyboardView::imagesForSelectedSegments() const {
     auto& images = segmentImages();
-    if (images.selected.empty()) images.selected = imagesOfSkins(skins_);
+    if (images.selected.empty()) images.selected = imagesOfSkins({skins_.begin(), skins_.end()});
     return images.selected;
 }
 
 const std::vector<std::shared_ptr<UIImage>>& ZXEmojiKeyboardView::imagesForNonSelectedSegments() const {
     auto& images = segmentImages();
-    if (images.others.empty()) images.others = imagesOfSkins(selectedSkins_);
+    if (images.others.empty()) images.others = imagesOfSkins({selectedSkins_.begin(), selectedSkins_.end()});
     return images.others;
 }
 
@@ -352,6 +342,18 @@ std::shared_ptr<UIImage> ZXEmojiKeyboardView::spaceButtonImageForEmojiKeyboardVi
 
 std::shared_ptr<UIImage> ZXEmojiKeyboardView::returnButtonImageForEmojiKeyboardView() {
     return UIImage::imageNamed("return");
+}
+
+UIColor ZXEmojiKeyboardView::segmentTintColor() {
+    return UIColor(161 / 255.0, 160 / 255.0, 165 / 255.0, 1);
+}
+
+std::vector<std::shared_ptr<UIImage>>
+ZXEmojiKeyboardView::imagesOfSkins(const std::vector<std::shared_ptr<UIInfo>>& skins) {
+    std::vector<std::shared_ptr<UIImage>> images;
+    for (const auto& skin : skins)
+        images.push_back(skin && skin->imageName() ? UIImage::imageNamed(*skin->imageName()) : nullptr);
+    return images;
 }
 
 void ZXEmojiKeyboardView::resetForTesting() {

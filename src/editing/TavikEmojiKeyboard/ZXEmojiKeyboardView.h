@@ -141,6 +141,11 @@ public:
     // Forgets the process-wide segment images, for tests.
     static void resetForTesting();
 
+    // Shared with the input bar: the tint every segmented control takes once a keyboard or a bar is made
+    // (red 161, green 160, blue 165), and the images that skin records name (null where a record is).
+    static UIColor segmentTintColor();
+    static std::vector<std::shared_ptr<UIImage>> imagesOfSkins(const std::vector<std::shared_ptr<UIInfo>>& skins);
+
 private:
     void placePageControl(long pages);
 

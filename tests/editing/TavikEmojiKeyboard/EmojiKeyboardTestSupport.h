@@ -27,6 +27,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISegmentedControl.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/UITestSupport.h"
 #include "support/PhoneScreen.h"
 #include "support/TestPaths.h"
 
@@ -68,14 +69,10 @@ public:
     }
 };
 
-class EmojiKeyboardTest : public ::testing::Test {
+class EmojiKeyboardTest : public UITest {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
+        UITest::SetUp();
         UIKeyboard::resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
         UserDefaults::standardUserDefaults().setObject(RecentUsedEmojiCharactersKey, Value());
@@ -90,8 +87,7 @@ protected:
     void TearDown() override {
         UIKeyboard::resetForTesting();
         window.reset();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        UITest::TearDown();
         DeviceProfile::resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         if (!copiedBundle.empty()) {
