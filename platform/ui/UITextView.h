@@ -15,8 +15,6 @@
 
 class UITextView;
 
-inline constexpr std::size_t NSNotFound = static_cast<std::size_t>(-1) >> 1;
-
 class UITextViewDelegate {
 public:
     virtual ~UITextViewDelegate() = default;
