@@ -4,6 +4,7 @@
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
+#include "InputBarKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
@@ -20,6 +21,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
+        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
     };
     return screens;
 }

@@ -66,4 +66,15 @@ std::size_t utf16Length(std::string_view text) {
     return units;
 }
 
+std::size_t byteOffsetOfUTF16Offset(std::string_view text, std::size_t units) {
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        if (counted >= units) return i;
+        counted += c >= 0xF0 ? 2 : 1;
+    }
+    return text.size();
+}
+
 } // namespace UTF8

@@ -31,5 +31,9 @@ inline bool isValid(const std::vector<std::uint8_t>& bytes) {
 // UTF-16 units of the text: two for a code point past U+FFFF (a four-byte sequence), one for any other.
 // Each lead byte counts, so malformed bytes count one unit each.
 std::size_t utf16Length(std::string_view text);
+// The byte offset at which the given number of UTF-16 units from the start ends, counted as utf16Length
+// counts; the text's size when it holds fewer units. A count that ends inside a code point of two units
+// takes the whole code point, so the offset never splits a sequence.
+std::size_t byteOffsetOfUTF16Offset(std::string_view text, std::size_t units);
 
 } // namespace UTF8

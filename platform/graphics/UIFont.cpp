@@ -129,6 +129,9 @@ struct Metrics {
     CGFloat ascender = 0, descender = 0, lineHeight = 0;
 };
 
+// A reported line height below this share of a laid-out line's is taken for a bitmap strike's.
+constexpr CGFloat kShortMetricsRatio = 0.5;
+
 Metrics metricsFor(const std::string& description) {
     static std::mutex mutex;
     static std::map<std::string, Metrics> cache;
@@ -149,6 +152,20 @@ Metrics metricsFor(const std::string& description) {
         pango_font_metrics_unref(fm);
         g_object_unref(font);
     }
+    // Fonts of fixed-size bitmaps (colour emoji) report the metrics of a strike, not of the size asked for:
+    // where the reported line is far shorter than a laid-out line, the laid-out line's own extents hold.
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, d);
+    pango_layout_set_text(layout, "M", -1);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const CGFloat laidOut = PangoSupport::toPoints(logical.height);
+    if (laidOut > 0 && m.lineHeight < laidOut * kShortMetricsRatio) {
+        m.ascender = PangoSupport::toPoints(pango_layout_get_baseline(layout));
+        m.descender = m.ascender - laidOut;
+        m.lineHeight = laidOut;
+    }
+    g_object_unref(layout);
     pango_font_description_free(d);
     std::lock_guard lock(mutex);
     cache[description] = m;

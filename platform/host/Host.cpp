@@ -35,7 +35,7 @@
 #include "platform/host/SpriteAudioSink.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/ui/UIApplication.h"
-#include "platform/ui/UITextField.h"
+#include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIWindow.h"
 
 namespace {
@@ -76,10 +76,10 @@ private:
 };
 
 // The text field being edited, which the keyboard types into.
-std::shared_ptr<UITextField> editingField() {
+std::shared_ptr<UIKeyInput> editingField() {
     auto window = UIApplication::sharedApplication().keyWindow();
     if (!window) return nullptr;
-    return std::dynamic_pointer_cast<UITextField>(window->firstResponder());
+    return std::dynamic_pointer_cast<UIKeyInput>(window->firstResponder());
 }
 
 // Seconds since the process started, from the kernel's record of it (to its clock tick, 10 ms at most);

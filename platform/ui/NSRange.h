@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+// The location of a range that was not found (the platform's largest signed integer).
+inline constexpr std::size_t NSNotFound = static_cast<std::size_t>(-1) >> 1;
+
 struct NSRange {
     std::size_t location = 0;
     std::size_t length = 0;

@@ -10,11 +10,6 @@
 
 namespace {
 
-int& editingFields() {
-    static int count = 0;
-    return count;
-}
-
 // Bytes of the last code point.
 std::size_t lastCharacterBytes(const std::string& text) {
     std::size_t i = text.size();
@@ -80,10 +75,9 @@ bool UITextField::becomeFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!UIControl::becomeFirstResponder()) return false;
     editing_ = true;
-    ++editingFields();
     if (clearsOnBeginEditing_) text_.clear();
     contentChanged();
-    UIKeyboard::show();
+    UIKeyboard::inputBeganEditing(nullptr);
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActions(UIControlEventEditingDidBegin, nullptr);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidBeginEditingNotification, this);
@@ -96,15 +90,11 @@ bool UITextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     UIControl::resignFirstResponder();
     editing_ = false;
-    --editingFields();
     contentChanged();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActions(UIControlEventEditingDidEnd, nullptr);
     NotificationCenter::defaultCenter().postNotification(UITextFieldTextDidEndEditingNotification, this);
-    // The keyboard stays when editing moves straight on to another field.
-    RunLoop::main().post([] {
-        if (editingFields() == 0) UIKeyboard::hide();
-    });
+    UIKeyboard::inputEndedEditing();
     return true;
 }
 

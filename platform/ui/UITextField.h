@@ -11,6 +11,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/NSRange.h"
 #include "platform/ui/UIControl.h"
+#include "platform/ui/UIKeyInput.h"
 
 class UITextField;
 
@@ -75,7 +76,7 @@ public:
     }
 };
 
-class UITextField : public UIControl {
+class UITextField : public UIControl, public UIKeyInput {
 public:
     UITextField();
     static std::shared_ptr<UITextField> create(CGRect frame = CGRectZero);
@@ -109,11 +110,11 @@ public:
     bool isEditing() const { return editing_; }
 
     // Keyboard input while editing; false when the delegate refused or nothing was editing.
-    bool insertText(const std::string& text);
-    bool deleteBackward();
+    bool insertText(const std::string& text) override;
+    bool deleteBackward() override;
     // The clear button.
     bool clearText();
-    void returnKeyPressed();
+    void returnKeyPressed() override;
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;

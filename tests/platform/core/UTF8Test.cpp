@@ -70,3 +70,15 @@ TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
 }
 
 } // namespace
+
+TEST(UTF8, UTF16OffsetsMapToWholeCodePoints) {
+    // a é 中 😀 b: units 0 1 2 3-4 5, bytes 0 1 3 6 10.
+    const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" "b";
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 10}, {5, 10}, {6, 11}, {99, 11},
+    };
+    for (const auto& [units, bytes] : cases) {
+        SCOPED_TRACE(units);
+        EXPECT_EQ(UTF8::byteOffsetOfUTF16Offset(text, units), bytes);
+    }
+}

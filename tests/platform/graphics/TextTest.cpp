@@ -130,6 +130,28 @@ TEST(TextTest, ChineseAndArabicHaveInk) {
     EXPECT_EQ(NSStringInkRect("   ", font), CGRectZero);
 }
 
+TEST(TextTest, ColourEmojiDrawInColourAndTheirLineFitsTheGlyph) {
+    if (!installedFontFile("Noto Color Emoji")) GTEST_SKIP() << "no colour emoji font (fonts-noto-color-emoji)";
+    const auto font = UIFont::fontWithName("Noto Color Emoji", 32);
+    ASSERT_TRUE(font);
+    const std::string grinning = "\xF0\x9F\x98\x80";
+    // The font is made of fixed-size bitmaps: its line is still that of 32 points, not of one strike.
+    EXPECT_NEAR(font->lineHeight(), NSStringSizeWithFont(grinning, *font).height, 2);
+    EXPECT_GT(font->ascender(), 20);
+
+    auto c = CGContext::create(60, 60);
+    NSStringDrawAtPoint(c, grinning, CGPointMake(5, 5), *font, UIColor::blackColor());
+    int coloured = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const std::uint32_t p = c->pixelAt(x, y);
+            const int r = int(p >> 24 & 0xFF), g = int(p >> 16 & 0xFF), b = int(p >> 8 & 0xFF);
+            if (r > 150 && g > 100 && b < 80) ++coloured; // the face's yellow, not the black asked for
+        }
+    }
+    EXPECT_GT(coloured, 300);
+}
+
 TEST(TextTest, DrawingInRectAlignsWrapsAndTruncates) {
     const UIFont font = UIFont::systemFontOfSize(14);
     struct Case {
