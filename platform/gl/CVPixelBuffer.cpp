@@ -49,8 +49,8 @@ void CVPixelBuffer::unlockBaseAddress() {
     locked_ = false;
 }
 
-std::shared_ptr<CVOpenGLESTextureCache> CVOpenGLESTextureCache::create(const std::shared_ptr<EAGLContext>& context,
-                                                                       int* status) {
+std::shared_ptr<CVOpenGLESTextureCache>
+CVOpenGLESTextureCache::create(const std::shared_ptr<EAGLContext>& context, int* status) {
     if (status) *status = context ? kCVReturnSuccess : kCVReturnInvalidArgument;
     if (!context) return nullptr;
     auto cache = std::make_shared<CVOpenGLESTextureCache>();

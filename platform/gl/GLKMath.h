@@ -1,6 +1,6 @@
 #pragma once
-// GLKit's 4x4 matrices for OpenGL ES uniforms: column-major floats, m[column * 4 + row], as glUniformMatrix4fv
-// takes them without transposing.
+// GLKit's 4x4 matrices for OpenGL ES uniforms: column-major floats, m[column * 4 + row], as
+// glUniformMatrix4fv takes them without transposing.
 //
 //     GLKMatrix4 mvp = GLKMatrix4Multiply(GLKMatrix4MakeOrtho(0, width, 0, height, -1, 1),
 //                                         GLKMatrix4MakeScale(s, s, 1));
@@ -13,8 +13,9 @@ struct GLKMatrix4 {
 inline constexpr GLKMatrix4 GLKMatrix4Identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
 // The column-major matrix of these rows.
-GLKMatrix4 GLKMatrix4Make(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-                          float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33);
+GLKMatrix4 GLKMatrix4Make(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+                          float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+                          float m32, float m33);
 // The projection that maps the box [left, right] x [bottom, top] x [-nearZ, -farZ] onto clip space's cube.
 GLKMatrix4 GLKMatrix4MakeOrtho(float left, float right, float bottom, float top, float nearZ, float farZ);
 GLKMatrix4 GLKMatrix4MakeScale(float sx, float sy, float sz);

@@ -23,7 +23,8 @@ constexpr CGFloat kGLTipFingerRadius = 10;
 
 void GLBaseView::attachGesture() {
     auto self = std::static_pointer_cast<GLBaseView>(shared_from_this());
-    const std::shared_ptr<UIGestureRecognizerDelegate> asDelegate(self, static_cast<UIGestureRecognizerDelegate*>(this));
+    const std::shared_ptr<UIGestureRecognizerDelegate> asDelegate(
+        self, static_cast<UIGestureRecognizerDelegate*>(this));
     auto attach = [&](const std::shared_ptr<UIGestureRecognizer>& recognizer) {
         recognizer->setDelegate(asDelegate);
         addGestureRecognizer(recognizer);
@@ -118,9 +119,11 @@ void GLBaseView::scaleHandler(UIPinchGestureRecognizer* recognizer) {
         setBounds(CGRectMake(0, 0, newWidth, newHeight));
         return;
     }
-    TLOG_ERROR("Pixel: newWidth={:.1f} newHeight={:.1f} maxSize={}", newWidth * scale, newHeight * scale, max);
+    TLOG_ERROR("Pixel: newWidth={:.1f} newHeight={:.1f} maxSize={}", newWidth * scale, newHeight * scale,
+               max);
     const CGFloat side = max / scale;
-    CGRect fitted = GeometryMath::makeRectWithAspectRatioInsideRect(bounds().size, CGRectMake(0, 0, side, side));
+    CGRect fitted =
+        GeometryMath::makeRectWithAspectRatioInsideRect(bounds().size, CGRectMake(0, 0, side, side));
     fitted.origin = CGPointZero;
     setBounds(fitted);
 }
@@ -162,8 +165,8 @@ void GLBaseView::drawTip(CGPoint point) {
         circleLayer_->setPath(GeometryMath::makeCircleAtLocation(point, radius));
     }
     if (offsetCircleLayer_) {
-        offsetCircleLayer_->setPath(
-            GeometryMath::makeCircleAtLocation(CGPointMake(point.x, point.y + brushOffset_), kGLTipFingerRadius));
+        offsetCircleLayer_->setPath(GeometryMath::makeCircleAtLocation(
+            CGPointMake(point.x, point.y + brushOffset_), kGLTipFingerRadius));
     }
 }
 

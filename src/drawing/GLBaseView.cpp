@@ -57,8 +57,8 @@ bool reserveBrushPoints(std::size_t needed) {
     }
     while (needed > buffer.capacity) {
         const std::size_t grown = buffer.capacity * 2;
-        std::unique_ptr<float[]> points(grown <= kBrushPointBufferMaxCapacity ? new (std::nothrow) float[grown * 2]
-                                                                              : nullptr);
+        std::unique_ptr<float[]> points(
+            grown <= kBrushPointBufferMaxCapacity ? new (std::nothrow) float[grown * 2] : nullptr);
         if (!points) {
             TLOG_ERROR("The brush point buffer cannot grow to {} points; the segment is not drawn", grown);
             return false;
@@ -100,7 +100,8 @@ void GLBaseView::beCurrent() const {
     UIViewTavik::beCurrentEAGLContext(*this);
 }
 
-void GLBaseView::initWithFrame(CGRect frame, bool opaque, const std::vector<std::shared_ptr<UIImage>>& brushImages) {
+void GLBaseView::initWithFrame(CGRect frame, bool opaque,
+                               const std::vector<std::shared_ptr<UIImage>>& brushImages) {
     UIView::initWithFrame(frame);
     setMultipleTouchEnabled(true);
     UIViewTavik::setupEAGLContext(std::static_pointer_cast<UIView>(shared_from_this()), opaque);
@@ -247,7 +248,7 @@ void GLBaseView::playback() {
         source->drawPaintingInfo(*currentPaintInfo_[i]);
     renderViewFBO();
     const std::size_t count = currentPaintInfo_.size();
-    notifyCanForward(count > 0 && currentPaintInfoCount_ < count, count > 0 && currentPaintInfoCount_ > 0);
+    notifyCanForward(count > 0 && currentPaintInfoCount_<count, count> 0 && currentPaintInfoCount_ > 0);
 }
 
 void GLBaseView::reset() {
@@ -309,8 +310,8 @@ std::pair<const float*, std::size_t> GLBaseView::getDataFromPoint(CGPoint from, 
     const float length = std::sqrt(dx * dx + dy * dy);
     if (!std::isfinite(length) || !std::isfinite(ax) || !std::isfinite(ay) ||
         length / kBrushPointSpacing > float(kBrushPointBufferMaxCapacity)) {
-        TLOG_ERROR("A segment from ({}, {}) to ({}, {}) is too long to stamp; it is not drawn", from.x, from.y,
-                   to.x, to.y);
+        TLOG_ERROR("A segment from ({}, {}) to ({}, {}) is too long to stamp; it is not drawn", from.x,
+                   from.y, to.x, to.y);
         return {nullptr, 0};
     }
     const std::size_t count = std::max<std::size_t>(std::size_t(std::ceil(length / kBrushPointSpacing)), 1);
@@ -410,12 +411,14 @@ void GLBaseView::notifyTapped() {
 
 void GLBaseView::notifyTouchesBegan() {
     auto target = delegate();
-    if (!target || !target->glBaseViewTouchesBegan(*this)) TLOG_ERROR("Please implement glBaseViewTouchesBegan...");
+    if (!target || !target->glBaseViewTouchesBegan(*this))
+        TLOG_ERROR("Please implement glBaseViewTouchesBegan...");
 }
 
 void GLBaseView::notifyTouchesEnded() {
     auto target = delegate();
-    if (!target || !target->glBaseViewTouchesEnded(*this)) TLOG_ERROR("Please implement glBaseViewTouchesEnded...");
+    if (!target || !target->glBaseViewTouchesEnded(*this))
+        TLOG_ERROR("Please implement glBaseViewTouchesEnded...");
 }
 
 void GLBaseView::notifyCanForward(bool canForward, bool canBackward) {

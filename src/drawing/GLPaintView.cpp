@@ -65,7 +65,8 @@ void GLPaintView::resizeColorFBO() {
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &colorTexture_);
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, backingWidth_, backingHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, backingWidth_, backingHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -96,8 +97,9 @@ bool GLPaintView::setupColorFBO(double scale, int brushIndex, const UIColor& bru
     // A program that failed to build, or a missing brush, draws nothing.
     if (!colorDrawShader_ || !brush || !colorDrawShader_->useProgram()) return false;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GLKMatrix4 projection = GLKMatrix4Scale(
-        GLKMatrix4MakeOrtho(0, float(backingWidth_), 0, float(backingHeight_), -1, 1), float(scale), float(scale), 1);
+    const GLKMatrix4 projection =
+        GLKMatrix4Scale(GLKMatrix4MakeOrtho(0, float(backingWidth_), 0, float(backingHeight_), -1, 1),
+                        float(scale), float(scale), 1);
     glUniformMatrix4fv(colorDrawShader_->mvpMatrix(), 1, GL_FALSE, projection.m);
     const bool erase = eraseMode != 0;
     glUniform4fv(colorDrawShader_->pointColor(), 1,
@@ -132,7 +134,8 @@ void GLPaintView::renderLineWithData(const float* points, std::size_t size) {
         vertices.reserve(count * 24);
         for (std::size_t i = 0; i < count; ++i)
             appendStampQuad(vertices, points[2 * i], points[2 * i + 1], half);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                     GL_DYNAMIC_DRAW);
         const GLuint corner = GLuint(colorDrawShader_->stampCoordinate());
         glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
         glEnableVertexAttribArray(position);

@@ -46,7 +46,8 @@ private:
     void resetColorFBO();
     // Binds the layer and the stamp program with the brush at `brushIndex`: false, and nothing is drawn,
     // without the program or the brush.
-    bool setupColorFBO(double scale, int brushIndex, const UIColor& brushColor, double pointSize, double eraseMode);
+    bool setupColorFBO(double scale, int brushIndex, const UIColor& brushColor, double pointSize,
+                       double eraseMode);
 
     unsigned int colorFramebuffer_ = 0;
     unsigned int colorTexture_ = 0;

@@ -27,7 +27,8 @@ unsigned int GLShaderCompiler::buildShader(const std::string& source, unsigned i
     return 0;
 }
 
-unsigned int GLShaderCompiler::buildProgram(const std::string& vertexSource, const std::string& fragmentSource) {
+unsigned int GLShaderCompiler::buildProgram(const std::string& vertexSource,
+                                            const std::string& fragmentSource) {
     const GLuint vertex = buildShader(vertexSource, GL_VERTEX_SHADER);
     if (vertex == 0) return 0;
     const GLuint fragment = buildShader(fragmentSource, GL_FRAGMENT_SHADER);

@@ -64,7 +64,8 @@ std::shared_ptr<UIImage> GLUtility::imageRepresentation(const std::shared_ptr<EA
     }
     // BGRA rows in picture order to the image's premultiplied RGBA.
     std::vector<std::uint8_t> pixels(pixelBuffer->baseAddress(),
-                                     pixelBuffer->baseAddress() + pixelBuffer->bytesPerRow() * std::size_t(pixelBuffer->height()));
+                                     pixelBuffer->baseAddress() +
+                                         pixelBuffer->bytesPerRow() * std::size_t(pixelBuffer->height()));
     pixelBuffer->unlockBaseAddress();
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
         std::swap(pixels[i], pixels[i + 2]);
@@ -80,8 +81,9 @@ std::shared_ptr<UIImage> GLUtility::imageRepresentation(const std::shared_ptr<EA
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderBuffer);
     const CGFloat scale = UIScreen::mainScreen().scale();
     // GL's bottom-up rows come back top row first: the presented picture stands upright.
-    auto read = width > 0 && height > 0 ? GLRenderTarget::readFramebuffer(frameBuffer, 0, 0, width, height, scale)
-                                        : nullptr;
+    auto read = width > 0 && height > 0
+                    ? GLRenderTarget::readFramebuffer(frameBuffer, 0, 0, width, height, scale)
+                    : nullptr;
     const CGSize points = CGSizeMake(std::floor(width / scale), std::floor(height / scale));
     if (!read || points.width <= 0 || points.height <= 0) {
         TLOG_ERROR("Create snapshot fail...");

@@ -180,7 +180,8 @@ TEST_F(GLBaseViewTest, APinchIsClampedToTheRenderBufferLimit) {
     OPEN_CANVAS_OR_SKIP(CGRectMake(10, 40, 300, 400), CGSizeMake(320, 480));
     LogCapture log;
     // Two fingers 20 points apart spread to 400: a pinch of 20 asks for 6000 x 8000 points.
-    driver->drag({{CGPointMake(150, 240), CGPointMake(0, 240)}, {CGPointMake(170, 240), CGPointMake(400, 240)}});
+    driver->drag(
+        {{CGPointMake(150, 240), CGPointMake(0, 240)}, {CGPointMake(170, 240), CGPointMake(400, 240)}});
     EXPECT_TRUE(log.contains("Pixel: newWidth="));
     EXPECT_TRUE(log.contains("maxSize=4088"));
     EXPECT_NEAR(canvas->bounds().size.width, 1533, 1e-6);
@@ -228,7 +229,8 @@ TEST_F(GLBaseViewTest, WithTheDisableFlagTwoFingersDoNothingAndOneStillPaints) {
     OPEN_CANVAS_OR_SKIP(CGRectMake(60, 140, 200, 200), CGSizeMake(320, 480),
                         [](GLPaintView& view) { view.setDisableMovePinchAndRotate(true); });
     const CGRect frame = canvas->frame();
-    driver->drag({{CGPointMake(120, 200), CGPointMake(80, 260)}, {CGPointMake(200, 280), CGPointMake(260, 330)}});
+    driver->drag(
+        {{CGPointMake(120, 200), CGPointMake(80, 260)}, {CGPointMake(200, 280), CGPointMake(260, 330)}});
     EXPECT_EQ(canvas->frame(), frame);
     EXPECT_TRUE(CGAffineTransformIsIdentity(canvas->transform()));
     EXPECT_TRUE(canvas->currentPaintInfo().empty());

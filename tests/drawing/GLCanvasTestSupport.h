@@ -15,8 +15,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/HostTestDriver.h"
-#include "platform/ui/UIWindow.h"
 #include "platform/host/HostTestSupport.h"
+#include "platform/ui/UIWindow.h"
 #include "support/TestPaths.h"
 
 class CanvasEvents : public GLBaseViewDelegate {
@@ -92,5 +92,5 @@ protected:
 
 #define OPEN_CANVAS_OR_SKIP(...)                                                                             \
     do {                                                                                                     \
-        if (!open(__VA_ARGS__)) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";                          \
+        if (!open(__VA_ARGS__)) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";                           \
     } while (0)

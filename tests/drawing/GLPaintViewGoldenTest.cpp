@@ -36,7 +36,8 @@ int differingPixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UII
     return count;
 }
 
-class GLPaintViewGoldenTest : public GLCanvasTest, public ::testing::WithParamInterface<GLStampBlending::Path> {
+class GLPaintViewGoldenTest : public GLCanvasTest,
+                              public ::testing::WithParamInterface<GLStampBlending::Path> {
 protected:
     void SetUp() override {
         GLCanvasTest::SetUp();
@@ -120,10 +121,11 @@ TEST_P(GLPaintViewGoldenTest, AStrokeMadeAtZoomTwoComesBackAtHalfSizeInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StampPaths, GLPaintViewGoldenTest,
-                         ::testing::Values(GLStampBlending::Path::FramebufferFetch, GLStampBlending::Path::Blending),
+                         ::testing::Values(GLStampBlending::Path::FramebufferFetch,
+                                           GLStampBlending::Path::Blending),
                          [](const ::testing::TestParamInfo<GLStampBlending::Path>& info) {
                              return info.param == GLStampBlending::Path::FramebufferFetch ? "FramebufferFetch"
-                                                                                           : "Blending";
+                                                                                          : "Blending";
                          });
 
 } // namespace

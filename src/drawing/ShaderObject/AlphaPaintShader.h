@@ -1,6 +1,6 @@
 #pragma once
-// The program of the colour-splash canvas's effect-layer stamps: AlphaPaint.vsh with AlphaPaint.fsh. Attributes `position`; uniforms
-// `mvpMatrix`, `brushTexture`, `pointSize`, `eraseMode`.
+// The program of the colour-splash canvas's effect-layer stamps: AlphaPaint.vsh with AlphaPaint.fsh.
+// Attributes `position`; uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `eraseMode`.
 
 #include <memory>
 

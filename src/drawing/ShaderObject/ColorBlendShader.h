@@ -1,6 +1,6 @@
 #pragma once
-// The program of the hair-colour merge: QuadEffects.vsh with ColorBlend.fsh. Attributes `position`, `textureCoordinate`; uniforms
-// `mvpMatrix`, `sourceTexture`, `colorTexture`, `blendMode`, `blendAlpha`.
+// The program of the hair-colour merge: QuadEffects.vsh with ColorBlend.fsh. Attributes `position`,
+// `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`, `colorTexture`, `blendMode`, `blendAlpha`.
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The program of the colour painting canvas's stamps: ColorPaint.vsh with ColorMixPaint.fsh. Attributes `position`; uniforms
-// `mvpMatrix`, `brushTexture`, `pointSize`, `pointColor`, `eraseMode`.
+// The program of the colour painting canvas's stamps: ColorPaint.vsh with ColorMixPaint.fsh. Attributes
+// `position`; uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `pointColor`, `eraseMode`.
 
 #include <memory>
 

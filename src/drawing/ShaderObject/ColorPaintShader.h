@@ -1,6 +1,6 @@
 #pragma once
-// The program of the hair-colour canvas's stamps: ColorPaint.vsh with ColorPaint.fsh. Attributes `position`; uniforms
-// `mvpMatrix`, `brushTexture`, `pointSize`, `pointColor`, `eraseMode`.
+// The program of the hair-colour canvas's stamps: ColorPaint.vsh with ColorPaint.fsh. Attributes `position`;
+// uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `pointColor`, `eraseMode`.
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The program of the colour-splash canvas's full merge: QuadEffects.vsh with ColorSplashBlend.fsh. Attributes `position`, `textureCoordinate`; uniforms
-// `mvpMatrix`, `sourceTexture`, `fxTexture`, `splashTexture`.
+// The program of the colour-splash canvas's full merge: QuadEffects.vsh with ColorSplashBlend.fsh. Attributes
+// `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`, `fxTexture`, `splashTexture`.
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The program of the colour-splash canvas's splash-layer stamps: AlphaPaint.vsh with ColorSplashPaint.fsh. Attributes `position`; uniforms
-// `mvpMatrix`, `brushTexture`, `pointSize`, `brushColor`.
+// The program of the colour-splash canvas's splash-layer stamps: AlphaPaint.vsh with ColorSplashPaint.fsh.
+// Attributes `position`; uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `brushColor`.
 
 #include <memory>
 

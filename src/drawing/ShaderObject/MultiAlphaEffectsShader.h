@@ -1,6 +1,6 @@
 #pragma once
-// The program of the colour-splash canvas's effect-layer merge: QuadEffects.vsh with MultiAlphaEffects.fsh. Attributes `position`, `textureCoordinate`; uniforms
-// `mvpMatrix`, `sourceTexture`.
+// The program of the colour-splash canvas's effect-layer merge: QuadEffects.vsh with MultiAlphaEffects.fsh.
+// Attributes `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`.
 
 #include <memory>
 
