@@ -1,6 +1,7 @@
 #include "EditKitScreens.h"
 
 #include "FlowKitScreen.h"
+#include "PaintKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -8,6 +9,7 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"paint", "Colour painting canvas", [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
     };
     return screens;
 }
