@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/GLPaintView.h"
+#include "drawing/GLStampBlending.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
@@ -21,7 +22,10 @@ const CGRect kBrushBenchFrame = CGRectMake(0, 0, 414, 736);
 // 30 stamps 3 pixels apart: 90 backing pixels, 30 points at scale 3.
 constexpr CGFloat kBrushBenchSegment = 30;
 
-std::shared_ptr<GLPaintView> makeBenchCanvas() {
+// The stamp path of the benchmark's argument: 0 framebuffer fetch, 1 blending.
+std::shared_ptr<GLPaintView> makeBenchCanvas(const benchmark::State& state) {
+    GLStampBlending::forcePath(state.range(0) == 0 ? GLStampBlending::Path::FramebufferFetch
+                                                   : GLStampBlending::Path::Blending);
     RunLoop::main().useManualClock();
     Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
     auto profile = DeviceProfile::named("iphone6plus");
@@ -41,7 +45,7 @@ std::shared_ptr<GLPaintView> makeBenchCanvas() {
 
 // Two points a segment apart, not closed: two strokes of one segment each, each presented.
 void BM_LiveSegmentsPresented(benchmark::State& state) {
-    auto canvas = makeBenchCanvas();
+    auto canvas = makeBenchCanvas(state);
     if (!canvas) {
         state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
         return;
@@ -60,10 +64,10 @@ void BM_LiveSegmentsPresented(benchmark::State& state) {
     // Segments: the time of one is half an iteration's.
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_LiveSegmentsPresented)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LiveSegmentsPresented)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
-    auto canvas = makeBenchCanvas();
+    auto canvas = makeBenchCanvas(state);
     if (!canvas) {
         state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
         return;
@@ -76,10 +80,10 @@ void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     for (auto _ : state)
         canvas->playback();
 }
-BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_ImageRepresentation(benchmark::State& state) {
-    auto canvas = makeBenchCanvas();
+    auto canvas = makeBenchCanvas(state);
     if (!canvas) {
         state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
         return;
@@ -88,7 +92,7 @@ void BM_ImageRepresentation(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas->imageRepresentation());
 }
-BENCHMARK(BM_ImageRepresentation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ImageRepresentation)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
 
