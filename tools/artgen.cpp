@@ -24,7 +24,9 @@
 //                    pixels of the whole image, so "rect" and "inset" do not apply
 //     "rect"         [x, y, w, h] the box the shape fills (default the whole image); "inset" shrinks it
 //     "fill"         "#RRGGBB" or "#RRGGBBAA"; "gradient" [from, to] instead, "gradientDirection"
-//                    "vertical" (default, top to bottom) or "horizontal" (left to right)
+//                    "vertical" (default, top to bottom), "horizontal" (left to right) or "radial" (from
+//                    the centre of the box's largest square to its edge; "gradientInner" 0...1 is the
+//                    fraction of the radius the first colour fills before it starts to change)
 //     "stroke", "strokeWidth" (default 1) outline, kept inside the box
 //     "radius"       roundrect corner radius (default a fifth of the shorter side)
 //     "thickness"    ring width and line width of check, cross, plus and minus (default from the size)
@@ -91,6 +93,8 @@ struct Layer {
     std::optional<UIColor> fill;
     std::optional<std::pair<UIColor, UIColor>> gradient;
     bool horizontal = false;
+    bool radial = false;
+    double gradientInner = 0; // radial: the part of the radius in the first colour
     std::optional<UIColor> stroke;
     CGFloat strokeWidth = 1;
     std::optional<CGFloat> radius;
@@ -128,7 +132,7 @@ const std::set<std::string> kShapes = {"none",  "rect", "roundrect", "ellipse", 
                                        "cross", "plus", "minus",     "polygon",    "polyline"};
 const std::set<std::string> kLayerKeys = {
     "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
-    "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
+    "gradientInner", "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
     "teeth",  "path",        "comment"};
 const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",   "layers",
                                           "label", "labelRect", "font",  "fontSize",   "textColor", "labels"};
@@ -216,10 +220,14 @@ Layer readLayer(const json& o) {
     }
     if (o.contains("gradientDirection")) {
         const std::string d = readString(o["gradientDirection"], "gradientDirection");
-        if (d != "vertical" && d != "horizontal")
-            fail(fmt::format("\"gradientDirection\" is \"{}\", not \"vertical\" or \"horizontal\"", d));
+        if (d != "vertical" && d != "horizontal" && d != "radial") {
+            fail(fmt::format("\"gradientDirection\" is \"{}\", not \"vertical\", \"horizontal\" or \"radial\"",
+                             d));
+        }
         layer.horizontal = d == "horizontal";
+        layer.radial = d == "radial";
     }
+    if (o.contains("gradientInner")) layer.gradientInner = readNumber(o["gradientInner"], "gradientInner", 0, 1);
     if (o.contains("stroke")) layer.stroke = readColor(o["stroke"], "stroke");
     if (o.contains("strokeWidth"))
         layer.strokeWidth = readNumber(o["strokeWidth"], "strokeWidth", 0, kMaxSide);
@@ -566,6 +574,15 @@ std::vector<std::vector<CGPoint>> linesFor(const std::string& shape) {
 
 void drawGradient(const CGContextRef& c, const Layer& layer, CGRect box) {
     const CGGradient g = CGGradientCreateWithColors({layer.gradient->first, layer.gradient->second});
+    if (layer.radial) {
+        // The first colour fills the inner disc; outside the radius nothing is drawn.
+        const CGRect square = centredSquare(box);
+        const CGPoint centre = CGPointMake(CGRectGetMidX(square), CGRectGetMidY(square));
+        const CGFloat radius = square.size.width / 2;
+        CGContextDrawRadialGradient(c, g, centre, radius * layer.gradientInner, centre, radius,
+                                    kCGGradientDrawsBeforeStartLocation);
+        return;
+    }
     const CGPoint start = box.origin;
     const CGPoint end = layer.horizontal ? CGPoint{box.origin.x + box.size.width, box.origin.y}
                                          : CGPoint{box.origin.x, box.origin.y + box.size.height};

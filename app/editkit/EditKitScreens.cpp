@@ -5,6 +5,7 @@
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
+#include "PaintKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
@@ -22,6 +23,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
+        {"paint", "Colour painting canvas",
+         [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
     };
     return screens;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The layer of a GL view: what the view's OpenGL ES context presents is its picture. A GL view answers this
 // layer from UIView::makeLayer. Its drawable is the renderbuffer an EAGLContext gave storage from it
-// (bounds times contentsScale pixels, RGBA8); presentRenderbuffer reads that back, top row first, and the host
-// draws the picture over the bounds as one quad (no Cairo pass).
+// (bounds times contentsScale pixels, RGBA8); presentRenderbuffer reads that back, top row first, and the
+// host draws the picture over the bounds as one quad (no Cairo pass).
 
 #include <memory>
 #include <string>

@@ -92,7 +92,8 @@ bool EAGLContext::renderbufferStorage(unsigned int target, CAEAGLLayer* drawable
     const int width = int(std::lround(bounds.size.width * scale));
     const int height = int(std::lround(bounds.size.height * scale));
     if (renderbuffer == 0 || width <= 0 || height <= 0) {
-        TLOG_ERROR("renderbufferStorage: no renderbuffer bound or an empty layer ({}x{} pixels)", width, height);
+        TLOG_ERROR("renderbufferStorage: no renderbuffer bound or an empty layer ({}x{} pixels)", width,
+                   height);
         return false;
     }
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
@@ -118,7 +119,8 @@ bool EAGLContext::presentRenderbuffer(unsigned int target) {
     if (!readFramebuffer_) glGenFramebuffers(1, &readFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
-    auto image = GLRenderTarget::readFramebuffer(readFramebuffer_, 0, 0, width, height, layer->contentsScale());
+    auto image =
+        GLRenderTarget::readFramebuffer(readFramebuffer_, 0, 0, width, height, layer->contentsScale());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
     if (!image) return false;
     layer->present(std::move(image));

@@ -10,7 +10,8 @@
 //
 //     auto context = EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
 //     EAGLContext::setCurrentContext(context);
-//     context->renderbufferStorage(GL_RENDERBUFFER, layer); ... context->presentRenderbuffer(GL_RENDERBUFFER);
+//     context->renderbufferStorage(GL_RENDERBUFFER, layer); ...
+//     context->presentRenderbuffer(GL_RENDERBUFFER);
 
 #include <map>
 #include <memory>

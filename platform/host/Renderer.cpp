@@ -148,9 +148,12 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     cache_->beginFrame();
     list_->clear();
     for (const auto& window : windows) {
-        if (!window) continue;
-        window->layoutIfNeeded();
-        addView(*window, CGAffineTransformIdentity, 1);
+        if (window) window->layoutIfNeeded();
+    }
+    // Layout may have drawn GL views in their own contexts.
+    makeContextCurrent();
+    for (const auto& window : windows) {
+        if (window) addView(*window, CGAffineTransformIdentity, 1);
     }
     list_->dropHiddenByBackground(pointSize);
     list_->batchByTexture();

@@ -95,14 +95,15 @@ public:
     virtual void initWithFrame(CGRect frame);
 
     // --- Geometry ---
+    // The setters are virtual so that a view can pass its geometry on (a canvas to the view that follows it).
     CGRect frame() const;
-    void setFrame(CGRect frame);
+    virtual void setFrame(CGRect frame);
     CGRect bounds() const { return bounds_; }
     virtual void setBounds(CGRect bounds);
     CGPoint center() const { return center_; }
-    void setCenter(CGPoint center);
+    virtual void setCenter(CGPoint center);
     CGAffineTransform transform() const { return transform_; }
-    void setTransform(CGAffineTransform transform);
+    virtual void setTransform(CGAffineTransform transform);
 
     // --- Appearance ---
     CGFloat alpha() const { return alpha_; }

@@ -7,6 +7,8 @@
 #include "platform/core/Random.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIRotationGestureRecognizer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -161,6 +163,16 @@ std::optional<std::string> CommonUtility::gestureStateString(int state) {
 
 bool CommonUtility::gestureBegan(const UIGestureRecognizer* gesture) {
     return gesture != nullptr && gesture->state() == UIGestureRecognizerState::Began;
+}
+
+bool CommonUtility::gestureRecognizer(const UIGestureRecognizer* gesture,
+                                      const UIGestureRecognizer* shouldRecognizeSimultaneouslyWith) {
+    auto isPinch = [](const UIGestureRecognizer* g) { return dynamic_cast<const UIPinchGestureRecognizer*>(g); };
+    auto isRotation = [](const UIGestureRecognizer* g) {
+        return dynamic_cast<const UIRotationGestureRecognizer*>(g);
+    };
+    const UIGestureRecognizer* other = shouldRecognizeSimultaneouslyWith;
+    return (isPinch(gesture) && isRotation(other)) || (isRotation(gesture) && isPinch(other));
 }
 
 bool CommonUtility::gestureEnded(const UIGestureRecognizer* gesture) {

@@ -39,6 +39,9 @@ public:
     static bool gestureBegan(const UIGestureRecognizer* gesture);
     // The recognizer's state is ended, cancelled or failed; false for none.
     static bool gestureEnded(const UIGestureRecognizer* gesture);
+    // True exactly when one is a pinch recognizer and the other a rotation recognizer, in either order.
+    static bool gestureRecognizer(const UIGestureRecognizer* gesture,
+                                  const UIGestureRecognizer* shouldRecognizeSimultaneouslyWith);
 
     // ---- Design canvas to screen (CommonUtility+Canvas.cpp).
 
