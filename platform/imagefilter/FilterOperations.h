@@ -80,7 +80,8 @@ std::shared_ptr<ShaderFilter> prewittEdgeDetection();
 std::shared_ptr<ShaderFilter> cannyEdgeDetection();  // blurTexelSpacingMultiplier (1), thresholds 0.1 and 0.4
 std::shared_ptr<ShaderFilter> thresholdEdgeDetection(); // threshold (0.25), edgeStrength (1)
 std::shared_ptr<ShaderFilter> xyDerivative();        // red dx², green dy², blue dx·dy (shifted by 0.5)
-// Corner and feature detectors: threshold (0.2), sensitivity (5); white corner points on black.
+// Corner and feature detectors: threshold (0.2), sensitivity (a scale of the response), blurRadiusInPixels
+// (2) of the structure tensor; white corner points on black.
 std::shared_ptr<ShaderFilter> harrisCornerDetection();
 std::shared_ptr<ShaderFilter> nobleCornerDetection();
 std::shared_ptr<ShaderFilter> shiTomasiFeatureDetection();

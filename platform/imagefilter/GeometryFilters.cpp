@@ -280,7 +280,9 @@ std::shared_ptr<ShaderFilter> bulge() {
 }
 
 std::shared_ptr<ShaderFilter> pinch() {
-    return radialDistortion("pinch", "d *= pow(t, u_scale * sin(3.14159265 * 0.5 * t)) / t;", 1.0f);
+    // Reads from farther out near the centre, so the picture is drawn in towards it (pushed out for a
+    // negative scale).
+    return radialDistortion("pinch", "d *= max(1.0 + u_scale * (1.0 - t) * (1.0 - t), 0.0);", 1.0f);
 }
 
 namespace {

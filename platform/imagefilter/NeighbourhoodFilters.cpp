@@ -52,8 +52,10 @@ float sobel() {
 }
 )";
 
-FilterPass sobelPass(const std::string& key, const std::string& result) {
-    return neighbourPass(key, std::string(kSobelBody) + "void main() { float m = sobel(); " + result + " }\n");
+// `declarations` go before main (uniforms the result reads).
+FilterPass sobelPass(const std::string& key, const std::string& result, const std::string& declarations = "") {
+    return neighbourPass(key, std::string(kSobelBody) + declarations + "void main() { float m = sobel(); " + result +
+                                  " }\n");
 }
 
 std::vector<FilterPass> gaussianPasses(const std::string& key, const std::string& radiusParameter) {
@@ -190,9 +192,8 @@ void main() {
 }
 
 std::shared_ptr<ShaderFilter> thresholdEdgeDetection() {
-    auto f = passesFilter("thresholdEdge", {sobelPass("thresholdEdge", R"(
-uniform float u_threshold;
-gl_FragColor = vec4(vec3(step(u_threshold, m)), 1.0);)")});
+    auto f = passesFilter("thresholdEdge", {sobelPass("thresholdEdge", "gl_FragColor = vec4(vec3(step(u_threshold, m)), 1.0);",
+                                                             "uniform float u_threshold;\n")});
     setDefaults(*f, {{"threshold", {0.25f}}, {"edgeStrength", {1}}});
     return f;
 }
@@ -218,7 +219,9 @@ namespace {
 
 // Derivatives, a Gaussian sum of them (the structure tensor), the detector's response, then the local maxima
 // above the threshold as white points on black.
-std::shared_ptr<ShaderFilter> cornerDetector(const std::string& key, const std::string& response) {
+// `sensitivity` scales each response so that a clean right-angled corner of a half-contrast edge reaches
+// about 1.
+std::shared_ptr<ShaderFilter> cornerDetector(const std::string& key, const std::string& response, float sensitivity) {
     std::vector<FilterPass> passes{neighbourPass("cornerDerivative", kDerivativeBody)};
     auto blur = separableBlurPasses("cornerBlur", "blurRadiusInPixels", &gaussianWeights);
     passes.insert(passes.end(), blur.begin(), blur.end());
@@ -244,22 +247,22 @@ void main() {
 }
 )", true));
     auto f = passesFilter(key, passes);
-    setDefaults(*f, {{"threshold", {0.2f}}, {"sensitivity", {5}}, {"blurRadiusInPixels", {2}}});
+    setDefaults(*f, {{"threshold", {0.2f}}, {"sensitivity", {sensitivity}}, {"blurRadiusInPixels", {2}}});
     return f;
 }
 
 } // namespace
 
 std::shared_ptr<ShaderFilter> harrisCornerDetection() {
-    return cornerDetector("harris", "r = a * b - c * c - 0.04 * (a + b) * (a + b);");
+    return cornerDetector("harris", "r = a * b - c * c - 0.04 * (a + b) * (a + b);", 300);
 }
 
 std::shared_ptr<ShaderFilter> nobleCornerDetection() {
-    return cornerDetector("noble", "r = (a * b - c * c) / (a + b + 0.0001);");
+    return cornerDetector("noble", "r = (a * b - c * c) / (a + b + 0.0001);", 30);
 }
 
 std::shared_ptr<ShaderFilter> shiTomasiFeatureDetection() {
-    return cornerDetector("shiTomasi", "r = 0.5 * (a + b - sqrt((a - b) * (a - b) + 4.0 * c * c));");
+    return cornerDetector("shiTomasi", "r = 0.5 * (a + b - sqrt((a - b) * (a - b) + 4.0 * c * c));", 15);
 }
 
 std::shared_ptr<ShaderFilter> sketch() {
@@ -269,9 +272,8 @@ std::shared_ptr<ShaderFilter> sketch() {
 }
 
 std::shared_ptr<ShaderFilter> thresholdSketch() {
-    auto f = passesFilter("thresholdSketch", {sobelPass("thresholdSketch", R"(
-uniform float u_threshold;
-gl_FragColor = vec4(vec3(1.0 - step(u_threshold, m)), 1.0);)")});
+    auto f = passesFilter("thresholdSketch", {sobelPass("thresholdSketch", "gl_FragColor = vec4(vec3(1.0 - step(u_threshold, m)), 1.0);",
+                                                               "uniform float u_threshold;\n")});
     setDefaults(*f, {{"threshold", {0.25f}}, {"edgeStrength", {1}}});
     return f;
 }
