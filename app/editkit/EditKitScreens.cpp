@@ -1,5 +1,7 @@
 #include "EditKitScreens.h"
 
+#include "BlendsKitScreen.h"
+#include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
@@ -8,6 +10,8 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"filters", "Filters", FiltersKitScreen::make},
+        {"blends", "Blends", BlendsKitScreen::make},
     };
     return screens;
 }
