@@ -22,6 +22,9 @@ constexpr std::size_t kFilterPoolLimit = 16;
 } // namespace
 
 struct FilterContext::Impl {
+    // A window's context of another API (GLX) is current: EGL may not switch away from it, so the filters
+    // draw in that context, saving and restoring the state they touch.
+    bool borrowed = false;
     struct PooledFramebuffer {
         GLuint framebuffer;
         GLuint texture;
@@ -45,25 +48,41 @@ FilterContext::FilterContext() : impl_(std::make_unique<Impl>()) {
     EGLSurface draw = eglGetCurrentSurface(EGL_DRAW);
     EGLSurface read = eglGetCurrentSurface(EGL_READ);
     EGLContext previous = eglGetCurrentContext();
+    if (previous == EGL_NO_CONTEXT && glGetString(GL_VERSION) != nullptr) {
+        impl_->borrowed = true;
+        available_ = true;
+        BorrowedState saved; // the window's state as it was, around our buffer's creation
+        makeQuad();
+        return;
+    }
     impl_->context = makeFilterGLContext();
     available_ = impl_->context != nullptr;
     if (!available_) {
         TLOG_ERROR("Image filters: no OpenGL ES 2 context, filters give no pictures");
         return;
     }
+    makeQuad();
+    impl_->context->releaseCurrent();
+    if (previous != EGL_NO_CONTEXT) eglMakeCurrent(display, draw, read, previous);
+}
+
+void FilterContext::makeQuad() {
     // Two triangles over the picture: x, y in clip space then u, v; v = 0 is the top row of the picture.
     const GLfloat quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
     glGenBuffers(1, &impl_->quad);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->quad);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    impl_->context->releaseCurrent();
-    if (previous != EGL_NO_CONTEXT) eglMakeCurrent(display, draw, read, previous);
 }
 
 FilterContext::Scope::Scope() {
     auto& shared = FilterContext::shared();
     if (!shared.available_) return;
+    if (shared.impl_->borrowed) {
+        ok_ = glGetString(GL_VERSION) != nullptr;
+        if (ok_) borrowed_ = std::make_unique<BorrowedState>();
+        return;
+    }
     if (shared.impl_->context->isCurrent()) {
         ok_ = true;
         return;
@@ -77,9 +96,84 @@ FilterContext::Scope::Scope() {
 }
 
 FilterContext::Scope::~Scope() {
+    borrowed_.reset();
     if (!switched_) return;
     FilterContext::shared().impl_->context->releaseCurrent();
     if (context_ != EGL_NO_CONTEXT) eglMakeCurrent(display_, draw_, read_, context_);
+}
+
+// Everything a filter pass changes, read back when a scope begins and set again when it ends.
+struct FilterContext::BorrowedState::Saved {
+    GLint framebuffer = 0, program = 0, activeTexture = 0, arrayBuffer = 0, pack = 4, unpack = 4;
+    GLint viewport[4] = {};
+    GLint textures[8] = {};
+    GLboolean blend = GL_FALSE, scissor = GL_FALSE, stencil = GL_FALSE, depth = GL_FALSE;
+    struct Attribute {
+        GLint enabled = 0, buffer = 0, size = 4, type = GL_FLOAT, normalized = 0, stride = 0;
+        void* pointer = nullptr;
+    } attributes[2];
+};
+
+FilterContext::BorrowedState::BorrowedState() : saved_(std::make_unique<Saved>()) {
+    Saved& s = *saved_;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &s.pack);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpack);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    for (GLint unit = 0; unit < 8; ++unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[unit]);
+    }
+    glActiveTexture(GLenum(s.activeTexture));
+    s.blend = glIsEnabled(GL_BLEND);
+    s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+    s.stencil = glIsEnabled(GL_STENCIL_TEST);
+    s.depth = glIsEnabled(GL_DEPTH_TEST);
+    for (GLuint i = 0; i < 2; ++i) {
+        auto& a = s.attributes[i];
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a.enabled);
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a.buffer);
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.size);
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_TYPE, &a.type);
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &a.normalized);
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a.stride);
+        glGetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &a.pointer);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+}
+
+FilterContext::BorrowedState::~BorrowedState() {
+    const Saved& s = *saved_;
+    for (GLuint i = 0; i < 2; ++i) {
+        const auto& a = s.attributes[i];
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(a.buffer));
+        glVertexAttribPointer(i, a.size, GLenum(a.type), GLboolean(a.normalized), a.stride, a.pointer);
+        if (a.enabled)
+            glEnableVertexAttribArray(i);
+        else
+            glDisableVertexAttribArray(i);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(s.arrayBuffer));
+    for (GLint unit = 0; unit < 8; ++unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, GLuint(s.textures[unit]));
+    }
+    glActiveTexture(GLenum(s.activeTexture));
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s.framebuffer));
+    glUseProgram(GLuint(s.program));
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glPixelStorei(GL_PACK_ALIGNMENT, s.pack);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, s.unpack);
+    auto set = [](GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); };
+    set(GL_BLEND, s.blend);
+    set(GL_SCISSOR_TEST, s.scissor);
+    set(GL_STENCIL_TEST, s.stencil);
+    set(GL_DEPTH_TEST, s.depth);
 }
 
 const char* FilterContext::vertexShader() {

@@ -51,7 +51,22 @@ public:
     // False, logged once, where no OpenGL ES 2 is to be had: every filter then gives nil.
     bool isAvailable() const { return available_; }
 
-    // Makes the filter context current for its lifetime and restores the previous context after.
+    // The GL state a pass changes, saved while the filters draw in a borrowed context.
+    class BorrowedState {
+    public:
+        BorrowedState();
+        ~BorrowedState();
+        BorrowedState(const BorrowedState&) = delete;
+        BorrowedState& operator=(const BorrowedState&) = delete;
+
+    private:
+        struct Saved;
+        std::unique_ptr<Saved> saved_;
+    };
+
+    // Makes the filter context current for its lifetime and restores the previous context after. Where a
+    // window's context of another API is current (no EGL switch is allowed then) the filters draw in that
+    // context, and the scope restores the state they change instead.
     class Scope {
     public:
         Scope();
@@ -67,6 +82,7 @@ public:
         void* read_ = nullptr;
         void* context_ = nullptr;
         bool switched_ = false;
+        std::unique_ptr<BorrowedState> borrowed_;
     };
 
     // The program of `key`, compiled from the shared vertex shader and `fragmentSource` the first time the key
@@ -93,6 +109,7 @@ public:
 
 private:
     FilterContext();
+    void makeQuad();
     bool available_ = false;
     std::unique_ptr<Impl> impl_;
 };
