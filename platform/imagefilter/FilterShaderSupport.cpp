@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/imagefilter/FilterOperations.h"
 
 namespace FilterShaderSupport {
@@ -27,50 +29,32 @@ FilterPass shaderPass(const std::string& key, const std::string& fragment, bool 
     return pass;
 }
 
-// Up to 32 pixels each side: pairs of taps are read as one linear sample between them, so 17 reads.
-constexpr int kSeparableTaps = 17;
-
 std::vector<FilterPass> separableBlurPasses(const std::string& key, const std::string& radiusParameter,
                                             std::vector<float> (*weights)(int radius)) {
-    const std::string body = R"(
-uniform float u_weights[17];
-uniform float u_offsets[17];
-uniform float u_count;
-void main() {
-    vec4 sum = texture2D(u_input0, v_uv) * u_weights[0];
-    for (int i = 1; i < 17; ++i) {
-        if (float(i) >= u_count) break;
-        vec2 d = STEP * u_offsets[i];
-        sum += (texture2D(u_input0, v_uv + d) + texture2D(u_input0, v_uv - d)) * u_weights[i];
-    }
-    gl_FragColor = sum;
-}
-)";
-    auto uniforms = [radiusParameter, weights](const ShaderFilter& filter, const PassUniforms& u) {
-        int radius = std::clamp(int(std::lround(filter.floatValue(radiusParameter))), 0, 32);
-        std::vector<float> full = weights(radius); // 2r+1 weights
-        std::vector<float> w(kSeparableTaps, 0), o(kSeparableTaps, 0);
-        w[0] = full[size_t(radius)];
-        int count = 1;
-        for (int i = 1; i <= radius; i += 2) {
-            float w1 = full[size_t(radius + i)];
-            float w2 = i + 1 <= radius ? full[size_t(radius + i + 1)] : 0.0f;
-            w[size_t(count)] = w1 + w2;
-            o[size_t(count)] = w1 + w2 > 0 ? (float(i) * w1 + float(i + 1) * w2) / (w1 + w2) : float(i);
-            ++count;
-        }
-        u.setArray("u_weights", w);
-        u.setArray("u_offsets", o);
-        u.set("u_count", float(count));
+    // The taps are written out for the radius and read nearest: on a CPU rasteriser a loop with a variable
+    // end, or linear samples standing for two taps each, cost twice as much as 2r + 1 exact reads.
+    // Shader literals in the C locale whatever the process's locale.
+    auto number = [](float v) { return fmt::format("{:.9f}", v); };
+    auto build = [key, radiusParameter, weights, number](bool vertical) {
+        return [=](const ShaderFilter& filter) {
+            int radius = std::clamp(int(std::lround(filter.floatValue(radiusParameter))), 0, 32);
+            std::vector<float> full = weights(radius); // 2r+1 weights
+            std::string step = vertical ? "vec2(0.0, u_texel.y)" : "vec2(u_texel.x, 0.0)";
+            std::string body = "void main() {\n    vec4 sum = texture2D(u_input0, v_uv) * " +
+                               number(full[size_t(radius)]) + ";\n";
+            for (int i = 1; i <= radius; ++i)
+                body += "    sum += (texture2D(u_input0, v_uv + " + step + " * " + number(float(i)) +
+                        ") + texture2D(u_input0, v_uv - " + step + " * " + number(float(i)) + ")) * " +
+                        number(full[size_t(radius + i)]) + ";\n";
+            body += "    gl_FragColor = sum;\n}\n";
+            return std::pair<std::string, std::string>(key + (vertical ? "V" : "H") + std::to_string(radius), body);
+        };
     };
-    auto replace = [&](const std::string& step) {
-        std::string s = body;
-        s.replace(s.find("STEP"), 4, step);
-        return s;
-    };
-    FilterPass horizontal = shaderPass(key + "H", replace("vec2(u_texel.x, 0.0)"));
-    FilterPass vertical = shaderPass(key + "V", replace("vec2(0.0, u_texel.y)"));
-    horizontal.uniforms = vertical.uniforms = uniforms;
+    FilterPass horizontal = shaderPass(key + "H", "");
+    FilterPass vertical = shaderPass(key + "V", "");
+    horizontal.build = build(false);
+    horizontal.nearest = vertical.nearest = true;
+    vertical.build = build(true);
     return {horizontal, vertical};
 }
 

@@ -73,7 +73,10 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
         pass.cpu(*this, pixels, in->width(), in->height());
         return context.framebufferWithPixels(in->width(), in->height(), pixels.data());
     }
-    auto program = context.program(pass.key, pass.fragment);
+    auto program = pass.build ? std::apply([&](const std::string& key, const std::string& fragment) {
+        return context.program(key, fragment);
+    }, pass.build(*this))
+                              : context.program(pass.key, pass.fragment);
     if (!program) return nullptr;
     auto out = context.framebuffer(width, height);
     if (!out) return nullptr;

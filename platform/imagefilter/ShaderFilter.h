@@ -43,6 +43,9 @@ struct FilterPass {
     std::function<void(const ShaderFilter&, const PassUniforms&)> uniforms;
     // A CPU stage: changes the previous output's pixels (premultiplied RGBA, top row first) in place.
     std::function<void(ShaderFilter&, std::vector<std::uint8_t>&, int width, int height)> cpu;
+    // A shader made for the filter's current parameters (key and fragment), used instead of the two above:
+    // e.g. a blur with its taps written out for its radius. Each key is compiled once.
+    std::function<std::pair<std::string, std::string>(const ShaderFilter&)> build;
     // The output's pixel size from the filter and the pass input's size (instead of `scale`).
     std::function<std::pair<int, int>(const ShaderFilter&, int width, int height)> size;
     // Sample the inputs nearest instead of linear (exact texel reads for shaders that step by texels).

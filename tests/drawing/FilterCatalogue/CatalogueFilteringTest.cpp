@@ -79,10 +79,10 @@ TEST(CatalogueFilteringTest, EveryTypeFiltersASmallPicture) {
         else
             EXPECT_GT(largestDifference(result, picture), 2);
     }
-    // Each operation's programs are compiled once per context: the second round adds none.
+    // Each program is compiled once per context: the same round again adds none.
     auto compiled = FilterContext::shared().programCount();
     for (GPUShowcaseFilterType type = 1; type <= 121; ++type)
-        GPUShowcaseFilter::create()->filterImage(picture, type, nullptr);
+        GPUShowcaseFilter::create()->filterImage(picture, type, UISlider::create());
     EXPECT_EQ(FilterContext::shared().programCount(), compiled);
 }
 
