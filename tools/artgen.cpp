@@ -7,7 +7,7 @@
 //   "file"      the bundle file name, written as the layout grammar wants it: element prefix, device suffix
 //               ("-pad", "-i4", "-i6plus", "-uni"), optional language suffix ("-en", "-cn", "-ar"), then
 //               "_x_y_w_h[_a0_a1]", an optional "#" pad part, an optional "@" mark and ".png" or ".jpg".
-//               Plain names ("select-icon@3x.png") are fine too.
+//               Plain names ("select-icon@3x.png", "vtc_colormap.png") are fine too.
 //   "size"      [w, h] in pixels. Default: w and h of the name's size part on its design canvas (1536 x 2048
 //               for "-pad", which reads its "#" part when it has one; 640 x 960 for "-i4"; 1242 x 2208
 //               otherwise). As at run time, one of x, y, w, h above 1 makes all four canvas pixels,
@@ -37,7 +37,6 @@
 //               and "textColor" (default white).
 //   "labels"    [{"label", "labelRect", "font", "fontSize", "textColor"}, ...]: more texts, drawn after
 //               "label" in the same way.
-//   "plainName" true: "file" is a plain file name even with underscores (no layout is read from it).
 //   "comment"   ignored.
 //
 // Lengths are pixels of the base file. Unknown keys, shapes or malformed values are errors naming the
@@ -55,6 +54,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
+#include <cctype>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -134,7 +134,7 @@ const std::set<std::string> kLayerKeys = {
     "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
     "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
     "teeth",  "path",        "grade",  "comment"};
-const std::set<std::string> kEntryKeys = {"plainName", "file",  "size",      "scale", "background", "quality",   "layers",
+const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",   "layers",
                                           "label", "labelRect", "font",  "fontSize",   "textColor", "labels"};
 
 // ---- reading values ----
@@ -362,9 +362,7 @@ struct NameParts {
     std::optional<std::pair<int, int>> size; // from the size part, in pixels
 };
 
-// `plain`: the name is only a file name (data pictures named by their readers, underscores and all), with no
-// layout to read from it.
-NameParts readName(const std::string& file, bool plain) {
+NameParts readName(const std::string& file) {
     if (!FileSystem::isPlainFileName(file)) fail("\"file\" must be a plain file name");
     NameParts parts;
     if (endsWith(file, ".png"))
@@ -380,7 +378,10 @@ NameParts readName(const std::string& file, bool plain) {
     const std::size_t underscore = stem.find('_');
     const std::string prefix = stem.substr(0, underscore);
     if (prefix.empty()) fail("\"file\" has no element prefix");
-    if (underscore == std::string::npos || plain) return parts;
+    // Words after the underscore, not numbers, make a plain name too ("vtc_colormap.png").
+    if (underscore == std::string::npos || underscore + 1 >= stem.size() ||
+        !std::isdigit(static_cast<unsigned char>(stem[underscore + 1])))
+        return parts;
 
     const std::string device = deviceSuffix(prefix);
     const auto sizeParts = split(stem.substr(underscore + 1), '#');
@@ -417,8 +418,7 @@ Entry readEntry(const json& o) {
     Entry entry;
     if (!o.contains("file")) fail("no \"file\"");
     entry.file = readString(o["file"], "file");
-    const bool plain = o.contains("plainName") && o["plainName"].is_boolean() && o["plainName"].get<bool>();
-    const NameParts name = readName(entry.file, plain);
+    const NameParts name = readName(entry.file);
     entry.jpeg = name.extension == ".jpg";
 
     std::optional<std::pair<int, int>> size = name.size;

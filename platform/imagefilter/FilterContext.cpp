@@ -6,14 +6,16 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/gl/EAGLContext.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLProgram.h"
 
 namespace {
 
-// The one place the library gets its context from.
-std::shared_ptr<GLContext> makeFilterGLContext() {
-    return GLContext::createHeadless();
+// The one place the library gets its context from: a context of the platform's share group, so that the
+// pictures filters leave in textures could be drawn by any GL view.
+std::shared_ptr<EAGLContext> makeFilterGLContext() {
+    return EAGLContext::create(EAGLRenderingAPI::OpenGLES2);
 }
 
 // Pictures the pool keeps for reuse: a few passes' worth at full size (a 1242 x 2208 one is 11 MB).
@@ -31,7 +33,8 @@ struct FilterContext::Impl {
         int width;
         int height;
     };
-    std::shared_ptr<GLContext> context;
+    std::shared_ptr<EAGLContext> eagl;
+    GLContext* context = nullptr; // eagl's
     std::map<std::string, std::shared_ptr<GLProgram>> programs;
     std::vector<PooledFramebuffer> free;
     GLuint quad = 0;
@@ -55,8 +58,9 @@ FilterContext::FilterContext() : impl_(std::make_unique<Impl>()) {
         makeQuad();
         return;
     }
-    impl_->context = makeFilterGLContext();
-    available_ = impl_->context != nullptr;
+    impl_->eagl = makeFilterGLContext();
+    available_ = impl_->eagl != nullptr && impl_->eagl->glContext().makeCurrent();
+    if (impl_->eagl) impl_->context = &impl_->eagl->glContext();
     if (!available_) {
         TLOG_ERROR("Image filters: no OpenGL ES 2 context, filters give no pictures");
         return;
