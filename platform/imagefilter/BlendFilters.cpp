@@ -147,15 +147,10 @@ void main() {
 }
 
 std::shared_ptr<ShaderFilter> chromaKeyBlend() {
-    auto f = twoInputFilter("chromaKeyBlend", R"(
-uniform float u_thresholdSensitivity;
-uniform float u_smoothing;
-uniform vec3 u_colorToReplace;
-vec2 chroma(vec3 c) { return vec2(dot(c, vec3(-0.1687, -0.3313, 0.5)), dot(c, vec3(0.5, -0.4187, -0.0813))); }
+    auto f = twoInputFilter("chromaKeyBlend", std::string(kChromaKeyKeep) + R"(
 void main() {
     vec4 c = unpremul(texture2D(u_input0, v_uv));
-    float d = distance(chroma(c.rgb), chroma(u_colorToReplace));
-    float keep = smoothstep(u_thresholdSensitivity, u_thresholdSensitivity + u_smoothing, d);
+    float keep = chromaKeyKeep(c.rgb);
     gl_FragColor = mix(texture2D(u_input1, v_uv), texture2D(u_input0, v_uv), keep);
 }
 )");

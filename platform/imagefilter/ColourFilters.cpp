@@ -356,15 +356,10 @@ vec4 apply(vec4 c) { return vec4(floor(c.rgb * u_colorLevels + 0.5) / u_colorLev
 }
 
 std::shared_ptr<ShaderFilter> chromaKey() {
-    // Distance in the chroma plane (Cb, Cr) from the key: inside the sensitivity transparent, then a soft edge.
-    auto f = colourFilter("chromaKey", R"(
-uniform float u_thresholdSensitivity;
-uniform float u_smoothing;
-uniform vec3 u_colorToReplace;
-vec2 chroma(vec3 c) { return vec2(dot(c, vec3(-0.1687, -0.3313, 0.5)), dot(c, vec3(0.5, -0.4187, -0.0813))); }
+    // Transparent at the key colour, with a soft edge (see kChromaKeyKeep).
+    auto f = colourFilter("chromaKey", std::string(kChromaKeyKeep) + R"(
 vec4 apply(vec4 c) {
-    float d = distance(chroma(c.rgb), chroma(u_colorToReplace));
-    float keep = smoothstep(u_thresholdSensitivity, u_thresholdSensitivity + u_smoothing, d);
+    float keep = chromaKeyKeep(c.rgb);
     return vec4(c.rgb, c.a * keep);
 }
 )");
