@@ -38,9 +38,11 @@ std::shared_ptr<UIImage> benchPicture() {
             for (int x = 0; x < kBenchWidth; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 int noise = int(seed >> 28) - 8;
-                int r = x * 255 / kBenchWidth, g = y * 255 / kBenchHeight, b = 128 + int(100 * std::sin(x * 0.01 + y * 0.02));
+                int r = x * 255 / kBenchWidth, g = y * 255 / kBenchHeight,
+                    b = 128 + int(100 * std::sin(x * 0.01 + y * 0.02));
                 if ((x / 150 + y / 150) % 3 == 0) r = 255 - r;
-                p.insert(p.end(), {std::uint8_t(std::clamp(r + noise, 0, 255)), std::uint8_t(std::clamp(g + noise, 0, 255)),
+                p.insert(p.end(), {std::uint8_t(std::clamp(r + noise, 0, 255)),
+                                   std::uint8_t(std::clamp(g + noise, 0, 255)),
                                    std::uint8_t(std::clamp(b + noise, 0, 255)), 255});
             }
         return UIImage::imageWithPixels(kBenchWidth, kBenchHeight, std::move(p));
@@ -68,7 +70,8 @@ std::shared_ptr<ShaderFilter> withFloat(std::shared_ptr<ShaderFilter> f, const c
 std::shared_ptr<ImageFilter> rotation30() {
     auto f = FilterOperations::transform2D();
     double a = std::numbers::pi / 6;
-    f->setVector("affineTransform", {float(std::cos(a)), float(std::sin(a)), float(-std::sin(a)), float(std::cos(a)), 0, 0});
+    f->setVector("affineTransform",
+                 {float(std::cos(a)), float(std::sin(a)), float(-std::sin(a)), float(std::cos(a)), 0, 0});
     return f;
 }
 
@@ -111,7 +114,8 @@ void BM_OursChainOfThree(benchmark::State& state) {
 
 std::filesystem::path benchFolder() {
     static std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("tavik-bench-imagefilter-" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("tavik-bench-imagefilter-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         auto picture = benchPicture();
         std::ofstream out(dir / "in.ppm", std::ios::binary);
@@ -129,7 +133,8 @@ bool hasImageMagick() {
         FILE* pipe = ::popen("convert -version 2>/dev/null", "r");
         if (!pipe) return false;
         char line[256] = {};
-        bool found = std::fgets(line, sizeof line, pipe) && std::string(line).find("ImageMagick") != std::string::npos;
+        bool found =
+            std::fgets(line, sizeof line, pipe) && std::string(line).find("ImageMagick") != std::string::npos;
         ::pclose(pipe);
         return found;
     }();
@@ -142,7 +147,8 @@ void runConvert(benchmark::State& state, const std::string& operation) {
         return;
     }
     auto dir = benchFolder();
-    std::string command = "convert " + (dir / "in.ppm").string() + " " + operation + " " + (dir / "out.ppm").string();
+    std::string command =
+        "convert " + (dir / "in.ppm").string() + " " + operation + " " + (dir / "out.ppm").string();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }
@@ -150,7 +156,8 @@ void runConvert(benchmark::State& state, const std::string& operation) {
 } // namespace
 
 #define OURS(name, make) BENCHMARK_CAPTURE(runOurs, name, make)->Unit(benchmark::kMillisecond)->UseRealTime()
-#define CONVERT(name, op) BENCHMARK_CAPTURE(runConvert, name, op)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)
+#define CONVERT(name, op)                                                                                    \
+    BENCHMARK_CAPTURE(runConvert, name, op)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)
 
 OURS(OursSaturation0, [] { return withFloat(FilterOperations::saturation(), "saturation", 0); });
 CONVERT(ConvertModulate100_0, "-modulate 100,0");
@@ -160,7 +167,8 @@ OURS(OursSepia, [] { return FilterOperations::sepia(); });
 CONVERT(ConvertSepiaTone80, "-sepia-tone 80%");
 OURS(OursInvert, [] { return FilterOperations::colorInvert(); });
 CONVERT(ConvertNegate, "-negate");
-OURS(OursGaussianRadius17, [] { return withFloat(FilterOperations::gaussianBlur(), "blurRadiusInPixels", 17); });
+OURS(OursGaussianRadius17,
+     [] { return withFloat(FilterOperations::gaussianBlur(), "blurRadiusInPixels", 17); });
 CONVERT(ConvertBlur0x17, "-blur 0x17");
 OURS(OursMedian3x3, [] { return FilterOperations::median(); });
 CONVERT(ConvertMedian3x3, "-statistic median 3x3");

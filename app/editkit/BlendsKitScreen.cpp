@@ -90,7 +90,8 @@ void BlendsKitScreen::showBlend(long type) {
     slider_ = slider;
     // The blend object answers the slider itself; the screen only reports what was let go.
     slider_->addTarget(
-        this, [](UIControl& control, UIEvent*) {
+        this,
+        [](UIControl& control, UIEvent*) {
             TLOG_INFO("editkit: blend slider let go at {}", static_cast<UISlider&>(control).value());
         },
         UIControlEventTouchUpInside | UIControlEventTouchUpOutside);
@@ -104,7 +105,7 @@ long BlendsKitScreen::numberOfRowsInSection(UITableView&, long) {
 }
 
 std::shared_ptr<UITableViewCell> BlendsKitScreen::cellForRowAtIndexPath(UITableView& tableView,
-                                                                       NSIndexPath indexPath) {
+                                                                        NSIndexPath indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("blend");
     if (!cell) cell = UITableViewCell::create(UITableViewCellStyle::Default, "blend");
     cell->textLabel()->setText(titles_[size_t(indexPath.row)]);

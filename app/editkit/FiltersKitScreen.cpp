@@ -91,7 +91,7 @@ long FiltersKitScreen::numberOfRowsInSection(UITableView&, long) {
 }
 
 std::shared_ptr<UITableViewCell> FiltersKitScreen::cellForRowAtIndexPath(UITableView& tableView,
-                                                                        NSIndexPath indexPath) {
+                                                                         NSIndexPath indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("filter");
     if (!cell) cell = UITableViewCell::create(UITableViewCellStyle::Default, "filter");
     cell->textLabel()->setText(titles_[size_t(indexPath.row)]);

@@ -46,8 +46,10 @@ const std::map<std::string, std::string>& blendModes() {
         {"lighten", "return max(b, s);"},
         {"darken", "return min(b, s);"},
         {"screen", "return b + s - b * s;"},
-        {"colorBurn", "return mix(vec3(0.0), 1.0 - min(vec3(1.0), (1.0 - b) / max(s, vec3(1e-5))), step(1e-5, s)) * (1.0 - step(1.0, b)) + step(1.0, b);"},
-        {"colorDodge", "return mix(min(vec3(1.0), b / max(1.0 - s, vec3(1e-5))), vec3(1.0), step(1.0, s)) * step(1e-5, b);"},
+        {"colorBurn", "return mix(vec3(0.0), 1.0 - min(vec3(1.0), (1.0 - b) / max(s, vec3(1e-5))), "
+                      "step(1e-5, s)) * (1.0 - step(1.0, b)) + step(1.0, b);"},
+        {"colorDodge", "return mix(min(vec3(1.0), b / max(1.0 - s, vec3(1e-5))), vec3(1.0), step(1.0, s)) * "
+                       "step(1e-5, b);"},
         {"linearBurn", "return max(b + s - 1.0, 0.0);"},
         {"difference", "return abs(b - s);"},
         {"subtract", "return max(b - s, 0.0);"},
@@ -121,7 +123,8 @@ void main() {
                                    texture2D(u_input1, v_uv + dy) + texture2D(u_input1, v_uv - dy));
     gl_FragColor = fore.a > 0.0 ? clamp((neighbours + laplacian) * 0.25, 0.0, 1.0) : current;
 }
-)", true));
+)",
+                                    true));
     passes.push_back(shaderPass("poissonMix", R"(
 uniform float u_mix;
 void main() { gl_FragColor = mix(texture2D(u_source, v_uv), texture2D(u_input0, v_uv), u_mix); }

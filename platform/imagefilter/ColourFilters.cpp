@@ -209,8 +209,7 @@ std::vector<float> curveSamples(std::vector<float> xy) {
 
 std::shared_ptr<ShaderFilter> toneCurve() {
     // The curves are sampled on the CPU into a 256 x 1 table each frame and looked up per channel.
-    auto f = std::make_shared<ShaderFilter>(
-        "toneCurve", std::vector<FilterPass>{colourPass("toneCurve", R"(
+    auto f = std::make_shared<ShaderFilter>("toneCurve", std::vector<FilterPass>{colourPass("toneCurve", R"(
 uniform sampler2D u_curve;
 vec4 apply(vec4 c) {
     vec3 x = c.rgb * (255.0 / 256.0) + 0.5 / 256.0;

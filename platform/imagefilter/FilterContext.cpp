@@ -240,7 +240,8 @@ FilterFramebufferPtr FilterContext::framebuffer(int width, int height) {
     }
     Impl* impl = impl_.get();
     return FilterFramebufferPtr(
-        new FilterFramebuffer(entry.framebuffer, entry.texture, width, height), [impl](FilterFramebuffer* fb) {
+        new FilterFramebuffer(entry.framebuffer, entry.texture, width, height),
+        [impl](FilterFramebuffer* fb) {
             Impl::PooledFramebuffer back{fb->framebuffer(), fb->texture(), fb->width(), fb->height()};
             delete fb;
             if (impl->free.size() < kFilterPoolLimit) {

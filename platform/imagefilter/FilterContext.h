@@ -85,14 +85,15 @@ public:
         std::unique_ptr<BorrowedState> borrowed_;
     };
 
-    // The program of `key`, compiled from the shared vertex shader and `fragmentSource` the first time the key
-    // is asked for (later calls return the cached one whatever source they pass); nullptr, logged, when it
-    // does not compile. Needs a Scope.
+    // The program of `key`, compiled from the shared vertex shader and `fragmentSource` the first time the
+    // key is asked for (later calls return the cached one whatever source they pass); nullptr, logged, when
+    // it does not compile. Needs a Scope.
     std::shared_ptr<GLProgram> program(const std::string& key, const std::string& fragmentSource);
     // How many programs have been compiled so far.
     std::size_t programCount() const;
 
-    // A framebuffer of that pixel size from the pool (contents undefined), nullptr for a bad size. Needs a Scope.
+    // A framebuffer of that pixel size from the pool (contents undefined), nullptr for a bad size. Needs a
+    // Scope.
     FilterFramebufferPtr framebuffer(int width, int height);
     // A framebuffer holding these premultiplied pixels (top row first). Needs a Scope.
     FilterFramebufferPtr framebufferWithPixels(int width, int height, const std::uint8_t* premultipliedRGBA);

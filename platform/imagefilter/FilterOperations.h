@@ -19,18 +19,18 @@ class UIImage;
 namespace FilterOperations {
 
 // Per-pixel colour.
-std::shared_ptr<ShaderFilter> saturation();      // saturation 0...2, default 1 (0: grey)
-std::shared_ptr<ShaderFilter> contrast();        // contrast 0...4, default 1
-std::shared_ptr<ShaderFilter> brightness();      // brightness -1...1 added, default 0
+std::shared_ptr<ShaderFilter> saturation(); // saturation 0...2, default 1 (0: grey)
+std::shared_ptr<ShaderFilter> contrast();   // contrast 0...4, default 1
+std::shared_ptr<ShaderFilter> brightness(); // brightness -1...1 added, default 0
 // levelMinimum, levelMiddle (gamma), levelMaximum, minOutput, maxOutput: vec3 each, default 0, 1, 1, 0, 1
 std::shared_ptr<ShaderFilter> levels();
-std::shared_ptr<ShaderFilter> exposure();        // exposure in stops -10...10, default 0
-std::shared_ptr<ShaderFilter> rgb();             // red, green, blue gains 0...2, default 1
-std::shared_ptr<ShaderFilter> hue();             // hue rotation in degrees, default 90
-std::shared_ptr<ShaderFilter> whiteBalance();    // temperature in kelvin (5000 neutral), tint -200...200
-std::shared_ptr<ShaderFilter> monochrome();      // intensity 0...1, color (vec4), default 1 and sepia brown
-std::shared_ptr<ShaderFilter> falseColor();      // firstColor, secondColor (vec4): dark and light ends
-std::shared_ptr<ShaderFilter> gamma();           // gamma 0...3, default 1
+std::shared_ptr<ShaderFilter> exposure();     // exposure in stops -10...10, default 0
+std::shared_ptr<ShaderFilter> rgb();          // red, green, blue gains 0...2, default 1
+std::shared_ptr<ShaderFilter> hue();          // hue rotation in degrees, default 90
+std::shared_ptr<ShaderFilter> whiteBalance(); // temperature in kelvin (5000 neutral), tint -200...200
+std::shared_ptr<ShaderFilter> monochrome();   // intensity 0...1, color (vec4), default 1 and sepia brown
+std::shared_ptr<ShaderFilter> falseColor();   // firstColor, secondColor (vec4): dark and light ends
+std::shared_ptr<ShaderFilter> gamma();        // gamma 0...3, default 1
 // red-, green-, blueControlPoints: (x, y) pairs in 0...1 through which a curve maps each channel.
 std::shared_ptr<ShaderFilter> toneCurve();
 std::shared_ptr<ShaderFilter> highlightShadow(); // shadows 0...1 (default 0), highlights 0...1 (default 1)
@@ -38,7 +38,8 @@ std::shared_ptr<ShaderFilter> haze();            // distance -0.3...0.3 (default
 std::shared_ptr<ShaderFilter> sepia();           // intensity 0...1, default 1
 // A 512 x 512 colour table of 8 x 8 tiles of 64 x 64 (blue picks the tile, red and green the cell);
 // a second table, when given, is applied after the first.
-std::shared_ptr<ShaderFilter> lookup(std::shared_ptr<UIImage> table, std::shared_ptr<UIImage> second = nullptr);
+std::shared_ptr<ShaderFilter> lookup(std::shared_ptr<UIImage> table,
+                                     std::shared_ptr<UIImage> second = nullptr);
 std::shared_ptr<ShaderFilter> colorInvert();
 std::shared_ptr<ShaderFilter> grayscale();
 std::shared_ptr<ShaderFilter> luminanceThreshold(); // threshold 0...1, default 0.5
@@ -46,8 +47,9 @@ std::shared_ptr<ShaderFilter> cgaColorspace();      // the 4-colour CGA palette 
 std::shared_ptr<ShaderFilter> posterize();          // colorLevels 1...256, default 10
 // thresholdSensitivity 0...1 (default 0.4), smoothing (default 0.1), colorToReplace (vec3, default green)
 std::shared_ptr<ShaderFilter> chromaKey();
-std::shared_ptr<ShaderFilter> vignette();  // vignetteCenter, vignetteColor (vec3), vignetteStart 0.3, vignetteEnd 0.75
-std::shared_ptr<ShaderFilter> opacity();   // opacity 0...1, default 1
+std::shared_ptr<ShaderFilter>
+vignette(); // vignetteCenter, vignetteColor (vec3), vignetteStart 0.3, vignetteEnd 0.75
+std::shared_ptr<ShaderFilter> opacity(); // opacity 0...1, default 1
 
 // Geometry.
 // affineTransform: a, b, c, d, tx, ty (as CGAffineTransform) applied about the picture's centre, in pixels.
@@ -77,24 +79,24 @@ std::shared_ptr<ShaderFilter> unsharpMask();        // intensity (1), blurRadius
 std::shared_ptr<ShaderFilter> adaptiveThreshold();  // blurRadiusInPixels (4): local mean window
 std::shared_ptr<ShaderFilter> sobelEdgeDetection(); // edgeStrength (1)
 std::shared_ptr<ShaderFilter> prewittEdgeDetection();
-std::shared_ptr<ShaderFilter> cannyEdgeDetection();  // blurTexelSpacingMultiplier (1), thresholds 0.1 and 0.4
+std::shared_ptr<ShaderFilter> cannyEdgeDetection(); // blurTexelSpacingMultiplier (1), thresholds 0.1 and 0.4
 std::shared_ptr<ShaderFilter> thresholdEdgeDetection(); // threshold (0.25), edgeStrength (1)
-std::shared_ptr<ShaderFilter> xyDerivative();        // red dx², green dy², blue dx·dy (shifted by 0.5)
+std::shared_ptr<ShaderFilter> xyDerivative();           // red dx², green dy², blue dx·dy (shifted by 0.5)
 // Corner and feature detectors: threshold (0.2), sensitivity (a scale of the response), blurRadiusInPixels
 // (2) of the structure tensor; white corner points on black.
 std::shared_ptr<ShaderFilter> harrisCornerDetection();
 std::shared_ptr<ShaderFilter> nobleCornerDetection();
 std::shared_ptr<ShaderFilter> shiTomasiFeatureDetection();
-std::shared_ptr<ShaderFilter> sketch();              // edgeStrength (1)
-std::shared_ptr<ShaderFilter> thresholdSketch();     // threshold (0.25), edgeStrength (1)
-std::shared_ptr<ShaderFilter> toon();                // threshold (0.2), quantizationLevels (10)
-std::shared_ptr<ShaderFilter> smoothToon();          // blurRadiusInPixels (2), threshold, quantizationLevels
+std::shared_ptr<ShaderFilter> sketch();          // edgeStrength (1)
+std::shared_ptr<ShaderFilter> thresholdSketch(); // threshold (0.25), edgeStrength (1)
+std::shared_ptr<ShaderFilter> toon();            // threshold (0.2), quantizationLevels (10)
+std::shared_ptr<ShaderFilter> smoothToon();      // blurRadiusInPixels (2), threshold, quantizationLevels
 // topFocusLevel (0.4), bottomFocusLevel (0.6), focusFallOffRate (0.2), blurRadiusInPixels (7)
 std::shared_ptr<ShaderFilter> tiltShift();
-std::shared_ptr<ShaderFilter> convolution3x3();      // convolutionKernel (mat3, rows as given)
-std::shared_ptr<ShaderFilter> emboss();              // intensity 0...4, default 1
+std::shared_ptr<ShaderFilter> convolution3x3(); // convolutionKernel (mat3, rows as given)
+std::shared_ptr<ShaderFilter> emboss();         // intensity 0...4, default 1
 std::shared_ptr<ShaderFilter> laplacian();
-std::shared_ptr<ShaderFilter> kuwahara(); // radius 1...12 pixels, default 3
+std::shared_ptr<ShaderFilter> kuwahara();     // radius 1...12 pixels, default 3
 std::shared_ptr<ShaderFilter> gaussianBlur(); // blurRadiusInPixels 0...32, default 2
 // excludeCircleRadius (0.125), excludeCirclePoint, excludeBlurSize (0.09), blurRadiusInPixels (5)
 std::shared_ptr<ShaderFilter> gaussianSelectiveBlur();
@@ -113,12 +115,12 @@ std::shared_ptr<ShaderFilter> closing(int radius);  // dilation then erosion
 std::shared_ptr<ShaderFilter> localBinaryPattern(); // texelWidth, texelHeight (0: one pixel)
 
 // Statistics (reduced on the CPU).
-std::shared_ptr<ShaderFilter> histogram();             // downsamplingFactor (16); bars on black
-std::shared_ptr<ShaderFilter> histogramEqualization(); // downsamplingFactor (16); luminance
-std::shared_ptr<ShaderFilter> averageColor();          // the picture filled with its average colour
-std::shared_ptr<ShaderFilter> luminosity();            // the picture filled with its average luminance
+std::shared_ptr<ShaderFilter> histogram();                 // downsamplingFactor (16); bars on black
+std::shared_ptr<ShaderFilter> histogramEqualization();     // downsamplingFactor (16); luminance
+std::shared_ptr<ShaderFilter> averageColor();              // the picture filled with its average colour
+std::shared_ptr<ShaderFilter> luminosity();                // the picture filled with its average luminance
 std::shared_ptr<ShaderFilter> averageLuminanceThreshold(); // thresholdMultiplier (1)
-std::shared_ptr<ShaderFilter> houghLineDetection();    // lineDetectionThreshold (0.6); white lines on black
+std::shared_ptr<ShaderFilter> houghLineDetection(); // lineDetectionThreshold (0.6); white lines on black
 
 // Temporal: frames of a stream; a still picture repeated is a stream that does not change.
 std::shared_ptr<ShaderFilter> buffer();         // each frame comes out one frame late (the first at once)

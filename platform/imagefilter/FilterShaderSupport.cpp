@@ -47,7 +47,8 @@ std::vector<FilterPass> separableBlurPasses(const std::string& key, const std::s
                         ") + texture2D(u_input0, v_uv - " + step + " * " + number(float(i)) + ")) * " +
                         number(full[size_t(radius + i)]) + ";\n";
             body += "    gl_FragColor = sum;\n}\n";
-            return std::pair<std::string, std::string>(key + (vertical ? "V" : "H") + std::to_string(radius), body);
+            return std::pair<std::string, std::string>(key + (vertical ? "V" : "H") + std::to_string(radius),
+                                                       body);
         };
     };
     FilterPass horizontal = shaderPass(key + "H", "");
@@ -62,7 +63,8 @@ std::vector<float> boxWeights(int radius) {
     return std::vector<float>(size_t(2 * radius + 1), 1.0f / float(2 * radius + 1));
 }
 
-void setDefaults(ShaderFilter& filter, const std::vector<std::pair<std::string, std::vector<float>>>& values) {
+void setDefaults(ShaderFilter& filter,
+                 const std::vector<std::pair<std::string, std::vector<float>>>& values) {
     for (const auto& [name, v] : values)
         filter.setVector(name, v);
 }

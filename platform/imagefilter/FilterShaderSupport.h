@@ -20,9 +20,9 @@ FilterPass shaderPass(const std::string& key, const std::string& fragment, bool 
 std::vector<FilterPass> separableBlurPasses(const std::string& key, const std::string& radiusParameter,
                                             std::vector<float> (*weights)(int radius));
 std::vector<float> boxWeights(int radius);
-// How much of a straight colour the chroma key keeps (chromaKeyKeep(rgb), 0 at the key colour): distance in the
-// chroma plane (Cb, Cr) from u_colorToReplace, transparent within u_thresholdSensitivity, then a soft edge
-// u_smoothing wide.
+// How much of a straight colour the chroma key keeps (chromaKeyKeep(rgb), 0 at the key colour): distance in
+// the chroma plane (Cb, Cr) from u_colorToReplace, transparent within u_thresholdSensitivity, then a soft
+// edge u_smoothing wide.
 inline constexpr const char* kChromaKeyKeep = R"(
 uniform float u_thresholdSensitivity;
 uniform float u_smoothing;

@@ -12,7 +12,8 @@ namespace FilterOperations {
 std::shared_ptr<ShaderFilter> perlinNoise() {
     // Gradient noise on a lattice `scale` cells across, from an arithmetic hash (the same on every driver),
     // faded with the quintic curve and mapped from colorStart to colorFinish.
-    auto f = std::make_shared<ShaderFilter>("perlinNoise", std::vector<FilterPass>{shaderPass("perlinNoise", R"(
+    auto f =
+        std::make_shared<ShaderFilter>("perlinNoise", std::vector<FilterPass>{shaderPass("perlinNoise", R"(
 uniform float u_scale;
 uniform vec4 u_colorStart;
 uniform vec4 u_colorFinish;
@@ -69,8 +70,11 @@ void main() {
     bool here = offset.x <= 0.5 && offset.y <= 0.5;
     gl_FragColor = here && max(c.r, max(c.g, c.b)) > 0.0 ? encodeSeed(centre) : vec4(0.0);
 }
-)", true)};
-    passes[0].size = [width, height](const ShaderFilter&, int, int) { return std::pair<int, int>(width, height); };
+)",
+                                              true)};
+    passes[0].size = [width, height](const ShaderFilter&, int, int) {
+        return std::pair<int, int>(width, height);
+    };
     int step = 1;
     while (step * 2 < std::max(width, height))
         step *= 2;
@@ -90,7 +94,8 @@ void main() {
         }
     gl_FragColor = best;
 }
-)", true);
+)",
+                                     true);
         float s = float(step);
         pass.uniforms = [s](const ShaderFilter&, const PassUniforms& u) { u.set("u_step", s); };
         passes.push_back(pass);
@@ -102,12 +107,14 @@ void main() {
 
 std::shared_ptr<ShaderFilter> voronoiConsumer() {
     auto f = std::make_shared<ShaderFilter>(
-        "voronoiConsumer", std::vector<FilterPass>{shaderPass("voronoiConsumer", std::string(kVoronoiCoding) + R"(
+        "voronoiConsumer",
+        std::vector<FilterPass>{shaderPass("voronoiConsumer", std::string(kVoronoiCoding) + R"(
 void main() {
     vec4 seed = texture2D(u_input1, v_uv);
     gl_FragColor = hasSeed(seed) ? texture2D(u_input0, decodeSeed(seed)) : vec4(0.0);
 }
-)", true)},
+)",
+                                           true)},
         2);
     return f;
 }

@@ -25,11 +25,11 @@ std::array<double, 9> invert3(const std::array<double, 9>& m) {
                  m[2] * (m[3] * m[7] - m[4] * m[6]);
     if (std::abs(det) < 1e-12) return {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double k = 1 / det;
-    return {(m[4] * m[8] - m[5] * m[7]) * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
-            (m[5] * m[6] - m[3] * m[8]) * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
-            (m[3] * m[7] - m[4] * m[6]) * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k};
+    return {
+        (m[4] * m[8] - m[5] * m[7]) * k, (m[2] * m[7] - m[1] * m[8]) * k, (m[1] * m[5] - m[2] * m[4]) * k,
+        (m[5] * m[6] - m[3] * m[8]) * k, (m[0] * m[8] - m[2] * m[6]) * k, (m[2] * m[3] - m[0] * m[5]) * k,
+        (m[3] * m[7] - m[4] * m[6]) * k, (m[1] * m[6] - m[0] * m[7]) * k, (m[0] * m[4] - m[1] * m[3]) * k};
 }
-
 
 const char* kAspectHelpers = R"(
 float aspect() { return u_size.y / u_size.x; }
@@ -254,7 +254,8 @@ void main() {
 namespace {
 
 // Bulge (positive scale magnifies) and pinch share the radial remapping with different curves.
-std::shared_ptr<ShaderFilter> radialDistortion(const std::string& key, const std::string& curve, float radius) {
+std::shared_ptr<ShaderFilter> radialDistortion(const std::string& key, const std::string& curve,
+                                               float radius) {
     auto f = geometryFilter(key, withAspect(R"(
 uniform float u_scale;
 uniform float u_radius;
@@ -307,7 +308,8 @@ void main() {
     vec3 normal = normalize(vec3(d, z));
     vec3 refracted = refract(vec3(0.0, 0.0, -1.0), normal, u_refractiveIndex);
     vec2 uv = clamp((refracted.xy + 1.0) * 0.5, 0.0, 1.0);
-    vec4 c = texture2D(u_input0, uv);)" + lighting + R"(
+    vec4 c = texture2D(u_input0, uv);)" + lighting +
+                                            R"(
     gl_FragColor = clamp(c, 0.0, 1.0);
 }
 )"));

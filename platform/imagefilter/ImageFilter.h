@@ -78,7 +78,9 @@ private:
 };
 
 // A filter of one or two inputs: parameters, targets and the one-shot filtering of an image.
-class ImageFilter : public FilterOutput, public FilterInput, public std::enable_shared_from_this<ImageFilter> {
+class ImageFilter : public FilterOutput,
+                    public FilterInput,
+                    public std::enable_shared_from_this<ImageFilter> {
 public:
     explicit ImageFilter(std::string name, int inputs = 1) : name_(std::move(name)), inputs_(inputs) {}
 

@@ -53,9 +53,10 @@ float sobel() {
 )";
 
 // `declarations` go before main (uniforms the result reads).
-FilterPass sobelPass(const std::string& key, const std::string& result, const std::string& declarations = "") {
-    return neighbourPass(key, std::string(kSobelBody) + declarations + "void main() { float m = sobel(); " + result +
-                                  " }\n");
+FilterPass sobelPass(const std::string& key, const std::string& result,
+                     const std::string& declarations = "") {
+    return neighbourPass(key, std::string(kSobelBody) + declarations + "void main() { float m = sobel(); " +
+                                  result + " }\n");
 }
 
 std::vector<FilterPass> gaussianPasses(const std::string& key, const std::string& radiusParameter) {
@@ -75,7 +76,8 @@ void main() {
     vec4 s = c * (1.0 + 4.0 * k) - n * k;
     gl_FragColor = clamp(vec4(min(s.rgb, vec3(c.a)), c.a), 0.0, 1.0);
 }
-)", true)});
+)",
+                                                 true)});
     f->setFloat("sharpness", 0);
     return f;
 }
@@ -98,7 +100,8 @@ void main() {
 
 std::shared_ptr<ShaderFilter> adaptiveThreshold() {
     // Grey, then its local mean (a box blur), then black where a pixel is darker than its mean by 0.05.
-    auto passes = std::vector<FilterPass>{colourPass("adaptiveGrey", "vec4 apply(vec4 c) { return vec4(vec3(luma(c.rgb)), c.a); }\n")};
+    auto passes = std::vector<FilterPass>{
+        colourPass("adaptiveGrey", "vec4 apply(vec4 c) { return vec4(vec3(luma(c.rgb)), c.a); }\n")};
     auto blur = separableBlurPasses("adaptiveBox", "blurRadiusInPixels", &boxWeights);
     passes.insert(passes.end(), blur.begin(), blur.end());
     passes.push_back(shaderPass("adaptiveThreshold", R"(
@@ -115,7 +118,8 @@ void main() {
 }
 
 std::shared_ptr<ShaderFilter> sobelEdgeDetection() {
-    auto f = passesFilter("sobel", {sobelPass("sobel", "gl_FragColor = vec4(vec3(clamp(m, 0.0, 1.0)), 1.0);")});
+    auto f =
+        passesFilter("sobel", {sobelPass("sobel", "gl_FragColor = vec4(vec3(clamp(m, 0.0, 1.0)), 1.0);")});
     f->setFloat("edgeStrength", 1);
     return f;
 }
@@ -137,7 +141,8 @@ void main() {
 std::shared_ptr<ShaderFilter> cannyEdgeDetection() {
     // Grey, a small Gaussian blur (its taps spaced by the multiplier), gradient with direction, thinning
     // along the gradient, then the two thresholds (weak edges kept beside a strong one).
-    std::vector<FilterPass> passes{colourPass("cannyGrey", "vec4 apply(vec4 c) { return vec4(vec3(luma(c.rgb)), 1.0); }\n")};
+    std::vector<FilterPass> passes{
+        colourPass("cannyGrey", "vec4 apply(vec4 c) { return vec4(vec3(luma(c.rgb)), 1.0); }\n")};
     auto blur = R"(
 uniform float u_blurTexelSpacingMultiplier;
 void main() {
@@ -174,7 +179,8 @@ void main() {
     float weak = step(u_lowerThreshold, m) * (1.0 - strong);
     gl_FragColor = vec4(strong, weak, 0.0, 1.0);
 }
-)", true));
+)",
+                                true));
     passes.push_back(shaderPass("cannyHysteresis", R"(
 void main() {
     vec4 c = texture2D(u_input0, v_uv);
@@ -185,15 +191,18 @@ void main() {
     float edge = max(c.r, c.g * near);
     gl_FragColor = vec4(vec3(edge), 1.0);
 }
-)", true));
+)",
+                                true));
     auto f = passesFilter("canny", passes);
-    setDefaults(*f, {{"blurTexelSpacingMultiplier", {1}}, {"upperThreshold", {0.4f}}, {"lowerThreshold", {0.1f}}});
+    setDefaults(
+        *f, {{"blurTexelSpacingMultiplier", {1}}, {"upperThreshold", {0.4f}}, {"lowerThreshold", {0.1f}}});
     return f;
 }
 
 std::shared_ptr<ShaderFilter> thresholdEdgeDetection() {
-    auto f = passesFilter("thresholdEdge", {sobelPass("thresholdEdge", "gl_FragColor = vec4(vec3(step(u_threshold, m)), 1.0);",
-                                                             "uniform float u_threshold;\n")});
+    auto f = passesFilter("thresholdEdge",
+                          {sobelPass("thresholdEdge", "gl_FragColor = vec4(vec3(step(u_threshold, m)), 1.0);",
+                                     "uniform float u_threshold;\n")});
     setDefaults(*f, {{"threshold", {0.25f}}, {"edgeStrength", {1}}});
     return f;
 }
@@ -221,7 +230,8 @@ namespace {
 // above the threshold as white points on black.
 // `sensitivity` scales each response so that a clean right-angled corner of a half-contrast edge reaches
 // about 1.
-std::shared_ptr<ShaderFilter> cornerDetector(const std::string& key, const std::string& response, float sensitivity) {
+std::shared_ptr<ShaderFilter> cornerDetector(const std::string& key, const std::string& response,
+                                             float sensitivity) {
     std::vector<FilterPass> passes{neighbourPass("cornerDerivative", kDerivativeBody)};
     auto blur = separableBlurPasses("cornerBlur", "blurRadiusInPixels", &gaussianWeights);
     passes.insert(passes.end(), blur.begin(), blur.end());
@@ -245,7 +255,8 @@ void main() {
             if (x != 0 || y != 0) m = max(m, texture2D(u_input0, v_uv + vec2(float(x), float(y)) * u_texel).r);
     gl_FragColor = vec4(vec3(step(u_threshold, c) * step(m, c) * step(0.0001, c)), 1.0);
 }
-)", true));
+)",
+                                true));
     auto f = passesFilter(key, passes);
     setDefaults(*f, {{"threshold", {0.2f}}, {"sensitivity", {sensitivity}}, {"blurRadiusInPixels", {2}}});
     return f;
@@ -266,14 +277,17 @@ std::shared_ptr<ShaderFilter> shiTomasiFeatureDetection() {
 }
 
 std::shared_ptr<ShaderFilter> sketch() {
-    auto f = passesFilter("sketch", {sobelPass("sketch", "gl_FragColor = vec4(vec3(1.0 - clamp(m, 0.0, 1.0)), 1.0);")});
+    auto f = passesFilter("sketch",
+                          {sobelPass("sketch", "gl_FragColor = vec4(vec3(1.0 - clamp(m, 0.0, 1.0)), 1.0);")});
     f->setFloat("edgeStrength", 1);
     return f;
 }
 
 std::shared_ptr<ShaderFilter> thresholdSketch() {
-    auto f = passesFilter("thresholdSketch", {sobelPass("thresholdSketch", "gl_FragColor = vec4(vec3(1.0 - step(u_threshold, m)), 1.0);",
-                                                               "uniform float u_threshold;\n")});
+    auto f = passesFilter(
+        "thresholdSketch",
+        {sobelPass("thresholdSketch", "gl_FragColor = vec4(vec3(1.0 - step(u_threshold, m)), 1.0);",
+                   "uniform float u_threshold;\n")});
     setDefaults(*f, {{"threshold", {0.25f}}, {"edgeStrength", {1}}});
     return f;
 }
@@ -353,7 +367,8 @@ void main() {
     )" + finish + R"(
     gl_FragColor = premul(vec4(clamp(sum, 0.0, 1.0), centre.a));
 }
-)", true);
+)",
+                      true);
 }
 
 } // namespace
@@ -411,7 +426,8 @@ void main() {
     }
     gl_FragColor = premul(vec4(result, texture2D(u_input0, v_uv).a));
 }
-)", true)});
+)",
+                                                  true)});
     f->setFloat("radius", 3);
     return f;
 }
@@ -435,7 +451,8 @@ void main() {
     float aspect = u_size.y / u_size.x;
     vec2 d = vec2(v_uv.x, v_uv.y * aspect) - vec2(POINT.x, POINT.y * aspect);
     float amount = smoothstep(RADIUS - SIZE, RADIUS, length(d));
-    gl_FragColor = mix(sharp, blurred, )" + pick + R"();
+    gl_FragColor = mix(sharp, blurred, )" +
+                                         pick + R"();
 }
 )"));
     auto& s = passes.back().fragment;
@@ -491,7 +508,8 @@ void main() {
     S2(p0, p3) S2(p5, p8) S2(p4, p7) S2(p3, p6) S2(p1, p4) S2(p2, p5) S2(p4, p7) S2(p4, p2) S2(p6, p4) S2(p4, p2)
     gl_FragColor = p4;
 }
-)", true)});
+)",
+                                              true)});
 }
 
 std::shared_ptr<ShaderFilter> bilateralBlur() {
@@ -521,7 +539,8 @@ void main() {
     std::string h = body, v = body;
     h.replace(h.find("STEP"), 4, "vec2(u_texel.x, 0.0)");
     v.replace(v.find("STEP"), 4, "vec2(0.0, u_texel.y)");
-    auto f = passesFilter("bilateral", {shaderPass("bilateralH", h, true), shaderPass("bilateralV", v, true)});
+    auto f =
+        passesFilter("bilateral", {shaderPass("bilateralH", h, true), shaderPass("bilateralV", v, true)});
     setDefaults(*f, {{"distanceNormalizationFactor", {8}}, {"blurRadiusInPixels", {4}}});
     return f;
 }
@@ -580,16 +599,21 @@ namespace {
 FilterPass morphologyPass(const std::string& op, bool vertical, int radius) {
     std::string step = vertical ? "vec2(0.0, u_texel.y)" : "vec2(u_texel.x, 0.0)";
     std::string r = std::to_string(radius);
-    return shaderPass(op + (vertical ? "V" : "H") + r, R"(
+    return shaderPass(op + (vertical ? "V" : "H") + r,
+                      R"(
 void main() {
     vec4 m = texture2D(u_input0, v_uv);
-    for (int i = 1; i <= )" + r + R"(; ++i) {
-        m = )" + op + "(m, texture2D(u_input0, v_uv + " + step + R"( * float(i)));
-        m = )" + op + "(m, texture2D(u_input0, v_uv - " + step + R"( * float(i)));
+    for (int i = 1; i <= )" +
+                          r + R"(; ++i) {
+        m = )" + op + "(m, texture2D(u_input0, v_uv + " +
+                          step + R"( * float(i)));
+        m = )" + op + "(m, texture2D(u_input0, v_uv - " +
+                          step + R"( * float(i)));
     }
     gl_FragColor = m;
 }
-)", true);
+)",
+                      true);
 }
 
 std::vector<FilterPass> morphology(const std::string& op, int radius) {
@@ -643,7 +667,8 @@ void main() {
     code += step(c, lumaAt(v_uv + vec2(-s.x, 0.0))) * 128.0;
     gl_FragColor = vec4(vec3(code / 255.0), 1.0);
 }
-)", true);
+)",
+                                 true);
     pass.uniforms = [](const ShaderFilter& f, const PassUniforms& u) {
         float w = f.floatValue("texelWidth"), h = f.floatValue("texelHeight");
         // Zero means one pixel of the input.

@@ -52,13 +52,27 @@ void setParameterUniform(const GLProgram& program, const std::string& name, cons
     int location = program.uniformLocation("u_" + name);
     if (location < 0) return;
     switch (v.size()) {
-    case 1: glUniform1f(location, v[0]); break;
-    case 2: glUniform2f(location, v[0], v[1]); break;
-    case 3: glUniform3f(location, v[0], v[1], v[2]); break;
-    case 4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
-    case 9: glUniformMatrix3fv(location, 1, GL_FALSE, v.data()); break;
-    case 16: glUniformMatrix4fv(location, 1, GL_FALSE, v.data()); break;
-    default: glUniform1fv(location, GLsizei(v.size()), v.data()); break;
+    case 1:
+        glUniform1f(location, v[0]);
+        break;
+    case 2:
+        glUniform2f(location, v[0], v[1]);
+        break;
+    case 3:
+        glUniform3f(location, v[0], v[1], v[2]);
+        break;
+    case 4:
+        glUniform4f(location, v[0], v[1], v[2], v[3]);
+        break;
+    case 9:
+        glUniformMatrix3fv(location, 1, GL_FALSE, v.data());
+        break;
+    case 16:
+        glUniformMatrix4fv(location, 1, GL_FALSE, v.data());
+        break;
+    default:
+        glUniform1fv(location, GLsizei(v.size()), v.data());
+        break;
     }
 }
 
@@ -73,10 +87,11 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
         pass.cpu(*this, pixels, in->width(), in->height());
         return context.framebufferWithPixels(in->width(), in->height(), pixels.data());
     }
-    auto program = pass.build ? std::apply([&](const std::string& key, const std::string& fragment) {
-        return context.program(key, fragment);
-    }, pass.build(*this))
-                              : context.program(pass.key, pass.fragment);
+    auto program =
+        pass.build ? std::apply([&](const std::string& key,
+                                    const std::string& fragment) { return context.program(key, fragment); },
+                                pass.build(*this))
+                   : context.program(pass.key, pass.fragment);
     if (!program) return nullptr;
     auto out = context.framebuffer(width, height);
     if (!out) return nullptr;

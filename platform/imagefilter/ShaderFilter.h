@@ -96,7 +96,9 @@ public:
         return index < filters_.size() ? filters_[index] : nullptr;
     }
     std::size_t filterCount() const { return filters_.size(); }
-    void setInitialFilters(std::vector<std::shared_ptr<ImageFilter>> filters) { initial_ = std::move(filters); }
+    void setInitialFilters(std::vector<std::shared_ptr<ImageFilter>> filters) {
+        initial_ = std::move(filters);
+    }
     void setTerminalFilter(std::shared_ptr<ImageFilter> filter) { terminal_ = std::move(filter); }
 
     int inputCount() const override;

@@ -58,7 +58,8 @@ std::shared_ptr<ShaderFilter> histogram() {
     // Counts of every downsamplingFactor-th pixel per channel, drawn as red, green and blue bars rising from
     // the bottom, each channel scaled to its own highest count; 256 levels across the width.
     auto f = std::make_shared<ShaderFilter>(
-        "histogram", std::vector<FilterPass>{cpuPass("histogram", [](ShaderFilter& f, Pixels& p, int w, int h) {
+        "histogram",
+        std::vector<FilterPass>{cpuPass("histogram", [](ShaderFilter& f, Pixels& p, int w, int h) {
             std::array<std::array<int, 256>, 3> counts{};
             int step = statisticsStep(f);
             for (int y = 0; y < h; y += step)
@@ -69,7 +70,8 @@ std::shared_ptr<ShaderFilter> histogram() {
                 }
             std::array<int, 3> peak{};
             for (int k = 0; k < 3; ++k)
-                peak[size_t(k)] = std::max(1, *std::max_element(counts[size_t(k)].begin(), counts[size_t(k)].end()));
+                peak[size_t(k)] =
+                    std::max(1, *std::max_element(counts[size_t(k)].begin(), counts[size_t(k)].end()));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     int level = std::min(255, x * 256 / w);
@@ -91,36 +93,38 @@ std::shared_ptr<ShaderFilter> histogramEqualization() {
     // (cdf - cdf_min) / (1 - cdf_min); each pixel's colour is shifted by the change of its luminance.
     auto f = std::make_shared<ShaderFilter>(
         "histogramEqualization",
-        std::vector<FilterPass>{cpuPass("histogramEqualization", [](ShaderFilter& f, Pixels& p, int w, int h) {
-            std::array<double, 256> counts{};
-            int step = statisticsStep(f);
-            double total = 0;
-            for (int y = 0; y < h; y += step)
-                for (int x = 0; x < w; x += step) {
-                    auto c = straightColour(p, (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4);
-                    counts[byteOf(lumaOf(c))] += 1;
-                    total += 1;
+        std::vector<FilterPass>{
+            cpuPass("histogramEqualization", [](ShaderFilter& f, Pixels& p, int w, int h) {
+                std::array<double, 256> counts{};
+                int step = statisticsStep(f);
+                double total = 0;
+                for (int y = 0; y < h; y += step)
+                    for (int x = 0; x < w; x += step) {
+                        auto c = straightColour(p, (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4);
+                        counts[byteOf(lumaOf(c))] += 1;
+                        total += 1;
+                    }
+                std::array<double, 256> map{};
+                double sum = 0, first = -1;
+                for (int v = 0; v < 256; ++v) {
+                    sum += counts[size_t(v)];
+                    if (first < 0 && counts[size_t(v)] > 0) first = counts[size_t(v)];
+                    map[size_t(v)] = sum;
                 }
-            std::array<double, 256> map{};
-            double sum = 0, first = -1;
-            for (int v = 0; v < 256; ++v) {
-                sum += counts[size_t(v)];
-                if (first < 0 && counts[size_t(v)] > 0) first = counts[size_t(v)];
-                map[size_t(v)] = sum;
-            }
-            for (int v = 0; v < 256; ++v) {
-                double denominator = total - first;
-                map[size_t(v)] = denominator > 0 ? std::max(0.0, (map[size_t(v)] - first) / denominator) * 255 : v;
-            }
-            for (std::size_t i = 0; i < p.size(); i += 4) {
-                auto c = straightColour(p, i);
-                double l = lumaOf(c);
-                double shift = map[byteOf(l)] - l;
-                double a = p[i + 3] / 255.0;
-                for (int k = 0; k < 3; ++k)
-                    p[i + size_t(k)] = byteOf(std::clamp(c[size_t(k)] + shift, 0.0, 255.0) * a);
-            }
-        })});
+                for (int v = 0; v < 256; ++v) {
+                    double denominator = total - first;
+                    map[size_t(v)] =
+                        denominator > 0 ? std::max(0.0, (map[size_t(v)] - first) / denominator) * 255 : v;
+                }
+                for (std::size_t i = 0; i < p.size(); i += 4) {
+                    auto c = straightColour(p, i);
+                    double l = lumaOf(c);
+                    double shift = map[byteOf(l)] - l;
+                    double a = p[i + 3] / 255.0;
+                    for (int k = 0; k < 3; ++k)
+                        p[i + size_t(k)] = byteOf(std::clamp(c[size_t(k)] + shift, 0.0, 255.0) * a);
+                }
+            })});
     f->setFloat("downsamplingFactor", 16);
     return f;
 }
@@ -142,7 +146,8 @@ std::array<double, 4> averageOf(const Pixels& p) {
 
 std::shared_ptr<ShaderFilter> averageColor() {
     return std::make_shared<ShaderFilter>(
-        "averageColor", std::vector<FilterPass>{cpuPass("averageColor", [](ShaderFilter&, Pixels& p, int, int) {
+        "averageColor",
+        std::vector<FilterPass>{cpuPass("averageColor", [](ShaderFilter&, Pixels& p, int, int) {
             auto a = averageOf(p);
             for (std::size_t i = 0; i < p.size(); i += 4)
                 for (int k = 0; k < 4; ++k)
@@ -163,13 +168,15 @@ std::shared_ptr<ShaderFilter> averageLuminanceThreshold() {
     // The threshold is the picture's average luminance times the multiplier, found before the GPU pass.
     FilterPass average = cpuPass("averageLuminance", [](ShaderFilter& f, Pixels& p, int, int) {
         auto a = averageOf(p);
-        f.setFloat("threshold", float(lumaOf({a[0], a[1], a[2]}) / 255.0 * f.floatValue("thresholdMultiplier")));
+        f.setFloat("threshold",
+                   float(lumaOf({a[0], a[1], a[2]}) / 255.0 * f.floatValue("thresholdMultiplier")));
     });
     auto threshold = colourPass("averageLuminanceThreshold", R"(
 uniform float u_threshold;
 vec4 apply(vec4 c) { return vec4(vec3(step(u_threshold, luma(c.rgb))), c.a); }
 )");
-    auto f = std::make_shared<ShaderFilter>("averageLuminanceThreshold", std::vector<FilterPass>{average, threshold});
+    auto f = std::make_shared<ShaderFilter>("averageLuminanceThreshold",
+                                            std::vector<FilterPass>{average, threshold});
     setDefaults(*f, {{"thresholdMultiplier", {1}}, {"threshold", {0.5f}}});
     return f;
 }
@@ -188,7 +195,8 @@ void main() {
     float v = -bl - 2.0 * l - tl + br + 2.0 * r + tr;
     gl_FragColor = vec4(vec3(step(0.5, length(vec2(h, v)))), 1.0);
 }
-)", true);
+)",
+                                  true);
     FilterPass vote = cpuPass("houghVote", [](ShaderFilter& f, Pixels& p, int w, int h) {
         constexpr int kAngles = 180;
         int maxRho = int(std::ceil(std::hypot(w, h)));

@@ -38,7 +38,8 @@ std::shared_ptr<ShaderFilter> buffer() {
 }
 
 std::shared_ptr<ShaderFilter> lowPass() {
-    auto f = std::make_shared<ShaderFilter>("lowPass", std::vector<FilterPass>{lowPassPass("filterStrength")});
+    auto f =
+        std::make_shared<ShaderFilter>("lowPass", std::vector<FilterPass>{lowPassPass("filterStrength")});
     f->setKeptPass(0);
     f->setFloat("filterStrength", 0.5f);
     return f;
@@ -59,7 +60,8 @@ void main() {
 
 std::shared_ptr<ShaderFilter> motionDetector() {
     auto f = std::make_shared<ShaderFilter>(
-        "motionDetector", std::vector<FilterPass>{lowPassPass("lowPassFilterStrength"), shaderPass("motionDetector", R"(
+        "motionDetector",
+        std::vector<FilterPass>{lowPassPass("lowPassFilterStrength"), shaderPass("motionDetector", R"(
 void main() {
     float change = distance(unpremul(texture2D(u_source, v_uv)).rgb, unpremul(texture2D(u_input0, v_uv)).rgb);
     gl_FragColor = vec4(vec3(step(0.1, change)), 1.0);

@@ -22,7 +22,8 @@ void GPUBlendFilter::init() {
         std::static_pointer_cast<GPUBlendFilter>(shared_from_this()));
 }
 
-void GPUBlendFilter::startFilterWithType(GPUShowcaseFilterType type, const std::shared_ptr<UISlider>& slider) {
+void GPUBlendFilter::startFilterWithType(GPUShowcaseFilterType type,
+                                         const std::shared_ptr<UISlider>& slider) {
     // 91...115 in one unsigned comparison: anything below 91 wraps round to a huge number.
     if (static_cast<std::uint64_t>(type - 91) >= 25) {
         TLOG_ERROR("Blend type error: type={}", type);

@@ -208,7 +208,8 @@ std::shared_ptr<GPUShowcaseFilter> GPUShowcaseFilter::create() {
     return std::make_shared<GPUShowcaseFilter>();
 }
 
-void GPUShowcaseFilter::setupFilterWithType(GPUShowcaseFilterType type, const std::shared_ptr<UISlider>& slider) {
+void GPUShowcaseFilter::setupFilterWithType(GPUShowcaseFilterType type,
+                                            const std::shared_ptr<UISlider>& slider) {
     filterType_ = type;
     filterSettingsSlider_ = slider;
     setupFilter();
@@ -242,22 +243,33 @@ void GPUShowcaseFilter::buildVoronoi() {
 std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterType type) {
     using namespace FilterOperations;
     switch (type) {
-    case 1: return saturation();
-    case 2: return contrast();
-    case 3: return brightness();
-    case 4: return levels();
-    case 5: return exposure();
-    case 6: return rgb();
-    case 7: return hue();
-    case 8: return whiteBalance();
+    case 1:
+        return saturation();
+    case 2:
+        return contrast();
+    case 3:
+        return brightness();
+    case 4:
+        return levels();
+    case 5:
+        return exposure();
+    case 6:
+        return rgb();
+    case 7:
+        return hue();
+    case 8:
+        return whiteBalance();
     case 9: {
         auto f = monochrome();
         f->setVector("color", {0, 0, 1, 1});
         return f;
     }
-    case 10: return falseColor();
-    case 11: return sharpen();
-    case 12: return unsharpMask();
+    case 10:
+        return falseColor();
+    case 11:
+        return sharpen();
+    case 12:
+        return unsharpMask();
     case 13: {
         auto f = transform2D();
         f->setVector("affineTransform", rotation2D(2.0));
@@ -278,44 +290,72 @@ std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterTyp
         f->setVector("backgroundColor", {0, 1, 0, 1});
         return f;
     }
-    case 17: return gamma();
+    case 17:
+        return gamma();
     case 18: {
         auto f = toneCurve();
         f->setVector("blueControlPoints", {0, 0, 0.5f, 0.5f, 1, 0.75f});
         return f;
     }
-    case 19: return highlightShadow();
-    case 20: return haze();
-    case 21: return sepia();
-    case 22: return lookup(UIImage::imageNamed("lookup_amatorka.png"));
-    case 23: return lookup(UIImage::imageNamed("lookup_miss_etikate.png"));
+    case 19:
+        return highlightShadow();
+    case 20:
+        return haze();
+    case 21:
+        return sepia();
+    case 22:
+        return lookup(UIImage::imageNamed("lookup_amatorka.png"));
+    case 23:
+        return lookup(UIImage::imageNamed("lookup_miss_etikate.png"));
     case 24:
         return lookup(UIImage::imageNamed("lookup_soft_elegance_1.png"),
                       UIImage::imageNamed("lookup_soft_elegance_2.png"));
-    case 25: return colorInvert();
-    case 26: return grayscale();
-    case 27: return histogram();
-    case 28: return histogramEqualization();
-    case 29: return averageColor();
-    case 30: return luminosity();
-    case 31: return luminanceThreshold();
-    case 32: return adaptiveThreshold();
-    case 33: return averageLuminanceThreshold();
-    case 34: return pixellate();
-    case 35: return polarPixellate();
-    case 36: return pixellatePosition();
-    case 37: return polkaDot();
-    case 38: return halftone();
-    case 39: return crosshatch();
-    case 40: return sobelEdgeDetection();
-    case 41: return prewittEdgeDetection();
-    case 42: return cannyEdgeDetection();
-    case 43: return thresholdEdgeDetection();
-    case 44: return xyDerivative();
+    case 25:
+        return colorInvert();
+    case 26:
+        return grayscale();
+    case 27:
+        return histogram();
+    case 28:
+        return histogramEqualization();
+    case 29:
+        return averageColor();
+    case 30:
+        return luminosity();
+    case 31:
+        return luminanceThreshold();
+    case 32:
+        return adaptiveThreshold();
+    case 33:
+        return averageLuminanceThreshold();
+    case 34:
+        return pixellate();
+    case 35:
+        return polarPixellate();
+    case 36:
+        return pixellatePosition();
+    case 37:
+        return polkaDot();
+    case 38:
+        return halftone();
+    case 39:
+        return crosshatch();
+    case 40:
+        return sobelEdgeDetection();
+    case 41:
+        return prewittEdgeDetection();
+    case 42:
+        return cannyEdgeDetection();
+    case 43:
+        return thresholdEdgeDetection();
+    case 44:
+        return xyDerivative();
     case 45:
     case 46:
     case 47: {
-        auto f = type == 45 ? harrisCornerDetection() : type == 46 ? nobleCornerDetection() : shiTomasiFeatureDetection();
+        auto f = type == 45   ? harrisCornerDetection()
+                 : type == 46 ? nobleCornerDetection()
+                              : shiTomasiFeatureDetection();
         f->setFloat("threshold", 0.2f);
         return f;
     }
@@ -324,14 +364,22 @@ std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterTyp
         f->setFloat("lineDetectionThreshold", 0.6f);
         return f;
     }
-    case 49: return buffer();
-    case 50: return lowPass();
-    case 51: return highPass();
-    case 52: return motionDetector();
-    case 53: return sketch();
-    case 54: return thresholdSketch();
-    case 55: return toon();
-    case 56: return smoothToon();
+    case 49:
+        return buffer();
+    case 50:
+        return lowPass();
+    case 51:
+        return highPass();
+    case 52:
+        return motionDetector();
+    case 53:
+        return sketch();
+    case 54:
+        return thresholdSketch();
+    case 55:
+        return toon();
+    case 56:
+        return smoothToon();
     case 57: {
         auto f = tiltShift();
         f->setFloat("topFocusLevel", 0.4f);
@@ -339,28 +387,35 @@ std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterTyp
         f->setFloat("focusFallOffRate", 0.2f);
         return f;
     }
-    case 58: return cgaColorspace();
-    case 59: return posterize();
+    case 58:
+        return cgaColorspace();
+    case 59:
+        return posterize();
     case 60: {
         auto f = convolution3x3();
         f->setVector("convolutionKernel", {-1, 0, 1, -2, 0, 2, -1, 0, 1});
         return f;
     }
-    case 61: return emboss();
-    case 62: return laplacian();
+    case 61:
+        return emboss();
+    case 62:
+        return laplacian();
     case 63: {
         auto f = chromaKey();
         f->setVector("colorToReplace", {0, 1, 0});
         return f;
     }
-    case 64: return kuwahara();
+    case 64:
+        return kuwahara();
     case 65: {
         auto f = kuwahara();
         f->setFloat("radius", 3);
         return f;
     }
-    case 66: return vignette();
-    case 67: return gaussianBlur();
+    case 66:
+        return vignette();
+    case 67:
+        return gaussianBlur();
     case 68: {
         auto f = gaussianSelectiveBlur();
         f->setFloat("excludeCircleRadius", 0.125f);
@@ -371,65 +426,109 @@ std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterTyp
         f->setFloat("blurCircleRadius", 0.125f);
         return f;
     }
-    case 70: return boxBlur();
-    case 71: return median();
-    case 72: return bilateralBlur();
-    case 73: return motionBlur();
-    case 74: return zoomBlur();
-    case 75: return frostedGlassBlur();
-    case 76: return swirl();
-    case 77: return bulge();
-    case 78: return pinch();
+    case 70:
+        return boxBlur();
+    case 71:
+        return median();
+    case 72:
+        return bilateralBlur();
+    case 73:
+        return motionBlur();
+    case 74:
+        return zoomBlur();
+    case 75:
+        return frostedGlassBlur();
+    case 76:
+        return swirl();
+    case 77:
+        return bulge();
+    case 78:
+        return pinch();
     case 79:
     case 80: {
         auto f = type == 79 ? sphereRefraction() : glassSphere();
         f->setFloat("radius", 0.15f);
         return f;
     }
-    case 81: return stretch();
-    case 82: return dilation(4);
-    case 83: return erosion(4);
-    case 84: return opening(4);
-    case 85: return closing(4);
-    case 86: return perlinNoise();
-    case 87: buildVoronoi(); return filter_;
+    case 81:
+        return stretch();
+    case 82:
+        return dilation(4);
+    case 83:
+        return erosion(4);
+    case 84:
+        return opening(4);
+    case 85:
+        return closing(4);
+    case 86:
+        return perlinNoise();
+    case 87:
+        buildVoronoi();
+        return filter_;
     case 88: {
         auto f = mosaic(UIImage::imageNamed("squares.png"));
         f->setFloat("colorOn", 0);
         return f;
     }
-    case 89: return localBinaryPattern();
+    case 89:
+        return localBinaryPattern();
     case 90: {
         auto f = chromaKeyBlend();
         f->setVector("colorToReplace", {0, 1, 0});
         return f;
     }
-    case 91: return blend("normal");
-    case 93: return alphaBlend();
-    case 95: return blend("add");
-    case 96: return blend("divide");
-    case 97: return blend("multiply");
-    case 98: return blend("overlay");
-    case 99: return blend("lighten");
-    case 100: return blend("darken");
-    case 101: return dissolveBlend();
-    case 102: return blend("screen");
-    case 103: return blend("colorBurn");
-    case 104: return blend("colorDodge");
-    case 105: return blend("linearBurn");
-    case 106: return blend("difference");
-    case 107: return blend("subtract");
-    case 108: return blend("exclusion");
-    case 109: return blend("hardLight");
-    case 110: return blend("softLight");
-    case 111: return blend("color");
-    case 112: return blend("hue");
-    case 113: return blend("saturation");
-    case 114: return blend("luminosity");
-    case 115: return poissonBlend();
-    case 116: return opacity();
-    case 117: return customFilter();
-    case 118: return sepia();
+    case 91:
+        return blend("normal");
+    case 93:
+        return alphaBlend();
+    case 95:
+        return blend("add");
+    case 96:
+        return blend("divide");
+    case 97:
+        return blend("multiply");
+    case 98:
+        return blend("overlay");
+    case 99:
+        return blend("lighten");
+    case 100:
+        return blend("darken");
+    case 101:
+        return dissolveBlend();
+    case 102:
+        return blend("screen");
+    case 103:
+        return blend("colorBurn");
+    case 104:
+        return blend("colorDodge");
+    case 105:
+        return blend("linearBurn");
+    case 106:
+        return blend("difference");
+    case 107:
+        return blend("subtract");
+    case 108:
+        return blend("exclusion");
+    case 109:
+        return blend("hardLight");
+    case 110:
+        return blend("softLight");
+    case 111:
+        return blend("color");
+    case 112:
+        return blend("hue");
+    case 113:
+        return blend("saturation");
+    case 114:
+        return blend("luminosity");
+    case 115:
+        return poissonBlend();
+    case 116:
+        return opacity();
+    case 117:
+        return customFilter();
+    case 118:
+        return sepia();
     case 120: {
         auto group = std::make_shared<FilterGroup>();
         auto sepiaFilter = sepia();
@@ -441,8 +540,10 @@ std::shared_ptr<ImageFilter> GPUShowcaseFilter::buildFilter(GPUShowcaseFilterTyp
         group->setTerminalFilter(pixellation);
         return group;
     }
-    case 121: return saturation();
-    default: return nullptr;
+    case 121:
+        return saturation();
+    default:
+        return nullptr;
     }
 }
 
@@ -498,9 +599,15 @@ void GPUShowcaseFilter::updateFilterFromSlider(UISlider* slider) {
     float v = slider->value();
     ImageFilter& f = *filter_;
     switch (filterType_) {
-    case 1: f.setFloat("saturation", v); break;
-    case 2: f.setFloat("contrast", v); break;
-    case 3: f.setFloat("brightness", v); break;
+    case 1:
+        f.setFloat("saturation", v);
+        break;
+    case 2:
+        f.setFloat("contrast", v);
+        break;
+    case 3:
+        f.setFloat("brightness", v);
+        break;
     case 4:
         f.setVector("levelMinimum", {v, v, v});
         f.setVector("levelMiddle", {1, 1, 1});
@@ -508,71 +615,161 @@ void GPUShowcaseFilter::updateFilterFromSlider(UISlider* slider) {
         f.setVector("minOutput", {0, 0, 0});
         f.setVector("maxOutput", {1, 1, 1});
         break;
-    case 5: f.setFloat("exposure", v); break;
-    case 6: f.setFloat("green", v); break;
-    case 7: f.setFloat("hue", v); break;
-    case 8: f.setFloat("temperature", v); break;
-    case 9: f.setFloat("intensity", v); break;
-    case 11: f.setFloat("sharpness", v); break;
-    case 12: f.setFloat("intensity", v); break;
-    case 13: f.setVector("affineTransform", rotation2D(v)); break;
-    case 14: f.setVector("transform3D", catalogueTransform3D(v)); break;
-    case 15: f.setVector("cropRegion", {0, 0, 1, v}); break;
-    case 17: f.setFloat("gamma", v); break;
-    case 18: f.setVector("blueControlPoints", {0, 0, 0.5f, v, 1, 0.75f}); break;
-    case 19: f.setFloat("highlights", v); break;
-    case 20: f.setFloat("distance", v); break;
-    case 21: f.setFloat("intensity", v); break;
+    case 5:
+        f.setFloat("exposure", v);
+        break;
+    case 6:
+        f.setFloat("green", v);
+        break;
+    case 7:
+        f.setFloat("hue", v);
+        break;
+    case 8:
+        f.setFloat("temperature", v);
+        break;
+    case 9:
+        f.setFloat("intensity", v);
+        break;
+    case 11:
+        f.setFloat("sharpness", v);
+        break;
+    case 12:
+        f.setFloat("intensity", v);
+        break;
+    case 13:
+        f.setVector("affineTransform", rotation2D(v));
+        break;
+    case 14:
+        f.setVector("transform3D", catalogueTransform3D(v));
+        break;
+    case 15:
+        f.setVector("cropRegion", {0, 0, 1, v});
+        break;
+    case 17:
+        f.setFloat("gamma", v);
+        break;
+    case 18:
+        f.setVector("blueControlPoints", {0, 0, 0.5f, v, 1, 0.75f});
+        break;
+    case 19:
+        f.setFloat("highlights", v);
+        break;
+    case 20:
+        f.setFloat("distance", v);
+        break;
+    case 21:
+        f.setFloat("intensity", v);
+        break;
     case 27:
-    case 28: f.setFloat("downsamplingFactor", roundedCount(v)); break;
-    case 31: f.setFloat("threshold", v); break;
-    case 32: f.setFloat("blurRadiusInPixels", v); break;
-    case 33: f.setFloat("thresholdMultiplier", v); break;
+    case 28:
+        f.setFloat("downsamplingFactor", roundedCount(v));
+        break;
+    case 31:
+        f.setFloat("threshold", v);
+        break;
+    case 32:
+        f.setFloat("blurRadiusInPixels", v);
+        break;
+    case 33:
+        f.setFloat("thresholdMultiplier", v);
+        break;
     case 34:
     case 37:
-    case 38: f.setFloat("fractionalWidthOfAPixel", v); break;
-    case 35: f.setVector("pixelSize", {v, v}); break;
-    case 36: f.setFloat("radius", v); break;
-    case 39: f.setFloat("crossHatchSpacing", v); break;
+    case 38:
+        f.setFloat("fractionalWidthOfAPixel", v);
+        break;
+    case 35:
+        f.setVector("pixelSize", {v, v});
+        break;
+    case 36:
+        f.setFloat("radius", v);
+        break;
+    case 39:
+        f.setFloat("crossHatchSpacing", v);
+        break;
     case 40:
     case 41:
-    case 53: f.setFloat("edgeStrength", v); break;
-    case 42: f.setFloat("blurTexelSpacingMultiplier", v); break;
+    case 53:
+        f.setFloat("edgeStrength", v);
+        break;
+    case 42:
+        f.setFloat("blurTexelSpacingMultiplier", v);
+        break;
     case 43:
     case 45:
     case 46:
     case 47:
-    case 54: f.setFloat("threshold", v); break;
-    case 48: f.setFloat("lineDetectionThreshold", v); break;
+    case 54:
+        f.setFloat("threshold", v);
+        break;
+    case 48:
+        f.setFloat("lineDetectionThreshold", v);
+        break;
     case 50:
-    case 51: f.setFloat("filterStrength", v); break;
-    case 52: f.setFloat("lowPassFilterStrength", v); break;
+    case 51:
+        f.setFloat("filterStrength", v);
+        break;
+    case 52:
+        f.setFloat("lowPassFilterStrength", v);
+        break;
     case 56:
     case 67:
-    case 70: f.setFloat("blurRadiusInPixels", v); break;
+    case 70:
+        f.setFloat("blurRadiusInPixels", v);
+        break;
     case 57:
         // In double precision, then stored: 0.5 gives exactly the floats nearest 0.4 and 0.6.
         f.setFloat("topFocusLevel", float(double(v) - 0.1));
         f.setFloat("bottomFocusLevel", float(double(v) + 0.1));
         break;
-    case 59: f.setFloat("colorLevels", roundedCount(v)); break;
-    case 61: f.setFloat("intensity", v); break;
+    case 59:
+        f.setFloat("colorLevels", roundedCount(v));
+        break;
+    case 61:
+        f.setFloat("intensity", v);
+        break;
     case 63:
-    case 90: f.setFloat("thresholdSensitivity", v); break;
-    case 64: f.setFloat("radius", roundedCount(v)); break;
-    case 66: f.setFloat("vignetteEnd", v); break;
-    case 68: f.setFloat("excludeCircleRadius", v); break;
-    case 69: f.setFloat("blurCircleRadius", v); break;
-    case 72: f.setFloat("distanceNormalizationFactor", v); break;
-    case 73: f.setFloat("blurAngle", v); break;
-    case 74: f.setFloat("blurSize", v); break;
-    case 76: f.setFloat("angle", v); break;
+    case 90:
+        f.setFloat("thresholdSensitivity", v);
+        break;
+    case 64:
+        f.setFloat("radius", roundedCount(v));
+        break;
+    case 66:
+        f.setFloat("vignetteEnd", v);
+        break;
+    case 68:
+        f.setFloat("excludeCircleRadius", v);
+        break;
+    case 69:
+        f.setFloat("blurCircleRadius", v);
+        break;
+    case 72:
+        f.setFloat("distanceNormalizationFactor", v);
+        break;
+    case 73:
+        f.setFloat("blurAngle", v);
+        break;
+    case 74:
+        f.setFloat("blurSize", v);
+        break;
+    case 76:
+        f.setFloat("angle", v);
+        break;
     case 77:
-    case 78: f.setFloat("scale", v); break;
+    case 78:
+        f.setFloat("scale", v);
+        break;
     case 79:
-    case 80: f.setFloat("radius", v); break;
-    case 86: f.setFloat("scale", v); break;
-    case 88: f.setVector("displayTileSize", {v, v}); break;
+    case 80:
+        f.setFloat("radius", v);
+        break;
+    case 86:
+        f.setFloat("scale", v);
+        break;
+    case 88:
+        f.setVector("displayTileSize", {v, v});
+        break;
     case 89: {
         CGRect screen = UIScreen::mainScreen().bounds();
         f.setFloat("texelWidth", float(v / screen.size.width));
@@ -581,13 +778,18 @@ void GPUShowcaseFilter::updateFilterFromSlider(UISlider* slider) {
     }
     case 93:
     case 101:
-    case 115: f.setFloat("mix", v); break;
-    case 116: f.setFloat("opacity", v); break;
+    case 115:
+        f.setFloat("mix", v);
+        break;
+    case 116:
+        f.setFloat("opacity", v);
+        break;
     case 120:
         if (auto group = std::dynamic_pointer_cast<FilterGroup>(filter_))
             if (auto member = group->filterAtIndex(1)) member->setFloat("fractionalWidthOfAPixel", v);
         break;
-    default: break; // rows without a driven parameter, 121 among them
+    default:
+        break; // rows without a driven parameter, 121 among them
     }
 }
 

@@ -45,7 +45,8 @@ public:
     // The slider's action (touch-up inside and outside): the parameter, then the delegate.
     void updateFilterFromSliderWithCallback(UISlider* slider);
     void updateFilterFromSliderWithoutCallback(UISlider* slider);
-    // Sets the parameter the row of filterType() drives from the slider's value; nothing for rows without one.
+    // Sets the parameter the row of filterType() drives from the slider's value; nothing for rows without
+    // one.
     void updateFilterFromSlider(UISlider* slider);
     // filterSettingsSliderValueChanged, then refilterWithResult with the image filtered again (when there is
     // an image and the delegate answers it).
@@ -61,7 +62,9 @@ public:
     const std::string& filterName() const { return filterName_; }
     void setFilterName(std::string name) { filterName_ = std::move(name); }
     const std::shared_ptr<UISlider>& filterSettingsSlider() const { return filterSettingsSlider_; }
-    void setFilterSettingsSlider(std::shared_ptr<UISlider> slider) { filterSettingsSlider_ = std::move(slider); }
+    void setFilterSettingsSlider(std::shared_ptr<UISlider> slider) {
+        filterSettingsSlider_ = std::move(slider);
+    }
 
     // The filter built by the last set-up (nil for the types that build none); a group for type 120.
     const std::shared_ptr<ImageFilter>& filter() const { return filter_; }

@@ -41,7 +41,7 @@ bool hasFilter(GPUShowcaseFilterType type) {
 
 // The types whose row settings leave a picture as it was: neutral adjustments, the temporal filters on a
 // still picture, and the blends that give a picture blended with itself back.
-const std::set<GPUShowcaseFilterType> kUnchanged = {1,  2,   3,   4,   5,   6,   8,   17,  19,  49,  50, 90,
+const std::set<GPUShowcaseFilterType> kUnchanged = {1,  2,  3,  4,   5,   6,   8,   17,  19,  49,  50,  90,
                                                     91, 93, 99, 100, 101, 111, 112, 113, 114, 115, 116, 121};
 
 int largestDifference(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b) {
@@ -101,13 +101,15 @@ TEST(CatalogueFilteringTest, HashesForTheThreadComparison) {
 
 TEST(CatalogueFilteringTest, SameBytesOnOneAndEightThreads) {
     if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
-    auto dir = std::filesystem::temp_directory_path() / ("tavik-filter-threads-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tavik-filter-threads-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto run = [&](int threads) {
         auto file = dir / ("hashes-" + std::to_string(threads));
-        std::string command = "LP_NUM_THREADS=" + std::to_string(threads) + " TAVIK_FILTER_HASHES=" + file.string() +
-                              " /proc/" + std::to_string(::getpid()) +
-                              "/exe --gtest_filter=CatalogueFilteringTest.HashesForTheThreadComparison >/dev/null 2>&1";
+        std::string command =
+            "LP_NUM_THREADS=" + std::to_string(threads) + " TAVIK_FILTER_HASHES=" + file.string() +
+            " /proc/" + std::to_string(::getpid()) +
+            "/exe --gtest_filter=CatalogueFilteringTest.HashesForTheThreadComparison >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(file);
         std::stringstream text;
@@ -134,9 +136,12 @@ TEST(CatalogueFilteringTest, ContactSheetOfAllTypes) {
             for (int x = 0; x < kCell; ++x) {
                 // Pictures of another size are sampled to the cell.
                 int sx = x * result->pixelWidth() / kCell, sy = y * result->pixelHeight() / kCell;
-                std::size_t from = (std::size_t(sy) * std::size_t(result->pixelWidth()) + std::size_t(sx)) * 4;
-                std::size_t to = (std::size_t(cy + y) * std::size_t(kCell * kColumns) + std::size_t(cx + x)) * 4;
-                std::copy_n(result->pixels().begin() + std::ptrdiff_t(from), 4, sheet.begin() + std::ptrdiff_t(to));
+                std::size_t from =
+                    (std::size_t(sy) * std::size_t(result->pixelWidth()) + std::size_t(sx)) * 4;
+                std::size_t to =
+                    (std::size_t(cy + y) * std::size_t(kCell * kColumns) + std::size_t(cx + x)) * 4;
+                std::copy_n(result->pixels().begin() + std::ptrdiff_t(from), 4,
+                            sheet.begin() + std::ptrdiff_t(to));
             }
     }
     auto image = UIImage::imageWithPixels(kCell * kColumns, kCell * kColumns, std::move(sheet));

@@ -18,8 +18,8 @@
 
 namespace {
 
-// How the slider's value reaches the filter: as it is, rounded to a count, as an (x, y) pair, by a rule of its
-// own (checked one by one below), or not at all.
+// How the slider's value reaches the filter: as it is, rounded to a count, as an (x, y) pair, by a rule of
+// its own (checked one by one below), or not at all.
 enum class Drive { Plain, Rounded, Pair, Special, None };
 
 struct Row {
@@ -213,7 +213,8 @@ TEST(GPUShowcaseFilterTest, EveryTypeSetsUpItsTitleSliderAndParameter) {
         auto& filter = *catalogue->filter();
         if (row.drive == Drive::Plain) EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), v);
         if (row.drive == Drive::Rounded) EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), std::round(v));
-        if (row.drive == Drive::Pair) EXPECT_EQ(filter.vectorValue(row.parameter), (std::vector<float>{v, v}));
+        if (row.drive == Drive::Pair)
+            EXPECT_EQ(filter.vectorValue(row.parameter), (std::vector<float>{v, v}));
     }
 }
 
@@ -252,7 +253,8 @@ TEST(GPUShowcaseFilterTest, SpecialRowsDriveTheirParameterByTheirRule) {
     EXPECT_NEAR(m[3], -std::sin(1.0) * 0.4 * 0.75, 1e-6); // the perspective that turning brings in
 
     EXPECT_EQ(driveAt(15, 0.6f).vectorValue("cropRegion"), (std::vector<float>{0, 0, 1, 0.6f}));
-    EXPECT_EQ(driveAt(18, 0.2f).vectorValue("blueControlPoints"), (std::vector<float>{0, 0, 0.5f, 0.2f, 1, 0.75f}));
+    EXPECT_EQ(driveAt(18, 0.2f).vectorValue("blueControlPoints"),
+              (std::vector<float>{0, 0, 0.5f, 0.2f, 1, 0.75f}));
 
     auto& tilt = driveAt(57, 0.5f);
     EXPECT_FLOAT_EQ(tilt.floatValue("topFocusLevel"), 0.4f);

@@ -21,7 +21,9 @@ std::array<double, 4> transformPoint(const CATransform3D& t, double x, double y,
 
 TEST(CATransform3DTest, RotationsTurnTheAxesTheRightWay) {
     // A quarter turn about z takes x to y; about y, z to x; about x, y to z.
-    auto about = [](double x, double y, double z) { return CATransform3DMakeRotation(std::numbers::pi / 2, x, y, z); };
+    auto about = [](double x, double y, double z) {
+        return CATransform3DMakeRotation(std::numbers::pi / 2, x, y, z);
+    };
     auto p = transformPoint(about(0, 0, 1), 1, 0, 0);
     EXPECT_NEAR(p[0], 0, 1e-12);
     EXPECT_NEAR(p[1], 1, 1e-12);

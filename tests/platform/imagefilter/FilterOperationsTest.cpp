@@ -90,7 +90,10 @@ TEST_F(FilterOperationsTest, PerPixelOperationsMatchHandWorkedPixels) {
     };
     const std::vector<PixelCase> cases = {
         {"saturation 0.5", [&] { return with(saturation(), "saturation", 0.5f); },
-         [](const Colour& c) { double l = lumaOf(c); return eachChannel(c, [&](double v) { return l + (v - l) * 0.5; }); }},
+         [](const Colour& c) {
+             double l = lumaOf(c);
+             return eachChannel(c, [&](double v) { return l + (v - l) * 0.5; });
+         }},
         {"contrast 2", [&] { return with(contrast(), "contrast", 2); },
          [](const Colour& c) { return eachChannel(c, [](double v) { return (v - 0.5) * 2 + 0.5; }); }},
         {"brightness 0.2", [&] { return with(brightness(), "brightness", 0.2f); },
@@ -100,20 +103,40 @@ TEST_F(FilterOperationsTest, PerPixelOperationsMatchHandWorkedPixels) {
         {"gamma 2", [&] { return with(gamma(), "gamma", 2); },
          [](const Colour& c) { return eachChannel(c, [](double v) { return v * v; }); }},
         {"green gain 0.5", [&] { return with(rgb(), "green", 0.5f); },
-         [](const Colour& c) { return Colour{c[0], c[1] * 0.5, c[2], c[3]}; }},
-        {"invert", [&] { return colorInvert(); }, [](const Colour& c) { return eachChannel(c, [](double v) { return 1 - v; }); }},
-        {"grey", [&] { return grayscale(); }, [](const Colour& c) { double l = lumaOf(c); return Colour{l, l, l, c[3]}; }},
+         [](const Colour& c) {
+             return Colour{c[0], c[1] * 0.5, c[2], c[3]};
+         }},
+        {"invert", [&] { return colorInvert(); },
+         [](const Colour& c) { return eachChannel(c, [](double v) { return 1 - v; }); }},
+        {"grey", [&] { return grayscale(); },
+         [](const Colour& c) {
+             double l = lumaOf(c);
+             return Colour{l, l, l, c[3]};
+         }},
         {"threshold 0.5", [&] { return luminanceThreshold(); },
-         [](const Colour& c) { double t = lumaOf(c) >= 0.5 ? 1 : 0; return Colour{t, t, t, c[3]}; }},
+         [](const Colour& c) {
+             double t = lumaOf(c) >= 0.5 ? 1 : 0;
+             return Colour{t, t, t, c[3]};
+         }},
         {"posterize 4", [&] { return with(posterize(), "colorLevels", 4); },
-         [](const Colour& c) { return eachChannel(c, [](double v) { return std::floor(v * 4 + 0.5) / 4; }); }},
+         [](const Colour& c) {
+             return eachChannel(c, [](double v) { return std::floor(v * 4 + 0.5) / 4; });
+         }},
         {"opacity 0.5", [&] { return with(opacity(), "opacity", 0.5f); },
-         [](const Colour& c) { return Colour{c[0], c[1], c[2], c[3] * 0.5}; }},
-        {"levels from 0.2", [&] { auto f = levels(); f->setVector("levelMinimum", {0.2f, 0.2f, 0.2f}); return f; },
+         [](const Colour& c) {
+             return Colour{c[0], c[1], c[2], c[3] * 0.5};
+         }},
+        {"levels from 0.2",
+         [&] {
+             auto f = levels();
+             f->setVector("levelMinimum", {0.2f, 0.2f, 0.2f});
+             return f;
+         },
          [](const Colour& c) { return eachChannel(c, [](double v) { return (v - 0.2) / 0.8; }); }},
         {"sepia", [&] { return sepia(); },
          [](const Colour& c) {
-             return Colour{0.3588 * c[0] + 0.7044 * c[1] + 0.1368 * c[2], 0.2990 * c[0] + 0.5870 * c[1] + 0.1140 * c[2],
+             return Colour{0.3588 * c[0] + 0.7044 * c[1] + 0.1368 * c[2],
+                           0.2990 * c[0] + 0.5870 * c[1] + 0.1140 * c[2],
                            0.2392 * c[0] + 0.4696 * c[1] + 0.0912 * c[2], c[3]};
          }},
     };
@@ -124,7 +147,8 @@ TEST_F(FilterOperationsTest, PerPixelOperationsMatchHandWorkedPixels) {
         ASSERT_NE(result, nullptr);
         for (int i = 0; i < 16; ++i) {
             // What the filter sees: the colour as stored in 8 bits.
-            Colour seen = eachChannel(kFixture[size_t(i)], [](double v) { return std::round(v * 255) / 255; });
+            Colour seen =
+                eachChannel(kFixture[size_t(i)], [](double v) { return std::round(v * 255) / 255; });
             Colour e = test.expected(seen);
             auto got = rgba(result, i % 4, i / 4);
             for (int k = 0; k < 4; ++k) {
@@ -132,7 +156,8 @@ TEST_F(FilterOperationsTest, PerPixelOperationsMatchHandWorkedPixels) {
                 double premultiplied = k < 3 ? v * std::clamp(e[3], 0.0, 1.0) : v;
                 // A channel of the half-transparent pixel went through 8-bit premultiplication twice.
                 int tolerance = kFixture[size_t(i)][3] < 1 ? 3 : 1;
-                EXPECT_NEAR(got[size_t(k)], premultiplied * 255, tolerance) << "pixel " << i << " channel " << k;
+                EXPECT_NEAR(got[size_t(k)], premultiplied * 255, tolerance)
+                    << "pixel " << i << " channel " << k;
             }
         }
     }
@@ -246,14 +271,16 @@ TEST_F(FilterOperationsTest, RotationByAQuarterTurnMovesTheCorners) {
 }
 
 TEST_F(FilterOperationsTest, HarrisMarksTheCornersOfASquare) {
-    auto square = greyPicture(32, 32, [](int x, int y) { return x >= 8 && x < 24 && y >= 8 && y < 24 ? 255 : 0; });
+    auto square =
+        greyPicture(32, 32, [](int x, int y) { return x >= 8 && x < 24 && y >= 8 && y < 24 ? 255 : 0; });
     auto result = FilterOperations::harrisCornerDetection()->imageByFilteringImage(square);
     int marks = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             if (grey(result, x, y) == 0) continue;
             ++marks;
-            bool nearCorner = (std::abs(x - 8) <= 2 || std::abs(x - 23) <= 2) && (std::abs(y - 8) <= 2 || std::abs(y - 23) <= 2);
+            bool nearCorner = (std::abs(x - 8) <= 2 || std::abs(x - 23) <= 2) &&
+                              (std::abs(y - 8) <= 2 || std::abs(y - 23) <= 2);
             EXPECT_TRUE(nearCorner) << x << ", " << y;
             EXPECT_EQ(grey(result, x, y), 255);
         }
