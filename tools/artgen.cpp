@@ -32,6 +32,7 @@
 //     "thickness"    ring width and line width of check, cross, plus and minus (default from the size)
 //     "points", "innerRatio"  star points (default 5) and inner radius ratio (default 0.45)
 //     "teeth"        gear teeth (default 8)
+//     "grade"        the colour grade a "lookup" shape draws as a 512 x 512 lookup table (see drawLookup)
 //     Round shapes and symbols are centred in the largest square of the box.
 //   "label"     text drawn centred (wrapped) in "labelRect" (default the whole image) with "font" (any font
 //               name or family; default the bold system font), "fontSize" (default 40% of the box height)
@@ -59,6 +60,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +105,7 @@ struct Layer {
     int points = 5;
     CGFloat innerRatio = 0.45;
     int teeth = 8;
+    std::string grade; // "lookup" shapes
     std::vector<CGPoint> path;
 };
 
@@ -129,11 +133,11 @@ struct Entry {
 
 const std::set<std::string> kShapes = {"none",  "rect", "roundrect", "ellipse",    "circle",      "ring",
                                        "star",  "gear", "play",      "arrow-left", "arrow-right", "check",
-                                       "cross", "plus", "minus",     "polygon",    "polyline"};
+                                       "cross", "plus", "minus",     "polygon",    "polyline",    "lookup"};
 const std::set<std::string> kLayerKeys = {
-    "shape",  "rect",        "inset",  "fill",      "gradient", "gradientDirection",
-    "gradientInner", "stroke", "strokeWidth", "radius", "thickness", "points",   "innerRatio",
-    "teeth",  "path",        "comment"};
+    "shape",         "rect",   "inset",       "fill",   "gradient",  "gradientDirection",
+    "gradientInner", "stroke", "strokeWidth", "radius", "thickness", "points",
+    "innerRatio",    "teeth",  "path",        "grade",  "comment"};
 const std::set<std::string> kEntryKeys = {"file",  "size",      "scale", "background", "quality",   "layers",
                                           "label", "labelRect", "font",  "fontSize",   "textColor", "labels"};
 
@@ -204,6 +208,78 @@ Label readLabel(const json& o) {
     return label;
 }
 
+// ---- colour lookup tables ----
+// A 512 x 512 table of 8 x 8 tiles of 64 x 64 cells: blue picks the tile (row by row), red runs across a
+// tile and green down it; each cell holds the graded colour of its (r, g, b). The grades are our own
+// formulas.
+using Grade = std::array<double, 3> (*)(double r, double g, double b);
+
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+
+double lumaOf(double r, double g, double b) {
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+const std::map<std::string, Grade>& lookupGrades() {
+    static const std::map<std::string, Grade> grades{
+        {"identity",
+         [](double r, double g, double b) {
+             return std::array<double, 3>{r, g, b};
+         }},
+        // Warm and soft: lifted blacks, a gentle S-curve, a red-yellow shift.
+        {"amatorka",
+         [](double r, double g, double b) {
+             // An S-curve: v minus a little of a sine wave over one period darkens the darks, lifts the
+             // lights.
+             auto curve = [](double v) {
+                 return clamp01(0.06 + 0.9 * (v - 0.15 * std::sin(v * 2 * M_PI) / M_PI));
+             };
+             return std::array<double, 3>{clamp01(curve(r) * 1.05 + 0.02), curve(g),
+                                          clamp01(curve(b) * 0.88)};
+         }},
+        // Faded film: muted saturation, teal shadows, cream highlights.
+        {"miss_etikate",
+         [](double r, double g, double b) {
+             double l = lumaOf(r, g, b);
+             double s = 0.7;
+             double rr = l + (r - l) * s, gg = l + (g - l) * s, bb = l + (b - l) * s;
+             return std::array<double, 3>{clamp01(0.08 + rr * 0.88 + 0.04 * l), clamp01(0.1 + gg * 0.86),
+                                          clamp01(0.14 + bb * 0.76 - 0.05 * l)};
+         }},
+        // Soft elegance, first half: brighter mid-tones and less contrast.
+        {"soft_elegance_1",
+         [](double r, double g, double b) {
+             auto lift = [](double v) { return clamp01(std::pow(v, 0.85) * 0.92 + 0.05); };
+             return std::array<double, 3>{lift(r), lift(g), lift(b)};
+         }},
+        // Soft elegance, second half: a pink-violet tint that fades towards white.
+        {"soft_elegance_2",
+         [](double r, double g, double b) {
+             double t = 1 - lumaOf(r, g, b);
+             return std::array<double, 3>{clamp01(r + 0.04 * t), clamp01(g - 0.02 * t),
+                                          clamp01(b + 0.05 * t)};
+         }},
+    };
+    return grades;
+}
+
+std::shared_ptr<UIImage> drawLookup(const std::string& grade) {
+    const Grade f = lookupGrades().at(grade);
+    std::vector<std::uint8_t> pixels(512 * 512 * 4);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int tile = (y / 64) * 8 + x / 64;
+            const auto out = f((x % 64) / 63.0, (y % 64) / 63.0, tile / 63.0);
+            const std::size_t i = (std::size_t(y) * 512 + std::size_t(x)) * 4;
+            for (int k = 0; k < 3; ++k)
+                pixels[i + std::size_t(k)] = std::uint8_t(std::lround(out[std::size_t(k)] * 255));
+            pixels[i + 3] = 255;
+        }
+    return UIImage::imageWithPixels(512, 512, std::move(pixels));
+}
+
 Layer readLayer(const json& o) {
     Layer layer;
     if (o.contains("shape")) {
@@ -221,13 +297,14 @@ Layer readLayer(const json& o) {
     if (o.contains("gradientDirection")) {
         const std::string d = readString(o["gradientDirection"], "gradientDirection");
         if (d != "vertical" && d != "horizontal" && d != "radial") {
-            fail(fmt::format("\"gradientDirection\" is \"{}\", not \"vertical\", \"horizontal\" or \"radial\"",
-                             d));
+            fail(fmt::format(
+                "\"gradientDirection\" is \"{}\", not \"vertical\", \"horizontal\" or \"radial\"", d));
         }
         layer.horizontal = d == "horizontal";
         layer.radial = d == "radial";
     }
-    if (o.contains("gradientInner")) layer.gradientInner = readNumber(o["gradientInner"], "gradientInner", 0, 1);
+    if (o.contains("gradientInner"))
+        layer.gradientInner = readNumber(o["gradientInner"], "gradientInner", 0, 1);
     if (o.contains("stroke")) layer.stroke = readColor(o["stroke"], "stroke");
     if (o.contains("strokeWidth"))
         layer.strokeWidth = readNumber(o["strokeWidth"], "strokeWidth", 0, kMaxSide);
@@ -236,6 +313,11 @@ Layer readLayer(const json& o) {
     if (o.contains("points")) layer.points = readInteger(o["points"], "points", 3, 24);
     if (o.contains("innerRatio")) layer.innerRatio = readNumber(o["innerRatio"], "innerRatio", 0.05, 1);
     if (o.contains("teeth")) layer.teeth = readInteger(o["teeth"], "teeth", 3, 48);
+    if (o.contains("grade")) {
+        layer.grade = readString(o["grade"], "grade");
+        if (!lookupGrades().count(layer.grade)) fail(fmt::format("unknown grade \"{}\"", layer.grade));
+    }
+    if (layer.shape == "lookup" && layer.grade.empty()) fail("a \"lookup\" needs a \"grade\"");
     if (o.contains("path")) {
         const json& points = o["path"];
         if (!points.is_array()) fail("\"path\" must be [[x, y], ...]");
@@ -251,7 +333,8 @@ Layer readLayer(const json& o) {
     if (!pathShape && !layer.path.empty())
         fail(fmt::format("\"path\" is for \"polygon\" and \"polyline\", not \"{}\"", layer.shape));
     if (layer.fill && layer.gradient) fail("give \"fill\" or \"gradient\", not both");
-    if (layer.shape != "none" && !layer.fill && !layer.gradient && !(layer.stroke && layer.strokeWidth > 0))
+    if (layer.shape != "none" && layer.shape != "lookup" && !layer.fill && !layer.gradient &&
+        !(layer.stroke && layer.strokeWidth > 0))
         fail(fmt::format("shape \"{}\" has no \"fill\", \"gradient\" or \"stroke\"", layer.shape));
     return layer;
 }
@@ -611,6 +694,10 @@ void strokeLines(const CGContextRef& c, CGRect square, const std::vector<std::ve
 
 void drawLayer(const CGContextRef& c, const Layer& layer, CGRect image) {
     if (layer.shape == "none") return;
+    if (layer.shape == "lookup") {
+        CGContextDrawImage(c, layer.rect.value_or(image), drawLookup(layer.grade));
+        return;
+    }
     CGRect box = CGRectInset(layer.rect.value_or(image), layer.inset, layer.inset);
     const bool stroked = layer.stroke && layer.strokeWidth > 0;
     const CGFloat sw = stroked ? layer.strokeWidth : 0;

@@ -1,6 +1,8 @@
 #include "EditKitScreens.h"
 
+#include "BlendsKitScreen.h"
 #include "CompositorKitScreen.h"
+#include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
@@ -25,6 +27,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"paint", "Colour painting canvas",
          [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
+        {"filters", "Filters", FiltersKitScreen::make},
+        {"blends", "Blends", BlendsKitScreen::make},
     };
     return screens;
 }

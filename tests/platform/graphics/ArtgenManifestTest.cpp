@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -184,6 +185,25 @@ TEST_F(ArtgenTest, TheSameManifestGivesTheSameBytes) {
     }
 }
 
+TEST_F(ArtgenTest, ALookupTableHoldsItsGradeOfEveryCell) {
+    // The identity grade: red across a 64-cell tile, green down it, blue from tile to tile, row by row.
+    const auto manifest = writeManifest(
+        "lookup.json", R"({"images": [{"file": "lookup_identity.png", "size": [512, 512], "shape": "lookup",
+                                       "grade": "identity"}]})");
+    ASSERT_EQ(run(path("out"), manifest), 0) << errors_;
+    auto table = UIImage::imageWithContentsOfFile(path("out/lookup_identity.png"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->pixelWidth(), 512);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {100, 300}, {511, 511}, {200, 17}}) {
+        const std::size_t at = (std::size_t(y) * 512 + std::size_t(x)) * 4;
+        const auto& p = table->pixels();
+        const int tile = (y / 64) * 8 + x / 64;
+        EXPECT_EQ(p[at], std::lround((x % 64) / 63.0 * 255)) << x << ", " << y;
+        EXPECT_EQ(p[at + 1], std::lround((y % 64) / 63.0 * 255)) << x << ", " << y;
+        EXPECT_EQ(p[at + 2], std::lround(tile / 63.0 * 255)) << x << ", " << y;
+    }
+}
+
 TEST_F(ArtgenTest, BadEntriesAreNamedAndNothingIsWritten) {
     const std::string good = R"({"file": "good.png", "size": [4, 4], "shape": "rect", "fill": "#000000"})";
     struct Case {
@@ -202,6 +222,8 @@ TEST_F(ArtgenTest, BadEntriesAreNamedAndNothingIsWritten) {
         {R"({"file": "a.png", "size": [4, 4], "shape": "rect"})", "no \"fill\""},
         {R"({"file": "a.png", "size": [0, 4], "shape": "rect", "fill": "#000000"})", "outside"},
         {R"({"file": "a.png", "size": [4, 4]})", "draws nothing"},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "lookup"})", "needs a \"grade\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "lookup", "grade": "sunny"})", "unknown grade \"sunny\""},
         {R"({"file": "t-uni_1_1_1_1#1_1_1_1#1_1_1_1.png", "shape": "rect", "fill": "#000000"})",
          "more than one"},
         {R"({"file": "t-uni_5_5_x_10.png", "shape": "rect", "fill": "#000000"})", "\"x\", not a number"},

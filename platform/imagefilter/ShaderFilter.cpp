@@ -1,0 +1,192 @@
+#include "platform/imagefilter/ShaderFilter.h"
+
+#include <GLES2/gl2.h>
+#include <cmath>
+#include <tuple>
+
+#include "platform/core/Log.h"
+#include "platform/gl/GLProgram.h"
+#include "platform/graphics/UIImage.h"
+
+void PassUniforms::set(const std::string& uniform, float value) const {
+    glUniform1f(program_.uniformLocation(uniform), value);
+}
+
+void PassUniforms::set(const std::string& uniform, float x, float y) const {
+    glUniform2f(program_.uniformLocation(uniform), x, y);
+}
+
+void PassUniforms::setVector(const std::string& uniform, const std::vector<float>& v) const {
+    int location = program_.uniformLocation(uniform);
+    if (v.size() == 2) glUniform2f(location, v[0], v[1]);
+    if (v.size() == 3) glUniform3f(location, v[0], v[1], v[2]);
+    if (v.size() == 4) glUniform4f(location, v[0], v[1], v[2], v[3]);
+}
+
+void PassUniforms::setArray(const std::string& uniform, const std::vector<float>& values) const {
+    glUniform1fv(program_.uniformLocation(uniform), GLsizei(values.size()), values.data());
+}
+
+std::shared_ptr<ShaderFilter> ShaderFilter::createWithFragmentShader(const std::string& key,
+                                                                     const std::string& fragmentSource) {
+    FilterContext::Scope scope;
+    if (!scope.ok() || !FilterContext::shared().program(key, fragmentSource)) return nullptr;
+    FilterPass pass;
+    pass.key = key;
+    pass.fragment = fragmentSource;
+    return std::make_shared<ShaderFilter>(key, std::vector<FilterPass>{pass});
+}
+
+namespace {
+
+void bindFilterTexture(int unit, const FilterFramebufferPtr& frame, bool nearest) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, frame ? frame->texture() : 0);
+    if (!frame) return;
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void setParameterUniform(const GLProgram& program, const std::string& name, const std::vector<float>& v) {
+    int location = program.uniformLocation("u_" + name);
+    if (location < 0) return;
+    switch (v.size()) {
+    case 1:
+        glUniform1f(location, v[0]);
+        break;
+    case 2:
+        glUniform2f(location, v[0], v[1]);
+        break;
+    case 3:
+        glUniform3f(location, v[0], v[1], v[2]);
+        break;
+    case 4:
+        glUniform4f(location, v[0], v[1], v[2], v[3]);
+        break;
+    case 9:
+        glUniformMatrix3fv(location, 1, GL_FALSE, v.data());
+        break;
+    case 16:
+        glUniformMatrix4fv(location, 1, GL_FALSE, v.data());
+        break;
+    default:
+        glUniform1fv(location, GLsizei(v.size()), v.data());
+        break;
+    }
+}
+
+} // namespace
+
+FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const FilterFramebufferPtr& in,
+                                            const std::vector<FilterFramebufferPtr>& inputs, int width,
+                                            int height) {
+    auto& context = FilterContext::shared();
+    if (pass.cpu) {
+        auto pixels = in->readPixels();
+        pass.cpu(*this, pixels, in->width(), in->height());
+        return context.framebufferWithPixels(in->width(), in->height(), pixels.data());
+    }
+    auto program =
+        pass.build ? std::apply([&](const std::string& key,
+                                    const std::string& fragment) { return context.program(key, fragment); },
+                                pass.build(*this))
+                   : context.program(pass.key, pass.fragment);
+    if (!program) return nullptr;
+    auto out = context.framebuffer(width, height);
+    if (!out) return nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer());
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    program->use();
+    bindFilterTexture(0, in, pass.nearest);
+    bindFilterTexture(1, inputs.size() > 1 ? inputs[1] : nullptr, pass.nearest);
+    bindFilterTexture(2, inputs[0], pass.nearest);
+    bindFilterTexture(3, previous_, false);
+    glUniform1i(program->uniformLocation("u_input0"), 0);
+    glUniform1i(program->uniformLocation("u_input1"), 1);
+    glUniform1i(program->uniformLocation("u_source"), 2);
+    glUniform1i(program->uniformLocation("u_previous"), 3);
+    int unit = 4;
+    for (const auto& [sampler, entry] : uploaded_) {
+        bindFilterTexture(unit, entry.second, false);
+        glUniform1i(program->uniformLocation(sampler), unit++);
+    }
+    glUniform2f(program->uniformLocation("u_texel"), 1.0f / float(in->width()), 1.0f / float(in->height()));
+    glUniform2f(program->uniformLocation("u_size"), float(in->width()), float(in->height()));
+    glUniform2f(program->uniformLocation("u_outputSize"), float(width), float(height));
+    for (const auto& [name, values] : parameters())
+        setParameterUniform(*program, name, values);
+    if (pass.uniforms) pass.uniforms(*this, PassUniforms(*program));
+    context.drawQuad();
+    glActiveTexture(GL_TEXTURE0);
+    return out;
+}
+
+FilterFramebufferPtr ShaderFilter::render(const std::vector<FilterFramebufferPtr>& inputs) {
+    auto& context = FilterContext::shared();
+    if (prepare_) prepare_(*this);
+    // Auxiliary pictures are uploaded once per image set.
+    for (const auto& [sampler, image] : auxiliaryImages()) {
+        auto& entry = uploaded_[sampler];
+        if (entry.first == image && entry.second) continue;
+        entry = {image, context.framebufferWithPixels(image->pixelWidth(), image->pixelHeight(),
+                                                      image->pixels().data())};
+        if (!entry.second) return nullptr;
+    }
+    if (keptPass_ == -2 && !previous_) previous_ = inputs[0];
+    FilterFramebufferPtr current = inputs[0];
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+        const auto& pass = passes_[i];
+        bool last = i + 1 == passes_.size();
+        int width = std::max(1, int(std::lround(float(current->width()) * pass.scale)));
+        int height = std::max(1, int(std::lround(float(current->height()) * pass.scale)));
+        if (pass.size) std::tie(width, height) = pass.size(*this, current->width(), current->height());
+        if (last && forcedWidth() > 0 && forcedHeight() > 0) {
+            width = forcedWidth();
+            height = forcedHeight();
+        }
+        auto next = drawPass(pass, current, inputs, width, height);
+        if (!next) return nullptr;
+        current = next;
+        if (int(i) == keptPass_) previous_ = current;
+    }
+    if (keptPass_ == -2) previous_ = inputs[0];
+    return current;
+}
+
+int FilterGroup::inputCount() const {
+    int count = 1;
+    for (const auto& f : initial_)
+        count = std::max(count, f->inputCount());
+    return count;
+}
+
+void FilterGroup::newFrameReady(const FilterFramebufferPtr& frame, int index) {
+    for (const auto& f : initial_)
+        if (index < f->inputCount()) f->newFrameReady(frame, index);
+}
+
+void FilterGroup::addTarget(const std::shared_ptr<FilterInput>& target, int index) {
+    if (terminal_) terminal_->addTarget(target, index);
+}
+
+void FilterGroup::removeTarget(const std::shared_ptr<FilterInput>& target) {
+    if (terminal_) terminal_->removeTarget(target);
+}
+
+void FilterGroup::removeAllTargets() {
+    if (terminal_) terminal_->removeAllTargets();
+}
+
+void FilterGroup::useNextFrameForImageCapture() {
+    if (terminal_) terminal_->useNextFrameForImageCapture();
+}
+
+std::shared_ptr<UIImage> FilterGroup::imageFromCurrentFramebuffer() {
+    if (!terminal_) {
+        TLOG_ERROR("Filter group without a terminal filter");
+        return nullptr;
+    }
+    return terminal_->imageFromCurrentFramebuffer();
+}

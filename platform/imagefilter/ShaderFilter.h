@@ -1,0 +1,119 @@
+#pragma once
+// A filter made of passes: each pass is a fragment shader drawn over the whole picture into a new
+// framebuffer, reading the previous pass's output. A pass may instead finish a reduction on the CPU
+// (a histogram, an average, a line search), reading the previous output back and giving a new picture.
+//
+// What a fragment shader sees (besides the prelude's helpers, see FilterContext::fragmentPrelude):
+//   v_uv                 this pixel's texture coordinate, (0, 0) the top left of the picture
+//   u_input0             the previous pass's output (the filter's input 0 for the first pass)
+//   u_input1             the filter's input 1 (two-input filters)
+//   u_source             the filter's input 0, whatever the pass
+//   u_previous           a kept frame (temporal filters, see setKeptPass)
+//   u_texel              1 / the pixel size of u_input0; u_size its pixel size; u_outputSize the pass's
+//   u_<parameter>        each parameter of the filter (1 to 4 floats: float to vec4, 9: mat3, 16: mat4)
+//   <sampler>            each auxiliary image, by the name it was set under
+
+#include <functional>
+
+#include "platform/imagefilter/ImageFilter.h"
+
+class GLProgram;
+class ShaderFilter;
+
+// Sets the uniforms a pass computes from the filter's parameters.
+class PassUniforms {
+public:
+    explicit PassUniforms(const GLProgram& program) : program_(program) {}
+    void set(const std::string& uniform, float value) const;
+    void set(const std::string& uniform, float x, float y) const;
+    // A vec2, vec3 or vec4 from 2, 3 or 4 floats.
+    void setVector(const std::string& uniform, const std::vector<float>& values) const;
+    // A float array.
+    void setArray(const std::string& uniform, const std::vector<float>& values) const;
+
+private:
+    const GLProgram& program_;
+};
+
+struct FilterPass {
+    std::string key;      // the program's cache key, unique per shader source
+    std::string fragment; // the fragment shader after the prelude; empty for a CPU stage
+    // Output size relative to the pass's input (e.g. 0.25 for a quarter-size pass).
+    float scale = 1;
+    std::function<void(const ShaderFilter&, const PassUniforms&)> uniforms;
+    // A CPU stage: changes the previous output's pixels (premultiplied RGBA, top row first) in place.
+    std::function<void(ShaderFilter&, std::vector<std::uint8_t>&, int width, int height)> cpu;
+    // A shader made for the filter's current parameters (key and fragment), used instead of the two above:
+    // e.g. a blur with its taps written out for its radius. Each key is compiled once.
+    std::function<std::pair<std::string, std::string>(const ShaderFilter&)> build;
+    // The output's pixel size from the filter and the pass input's size (instead of `scale`).
+    std::function<std::pair<int, int>(const ShaderFilter&, int width, int height)> size;
+    // Sample the inputs nearest instead of linear (exact texel reads for shaders that step by texels).
+    bool nearest = false;
+};
+
+class ShaderFilter : public ImageFilter {
+public:
+    ShaderFilter(std::string name, std::vector<FilterPass> passes, int inputs = 1)
+        : ImageFilter(std::move(name), inputs), passes_(std::move(passes)) {}
+
+    // A one-pass filter from a fragment shader source (a custom effect); nullptr, logged, when it does not
+    // compile.
+    static std::shared_ptr<ShaderFilter> createWithFragmentShader(const std::string& key,
+                                                                  const std::string& fragmentSource);
+
+    const std::vector<FilterPass>& passes() const { return passes_; }
+
+    // Runs before each frame's passes (tables the CPU derives from parameters, e.g. a tone curve).
+    void setPrepare(std::function<void(ShaderFilter&)> prepare) { prepare_ = std::move(prepare); }
+
+    // Temporal filters: the output of pass `index` is kept and given to the next frame as u_previous
+    // (-1: keep nothing, -2: keep the filter's input 0 itself).
+    void setKeptPass(int index) { keptPass_ = index; }
+    bool hasPreviousFrame() const { return previous_ != nullptr; }
+
+protected:
+    FilterFramebufferPtr render(const std::vector<FilterFramebufferPtr>& inputs) override;
+
+private:
+    FilterFramebufferPtr drawPass(const FilterPass& pass, const FilterFramebufferPtr& in,
+                                  const std::vector<FilterFramebufferPtr>& inputs, int width, int height);
+
+    std::vector<FilterPass> passes_;
+    std::function<void(ShaderFilter&)> prepare_;
+    int keptPass_ = -1;
+    FilterFramebufferPtr previous_;
+    std::map<std::string, std::pair<std::shared_ptr<UIImage>, FilterFramebufferPtr>> uploaded_;
+};
+
+// Filters in a chain that act as one: frames go to the initial filters, and come out of the terminal one.
+class FilterGroup : public ImageFilter {
+public:
+    FilterGroup() : ImageFilter("group") {}
+
+    void addFilter(const std::shared_ptr<ImageFilter>& filter) { filters_.push_back(filter); }
+    std::shared_ptr<ImageFilter> filterAtIndex(std::size_t index) const {
+        return index < filters_.size() ? filters_[index] : nullptr;
+    }
+    std::size_t filterCount() const { return filters_.size(); }
+    void setInitialFilters(std::vector<std::shared_ptr<ImageFilter>> filters) {
+        initial_ = std::move(filters);
+    }
+    void setTerminalFilter(std::shared_ptr<ImageFilter> filter) { terminal_ = std::move(filter); }
+
+    int inputCount() const override;
+    void newFrameReady(const FilterFramebufferPtr& frame, int index) override;
+    void addTarget(const std::shared_ptr<FilterInput>& target, int index = 0) override;
+    void removeTarget(const std::shared_ptr<FilterInput>& target) override;
+    void removeAllTargets() override;
+    void useNextFrameForImageCapture() override;
+    std::shared_ptr<UIImage> imageFromCurrentFramebuffer() override;
+
+protected:
+    FilterFramebufferPtr render(const std::vector<FilterFramebufferPtr>&) override { return nullptr; }
+
+private:
+    std::vector<std::shared_ptr<ImageFilter>> filters_;
+    std::vector<std::shared_ptr<ImageFilter>> initial_;
+    std::shared_ptr<ImageFilter> terminal_;
+};
