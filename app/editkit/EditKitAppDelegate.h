@@ -1,0 +1,21 @@
+#pragma once
+// `editkit`'s delegate: the app shell's launch, with the kit's list of screens as the first screen, or one
+// screen opened directly (`--screen NAME`). The back key pops and dismisses as in the game set.
+
+#include <string>
+#include <vector>
+
+#include "appshell/TavikAppDelegate.h"
+
+struct HostApp;
+
+class EditKitAppDelegate : public TavikAppDelegate {
+public:
+    // The program as the host runs it: the game set's class-load hooks and this delegate.
+    static HostApp hostApp();
+    // The screen to open instead of the list, with its arguments; an empty name shows the list.
+    static void setScreen(std::string name, std::vector<std::string> arguments);
+
+    void applicationDidFinishLaunchingPre() override;
+    void applicationDidFinishLaunchingPost() override;
+};
