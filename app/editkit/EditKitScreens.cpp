@@ -1,5 +1,7 @@
 #include "EditKitScreens.h"
 
+#include "CGPaintKitScreen.h"
+#include "EraseRecoverKitScreen.h"
 #include "FlowKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
@@ -8,6 +10,8 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
+        {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
     };
     return screens;
 }
