@@ -717,9 +717,15 @@ void UIView::contentChanged() {
 bool UIView::redrawKeptRaster(CGFloat scale) {
     if (!keptRaster_ || needsWholeRedraw_ || keptRaster_->scale() != scale || keptRasterBounds_ != bounds_)
         return false;
-    const CGRect dirty = CGRectIntersection(dirtyRect_, bounds_);
+    CGRect dirty = CGRectIntersection(dirtyRect_, bounds_);
     dirtyRect_ = CGRectNull;
     if (CGRectIsNull(dirty) || CGRectIsEmpty(dirty)) return true;
+    // Whole pixels: a clip edge through a pixel would clear it partly and draw it partly, leaving a seam.
+    const CGRect pixels = CGRectIntegral(CGRectMake((dirty.origin.x - bounds_.origin.x) * scale,
+                                                    (dirty.origin.y - bounds_.origin.y) * scale,
+                                                    dirty.size.width * scale, dirty.size.height * scale));
+    dirty = CGRectMake(pixels.origin.x / scale + bounds_.origin.x, pixels.origin.y / scale + bounds_.origin.y,
+                       pixels.size.width / scale, pixels.size.height / scale);
     const CGContextRef& context = keptRaster_;
     CGContextSaveGState(context);
     CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);

@@ -80,3 +80,19 @@ TEST_F(UITest, AWholeRedrawWinsOverDirtyRectanglesAndAnEmptyRectangleAsksNothing
     EXPECT_EQ(view->drawn[0], view->bounds());
     EXPECT_EQ(image->pixelWidth(), 80);
 }
+
+TEST_F(UITest, ADirtyRectangleThroughPixelsLeavesNoSeam) {
+    auto view = makeFillingView();
+    for (CGFloat scale : {1.25, 3.0}) {
+        SCOPED_TRACE(scale);
+        view->setNeedsDisplayInRect({{0, 0}, {1, 1}});
+        view->setNeedsDisplay();
+        view->renderContent(scale);
+        // The same red again over edges that cut through pixels: nothing may change.
+        view->setNeedsDisplayInRect({{3.3, 5.1}, {17.45, 9.7}});
+        auto image = view->renderContent(scale);
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                ASSERT_EQ(pixelAt(image, x, y), (PixelRGBA{255, 0, 0, 255})) << "at " << x << "," << y;
+    }
+}
