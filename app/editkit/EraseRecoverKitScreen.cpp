@@ -30,8 +30,8 @@ void EraseRecoverKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     // The dark checks show through where the photo is erased.
     view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
-    const CGRect canvas = CGRectMake(0, kEraseKitTop, bounds.size.width,
-                                     bounds.size.height - kEraseKitTop - kEraseKitControls);
+    const CGRect canvas =
+        CGRectMake(0, kEraseKitTop, bounds.size.width, bounds.size.height - kEraseKitTop - kEraseKitControls);
 
     auto self = std::dynamic_pointer_cast<EraseRecoverKitScreen>(shared_from_this());
     maskView_ = TavikEraseRecoverView::create(canvas);

@@ -8,7 +8,8 @@
 namespace PaintKitControls {
 
 std::vector<std::shared_ptr<UIButton>>
-addButtonRow(UIView& view, CGRect row, const std::vector<std::pair<std::string, std::function<void()>>>& buttons) {
+addButtonRow(UIView& view, CGRect row,
+             const std::vector<std::pair<std::string, std::function<void()>>>& buttons) {
     std::vector<std::shared_ptr<UIButton>> made;
     const CGFloat width = row.size.width / CGFloat(buttons.size());
     for (std::size_t i = 0; i < buttons.size(); ++i) {

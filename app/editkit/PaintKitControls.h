@@ -16,7 +16,8 @@ namespace PaintKitControls {
 
 // Buttons of equal width across `row`, in order, each running its action on a tap.
 std::vector<std::shared_ptr<UIButton>>
-addButtonRow(UIView& view, CGRect row, const std::vector<std::pair<std::string, std::function<void()>>>& buttons);
+addButtonRow(UIView& view, CGRect row,
+             const std::vector<std::pair<std::string, std::function<void()>>>& buttons);
 
 // A title at the left of `row` and a slider over the rest, reporting each new value.
 std::shared_ptr<UISlider> addSliderRow(UIView& view, CGRect row, const std::string& title, float minimum,

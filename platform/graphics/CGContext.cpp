@@ -132,8 +132,8 @@ private:
 
 // The brightness a grey bitmap keeps of a colour, with the weights CGContextClipToMask reads it back with.
 std::uint8_t grayLevel(std::uint32_t argb) {
-    return std::uint8_t(std::lround(0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) +
-                                    0.114 * (argb & 0xFF)));
+    return std::uint8_t(
+        std::lround(0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) + 0.114 * (argb & 0xFF)));
 }
 
 bool finite(CGRect r) {

@@ -745,7 +745,8 @@ std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     if (scale <= 0) scale = contentScaleFactor();
     drawsNothing_ = false;
     if (keepsRaster_ && redrawKeptRaster(scale))
-        return UIImage::imageWithImage(CGBitmapContextCreateImage(keptRaster_), scale, UIImageOrientation::Up);
+        return UIImage::imageWithImage(CGBitmapContextCreateImage(keptRaster_), scale,
+                                       UIImageOrientation::Up);
     UIGraphicsBeginImageContextWithOptions(bounds_.size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;

@@ -6,9 +6,9 @@
 #include "platform/graphics/UIColor.h"
 
 struct BrushColorInfo {
-    UIColor brushColor;   // alpha included
+    UIColor brushColor;    // alpha included
     double brushWidth = 0; // points
-    CGPath brushPath;     // view coordinates
+    CGPath brushPath;      // view coordinates
     // brushPath's bounding box grown by brushWidth / 2 on every side: what a redraw tests against.
     CGRect brushRect;
 };

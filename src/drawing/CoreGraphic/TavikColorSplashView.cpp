@@ -80,8 +80,8 @@ void TavikColorSplashView::drawRect(CGRect rect) {
         }
     }
     CGContextRestoreGState(context);
-    TLOG_INFO("drawPathNum={}, noDrawPathNum={}, drawImageNum={} noDrawImageNum={}", drawPathNum, noDrawPathNum,
-              drawImageNum, noDrawImageNum);
+    TLOG_INFO("drawPathNum={}, noDrawPathNum={}, drawImageNum={} noDrawImageNum={}", drawPathNum,
+              noDrawPathNum, drawImageNum, noDrawImageNum);
     if (newForward_) {
         newForward_ = false;
         if (auto d = delegate()) d->tavikColorBaseViewDidFinished(*this, true);
@@ -169,8 +169,8 @@ void TavikColorSplashView::moveStampStroke(const UITouch& touch) {
     CGFloat d = GeometryMath::distanceBetween(currentPoint_, lastPoint_);
     // Short moves add up: lastPoint stays until the finger is a whole spacing away.
     if (!(imageOffset_ > 0) || d < imageOffset_) return;
-    const CGPoint u = CGPointMake(float((currentPoint_.x - lastPoint_.x) / d),
-                                  float((currentPoint_.y - lastPoint_.y) / d));
+    const CGPoint u =
+        CGPointMake(float((currentPoint_.x - lastPoint_.x) / d), float((currentPoint_.y - lastPoint_.y) / d));
     auto& stamps = std::get<BrushImageInfo>(pathInfo_.back());
     CGPoint p = lastPoint_;
     do {

@@ -91,8 +91,8 @@ void TavikEraseRecoverView::drawImageScaled(const std::shared_ptr<UIImage>& imag
     const CGSize vs = frame().size;
     if (is.width <= 0 || is.height <= 0 || vs.width <= 0 || vs.height <= 0) return;
     const CGFloat r = is.width / is.height;
-    const CGSize drawn = vs.width / vs.height > r ? CGSizeMake(r * vs.height, vs.height)
-                                                   : CGSizeMake(vs.width, vs.width / r);
+    const CGSize drawn =
+        vs.width / vs.height > r ? CGSizeMake(r * vs.height, vs.height) : CGSizeMake(vs.width, vs.width / r);
     image->drawInRect(
         CGRectMake((vs.width - drawn.width) / 2, (vs.height - drawn.height) / 2, drawn.width, drawn.height));
 }

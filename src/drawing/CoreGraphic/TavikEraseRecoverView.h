@@ -3,7 +3,8 @@
 // recover strokes show it again. Up to 100 strokes are kept (path, width, mask value) with an undo and redo
 // cursor. The mask, one byte per point of the view, is painted incrementally while a stroke is drawn and
 // rebuilt from the strokes after an undo, a reset or a size change. The view fits its frame to the photo's
-// aspect ratio, and can draw the masked photo from its uncompressed original into a context the caller opened.
+// aspect ratio, and can draw the masked photo from its uncompressed original into a context the caller
+// opened.
 //
 //     auto view = TavikEraseRecoverView::create(frame);
 //     view->setInputImage(photo);   // the frame shrinks to the photo's centred fit

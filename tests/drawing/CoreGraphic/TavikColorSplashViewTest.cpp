@@ -23,8 +23,12 @@ protected:
         view->hideBrushTip();
     }
 
-    const BrushColorInfo& colorStroke(std::size_t i) const { return std::get<BrushColorInfo>(view->pathInfo()[i]); }
-    const BrushImageInfo& stampStroke(std::size_t i) const { return std::get<BrushImageInfo>(view->pathInfo()[i]); }
+    const BrushColorInfo& colorStroke(std::size_t i) const {
+        return std::get<BrushColorInfo>(view->pathInfo()[i]);
+    }
+    const BrushImageInfo& stampStroke(std::size_t i) const {
+        return std::get<BrushImageInfo>(view->pathInfo()[i]);
+    }
 
     void useStamps() {
         std::vector<std::uint8_t> blue(10 * 10 * 4, 0);
@@ -125,10 +129,10 @@ TEST_F(SplashViewTest, StampsAreLaidEveryImageOffsetAndTheRestCarriesOver) {
 }
 
 TEST_F(SplashViewTest, ARedrawSkipsTheStrokesAndStampsOutsideItsRectangle) {
-    stroke({{40, 40}, {60, 40}, {80, 40}});     // top left
-    stroke({{240, 340}, {260, 340}});           // bottom right
+    stroke({{40, 40}, {60, 40}, {80, 40}}); // top left
+    stroke({{240, 340}, {260, 340}});       // bottom right
     useStamps();
-    stroke({{40, 200}, {140, 200}});            // stamps at 40, 80, 120
+    stroke({{40, 200}, {140, 200}}); // stamps at 40, 80, 120
     view->renderContent(1);
 
     struct Case {
