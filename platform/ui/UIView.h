@@ -96,6 +96,7 @@ public:
 
     // --- Geometry ---
     CGRect frame() const;
+    // Virtual so that a view can adjust the frame it is given (a photo view fitting its photo's ratio).
     virtual void setFrame(CGRect frame);
     CGRect bounds() const { return bounds_; }
     virtual void setBounds(CGRect bounds);
