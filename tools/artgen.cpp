@@ -7,7 +7,7 @@
 //   "file"      the bundle file name, written as the layout grammar wants it: element prefix, device suffix
 //               ("-pad", "-i4", "-i6plus", "-uni"), optional language suffix ("-en", "-cn", "-ar"), then
 //               "_x_y_w_h[_a0_a1]", an optional "#" pad part, an optional "@" mark and ".png" or ".jpg".
-//               Plain names ("select-icon@3x.png") are fine too.
+//               Plain names ("select-icon@3x.png", "vtc_colormap.png") are fine too.
 //   "size"      [w, h] in pixels. Default: w and h of the name's size part on its design canvas (1536 x 2048
 //               for "-pad", which reads its "#" part when it has one; 640 x 960 for "-i4"; 1242 x 2208
 //               otherwise). As at run time, one of x, y, w, h above 1 makes all four canvas pixels,
@@ -53,6 +53,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 
+#include <cctype>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -305,7 +306,10 @@ NameParts readName(const std::string& file) {
     const std::size_t underscore = stem.find('_');
     const std::string prefix = stem.substr(0, underscore);
     if (prefix.empty()) fail("\"file\" has no element prefix");
-    if (underscore == std::string::npos) return parts;
+    // Words after the underscore, not numbers, make a plain name too ("vtc_colormap.png").
+    if (underscore == std::string::npos || underscore + 1 >= stem.size() ||
+        !std::isdigit(static_cast<unsigned char>(stem[underscore + 1])))
+        return parts;
 
     const std::string device = deviceSuffix(prefix);
     const auto sizeParts = split(stem.substr(underscore + 1), '#');

@@ -119,6 +119,10 @@ bool chooseConfig(EGLDisplay display, EGLConfig* config) {
 GLContext::GLContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::shared_ptr<GLContext> GLContext::createHeadless() {
+    return createHeadless(nullptr);
+}
+
+std::shared_ptr<GLContext> GLContext::createHeadless(const GLContext* shareWith) {
     auto impl = std::make_unique<Impl>();
     impl->display = openDisplay();
     if (impl->display == EGL_NO_DISPLAY) return nullptr;
@@ -142,8 +146,9 @@ std::shared_ptr<GLContext> GLContext::createHeadless() {
         return nullptr;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    d.context = eglCreateContext(d.display, haveConfig ? config : EGLConfig(nullptr), EGL_NO_CONTEXT,
-                                 contextAttributes);
+    const EGLContext shared = shareWith ? shareWith->impl_->context : EGL_NO_CONTEXT;
+    d.context =
+        eglCreateContext(d.display, haveConfig ? config : EGLConfig(nullptr), shared, contextAttributes);
     if (d.context == EGL_NO_CONTEXT) {
         TLOG_ERROR("Cannot create an OpenGL ES 2 context: {}", eglErrorName(eglGetError()));
         return nullptr;
@@ -168,7 +173,8 @@ std::shared_ptr<GLContext> GLContext::createHeadless() {
         TLOG_ERROR("The OpenGL ES context answers no version; treating it as unusable");
         return nullptr;
     }
-    TLOG_INFO("OpenGL ES context: {} ({})", context->renderer_, context->version_);
+    // One line for the first context; contexts sharing with it (one per GL view) are the same driver.
+    if (!shareWith) TLOG_INFO("OpenGL ES context: {} ({})", context->renderer_, context->version_);
     return context;
 }
 
@@ -193,4 +199,25 @@ void GLContext::releaseCurrent() {
 
 bool GLContext::isCurrent() const {
     return impl_->context != EGL_NO_CONTEXT && eglGetCurrentContext() == impl_->context;
+}
+
+GLContextBinding GLContextBinding::current() {
+    GLContextBinding binding;
+    const EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT) return binding;
+    binding.display_ = eglGetCurrentDisplay();
+    binding.draw_ = eglGetCurrentSurface(EGL_DRAW);
+    binding.read_ = eglGetCurrentSurface(EGL_READ);
+    binding.context_ = context;
+    return binding;
+}
+
+bool GLContextBinding::makeCurrent() const {
+    if (empty()) return false;
+    if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == draw_) return true;
+    if (!eglMakeCurrent(display_, draw_, read_, context_)) {
+        TLOG_ERROR("Cannot make the host's OpenGL ES context current again: {}", eglErrorName(eglGetError()));
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,8 @@ public:
     // A context that draws off screen; nullptr, with a logged error, when no OpenGL ES 2 is available.
     // The new context is current on the calling thread.
     static std::shared_ptr<GLContext> createHeadless();
+    // The same, sharing textures, buffers and programs with `shareWith` (and every context sharing with it).
+    static std::shared_ptr<GLContext> createHeadless(const GLContext* shareWith);
 
     ~GLContext();
     GLContext(const GLContext&) = delete;
@@ -26,10 +28,29 @@ public:
     std::string version() const { return version_; }
 
     struct Impl;
+    const Impl& impl() const { return *impl_; }
     explicit GLContext(std::unique_ptr<Impl> impl);
 
 private:
     std::unique_ptr<Impl> impl_;
     std::string renderer_;
     std::string version_;
+};
+
+// Whatever EGL context is current on this thread now, with its surfaces: the host's own (headless or a
+// window's, which SDL makes through EGL), so that it can be made current again after a canvas made its own
+// context current.
+class GLContextBinding {
+public:
+    // The binding current now; empty when no EGL context is.
+    static GLContextBinding current();
+    bool empty() const { return context_ == nullptr; }
+    // Makes the binding current again when it is not; false, logged, when EGL refuses.
+    bool makeCurrent() const;
+
+private:
+    void* display_ = nullptr;
+    void* draw_ = nullptr;
+    void* read_ = nullptr;
+    void* context_ = nullptr;
 };

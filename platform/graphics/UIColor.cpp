@@ -14,7 +14,9 @@ UIColor UIColor::colorWithRed(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
 }
 
 UIColor UIColor::colorWithWhite(CGFloat white, CGFloat alpha) {
-    return UIColor(white, white, white, alpha);
+    UIColor color(white, white, white, alpha);
+    color.monochrome_ = true;
+    return color;
 }
 
 UIColor UIColor::colorWithHue(CGFloat h, CGFloat s, CGFloat v, CGFloat a) {
@@ -48,13 +50,13 @@ UIColor UIColor::colorWithPatternImage(std::shared_ptr<UIImage> image) {
 }
 
 UIColor UIColor::whiteColor() {
-    return UIColor(1, 1, 1, 1);
+    return colorWithWhite(1, 1);
 }
 UIColor UIColor::blackColor() {
-    return UIColor(0, 0, 0, 1);
+    return colorWithWhite(0, 1);
 }
 UIColor UIColor::clearColor() {
-    return UIColor(0, 0, 0, 0);
+    return colorWithWhite(0, 0);
 }
 UIColor UIColor::redColor() {
     return UIColor(1, 0, 0, 1);
@@ -69,13 +71,13 @@ UIColor UIColor::yellowColor() {
     return UIColor(1, 1, 0, 1);
 }
 UIColor UIColor::grayColor() {
-    return UIColor(0.5, 0.5, 0.5, 1);
+    return colorWithWhite(0.5, 1);
 }
 UIColor UIColor::darkGrayColor() {
-    return UIColor(1.0 / 3, 1.0 / 3, 1.0 / 3, 1);
+    return colorWithWhite(1.0 / 3, 1);
 }
 UIColor UIColor::lightGrayColor() {
-    return UIColor(2.0 / 3, 2.0 / 3, 2.0 / 3, 1);
+    return colorWithWhite(2.0 / 3, 1);
 }
 UIColor UIColor::orangeColor() {
     return UIColor(1, 0.5, 0, 1);

@@ -1,5 +1,7 @@
 #pragma once
-// An immutable RGBA colour in the device RGB space, components 0...1 (not premultiplied).
+// An immutable RGBA colour, components 0...1 (not premultiplied). Greys made by colorWithWhite and the named
+// greys (white, black, grey, clear...) are in the grey colour space, as the platform's are; the components
+// read the same either way, and equality compares components only.
 
 #include <memory>
 #include <string>
@@ -43,6 +45,8 @@ public:
     CGFloat alpha() const { return a_; }
 
     const std::shared_ptr<UIImage>& patternImage() const { return pattern_; }
+    // Made in the grey (monochrome) colour space.
+    bool isMonochrome() const { return monochrome_; }
 
     UIColor colorWithAlphaComponent(CGFloat a) const;
     bool getRed(CGFloat* r, CGFloat* g, CGFloat* b, CGFloat* a) const; // always true; null pointers skipped
@@ -57,5 +61,6 @@ public:
 
 private:
     CGFloat r_ = 0, g_ = 0, b_ = 0, a_ = 0;
+    bool monochrome_ = false;
     std::shared_ptr<UIImage> pattern_;
 };

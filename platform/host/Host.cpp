@@ -1,5 +1,7 @@
 #include "platform/host/Host.h"
 
+#include <algorithm>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -124,7 +126,7 @@ std::string Host::windowTitle(const HostApp& app) {
 HostWindowEvents Host::windowEvents(HostSession& session) {
     HostWindowEvents events;
     HostSession* live = &session;
-    events.touch = [live](UITouchPhase phase, CGPoint point) { live->touch(phase, point); };
+    events.touches = [live](const std::vector<UITouchInput>& changes) { live->touches(changes); };
     events.wheel = [live](CGPoint point, CGPoint delta) { live->wheel(point, delta); };
     events.back = [] { HostBackHandler::invoke(); };
     events.minimised = [] { UIApplication::sharedApplication().enterBackground(); };
@@ -239,8 +241,20 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     std::vector<TimerId> timers;
     timers.push_back(loop.schedule(kFrameInterval, true, [&] { session->drawFrame(); }));
     HostSession* live = session.get();
-    for (const auto& touch : script) {
-        timers.push_back(loop.after(touch.time, [live, touch] { live->touch(touch.phase, touch.location); }));
+    // Lines of one time go as one event (fingers that begin or move together); a finger's second line of
+    // that time starts the next event.
+    for (std::size_t first = 0; first < script.size();) {
+        std::vector<UITouchInput> changes;
+        std::size_t next = first;
+        auto listed = [&](int finger) {
+            return std::any_of(changes.begin(), changes.end(),
+                               [finger](const UITouchInput& c) { return c.finger == finger; });
+        };
+        for (; next < script.size() && script[next].time == script[first].time && !listed(script[next].finger);
+             ++next)
+            changes.push_back({script[next].finger, script[next].phase, script[next].location});
+        timers.push_back(loop.after(script[first].time, [live, changes] { live->touches(changes); }));
+        first = next;
     }
     const std::optional<double> seconds =
         options.seconds

@@ -14,6 +14,8 @@ namespace {
 
 // A script is typed by hand or generated; more than this is a mistake (or not a script at all).
 constexpr std::size_t kMaxLines = 1000000;
+// Ten fingers, as on a device's screen.
+constexpr int kMaxScriptFinger = 9;
 
 bool readNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
@@ -54,7 +56,8 @@ std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string&
         for (std::string word; fields >> word;)
             words.push_back(word);
         if (words.empty() || words[0][0] == '#') continue;
-        if (words.size() != 4) return fail(number, "expected \"seconds phase x y\"");
+        if (words.size() != 4 && words.size() != 5)
+            return fail(number, "expected \"seconds phase x y [finger]\"");
         HostScriptTouch touch;
         if (!readNumber(words[0], touch.time) || touch.time < 0) {
             return fail(number, fmt::format("\"{}\" is not a time in seconds", words[0]));
@@ -65,6 +68,15 @@ std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string&
         touch.phase = *phase;
         if (!readNumber(words[2], touch.location.x) || !readNumber(words[3], touch.location.y)) {
             return fail(number, "x and y must be numbers");
+        }
+        if (words.size() == 5) {
+            double finger = -1;
+            if (!readNumber(words[4], finger) || finger < 0 || finger > kMaxScriptFinger ||
+                finger != std::floor(finger)) {
+                return fail(number, fmt::format("\"{}\" is not a finger number from 0 to {}", words[4],
+                                                kMaxScriptFinger));
+            }
+            touch.finger = int(finger);
         }
         touches.push_back(touch);
     }

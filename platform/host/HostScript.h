@@ -1,6 +1,7 @@
 #pragma once
-// A script of touches for unattended runs: one finger, a line per change, "seconds phase x y" with the
-// phase began, moved, ended or cancelled and the point in window points. Fields are separated by spaces,
+// A script of touches for unattended runs: a line per change, "seconds phase x y [finger]" with the phase
+// began, moved, ended or cancelled, the point in window points and the finger's number (0 when left out, up
+// to 9). Lines of one time are one event, so two fingers can begin and move together. Fields are separated by spaces,
 // tabs or commas; blank lines and lines starting with '#' are skipped. Times count from the launch.
 
 #include <optional>
@@ -14,6 +15,7 @@ struct HostScriptTouch {
     double time = 0;
     UITouchPhase phase = UITouchPhase::Began;
     CGPoint location;
+    int finger = 0;
 };
 
 class HostScript {

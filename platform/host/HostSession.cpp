@@ -21,9 +21,6 @@
 
 namespace {
 
-// Fingers of the host: the mouse or the script is finger 0.
-constexpr int kFinger = 0;
-
 std::vector<std::shared_ptr<UIWindow>> shownWindows() {
     return UIApplication::sharedApplication().windows();
 }
@@ -88,6 +85,8 @@ bool HostSession::drawFrame(bool force) {
 }
 
 bool HostSession::renderFrame(bool force) {
+    // A GL view may have left its own context current.
+    if (window_ ? !window_->makeCurrent() : !renderer_->makeContextCurrent()) return false;
     if (window_) {
         if (window_->isMinimised()) return false;
         // A resized window is drawn again at the scale that fits it.
@@ -166,6 +165,8 @@ std::shared_ptr<UIImage> HostSession::windowPicture() {
 
 std::shared_ptr<UIImage> HostSession::screenshot(std::optional<CGFloat> scale) {
     const CGFloat wanted = scale.value_or(scale_);
+    if (window_) window_->makeCurrent();
+    renderer_->makeContextCurrent();
     if (!window_ && wanted == scale_) {
         drawFrame();
         if (framesDrawn_ == 0) drawFrame(true);
@@ -217,26 +218,48 @@ bool HostSession::wheel(CGPoint point, CGPoint delta) {
     return false;
 }
 
-void HostSession::touch(UITouchPhase phase, CGPoint point) {
-    if (phase == UITouchPhase::Cancelled || phase == UITouchPhase::Stationary) point = lastPoint_;
-    if (phase == UITouchPhase::Began) {
-        if (fingerDown_) touch(UITouchPhase::Cancelled, lastPoint_);
-        std::shared_ptr<UIWindow> target;
-        const auto windows = shownWindows();
-        for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
-            if (CGRectContainsPoint((*it)->frame(), point)) target = *it;
+void HostSession::touch(UITouchPhase phase, CGPoint point, int finger) {
+    touches({{finger, phase, point}});
+}
+
+void HostSession::touches(const std::vector<UITouchInput>& changes) {
+    std::vector<UITouchInput> sent;
+    std::vector<UITouchInput> cancelled; // fingers that began again without ending first
+    for (UITouchInput change : changes) {
+        const auto down = fingers_.find(change.finger);
+        if (change.phase == UITouchPhase::Cancelled || change.phase == UITouchPhase::Stationary) {
+            if (down == fingers_.end()) continue;
+            change.location = down->second;
         }
-        if (!target) target = UIApplication::sharedApplication().keyWindow();
-        if (!target) return;
-        touchWindow_ = target;
-        fingerDown_ = true;
-    } else if (!fingerDown_) {
-        return;
+        if (change.phase == UITouchPhase::Began) {
+            if (down != fingers_.end()) cancelled.push_back({change.finger, UITouchPhase::Cancelled, down->second});
+            if (fingers_.empty() || touchWindow_.expired()) {
+                std::shared_ptr<UIWindow> target;
+                const auto windows = shownWindows();
+                for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
+                    if (CGRectContainsPoint((*it)->frame(), change.location)) target = *it;
+                }
+                if (!target) target = UIApplication::sharedApplication().keyWindow();
+                if (!target) continue;
+                touchWindow_ = target;
+            }
+        } else if (down == fingers_.end()) {
+            continue;
+        }
+        if (change.phase == UITouchPhase::Ended || change.phase == UITouchPhase::Cancelled) {
+            fingers_.erase(change.finger);
+        } else {
+            fingers_[change.finger] = change.location;
+        }
+        sent.push_back(change);
     }
-    lastPoint_ = point;
     auto window = touchWindow_.lock();
-    if (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled) fingerDown_ = false;
     if (!window) return;
     const CGPoint origin = window->frame().origin;
-    window->sendTouches({{kFinger, phase, CGPointMake(point.x - origin.x, point.y - origin.y)}});
+    for (auto* batch : {&cancelled, &sent}) {
+        if (batch->empty()) continue;
+        for (auto& change : *batch)
+            change.location = CGPointMake(change.location.x - origin.x, change.location.y - origin.y);
+        window->sendTouches(*batch);
+    }
 }

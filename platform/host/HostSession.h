@@ -1,16 +1,19 @@
 #pragma once
 // The display side of a running app: a window (SDL2) or an off-screen frame (EGL, surfaceless), the
-// renderer that draws the application's windows into it, and the one finger the mouse or a script moves.
+// renderer that draws the application's windows into it, and the fingers the mouse or a script moves.
 // Frames are drawn only when the picture would change. A window of another shape than the screen gets the
 // picture drawn off screen at the scale that fits, then placed between bars.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 
 class GLContext;
 class GLRenderTarget;
@@ -49,8 +52,12 @@ public:
     // The picture now, drawn at `scale` pixels per point (the session's own scale when not given).
     std::shared_ptr<UIImage> screenshot(std::optional<CGFloat> scale = std::nullopt);
 
-    // The finger: changes go to the window it went down in (the key window at touch-down).
-    void touch(UITouchPhase phase, CGPoint point);
+    // One finger (0 for the mouse): changes go to the window the first finger down went down in (the key
+    // window at touch-down); fingers that go down while others are down join that window.
+    void touch(UITouchPhase phase, CGPoint point, int finger = 0);
+    // Changes of several fingers at once, as one event (points in screen points): two fingers that begin or
+    // move together reach recognizers as one change, as on a device.
+    void touches(const std::vector<UITouchInput>& changes);
     // The mouse wheel over a point (screen points): the views under it, from the deepest up, are offered
     // the move until one takes it: a scroll view, or an SKView's scene (SKScene::scrollWheel). False when
     // none did.
@@ -76,6 +83,6 @@ private:
     std::optional<std::string> framesDirectory_;
     std::uint64_t framesWritten_ = 0;
     std::weak_ptr<UIWindow> touchWindow_;
-    bool fingerDown_ = false;
-    CGPoint lastPoint_;
+    // The fingers down now, at their last points.
+    std::map<int, CGPoint> fingers_;
 };

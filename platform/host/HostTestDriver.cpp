@@ -78,8 +78,12 @@ void HostTestDriver::step(double seconds) {
     RunLoop::main().runFor(std::max(0.0, seconds));
 }
 
-void HostTestDriver::touch(UITouchPhase phase, CGPoint point) {
-    session_->touch(phase, point);
+void HostTestDriver::touch(UITouchPhase phase, CGPoint point, int finger) {
+    touches({{finger, phase, point}});
+}
+
+void HostTestDriver::touches(const std::vector<UITouchInput>& changes) {
+    session_->touches(changes);
     RunLoop::main().runPending();
 }
 
@@ -99,6 +103,26 @@ void HostTestDriver::drag(CGPoint from, CGPoint to, double seconds, int steps) {
         touch(UITouchPhase::Moved, CGPointMake(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
     }
     touch(UITouchPhase::Ended, to);
+    step(kFrame);
+}
+
+void HostTestDriver::drag(const std::vector<std::pair<CGPoint, CGPoint>>& fingers, double seconds, int steps) {
+    steps = std::max(1, steps);
+    auto all = [&](UITouchPhase phase, double t) {
+        std::vector<UITouchInput> changes;
+        for (std::size_t i = 0; i < fingers.size(); ++i) {
+            const auto& [from, to] = fingers[i];
+            changes.push_back(
+                {int(i), phase, CGPointMake(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t)});
+        }
+        touches(changes);
+    };
+    all(UITouchPhase::Began, 0);
+    for (int i = 1; i <= steps; ++i) {
+        step(seconds / steps);
+        all(UITouchPhase::Moved, double(i) / steps);
+    }
+    all(UITouchPhase::Ended, 1);
     step(kFrame);
 }
 

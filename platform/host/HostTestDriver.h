@@ -1,14 +1,17 @@
 #pragma once
 // Runs an application delegate headless on the run loop's manual clock, for tests: launch, step time, touch
-// with the host's one finger, and take screenshots drawn by the real renderer. Frames are drawn only when a
+// with one finger or several at once, and take screenshots drawn by the real renderer. Frames are drawn only when a
 // screenshot asks for one.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 
 class HostSession;
 class Renderer;
@@ -49,12 +52,17 @@ public:
 
     // Moves the manual clock, running what falls due (animations, SKView frames, timers).
     void step(double seconds);
-    void touch(UITouchPhase phase, CGPoint point);
+    void touch(UITouchPhase phase, CGPoint point, int finger = 0);
+    // Several fingers' changes as one event (fingers numbered by the caller, points in screen points).
+    void touches(const std::vector<UITouchInput>& changes);
     // Down and up at a point, a frame apart.
     void tap(CGPoint point);
     void tap(CGFloat x, CGFloat y) { tap(CGPointMake(x, y)); }
     // Down at `from`, `steps` moves over `seconds` to `to`, up there.
     void drag(CGPoint from, CGPoint to, double seconds = 0.25, int steps = 10);
+    // Fingers 0, 1... down together at their `first` points, moved together to their `second` points, up
+    // together: a two-finger pan, a pinch or a turn.
+    void drag(const std::vector<std::pair<CGPoint, CGPoint>>& fingers, double seconds = 0.25, int steps = 10);
 
     // The frame as it looks now (top row first), at the driver's scale.
     std::shared_ptr<UIImage> screenshot();

@@ -75,6 +75,9 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title, CGSize po
         TLOG_ERROR("Cannot open a window of {}x{} points", pointSize.width, pointSize.height);
         return nullptr;
     }
+    // The window's context through EGL, as GL views' contexts are: a thread may switch between EGL contexts
+    // freely, but not between GLX and EGL ones.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         TLOG_ERROR("Cannot start SDL video: {}", SDL_GetError());
         return nullptr;
@@ -159,6 +162,14 @@ void HostWindow::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, width, height);
 }
 
+bool HostWindow::makeCurrent() {
+    if (SDL_GL_MakeCurrent(impl_->window, impl_->context) != 0) {
+        TLOG_ERROR("Cannot make the window's context current: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 void HostWindow::present() {
     SDL_GL_SwapWindow(impl_->window);
 }
@@ -178,6 +189,25 @@ void HostWindow::pollEvents(const HostWindowEvents& events) {
     auto call = [](const std::function<void()>& f) {
         if (f) f();
     };
+    const CGSize points = pointSize_;
+    auto mirrored = [points](CGPoint p) { return CGPointMake(points.width - p.x, points.height - p.y); };
+    // The mouse finger's change, with the mirrored finger's when Ctrl holds it (it comes and goes with Ctrl).
+    auto fingers = [&](UITouchPhase phase, CGPoint point) {
+        if (!events.touches) return;
+        std::vector<UITouchInput> changes{{0, phase, point}};
+        const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+        const bool ending = phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled;
+        if (mirrorDown_ && (ending || !ctrl)) {
+            changes.push_back({1, ending ? phase : UITouchPhase::Ended, mirrored(point)});
+            mirrorDown_ = false;
+        } else if (mirrorDown_) {
+            changes.push_back({1, UITouchPhase::Moved, mirrored(point)});
+        } else if (ctrl && !ending) {
+            changes.push_back({1, UITouchPhase::Began, mirrored(point)});
+            mirrorDown_ = true;
+        }
+        events.touches(changes);
+    };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -193,7 +223,7 @@ void HostWindow::pollEvents(const HostWindowEvents& events) {
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (!minimised_) {
                     minimised_ = true;
-                    if (mouseDown_ && events.touch) events.touch(UITouchPhase::Cancelled, CGPointZero);
+                    if (mouseDown_) fingers(UITouchPhase::Cancelled, CGPointZero);
                     mouseDown_ = false;
                     call(events.minimised);
                 }
@@ -214,18 +244,16 @@ void HostWindow::pollEvents(const HostWindowEvents& events) {
             if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_ &&
                 onPicture(event.button.x, event.button.y)) {
                 mouseDown_ = true;
-                if (events.touch) events.touch(UITouchPhase::Began, toPoints(event.button.x, event.button.y));
+                fingers(UITouchPhase::Began, toPoints(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_ && events.touch) {
-                events.touch(UITouchPhase::Moved, clamped(event.motion.x, event.motion.y));
-            }
+            if (mouseDown_) fingers(UITouchPhase::Moved, clamped(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                if (events.touch) events.touch(UITouchPhase::Ended, clamped(event.button.x, event.button.y));
+                fingers(UITouchPhase::Ended, clamped(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEWHEEL: {

@@ -2,21 +2,25 @@
 // The desktop window the app runs in (SDL2): sized to the device's screen in points times a render scale,
 // with an OpenGL ES 2 context (or a desktop OpenGL one where the desktop has no ES), made current on the
 // calling thread. The desktop may resize it to any shape: the picture is then scaled to fit, centred between
-// bars (see HostLetterbox), and the mouse is mapped through the same transform. The mouse is one finger and
-// its wheel a vertical pan; Esc is the back button; minimising, restoring and closing the window are the
-// application's trips to the background, back, and its end.
+// bars (see HostLetterbox), and the mouse is mapped through the same transform. The mouse is one finger (two
+// with Ctrl, see HostWindowEvents::touches) and its wheel a vertical pan; Esc is the back button; minimising,
+// restoring and closing the window are the application's trips to the background, back, and its end.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/host/HostLetterbox.h"
 #include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 
 struct HostWindowEvents {
-    std::function<void(UITouchPhase phase, CGPoint point)> touch; // points in the window
+    // Finger 0 is the mouse; with Ctrl held while dragging, finger 1 moves mirrored about the picture's
+    // centre (a pinch or a turn with one hand, as a phone simulator offers). Points in the window.
+    std::function<void(const std::vector<UITouchInput>& changes)> touches;
     // The wheel over a point: `delta` is how far, in points, the content under it should move (y down).
     std::function<void(CGPoint point, CGPoint delta)> wheel;
     std::function<void()> back;
@@ -59,6 +63,8 @@ public:
 
     void pollEvents(const HostWindowEvents& events);
     void present();
+    // Makes the window's context current again (a GL view makes its own current).
+    bool makeCurrent();
 
     // How far one notch of the wheel moves the content, in points.
     static constexpr CGFloat kWheelStep = 40;
@@ -71,5 +77,6 @@ private:
     CGSize pointSize_;
     std::string glDescription_;
     bool mouseDown_ = false;
+    bool mirrorDown_ = false; // the second, mirrored finger of a Ctrl-drag
     bool minimised_ = false;
 };

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/Compositor.h"
 #include "platform/gl/GLErrors.h"
 #include "platform/gl/GLRenderTarget.h"
@@ -24,6 +25,7 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -33,6 +35,18 @@ namespace {
 const CGRect kUnit = CGRectMake(0, 0, 1, 1);
 
 // Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
+// A shape layer's picture over `area` (its drawn bounds, in its superlayer's points).
+std::shared_ptr<UIImage> rasteriseShapeLayer(const CAShapeLayer& shape, CGRect area, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(area.size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    CGContextTranslateCTM(context, -area.origin.x, -area.origin.y);
+    shape.drawInContext(context);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
 std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFloat lineWidth, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
@@ -87,6 +101,13 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
     SKTexture::setNodeRasterizer({});
+    // Its textures and programs go in its own context.
+    makeContextCurrent();
+}
+
+bool Renderer::makeContextCurrent() const {
+    // A renderer made under a context that is not EGL's (none here) has nothing to restore.
+    return context_.empty() || context_.makeCurrent();
 }
 
 std::shared_ptr<Renderer> Renderer::create() {
@@ -96,6 +117,7 @@ std::shared_ptr<Renderer> Renderer::create() {
         return nullptr;
     }
     auto renderer = std::make_shared<Renderer>();
+    renderer->context_ = GLContextBinding::current();
     renderer->compositor_ = std::move(compositor);
     renderer->cache_ = std::make_unique<ContentCache>();
     renderer->scenes_ = std::make_unique<SceneRenderer>(*renderer->cache_);
@@ -120,6 +142,7 @@ RendererStats Renderer::stats() const {
 
 std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>& windows, CGSize pointSize,
                                    CGFloat scale) {
+    makeContextCurrent();
     pointSize_ = pointSize;
     scale_ = scale > 0 ? scale : 1;
     cache_->beginFrame();
@@ -152,12 +175,14 @@ std::optional<UIColor> Renderer::clearColor(int pixelWidth, int pixelHeight) con
 }
 
 bool Renderer::drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight) {
+    if (!makeContextCurrent()) return false;
     if (!compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, clearColor(pixelWidth, pixelHeight)))
         return false;
     return playFrame();
 }
 
 bool Renderer::drawFrame(const GLRenderTarget& target) {
+    if (!makeContextCurrent()) return false;
     if (!compositor_->beginFrame(target, clearColor(target.pixelWidth(), target.pixelHeight()))) return false;
     return playFrame();
 }
@@ -173,6 +198,7 @@ bool Renderer::playFrame() {
 
 std::shared_ptr<UIImage> Renderer::renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows,
                                                CGSize pointSize, CGFloat scale) {
+    if (!makeContextCurrent()) return nullptr;
     const int width = int(std::lround(pointSize.width * scale));
     const int height = int(std::lround(pointSize.height * scale));
     auto target = GLRenderTarget::create(width, height);
@@ -185,6 +211,7 @@ std::shared_ptr<UIImage> Renderer::renderImage(const std::vector<std::shared_ptr
 std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& node, CGRect rect,
                                               CGFloat scale) {
     if (!node || CGRectIsNull(rect) || !(scale > 0)) return nullptr;
+    if (!makeContextCurrent()) return nullptr;
     if (compositor_->inFrame()) {
         TLOG_ERROR("A node texture cannot be rendered while a frame is drawn");
         return nullptr;
@@ -212,6 +239,7 @@ std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& nod
 }
 
 void Renderer::finish() {
+    makeContextCurrent();
     if (GLErrors::hasCurrentContext()) glFinish();
 }
 
@@ -280,6 +308,11 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     if (hasArea) {
         if (auto* skView = dynamic_cast<SKView*>(&view)) {
             scenes_->addView(*list_, *skView, boundsQuad, alpha, scale_);
+        } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&layer)) {
+            // What the view's context presented, over the bounds as the platform stretches it.
+            if (ContentTexture picture = cache_->image(glLayer->presentedImage())) {
+                list_->addQuad(picture.texture, picture.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+            }
         } else if (typeid(view) == typeid(UIImageView) && !layer.contents()) {
             // An image view shows its image as it is: no need to draw it again into a view-sized picture.
             auto& imageView = static_cast<UIImageView&>(view);
@@ -320,6 +353,22 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     const auto subviews = view.subviews();
     for (const auto& subview : subviews)
         addView(*subview, transform, alpha);
+
+    // Shape layers, above the subviews as sublayers added after them are; each over its own drawn box.
+    for (const auto& shape : layer.sublayers()) {
+        const CGRect area = shape->drawnBounds();
+        if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
+        const std::string signature = fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", shape->identity(),
+                                                  shape->contentVersion(), area.size.width,
+                                                  area.size.height, scale_);
+        if (ContentTexture picture =
+                cache_->keyed(signature, [&] { return rasteriseShapeLayer(*shape, area, scale_); })) {
+            list_->addQuad(picture.texture, picture.contentId,
+                           CGAffineTransformConcat(
+                               CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), transform),
+                           area.size, alpha, UIColor(), 0, kUnit);
+        }
+    }
 
     const CGFloat borderWidth = layer.borderWidth();
     const UIColor borderColor = layer.borderColor();

@@ -4,14 +4,16 @@
 // rasterised into a texture only when its content version changes, SKViews add their scenes' nodes, and
 // quads are grouped by texture where the picture allows. Then the list is composited in one pass.
 //
-// Needs a current OpenGL (ES) context for its whole life, on the main thread. While one exists it renders
-// the node textures of SKTexture::textureWithNode.
+// Needs a current OpenGL (ES) context at creation, on the main thread: it keeps that context and makes it
+// current again before it builds, draws or reads a frame (GL views leave their own contexts current). While
+// one exists it renders the node textures of SKTexture::textureWithNode.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
@@ -55,6 +57,9 @@ public:
     // A node and its descendants within `rect` of its parent's space, as SKTexture's node textures want.
     std::shared_ptr<UIImage> renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale);
 
+    // Makes the context the renderer was made in current again (GL views make their own current).
+    bool makeContextCurrent() const;
+
     // Waits until GL has drawn everything sent (for timing).
     void finish();
 
@@ -68,6 +73,7 @@ private:
     std::optional<UIColor> clearColor(int pixelWidth, int pixelHeight) const;
     bool playFrame(); // the built list into the frame begun
 
+    GLContextBinding context_;
     std::shared_ptr<Compositor> compositor_;
     std::unique_ptr<ContentCache> cache_;
     std::unique_ptr<SceneRenderer> scenes_;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/CABasicAnimation.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewAnimationGroup.h"
 
@@ -167,6 +168,8 @@ CGRect CALayerPresentation::frame() const {
 CALayer::CALayer(UIView& view) : view_(view) {}
 
 CALayer::~CALayer() {
+    for (auto& sublayer : sublayers_)
+        sublayer->superlayer_ = nullptr;
     for (auto& running : explicit_) {
         if (running.endTimer) RunLoop::main().cancel(running.endTimer);
     }
@@ -333,6 +336,23 @@ CALayerPresentation CALayer::presentationLayer() const {
     for (const auto& running : explicit_)
         applyExplicit(running, p, now);
     return p;
+}
+
+void CALayer::addSublayer(const std::shared_ptr<CAShapeLayer>& layer) {
+    if (!layer) return;
+    // Held here while it leaves its old layer, which may hold the last other reference.
+    auto kept = layer;
+    kept->removeFromSuperlayer();
+    kept->superlayer_ = this;
+    sublayers_.push_back(std::move(kept));
+}
+
+void CALayer::removeSublayer(const CAShapeLayer* layer) {
+    auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
+                           [&](const std::shared_ptr<CAShapeLayer>& s) { return s.get() == layer; });
+    if (it == sublayers_.end()) return;
+    (*it)->superlayer_ = nullptr;
+    sublayers_.erase(it);
 }
 
 void CALayer::renderInContext(const CGContextRef& context) const {

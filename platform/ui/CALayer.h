@@ -16,6 +16,7 @@
 
 class UIView;
 class UIImage;
+class CAShapeLayer;
 class CAAnimation;
 class UIViewAnimationGroup;
 
@@ -79,6 +80,12 @@ public:
     void setContents(std::shared_ptr<UIImage> image);
     void setNeedsDisplay();
 
+    // Shape layers drawn above the view's content and subviews, in this order (last = front). The layer
+    // holds them; adding one that is in another layer moves it here.
+    const std::vector<std::shared_ptr<CAShapeLayer>>& sublayers() const { return sublayers_; }
+    void addSublayer(const std::shared_ptr<CAShapeLayer>& layer);
+    void removeSublayer(const CAShapeLayer* layer);
+
     // Explicit animations. Adding under a key in use replaces (and stops) the animation there.
     void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
     std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
@@ -133,6 +140,7 @@ private:
     CGSize shadowOffset_{0, -3};
     CGFloat shadowRadius_ = 3;
     std::shared_ptr<UIImage> contents_;
+    std::vector<std::shared_ptr<CAShapeLayer>> sublayers_;
     std::vector<Tween> tweens_;
     std::vector<Running> explicit_;
 };

@@ -8,6 +8,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/CATransition.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewAnimationGroup.h"
@@ -308,8 +309,12 @@ void UIView::setTintColor(std::optional<UIColor> color) {
     }
 }
 
+std::unique_ptr<CALayer> UIView::makeLayer() const {
+    return std::make_unique<CALayer>(const_cast<UIView&>(*this));
+}
+
 CALayer& UIView::layer() const {
-    if (!layer_) layer_ = std::make_unique<CALayer>(const_cast<UIView&>(*this));
+    if (!layer_) layer_ = makeLayer();
     return *layer_;
 }
 
@@ -834,6 +839,8 @@ void UIView::drawLayer(const CGContextRef& context, bool isRoot) {
     const auto subviews = subviews_;
     for (const auto& sub : subviews)
         sub->drawLayer(context, false);
+    for (const auto& sublayer : l.sublayers())
+        sublayer->drawInContext(context);
     if (l.borderWidth() > 0 && l.borderColor().alpha() > 0) {
         const CGFloat w = l.borderWidth();
         CGContextSetStrokeColorWithColor(context, l.borderColor());

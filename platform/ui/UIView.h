@@ -132,6 +132,9 @@ public:
     virtual void tintColorDidChange() {}
 
     CALayer& layer() const;
+    // The platform's layerClass: the layer made for this view at its first use (GL views answer a
+    // CAEAGLLayer). Called once, after construction.
+    virtual std::unique_ptr<CALayer> makeLayer() const;
 
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }

@@ -15,6 +15,7 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -139,6 +140,35 @@ TEST_F(HostRun, ScriptedTapsReachAButtonsActionAndASpriteNode) {
     EXPECT_EQ(log, (std::vector<std::string>{"button", "node began", "node ended"}));
 }
 
+TEST_F(HostRun, ScriptedFingersOfOneTimeMoveTogetherAsAPinch) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    std::vector<double> scales;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [&scales](UIWindow& window) {
+        auto view = UIView::create({{0, 0}, {320, 480}});
+        view->setMultipleTouchEnabled(true);
+        auto pinch = std::make_shared<UIPinchGestureRecognizer>();
+        pinch->addTarget(view.get(), [&scales](UIGestureRecognizer& r) {
+            if (r.state() == UIGestureRecognizerState::Changed)
+                scales.push_back(static_cast<UIPinchGestureRecognizer&>(r).scale());
+        });
+        view->addGestureRecognizer(pinch);
+        window.addSubview(view);
+    };
+    // Two fingers 100 points apart spread to 200 points apart.
+    const std::string script = "0.10 began 110 240 0\n0.10 began 210 240 1\n"
+                               "0.20 moved 85 240 0\n0.20 moved 235 240 1\n"
+                               "0.30 moved 60 240\n0.30 moved 260 240 1\n"
+                               "0.40 ended 60 240\n0.40 ended 260 240 1\n";
+    HostOptions options = iphone4();
+    options.scriptPath = (folder / "pinch.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, script));
+    ASSERT_EQ(run(options, delegate), 0);
+    ASSERT_FALSE(scales.empty());
+    EXPECT_NEAR(scales.back(), 2.0, 1e-6);
+}
+
 TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
     if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto delegate = std::make_shared<BlockAppDelegate>();
@@ -255,7 +285,8 @@ TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
     EXPECT_EQ((*script)[2].phase, UITouchPhase::Ended);
 
     for (const char* bad : {"0.1 began 1", "x began 1 2", "-1 began 1 2", "0.1 tapped 1 2", "0.1 began 1 y",
-                            "0.1 began 1 2 3"}) {
+                            "0.1 began 1 2 3 4", "0.1 began 1 2 10", "0.1 began 1 2 -1", "0.1 began 1 2 1.5",
+                            "0.1 began 1 2 x"}) {
         EXPECT_FALSE(HostScript::parse(bad, &error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }

@@ -1,0 +1,63 @@
+#pragma once
+// A layer that draws one path, filled and then stroked, in the coordinates of the layer it is added to
+// (CALayer::addSublayer). It has no view of its own: the renderer draws the shape layers of a view above
+// the view's content and subviews, in the order they were added. Each change bumps its content version, so
+// the compositor rasterises the shape again only when it changes.
+//
+//     auto circle = std::make_shared<CAShapeLayer>();
+//     circle->setPath(CGPathCreateWithEllipseInRect(CGRectMake(10, 10, 40, 40)));
+//     view->layer().addSublayer(circle);
+
+#include <cstdint>
+
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGPath.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+class CALayer;
+
+class CAShapeLayer {
+public:
+    CAShapeLayer();
+    CAShapeLayer(const CAShapeLayer&) = delete;
+    CAShapeLayer& operator=(const CAShapeLayer&) = delete;
+
+    const CGPath& path() const { return path_; }
+    void setPath(CGPath path);
+    // Fill black and no stroke by default, as the platform's shape layer; a clear colour draws nothing.
+    const UIColor& fillColor() const { return fillColor_; }
+    void setFillColor(UIColor color);
+    const UIColor& strokeColor() const { return strokeColor_; }
+    void setStrokeColor(UIColor color);
+    // In points, centred on the path.
+    CGFloat lineWidth() const { return lineWidth_; }
+    void setLineWidth(CGFloat width);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+
+    // The layer it was added to; nullptr when in none.
+    CALayer* superlayer() const { return superlayer_; }
+    void removeFromSuperlayer();
+
+    // What the shape covers, stroke included, in its superlayer's coordinates (empty when nothing shows).
+    CGRect drawnBounds() const;
+    // Draws the shape into `context`, whose user space is the superlayer's coordinates.
+    void drawInContext(const CGContextRef& context) const;
+    // A number no other shape layer has, and one that changes with every change of the picture.
+    std::uint64_t identity() const { return identity_; }
+    std::uint64_t contentVersion() const { return contentVersion_; }
+
+private:
+    friend class CALayer;
+    void changed() { ++contentVersion_; }
+
+    CGPath path_;
+    UIColor fillColor_ = UIColor::blackColor();
+    UIColor strokeColor_ = UIColor::clearColor();
+    CGFloat lineWidth_ = 1;
+    bool hidden_ = false;
+    CALayer* superlayer_ = nullptr;
+    std::uint64_t identity_;
+    std::uint64_t contentVersion_ = 1;
+};

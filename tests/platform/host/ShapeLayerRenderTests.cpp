@@ -1,0 +1,94 @@
+// Shape layers added to a view's layer are drawn above its content and subviews, by the GL renderer and by
+// the Cairo rendering of a view alike, and follow their changes (path, colours, hidden, removal).
+#include "HostTestSupport.h"
+
+#include "platform/graphics/CGPath.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/CAShapeLayer.h"
+
+namespace {
+
+constexpr std::array<int, 4> kShapeRed{255, 0, 0, 255};
+constexpr std::array<int, 4> kShapeGreen{0, 255, 0, 255};
+constexpr std::array<int, 4> kShapeBlue{0, 0, 255, 255};
+constexpr std::array<int, 4> kShapeWhite{255, 255, 255, 255};
+
+class ShapeLayerRenderTest : public HostTest {
+protected:
+    // A white view at (20, 20, 160, 160) with a green subview over its left half, and a red disc of radius
+    // 30 around (100, 100) of the view, stroked blue 4 points wide.
+    void build() {
+        auto delegate = std::make_shared<BlockAppDelegate>();
+        delegate->build = [this](UIWindow& window) {
+            view = UIView::create({{20, 20}, {160, 160}});
+            view->setBackgroundColor(UIColor::whiteColor());
+            auto half = UIView::create({{0, 0}, {80, 160}});
+            half->setBackgroundColor(UIColor(0, 1, 0, 1));
+            view->addSubview(half);
+            disc = std::make_shared<CAShapeLayer>();
+            disc->setPath(CGPathCreateWithEllipseInRect(CGRectMake(70, 70, 60, 60)));
+            disc->setFillColor(UIColor(1, 0, 0, 1));
+            disc->setStrokeColor(UIColor(0, 0, 1, 1));
+            disc->setLineWidth(4);
+            view->layer().addSublayer(disc);
+            window.addSubview(view);
+        };
+        launched = launch(delegate);
+    }
+
+    std::shared_ptr<UIView> view;
+    std::shared_ptr<CAShapeLayer> disc;
+    bool launched = false;
+};
+
+TEST_F(ShapeLayerRenderTest, DrawnAboveTheContentAndSubviewsAndFollowingChanges) {
+    build();
+    if (!launched) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto shot = driver->screenshot();
+    // Window points: the disc's centre is at (120, 120); its left half lies over the green subview.
+    EXPECT_TRUE(colorNear(shot, 120, 120, kShapeRed));
+    EXPECT_TRUE(colorNear(shot, 95, 120, kShapeRed));
+    EXPECT_TRUE(colorNear(shot, 120, 90, kShapeBlue, 40)); // on the stroke, at the top of the circle
+    EXPECT_TRUE(colorNear(shot, 60, 120, kShapeGreen));
+    EXPECT_TRUE(colorNear(shot, 160, 120, kShapeWhite));
+
+    disc->setFillColor(UIColor(0, 0, 1, 1));
+    EXPECT_TRUE(colorNear(driver->screenshot(), 120, 120, kShapeBlue));
+    disc->setHidden(true);
+    EXPECT_TRUE(colorNear(driver->screenshot(), 120, 120, kShapeWhite));
+    disc->setHidden(false);
+    disc->setPath(CGPathCreateWithRect(CGRectMake(120, 120, 30, 30)));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 120, 120, kShapeWhite));
+    EXPECT_TRUE(colorNear(shot, 155, 155, kShapeBlue));
+
+    disc->removeFromSuperlayer();
+    EXPECT_EQ(disc->superlayer(), nullptr);
+    EXPECT_TRUE(view->layer().sublayers().empty());
+    EXPECT_TRUE(colorNear(driver->screenshot(), 155, 155, kShapeWhite));
+}
+
+TEST_F(ShapeLayerRenderTest, TheCairoRenderingOfAViewShowsThemToo) {
+    build();
+    if (!launched) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto image = view->renderToImage(1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(colorNear(image, 100, 100, kShapeRed));
+    EXPECT_TRUE(colorNear(image, 75, 100, kShapeRed));
+    EXPECT_TRUE(colorNear(image, 40, 100, kShapeGreen));
+}
+
+TEST(ShapeLayer, AddingToAnotherLayerMovesIt) {
+    auto first = UIView::create({{0, 0}, {10, 10}});
+    auto second = UIView::create({{0, 0}, {10, 10}});
+    auto shape = std::make_shared<CAShapeLayer>();
+    first->layer().addSublayer(shape);
+    second->layer().addSublayer(shape);
+    EXPECT_TRUE(first->layer().sublayers().empty());
+    ASSERT_EQ(second->layer().sublayers().size(), 1u);
+    EXPECT_EQ(shape->superlayer(), &second->layer());
+    second.reset(); // the layer goes with its view; the shape is in none
+    EXPECT_EQ(shape->superlayer(), nullptr);
+}
+
+} // namespace
