@@ -10,8 +10,10 @@ constexpr CGFloat kBrushMarkerRadius = 10;
 } // namespace
 
 void TavikColorBaseView::setUpBrushGuide(CGRect frame) {
-    circleLayer_ = {};
-    offsetCircleLayer_ = {};
+    circleLayer_ = std::make_shared<CAShapeLayer>();
+    offsetCircleLayer_ = std::make_shared<CAShapeLayer>();
+    layer().addSublayer(circleLayer_);
+    layer().addSublayer(offsetCircleLayer_);
     hideBrushTip();
     currentCirclePoint_ = CGPointMake(frame.size.width / 2, frame.size.height / 2);
 }
@@ -22,25 +24,25 @@ void TavikColorBaseView::setDisableBrushTip(bool disable) {
 }
 
 void TavikColorBaseView::showBrushTip(bool showMarker) {
-    circleLayer_.hidden = disableBrushTip_;
-    offsetCircleLayer_.hidden = disableBrushTip_ || !showMarker;
+    circleLayer_->setHidden(disableBrushTip_);
+    offsetCircleLayer_->setHidden(disableBrushTip_ || !showMarker);
 }
 
 void TavikColorBaseView::hideBrushTip() {
-    circleLayer_.hidden = true;
-    offsetCircleLayer_.hidden = true;
+    circleLayer_->setHidden(true);
+    offsetCircleLayer_->setHidden(true);
 }
 
 void TavikColorBaseView::drawBrushGuideCircle(CGPoint p, double brushWidth, double brushOffset) {
-    circleLayer_.path = GeometryMath::makeCircleAtLocation(p, brushWidth / 2);
-    circleLayer_.strokeColor = UIColor::redColor();
-    circleLayer_.fillColor = UIColor::redColor().colorWithAlphaComponent(0.5);
-    circleLayer_.lineWidth = 1;
-    offsetCircleLayer_.path =
-        GeometryMath::makeCircleAtLocation(CGPointMake(p.x, p.y + brushOffset), kBrushMarkerRadius);
-    offsetCircleLayer_.strokeColor = UIColor::redColor();
-    offsetCircleLayer_.fillColor = UIColor::redColor();
-    offsetCircleLayer_.lineWidth = 1;
+    circleLayer_->setPath(GeometryMath::makeCircleAtLocation(p, brushWidth / 2));
+    circleLayer_->setStrokeColor(UIColor::redColor());
+    circleLayer_->setFillColor(UIColor::redColor().colorWithAlphaComponent(0.5));
+    circleLayer_->setLineWidth(1);
+    offsetCircleLayer_->setPath(
+        GeometryMath::makeCircleAtLocation(CGPointMake(p.x, p.y + brushOffset), kBrushMarkerRadius));
+    offsetCircleLayer_->setStrokeColor(UIColor::redColor());
+    offsetCircleLayer_->setFillColor(UIColor::redColor());
+    offsetCircleLayer_->setLineWidth(1);
     currentCirclePoint_ = p;
 }
 

@@ -11,19 +11,11 @@
 #include "drawing/CoreGraphic/TavikColorBaseViewDelegate.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIView.h"
 
 class TavikColorBaseView : public UIView {
 public:
-    // The guide's look: a path with its colours; hidden until shown.
-    struct GuideLayer {
-        CGPath path;
-        UIColor strokeColor;
-        UIColor fillColor;
-        CGFloat lineWidth = 1;
-        bool hidden = true;
-    };
-
     // When YES the guide is never shown.
     bool disableBrushTip() const { return disableBrushTip_; }
     void setDisableBrushTip(bool disable);
@@ -54,8 +46,9 @@ public:
     std::shared_ptr<TavikColorBaseViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<TavikColorBaseViewDelegate>& delegate) { delegate_ = delegate; }
 
-    const GuideLayer& circleLayer() const { return circleLayer_; }
-    const GuideLayer& offsetCircleLayer() const { return offsetCircleLayer_; }
+    // The guide circle and the finger marker: shape layers of the view's own layer.
+    const std::shared_ptr<CAShapeLayer>& circleLayer() const { return circleLayer_; }
+    const std::shared_ptr<CAShapeLayer>& offsetCircleLayer() const { return offsetCircleLayer_; }
     CGPoint currentCirclePoint() const { return currentCirclePoint_; }
 
 protected:
@@ -71,8 +64,8 @@ protected:
     void sendTouchesEnded();
 
 private:
-    GuideLayer circleLayer_;
-    GuideLayer offsetCircleLayer_;
+    std::shared_ptr<CAShapeLayer> circleLayer_;
+    std::shared_ptr<CAShapeLayer> offsetCircleLayer_;
     CGPoint currentCirclePoint_;
     bool disableBrushTip_ = false;
     bool canForward_ = false;

@@ -54,8 +54,8 @@ std::vector<CGPoint> endPoints(const CGPath& path) {
     return points;
 }
 
-CGPoint circleCentre(const TavikColorBaseView::GuideLayer& layer) {
-    return centre(CGPathGetPathBoundingBox(layer.path));
+CGPoint circleCentre(const std::shared_ptr<CAShapeLayer>& layer) {
+    return centre(CGPathGetPathBoundingBox(layer->path()));
 }
 
 } // namespace
@@ -95,17 +95,17 @@ TEST_F(SplashViewTest, WithABrushOffsetPaintLandsAboveTheFingerAndTheMarkerSitsA
     EXPECT_EQ(view->currentPoint(), CGPointMake(150, 180));
     for (CGPoint p : endPoints(colorStroke(0).brushPath))
         EXPECT_EQ(p.y, 180);
-    EXPECT_FALSE(view->circleLayer().hidden);
-    EXPECT_TRUE(view->offsetCircleLayer().hidden); // while painting, the guide circle only
+    EXPECT_FALSE(view->circleLayer()->isHidden());
+    EXPECT_TRUE(view->offsetCircleLayer()->isHidden()); // while painting, the guide circle only
     const CGPoint guide = circleCentre(view->circleLayer());
     const CGPoint marker = circleCentre(view->offsetCircleLayer());
     EXPECT_NEAR(guide.x, 150, 1e-6);
     EXPECT_NEAR(guide.y, 180, 1e-6);
     EXPECT_NEAR(marker.x, 150, 1e-6);
     EXPECT_NEAR(marker.y, 200, 1e-6);
-    EXPECT_NEAR(CGPathGetPathBoundingBox(view->offsetCircleLayer().path).size.width, 20, 1e-6);
+    EXPECT_NEAR(CGPathGetPathBoundingBox(view->offsetCircleLayer()->path()).size.width, 20, 1e-6);
     up({150, 200});
-    EXPECT_TRUE(view->circleLayer().hidden);
+    EXPECT_TRUE(view->circleLayer()->isHidden());
 }
 
 TEST_F(SplashViewTest, StampsAreLaidEveryImageOffsetAndTheRestCarriesOver) {
@@ -125,7 +125,7 @@ TEST_F(SplashViewTest, StampsAreLaidEveryImageOffsetAndTheRestCarriesOver) {
     ASSERT_EQ(stampStroke(0).rectArray.size(), 4u);
     EXPECT_EQ(centre(stampStroke(0).rectArray[3]), CGPointMake(220, 300));
     up({220, 300});
-    EXPECT_TRUE(view->circleLayer().hidden); // no guide in stamp mode
+    EXPECT_TRUE(view->circleLayer()->isHidden()); // no guide in stamp mode
 }
 
 TEST_F(SplashViewTest, ARedrawSkipsTheStrokesAndStampsOutsideItsRectangle) {
@@ -224,15 +224,15 @@ TEST_F(SplashViewTest, AfterAnUndoTheRedrawIsAnnouncedOnce) {
 
 TEST_F(SplashViewTest, ANewWidthShowsTheGuideAndTheSameWidthDoesNot) {
     view->setBrushWidth(20);
-    EXPECT_TRUE(view->circleLayer().hidden);
+    EXPECT_TRUE(view->circleLayer()->isHidden());
     view->setBrushWidth(60);
-    EXPECT_FALSE(view->circleLayer().hidden);
-    EXPECT_FALSE(view->offsetCircleLayer().hidden);
-    EXPECT_NEAR(CGPathGetPathBoundingBox(view->circleLayer().path).size.width, 60, 1e-6);
+    EXPECT_FALSE(view->circleLayer()->isHidden());
+    EXPECT_FALSE(view->offsetCircleLayer()->isHidden());
+    EXPECT_NEAR(CGPathGetPathBoundingBox(view->circleLayer()->path()).size.width, 60, 1e-6);
     EXPECT_EQ(circleCentre(view->circleLayer()), CGPointMake(150, 200)); // the frame's centre until a touch
     view->setDisableBrushTip(true);
     view->setBrushOffset(30);
-    EXPECT_TRUE(view->circleLayer().hidden);
+    EXPECT_TRUE(view->circleLayer()->isHidden());
 }
 
 TEST_F(SplashViewTest, StampsKeepTheirImageAfterAnUndo) {
