@@ -1,7 +1,9 @@
 #include "EditKitScreens.h"
 
 #include "BlendsKitScreen.h"
+#include "CGPaintKitScreen.h"
 #include "CompositorKitScreen.h"
+#include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
@@ -29,6 +31,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
          [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
         {"filters", "Filters", FiltersKitScreen::make},
         {"blends", "Blends", BlendsKitScreen::make},
+        {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
+        {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
     };
     return screens;
 }

@@ -130,6 +130,12 @@ private:
     cairo_path_t* path_;
 };
 
+// The brightness a grey bitmap keeps of a colour, with the weights CGContextClipToMask reads it back with.
+std::uint8_t grayLevel(std::uint32_t argb) {
+    return std::uint8_t(
+        std::lround(0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) + 0.114 * (argb & 0xFF)));
+}
+
 bool finite(CGRect r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
            std::isfinite(r.size.height);
@@ -144,6 +150,7 @@ struct CGContext::Impl {
     int height = 0;
     CGFloat scale = 1;
     bool opaque = false;
+    bool gray = false;
     State state;
     std::vector<State> saved;
     struct Layer {
@@ -227,6 +234,12 @@ std::shared_ptr<CGContext> CGContext::create(int pixelWidth, int pixelHeight, CG
     return context;
 }
 
+std::shared_ptr<CGContext> CGContext::createGray(int pixelWidth, int pixelHeight) {
+    auto context = create(pixelWidth, pixelHeight, 1, true);
+    if (context) context->impl_->gray = true;
+    return context;
+}
+
 int CGContext::pixelWidth() const {
     return impl_->width;
 }
@@ -238,6 +251,9 @@ CGFloat CGContext::scale() const {
 }
 bool CGContext::isOpaque() const {
     return impl_->opaque;
+}
+bool CGContext::isGray() const {
+    return impl_->gray;
 }
 CGSize CGContext::size() const {
     return CGSizeMake(impl_->width / impl_->scale, impl_->height / impl_->scale);
@@ -254,6 +270,14 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
         for (int x = 0; x < d.width; ++x) {
             const std::uint32_t p = row[x];
+            if (d.gray) {
+                const std::uint8_t g = grayLevel(p);
+                *o++ = g;
+                *o++ = g;
+                *o++ = g;
+                *o++ = 255;
+                continue;
+            }
             *o++ = std::uint8_t(p >> 16);
             *o++ = std::uint8_t(p >> 8);
             *o++ = std::uint8_t(p);
@@ -270,6 +294,10 @@ std::uint32_t CGContext::pixelAt(int x, int y) const {
     const unsigned char* data = cairo_image_surface_get_data(d.surface);
     const int stride = cairo_image_surface_get_stride(d.surface);
     const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride)[x];
+    if (d.gray) {
+        const std::uint32_t g = grayLevel(p);
+        return g << 24 | g << 16 | g << 8 | 255;
+    }
     const std::uint32_t a = d.opaque ? 255 : p >> 24;
     return ((p >> 16) & 0xFF) << 24 | ((p >> 8) & 0xFF) << 16 | (p & 0xFF) << 8 | a;
 }
@@ -472,6 +500,10 @@ void drawImage(CGContext& c, CGRect rect, const UIImage& image) {
 
 CGContextRef CGBitmapContextCreate(int pixelWidth, int pixelHeight) {
     return CGContext::create(pixelWidth, pixelHeight);
+}
+
+CGContextRef CGBitmapContextCreateGray(int pixelWidth, int pixelHeight) {
+    return CGContext::createGray(pixelWidth, pixelHeight);
 }
 
 std::shared_ptr<UIImage> CGBitmapContextCreateImage(const CGContextRef& c) {

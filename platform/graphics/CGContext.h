@@ -72,10 +72,15 @@ public:
     CGContext(const CGContext&) = delete;
     CGContext& operator=(const CGContext&) = delete;
 
+    // An 8-bit grey bitmap without alpha: it starts black, paint keeps only its brightness, and its pixels
+    // and images are opaque grey (red = green = blue), so an image of it serves as a clip mask.
+    static std::shared_ptr<CGContext> createGray(int pixelWidth, int pixelHeight);
+
     int pixelWidth() const;
     int pixelHeight() const;
     CGFloat scale() const;
     bool isOpaque() const;
+    bool isGray() const;
     // The size in units (pixels / scale).
     CGSize size() const;
     // Premultiplied RGBA, row-major; opaque contexts answer alpha 255 everywhere.
@@ -95,6 +100,8 @@ using CGContextRef = std::shared_ptr<CGContext>;
 
 // Bitmap contexts.
 CGContextRef CGBitmapContextCreate(int pixelWidth, int pixelHeight);
+// The device-grey bitmap without alpha (see CGContext::createGray).
+CGContextRef CGBitmapContextCreateGray(int pixelWidth, int pixelHeight);
 std::shared_ptr<UIImage> CGBitmapContextCreateImage(const CGContextRef& c); // scale 1
 int CGBitmapContextGetWidth(const CGContextRef& c);
 int CGBitmapContextGetHeight(const CGContextRef& c);

@@ -706,23 +706,67 @@ void UIView::setNeedsDisplay() {
     contentChanged();
 }
 
-void UIView::contentChanged() {
+void UIView::setNeedsDisplayInRect(CGRect rect) {
+    rect = CGRectStandardize(rect);
+    if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
+    keepsRaster_ = true;
+    dirtyRect_ = CGRectUnion(dirtyRect_, rect);
     ++contentVersion_;
+}
+
+void UIView::contentChanged() {
+    needsWholeRedraw_ = true;
+    ++contentVersion_;
+}
+
+bool UIView::redrawKeptRaster(CGFloat scale) {
+    if (!keptRaster_ || needsWholeRedraw_ || keptRaster_->scale() != scale || keptRasterBounds_ != bounds_)
+        return false;
+    CGRect dirty = CGRectIntersection(dirtyRect_, bounds_);
+    dirtyRect_ = CGRectNull;
+    if (CGRectIsNull(dirty) || CGRectIsEmpty(dirty)) return true;
+    // Whole pixels: a clip edge through a pixel would clear it partly and draw it partly, leaving a seam.
+    const CGRect pixels = CGRectIntegral(CGRectMake((dirty.origin.x - bounds_.origin.x) * scale,
+                                                    (dirty.origin.y - bounds_.origin.y) * scale,
+                                                    dirty.size.width * scale, dirty.size.height * scale));
+    dirty = CGRectMake(pixels.origin.x / scale + bounds_.origin.x, pixels.origin.y / scale + bounds_.origin.y,
+                       pixels.size.width / scale, pixels.size.height / scale);
+    const CGContextRef& context = keptRaster_;
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
+    CGContextClipToRect(context, dirty);
+    CGContextClearRect(context, dirty);
+    const auto& contents = layer_ ? layer_->contents() : nullptr;
+    if (contents) CGContextDrawImage(context, bounds_, contents);
+    UIGraphicsPushContext(context);
+    drawRect(dirty);
+    UIGraphicsPopContext();
+    CGContextRestoreGState(context);
+    return true;
 }
 
 std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     if (bounds_.size.width <= 0 || bounds_.size.height <= 0) return nullptr;
     if (scale <= 0) scale = contentScaleFactor();
     drawsNothing_ = false;
+    if (keepsRaster_ && redrawKeptRaster(scale))
+        return UIImage::imageWithImage(CGBitmapContextCreateImage(keptRaster_), scale,
+                                       UIImageOrientation::Up);
     UIGraphicsBeginImageContextWithOptions(bounds_.size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
+    CGContextSaveGState(context);
     CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
     const auto& contents = layer_ ? layer_->contents() : nullptr;
     if (contents) CGContextDrawImage(context, bounds_, contents);
     drawRect(bounds_);
+    CGContextRestoreGState(context);
     auto image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
+    needsWholeRedraw_ = false;
+    dirtyRect_ = CGRectNull;
+    keptRaster_ = keepsRaster_ ? context : nullptr;
+    keptRasterBounds_ = bounds_;
     if (drawsNothing_ && !contents) return nullptr;
     return image;
 }

@@ -95,7 +95,8 @@ public:
     virtual void initWithFrame(CGRect frame);
 
     // --- Geometry ---
-    // The setters are virtual so that a view can pass its geometry on (a canvas to the view that follows it).
+    // The setters are virtual so that a view can pass its geometry on (a canvas to the view that follows it)
+    // or adjust what it is given (a photo view fitting its photo's ratio).
     CGRect frame() const;
     virtual void setFrame(CGRect frame);
     CGRect bounds() const { return bounds_; }
@@ -216,7 +217,12 @@ public:
     // --- Drawing ---
     // Custom drawing into the current UIGraphics context, in bounds coordinates.
     virtual void drawRect(CGRect rect);
+    // The whole view is drawn again at the next render.
     void setNeedsDisplay();
+    // Only `rect` (bounds coordinates) is drawn again: from the first call on, the view keeps its last
+    // raster, and the next render clears the union of the rectangles asked for since the last one, clips to
+    // it and hands it to drawRect. An empty rectangle asks for nothing.
+    void setNeedsDisplayInRect(CGRect rect);
     // Changes whenever the content must be drawn again, so the compositor can keep textures.
     std::uint64_t contentVersion() const { return contentVersion_; }
     // The view's own content (drawRect and layer contents, without background and subviews) at
@@ -272,7 +278,8 @@ public:
     UIViewController* viewController() const { return viewController_; }
 
 protected:
-    // Bumps the content version; drawing subclasses call it when what they show changes.
+    // Bumps the content version and asks for a whole redraw; drawing subclasses call it when what they show
+    // changes.
     void contentChanged();
 
 private:
@@ -286,6 +293,8 @@ private:
     void boundsSizeChanged(CGSize oldSize);
     void willChangeAnimatable(CALayer::Property property, const CALayer::PropertyValue& newValue);
     void drawLayer(const CGContextRef& context, bool isRoot);
+    // Draws the dirty rectangle again into the kept raster; false when a whole redraw is needed instead.
+    bool redrawKeptRaster(CGFloat scale);
     CGAffineTransform transformToSuperview() const;
 
     std::weak_ptr<UIView> superview_;
@@ -310,6 +319,12 @@ private:
     UIViewAutoresizing autoresizingMask_ = UIViewAutoresizingNone;
     bool autoresizesSubviews_ = true;
     std::uint64_t contentVersion_ = 1;
+    // The kept raster of setNeedsDisplayInRect and what must be drawn again into it.
+    CGContextRef keptRaster_;
+    CGRect keptRasterBounds_;
+    bool keepsRaster_ = false;
+    bool needsWholeRedraw_ = true;
+    CGRect dirtyRect_ = CGRectNull;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
     mutable std::unique_ptr<CALayer> layer_;
     std::map<std::string, std::any> associated_;

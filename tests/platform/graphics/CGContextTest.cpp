@@ -354,3 +354,34 @@ TEST(CGContextTest, BadInputIsHarmless) {
 }
 
 } // namespace
+
+TEST(CGContextTest, AGrayBitmapKeepsBrightnessAndMasksByIt) {
+    auto mask = CGBitmapContextCreateGray(4, 2);
+    ASSERT_TRUE(mask);
+    EXPECT_TRUE(mask->isGray());
+    RGBA start = at(mask, 0, 0);
+    EXPECT_EQ(start.r, 0);
+    EXPECT_EQ(start.a, 255);
+    CGContextSetGrayFillColor(mask, 1, 1);
+    CGContextFillRect(mask, CGRectMake(0, 0, 2, 2));
+    CGContextSetRGBFillColor(mask, 1, 0, 0, 1); // a colour keeps only its brightness
+    CGContextFillRect(mask, CGRectMake(2, 0, 1, 2));
+    const RGBA red = at(mask, 2, 0);
+    EXPECT_EQ(red.r, 76);
+    EXPECT_EQ(red.g, 76);
+    EXPECT_EQ(red.b, 76);
+    EXPECT_EQ(red.a, 255);
+
+    auto image = CGBitmapContextCreateImage(mask);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->isOpaque());
+
+    // White shows, black hides, grey shows partly.
+    auto target = CGContext::create(4, 2);
+    CGContextClipToMask(target, CGRectMake(0, 0, 4, 2), image);
+    CGContextSetRGBFillColor(target, 0, 0, 1, 1);
+    CGContextFillRect(target, CGRectMake(0, 0, 4, 2));
+    EXPECT_EQ(at(target, 0, 1).a, 255);
+    EXPECT_NEAR(at(target, 2, 1).a, 76, 1);
+    EXPECT_EQ(at(target, 3, 1).a, 0);
+}
