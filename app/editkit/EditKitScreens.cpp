@@ -16,23 +16,23 @@
 
 #include "platform/ui/UIViewController.h"
 
-// One row per screen, in the order the kit's components were built.
+// One row per screen: the drawing components first, then the editing ones.
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
-        {"imagetools", "Image tools", ImageToolsKitScreen::make},
-        {"compositor", "Compositor", CompositorKitScreen::make},
-        {"zoom", "Zoomable image view", ZoomKitScreen::make},
-        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
-        {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
-        {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
-        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"paint", "Colour painting canvas",
          [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
-        {"filters", "Filters", FiltersKitScreen::make},
-        {"blends", "Blends", BlendsKitScreen::make},
         {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
         {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
+        {"filters", "Filters", FiltersKitScreen::make},
+        {"blends", "Blends", BlendsKitScreen::make},
+        {"imagetools", "Image tools", ImageToolsKitScreen::make},
+        {"compositor", "Compositor", CompositorKitScreen::make},
+        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
+        {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
+        {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
+        {"zoom", "Zoomable image view", ZoomKitScreen::make},
+        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
     };
     return screens;
 }
