@@ -1,5 +1,6 @@
 #include "EditKitScreens.h"
 
+#include "DecorateKitScreen.h"
 #include "FlowKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
@@ -8,6 +9,7 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
     };
     return screens;
 }
