@@ -102,6 +102,8 @@ TEST_F(PSDecoratePhotoControllerTest, PinchStepsMultiplyBySumsOfChangesAboutTheC
     EXPECT_NEAR(cell->bounds().size.height, 121, 1e-9);
     EXPECT_EQ(cell->center(), centre);
     EXPECT_FALSE(cell->auxiliaryLayer()->isHidden());
+    // The grid follows the size of this step, not the one before.
+    EXPECT_NEAR(CGPathGetBoundingBox(cell->auxiliaryLayer()->path()).size.width, 121, 1e-9);
     EXPECT_EQ(reports->starts, 3); // one start report at every step
     pinch(State::Ended, 1.2);
     EXPECT_EQ(reports->ends, 1);

@@ -122,6 +122,8 @@ void PSDecoratePhotoController::canvasViewHandlePinchGesture(PSDecorateCanvasVie
     const CGSize size = pinchedSize(factor);
     // Bounds change about the centre, so the photo zooms in place.
     photoEditView_->setBounds(CGRectMake(bounds.origin.x, bounds.origin.y, size.width, size.height));
+    // The grid was drawn for the size before this step; draw it again for the new one (no second report).
+    photoEditView_->showAuxiliary();
 }
 
 CGSize PSDecoratePhotoController::pinchedSize(CGFloat factor) const {
