@@ -137,6 +137,14 @@ TEST_F(PSDecoratePhotoControllerTest, ZoomStopsAtTheLimitsWithThePicturesProport
     }
 }
 
+TEST_F(PSDecoratePhotoControllerTest, AtALimitWithoutAPhotoTheCellKeepsItsProportions) {
+    cell->setBounds(CGRectMake(0, 0, 100, 50));
+    pinch(State::Began, 1.0);
+    pinch(State::Changed, 5.0);
+    EXPECT_NEAR(cell->bounds().size.width, 300, 1e-9);
+    EXPECT_NEAR(cell->bounds().size.height, 150, 1e-9);
+}
+
 TEST_F(PSDecoratePhotoControllerTest, PanningSnapsOneEdgeWithinFivePointsWhileAtAQuarterTurn) {
     struct Case {
         const char* name;

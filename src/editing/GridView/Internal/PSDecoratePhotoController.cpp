@@ -129,9 +129,11 @@ void PSDecoratePhotoController::canvasViewHandlePinchGesture(PSDecorateCanvasVie
 CGSize PSDecoratePhotoController::pinchedSize(CGFloat factor) const {
     const CGSize size = photoEditView_->bounds().size;
     const CGFloat width = factor * size.width;
-    const auto limited = [this](double limit) {
+    // Without a photo's size (none set yet) the cell keeps its own proportions, rather than becoming NaN.
+    const CGSize proportions = imageSize_.width > 0 && imageSize_.height > 0 ? imageSize_ : size;
+    const auto limited = [this, proportions](double limit) {
         const CGRect box = CGRectMake(0, 0, originSize_.width * limit, originSize_.height * limit);
-        return GeometryMath::makeRectWithAspectRatioInsideRect(imageSize_, box).size;
+        return GeometryMath::makeRectWithAspectRatioInsideRect(proportions, box).size;
     };
     if (width > originSize_.width * maxFactor_) return limited(maxFactor_);
     if (width < originSize_.width * minFactor_) return limited(minFactor_);
