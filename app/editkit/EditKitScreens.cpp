@@ -5,6 +5,7 @@
 #include "CompositorKitScreen.h"
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
+#include "DecorateKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
@@ -33,6 +34,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
         {"zoom", "Zoomable image view", ZoomKitScreen::make},
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
+        {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
     };
     return screens;
 }

@@ -1,0 +1,113 @@
+// editkit's decorate canvas driven headless as a user would: two fingers zoom and turn a photo in its cell,
+// one finger drags another against the canvas's edge, and the canvas reports what happened.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "DecorateKitScreen.h"
+#include "EditKitAppDelegate.h"
+#include "ads/TavikAD.h"
+#include "appshell/AppShellTestSupport.h"
+#include "editing/GridView/Internal/PSDecoratePhotoController.h"
+#include "editing/GridView/Internal/SNSPhotoEditControl.h"
+#include "platform/core/Bundle.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostTestDriver.h"
+#include "platform/ui/CAShapeLayer.h"
+#include "support/HostDriving.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class DecorateKitScreenTest : public appshelltest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+    }
+    void TearDown() override {
+        driver.reset();
+        EditKitAppDelegate::setScreen({}, {});
+        AppShellTest::TearDown();
+    }
+
+    // False (the test skips) where nothing can be drawn with.
+    bool launch() {
+        EditKitAppDelegate::setScreen("decorate", {});
+        HostTestDriver::Options options;
+        options.device = "iphone6plus";
+        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
+        if (!driver) return false;
+        driver->step(1);
+        screen = std::dynamic_pointer_cast<DecorateKitScreen>(TavikAD::sharedInstance()->topViewController());
+        return screen != nullptr;
+    }
+    CGPoint centreOf(const GridView& cell) const {
+        return cell.convertPointToWindow(
+            CGPointMake(cell.bounds().size.width / 2, cell.bounds().size.height / 2));
+    }
+    // Two fingers about `centre`, `from` apart at angle 0, moved to `to` apart turned by `turn`; still down.
+    void twoFingers(CGPoint centre, CGFloat from, CGFloat to, CGFloat turn) {
+        const auto at = [&](CGFloat span, CGFloat angle, int side) {
+            return CGPointMake(centre.x + side * span / 2 * std::cos(angle),
+                               centre.y + side * span / 2 * std::sin(angle));
+        };
+        driver->touches(
+            {{0, UITouchPhase::Began, at(from, 0, 1)}, {1, UITouchPhase::Began, at(from, 0, -1)}});
+        for (int i = 1; i <= 12; ++i) {
+            driver->step(1.0 / 60);
+            const CGFloat span = from + (to - from) * i / 12, angle = turn * i / 12;
+            driver->touches({{0, UITouchPhase::Moved, at(span, angle, 1)},
+                             {1, UITouchPhase::Moved, at(span, angle, -1)}});
+        }
+        driver->step(1.0 / 60);
+    }
+
+    LogCapture log{true};
+    std::unique_ptr<HostTestDriver> driver;
+    std::shared_ptr<DecorateKitScreen> screen;
+};
+
+TEST_F(DecorateKitScreenTest, TwoFingersZoomAndTurnAPhotoWithTheGridShownMeanwhile) {
+    if (!launch()) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_EQ(screen->cells().size(), 3u);
+    auto& cell = *screen->cells()[1];
+    const CGSize before = cell.photoSizeInCanvas();
+    twoFingers(centreOf(cell), 60, 120, 0.5);
+    EXPECT_TRUE(cell.photoController()->isEditing());
+    EXPECT_FALSE(cell.frameView()->auxiliaryLayer()->isHidden());
+    hostdriving::snapshot(*driver, "editkit-decorate-pinch");
+    const CGPoint centre = centreOf(cell);
+    driver->touches({{0, UITouchPhase::Ended, centre}, {1, UITouchPhase::Ended, centre}});
+    driver->step(0.5);
+
+    EXPECT_GT(cell.photoSizeInCanvas().width, before.width * 1.5);
+    EXPECT_GT(cell.rotationOfPhoto(), 0.3);
+    EXPECT_FALSE(cell.photoController()->isEditing());
+    EXPECT_TRUE(cell.frameView()->auxiliaryLayer()->isHidden());
+    EXPECT_TRUE(log.contains("editkit: cell 1 started editing", LogFlagInfo));
+    EXPECT_TRUE(log.contains("editkit: cell 1 ended editing", LogFlagInfo));
+}
+
+TEST_F(DecorateKitScreenTest, ADraggedPhotoSnapsToTheCanvasEdgeAndATapIsReported) {
+    if (!launch()) GTEST_SKIP() << "no OpenGL ES";
+    auto& cell = *screen->cells()[2];
+    const CGPoint start = centreOf(cell);
+    const CGFloat photoHalfWidth = cell.photoSizeInCanvas().width / 2;
+    // The photo is as wide as the cell: dragging it 3 points left leaves the left edges within reach.
+    driver->touch(UITouchPhase::Began, start);
+    for (int i = 1; i <= 10; ++i) {
+        driver->step(1.0 / 60);
+        driver->touch(UITouchPhase::Moved, CGPointMake(start.x - 3 - 2 * (10 - i), start.y + 20));
+    }
+    driver->step(1.0 / 60);
+    EXPECT_NEAR(cell.photoCenterInCanvas().x, photoHalfWidth, 1e-6);
+    EXPECT_FALSE(cell.frameView()->highlightedBordeLayer()->isHidden());
+    driver->touch(UITouchPhase::Ended, CGPointMake(start.x - 3, start.y + 20));
+    driver->step(0.5);
+    EXPECT_TRUE(log.contains("editkit: cell 2 was tapped", LogFlagInfo));
+}
+
+} // namespace
