@@ -7,6 +7,8 @@
 #include "platform/core/Random.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIRotationGestureRecognizer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -168,4 +170,15 @@ bool CommonUtility::gestureEnded(const UIGestureRecognizer* gesture) {
     auto state = gesture->state();
     return state == UIGestureRecognizerState::Ended || state == UIGestureRecognizerState::Failed ||
            state == UIGestureRecognizerState::Cancelled;
+}
+
+bool CommonUtility::gestureRecognizerShouldRecognizeSimultaneouslyWith(const UIGestureRecognizer& gesture,
+                                                                       const UIGestureRecognizer& other) {
+    auto isPinch = [](const UIGestureRecognizer& r) {
+        return dynamic_cast<const UIPinchGestureRecognizer*>(&r);
+    };
+    auto isRotation = [](const UIGestureRecognizer& r) {
+        return dynamic_cast<const UIRotationGestureRecognizer*>(&r);
+    };
+    return (isPinch(gesture) && isRotation(other)) || (isRotation(gesture) && isPinch(other));
 }

@@ -39,6 +39,9 @@ public:
     static bool gestureBegan(const UIGestureRecognizer* gesture);
     // The recognizer's state is ended, cancelled or failed; false for none.
     static bool gestureEnded(const UIGestureRecognizer* gesture);
+    // Whether two recognizers may run together: only a pinch with a rotation, in either order.
+    static bool gestureRecognizerShouldRecognizeSimultaneouslyWith(const UIGestureRecognizer& gesture,
+                                                                   const UIGestureRecognizer& other);
 
     // ---- Design canvas to screen (CommonUtility+Canvas.cpp).
 
