@@ -3,6 +3,7 @@
 #include "BlendsKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
+#include "StickerKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -12,6 +13,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"flow", "Paged flow view", FlowKitScreen::make},
         {"filters", "Filters", FiltersKitScreen::make},
         {"blends", "Blends", BlendsKitScreen::make},
+        {"sticker", "Sticker view", StickerKitScreen::make},
     };
     return screens;
 }

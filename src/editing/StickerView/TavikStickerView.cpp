@@ -7,6 +7,7 @@
 #include "foundation/CommonUtility.h"
 #include "foundation/GeometryMath.h"
 #include "foundation/UIButton+Tavik.h"
+#include "foundation/UILabel+Tavik.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UIRotationGestureRecognizer.h"
@@ -525,6 +527,14 @@ bool TavikStickerView::changeAngle(CGFloat degrees) {
     hideButton();
     setTransform(CGAffineTransformRotate(transform(), degrees / 180 * std::numbers::pi));
     return true;
+}
+
+bool TavikStickerView::setText(const std::string& text, const std::string& family, const UIColor& color,
+                               int colorType) {
+    auto label = UILabel::create(contentFrame());
+    label->setBackgroundColor(UIColor::clearColor());
+    auto image = UILabelTavik::setText(label, text, family, "", color, colorType);
+    return replaceImage(image, false);
 }
 
 // ---- Erasing

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "editing/StickerView/TavikStickerViewDelegate.h"
 #include "platform/graphics/CGContext.h"
@@ -95,6 +96,10 @@ public:
     // The content of that size centred on the point, the turn kept.
     bool changeToCenter(CGPoint center, CGSize size);
     bool changeAngle(CGFloat degrees);
+
+    // ---- The content as a rendered text (label rules of UILabelTavik::setText); refused, as any image,
+    // when its aspect ratio differs from the current image's.
+    bool setText(const std::string& text, const std::string& family, const UIColor& color, int colorType);
 
     // ---- Erasing and its history.
     bool switchToEraseMode() const { return switchToEraseMode_; }
