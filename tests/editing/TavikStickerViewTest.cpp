@@ -205,6 +205,29 @@ TEST_F(TavikStickerViewTest, APinchScalesTheBoundsAndNeverLosesTheMargins) {
     expectRect(sticker->bounds(), CGRectMake(0, 0, 24, 24), 1e-6);
 }
 
+TEST_F(TavikStickerViewTest, TwoFingersTurnTheStickerAndOneMovesIt) {
+    auto sticker = place(CGRectMake(88, 238, 200, 100)); // centred on (188, 288)
+    auto at = [](CGFloat angle) {
+        return CGPointMake(188 + 40 * std::cos(angle), 288 + 40 * std::sin(angle));
+    };
+    auto opposite = [&](CGFloat angle) { return at(angle + std::numbers::pi); };
+    touches({{0, UITouchPhase::Began, at(0)}, {1, UITouchPhase::Began, opposite(0)}});
+    const CGFloat turn = std::numbers::pi / 4;
+    for (int i = 1; i <= 9; ++i) {
+        const CGFloat a = turn * i / 9;
+        touches({{0, UITouchPhase::Moved, at(a)}, {1, UITouchPhase::Moved, opposite(a)}});
+    }
+    touches({{0, UITouchPhase::Ended, at(turn)}, {1, UITouchPhase::Ended, opposite(turn)}});
+    EXPECT_NEAR(std::atan2(sticker->transform().b, sticker->transform().a), turn, 1e-6);
+    EXPECT_EQ(sticker->stickerTouchType(), TavikStickerView::kTouchRotate);
+    expectRect(sticker->bounds(), CGRectMake(0, 0, 224, 124), 1e-6); // the fingers kept their distance
+
+    drag(CGPointMake(188, 288), CGPointMake(218, 268));
+    EXPECT_EQ(sticker->stickerTouchType(), TavikStickerView::kTouchMove);
+    EXPECT_NEAR(sticker->center().x, 218, 1e-9);
+    EXPECT_NEAR(sticker->center().y, 268, 1e-9);
+}
+
 TEST_F(TavikStickerViewTest, OnlyAPinchAndARotationRecognizeTogether) {
     auto sticker = place(CGRectMake(0, 0, 100, 100));
     UIPinchGestureRecognizer pinch;
