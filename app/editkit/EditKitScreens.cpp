@@ -14,6 +14,7 @@
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
+#include "StickerKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -35,6 +36,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"zoom", "Zoomable image view", ZoomKitScreen::make},
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
         {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
+        {"sticker", "Sticker view", StickerKitScreen::make},
     };
     return screens;
 }

@@ -181,3 +181,14 @@ bool CommonUtility::gestureEnded(const UIGestureRecognizer* gesture) {
     return state == UIGestureRecognizerState::Ended || state == UIGestureRecognizerState::Failed ||
            state == UIGestureRecognizerState::Cancelled;
 }
+
+bool CommonUtility::gestureRecognizerShouldRecognizeSimultaneouslyWith(const UIGestureRecognizer& gesture,
+                                                                       const UIGestureRecognizer& other) {
+    auto isPinch = [](const UIGestureRecognizer& r) {
+        return dynamic_cast<const UIPinchGestureRecognizer*>(&r);
+    };
+    auto isRotation = [](const UIGestureRecognizer& r) {
+        return dynamic_cast<const UIRotationGestureRecognizer*>(&r);
+    };
+    return (isPinch(gesture) && isRotation(other)) || (isRotation(gesture) && isPinch(other));
+}

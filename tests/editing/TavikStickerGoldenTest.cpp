@@ -1,0 +1,67 @@
+// The sticker as it is drawn: with its buttons and grid, turned and mirrored, and recoloured at half
+// transparency, each over a grey card.
+
+#include <gtest/gtest.h>
+
+#include "editing/StickerView/TavikStickerView.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIWindow.h"
+#include "support/GoldenImage.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+class TavikStickerGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().resetForTesting();
+        RunLoop::main().useManualClock();
+        UIApplication::sharedApplication().resetForTesting();
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        window = UIWindow::create(CGRectMake(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        card = UIView::create(CGRectMake(0, 0, 240, 180));
+        card->setBackgroundColor(UIColor::colorWithWhite(0.6, 1));
+        window->addSubview(card);
+        sticker =
+            TavikStickerView::create(CGRectMake(40, 50, 160, 80), card, UIImage::imageNamed("sticker-heart"));
+        ASSERT_NE(sticker, nullptr);
+        window->layoutIfNeeded();
+    }
+    void TearDown() override {
+        Bundle::mainBundle().resetForTesting();
+        RunLoop::main().resetForTesting();
+        UIApplication::sharedApplication().resetForTesting();
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> card;
+    std::shared_ptr<TavikStickerView> sticker;
+};
+
+TEST_F(TavikStickerGoldenTest, ButtonsAndGrid) {
+    sticker->showButton();
+    sticker->showGrid();
+    sticker->drawGrid();
+    EXPECT_TRUE(matchesGoldenImage(card->renderToImage(1), "sticker-buttons-grid"));
+}
+
+TEST_F(TavikStickerGoldenTest, TurnedAndMirrored) {
+    sticker->changeAngle(30);
+    sticker->onMirrorOrDone(); // left-right
+    sticker->onMirrorOrEdit(); // upside down; the buttons stay shown after the taps
+    EXPECT_TRUE(matchesGoldenImage(card->renderToImage(1), "sticker-turned-mirrored"));
+}
+
+TEST_F(TavikStickerGoldenTest, HueAtHalfTransparency) {
+    sticker->setHue(120);
+    sticker->setPhotoAlpha(0.5);
+    EXPECT_TRUE(matchesGoldenImage(card->renderToImage(1), "sticker-hue-alpha"));
+}
+
+} // namespace
