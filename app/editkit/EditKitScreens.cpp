@@ -1,6 +1,8 @@
 #include "EditKitScreens.h"
 
+#include "BrushPanelKitScreen.h"
 #include "FlowKitScreen.h"
+#include "ShareKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -8,6 +10,8 @@
 const std::vector<EditKitScreen>& editKitScreens() {
     static const std::vector<EditKitScreen> screens = {
         {"flow", "Paged flow view", FlowKitScreen::make},
+        {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
+        {"share", "Erase share screen", ShareKitScreen::make},
     };
     return screens;
 }
