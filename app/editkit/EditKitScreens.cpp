@@ -1,6 +1,7 @@
 #include "EditKitScreens.h"
 
 #include "BrushPanelKitScreen.h"
+#include "CropKitScreen.h"
 #include "FlowKitScreen.h"
 #include "ShareKitScreen.h"
 
@@ -12,6 +13,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"flow", "Paged flow view", FlowKitScreen::make},
         {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
         {"share", "Erase share screen", ShareKitScreen::make},
+        {"crop", "Photo crop screen", CropKitScreen::make},
     };
     return screens;
 }
