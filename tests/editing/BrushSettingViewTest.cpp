@@ -177,6 +177,7 @@ TEST_F(BrushSettingViewTest, AMissingStampIsLoggedAndReplacedSoIndexesStayTheTag
     const auto empty = std::filesystem::temp_directory_path() / "tavik-brush-empty-bundle";
     std::filesystem::create_directories(empty);
     Bundle::mainBundle().setBundlePath(empty.string());
+    UIImage::clearNamedImageCache(); // stamps loaded by an earlier test in this process are gone too
     LogCapture capture(true);
     auto panel = showPanel();
     std::filesystem::remove_all(empty);
