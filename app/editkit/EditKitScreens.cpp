@@ -6,6 +6,8 @@
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "DecorateKitScreen.h"
+#include "BrushPanelKitScreen.h"
+#include "CropKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
@@ -15,6 +17,7 @@
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
 #include "StickerKitScreen.h"
+#include "ShareKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -37,6 +40,9 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
         {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
+        {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
+        {"share", "Erase share screen", ShareKitScreen::make},
+        {"crop", "Photo crop screen", CropKitScreen::make},
     };
     return screens;
 }

@@ -9,6 +9,8 @@
 //     view->layer().addSublayer(circle);
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGPath.h"
@@ -16,6 +18,10 @@
 #include "platform/graphics/UIColor.h"
 
 class CALayer;
+
+inline constexpr const char* kCALineCapButt = "butt";
+inline constexpr const char* kCALineCapRound = "round";
+inline constexpr const char* kCALineCapSquare = "square";
 
 class CAShapeLayer {
 public:
@@ -33,6 +39,16 @@ public:
     // In points, centred on the path.
     CGFloat lineWidth() const { return lineWidth_; }
     void setLineWidth(CGFloat width);
+    // "butt" (the default), "round" or "square"; another name is logged and ignored.
+    const std::string& lineCap() const { return lineCap_; }
+    void setLineCap(const std::string& cap);
+    // Painted and unpainted lengths in points, repeated; empty (the default) draws a solid line. A pattern
+    // with a negative length, or only zeros, is logged and ignored.
+    const std::vector<CGFloat>& lineDashPattern() const { return lineDashPattern_; }
+    void setLineDashPattern(std::vector<CGFloat> pattern);
+    // How far into the pattern the line starts.
+    CGFloat lineDashPhase() const { return lineDashPhase_; }
+    void setLineDashPhase(CGFloat phase);
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
 
@@ -56,6 +72,9 @@ private:
     UIColor fillColor_ = UIColor::blackColor();
     UIColor strokeColor_ = UIColor::clearColor();
     CGFloat lineWidth_ = 1;
+    std::string lineCap_ = kCALineCapButt;
+    std::vector<CGFloat> lineDashPattern_;
+    CGFloat lineDashPhase_ = 0;
     bool hidden_ = false;
     CALayer* superlayer_ = nullptr;
     std::uint64_t identity_;

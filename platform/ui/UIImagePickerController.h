@@ -31,6 +31,8 @@ inline constexpr const char* UIImagePickerMediaTypeImage = "public.image";
 struct UIImagePickerMediaInfo {
     std::string mediaType = UIImagePickerMediaTypeImage;
     std::shared_ptr<UIImage> originalImage;
+    // The image as edited (cropped) by the picker; null when the picker did not edit it.
+    std::shared_ptr<UIImage> editedImage;
     std::string path; // the file the image came from
 };
 
