@@ -1,23 +1,23 @@
 #include "EditKitScreens.h"
 
 #include "BlendsKitScreen.h"
+#include "BrushPanelKitScreen.h"
 #include "CGPaintKitScreen.h"
 #include "CompositorKitScreen.h"
+#include "CropKitScreen.h"
+#include "DecorateKitScreen.h"
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
-#include "DecorateKitScreen.h"
-#include "BrushPanelKitScreen.h"
-#include "CropKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
 #include "PaintKitScreen.h"
+#include "ShareKitScreen.h"
+#include "StickerKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
-#include "StickerKitScreen.h"
-#include "ShareKitScreen.h"
 
 #include "platform/ui/UIViewController.h"
 
@@ -33,16 +33,16 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"blends", "Blends", BlendsKitScreen::make},
         {"imagetools", "Image tools", ImageToolsKitScreen::make},
         {"compositor", "Compositor", CompositorKitScreen::make},
-        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
-        {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
-        {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
-        {"zoom", "Zoomable image view", ZoomKitScreen::make},
-        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
-        {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
-        {"sticker", "Sticker view", StickerKitScreen::make},
         {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
         {"share", "Erase share screen", ShareKitScreen::make},
         {"crop", "Photo crop screen", CropKitScreen::make},
+        {"sticker", "Sticker view", StickerKitScreen::make},
+        {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
+        {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
+        {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},
+        {"decorate", "Decorate photos in cells", DecorateKitScreen::make},
+        {"zoom", "Zoomable image view", ZoomKitScreen::make},
+        {"icons", "Icon grid with a multi-line page control", IconsKitScreen::make},
     };
     return screens;
 }

@@ -167,7 +167,9 @@ bool CommonUtility::gestureBegan(const UIGestureRecognizer* gesture) {
 
 bool CommonUtility::gestureRecognizer(const UIGestureRecognizer* gesture,
                                       const UIGestureRecognizer* shouldRecognizeSimultaneouslyWith) {
-    auto isPinch = [](const UIGestureRecognizer* g) { return dynamic_cast<const UIPinchGestureRecognizer*>(g); };
+    auto isPinch = [](const UIGestureRecognizer* g) {
+        return dynamic_cast<const UIPinchGestureRecognizer*>(g);
+    };
     auto isRotation = [](const UIGestureRecognizer* g) {
         return dynamic_cast<const UIRotationGestureRecognizer*>(g);
     };
@@ -180,15 +182,4 @@ bool CommonUtility::gestureEnded(const UIGestureRecognizer* gesture) {
     auto state = gesture->state();
     return state == UIGestureRecognizerState::Ended || state == UIGestureRecognizerState::Failed ||
            state == UIGestureRecognizerState::Cancelled;
-}
-
-bool CommonUtility::gestureRecognizerShouldRecognizeSimultaneouslyWith(const UIGestureRecognizer& gesture,
-                                                                       const UIGestureRecognizer& other) {
-    auto isPinch = [](const UIGestureRecognizer& r) {
-        return dynamic_cast<const UIPinchGestureRecognizer*>(&r);
-    };
-    auto isRotation = [](const UIGestureRecognizer& r) {
-        return dynamic_cast<const UIRotationGestureRecognizer*>(&r);
-    };
-    return (isPinch(gesture) && isRotation(other)) || (isRotation(gesture) && isPinch(other));
 }

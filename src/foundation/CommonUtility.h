@@ -42,9 +42,6 @@ public:
     // True exactly when one is a pinch recognizer and the other a rotation recognizer, in either order.
     static bool gestureRecognizer(const UIGestureRecognizer* gesture,
                                   const UIGestureRecognizer* shouldRecognizeSimultaneouslyWith);
-    // Whether two recognizers may run together: only a pinch with a rotation, in either order.
-    static bool gestureRecognizerShouldRecognizeSimultaneouslyWith(const UIGestureRecognizer& gesture,
-                                                                   const UIGestureRecognizer& other);
 
     // ---- Design canvas to screen (CommonUtility+Canvas.cpp).
 

@@ -316,7 +316,7 @@ bool TavikStickerView::gestureRecognizerShouldBegin(UIGestureRecognizer&) {
 
 bool TavikStickerView::gestureRecognizerShouldRecognizeSimultaneouslyWith(UIGestureRecognizer& recognizer,
                                                                           UIGestureRecognizer& other) {
-    return CommonUtility::gestureRecognizerShouldRecognizeSimultaneouslyWith(recognizer, other);
+    return CommonUtility::gestureRecognizer(&recognizer, &other);
 }
 
 // ---- Gestures
