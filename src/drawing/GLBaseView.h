@@ -42,6 +42,7 @@ public:
     // Sets up the view with its own context (opaque flag for the layer), the brush images (nullptr or empty
     // keeps none) and the defaults. Subclasses call it and then make themselves the data source.
     void initWithFrame(CGRect frame, bool opaque, const std::vector<std::shared_ptr<UIImage>>& brushImages);
+    using UIView::initWithFrame;
 
     // The first accepted layout starts the canvas; later ones only mark a redraw as due. The superclass's
     // layout is not run.

@@ -23,9 +23,10 @@ namespace UIViewTavik {
 
 void setupEAGLContext(const std::shared_ptr<UIView>& view, bool opaque) {
     if (!view) return;
-    auto* layer = dynamic_cast<CAEAGLLayer*>(&view->layer());
+    CALayer& viewLayer = view->layer();
+    auto* layer = dynamic_cast<CAEAGLLayer*>(&viewLayer);
     if (!layer) {
-        TLOG_ERROR("Layer type error: {}", typeid(view->layer()).name());
+        TLOG_ERROR("Layer type error: {}", typeid(viewLayer).name());
         return;
     }
     layer->setOpaque(opaque);

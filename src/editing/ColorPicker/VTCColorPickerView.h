@@ -22,6 +22,7 @@ public:
                                                       DidChangeColorBlock block);
     // The colour is stored as it is, without a report.
     void initWithFrame(CGRect frame, std::optional<UIColor> color, DidChangeColorBlock block);
+    using UIView::initWithFrame;
 
     // Fills the stacked layout's rectangles for the plane on the left and the bar on the right.
     void adjustLeftHueRightGradient();
