@@ -170,7 +170,7 @@ void VTCColorPickerView::updateHueSatWithMovement(CGPoint point) {
     currentHue_ = (point.x - plane.origin.x) / plane.size.width;
     currentSaturation_ = 1 - (point.y - plane.origin.y) / plane.size.height;
     const UIColor color = UIColor::colorWithHue(currentHue_, currentSaturation_, currentBrightness_, 1);
-    crossHairs()->setBackgroundColor(UIColor::colorWithHue(currentHue_, currentSaturation_, 1, 1));
+    // The cross-hair and the bar take the colour at full brightness.
     updateGradientColor();
     if (onlyUpdateColorWhenFinished_ && !touchesEnded_) return;
     setColorInternal(color);
