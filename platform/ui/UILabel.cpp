@@ -105,6 +105,14 @@ NSTextAttributes UILabel::drawingAttributes(const UIFont& font) const {
     return a;
 }
 
+// A label of several lines wraps its words and truncates only the last line it shows, so its text is measured
+// wrapped whatever its break mode; measured with truncation it would be one line.
+NSTextAttributes UILabel::measuringAttributes(const UIFont& font, int lines) const {
+    NSTextAttributes a = drawingAttributes(font);
+    if (lines != 1) a.lineBreakMode = NSLineBreakMode::WordWrap;
+    return a;
+}
+
 CGFloat UILabel::widthLimit(int lines) const {
     return lines == 1 ? 0 : bounds().size.width;
 }
@@ -123,7 +131,7 @@ UIFont UILabel::fittedFont() const {
 
 CGSize UILabel::sizeThatFits(CGSize size) const {
     if (text_.empty()) return CGSizeZero;
-    const NSTextAttributes a = drawingAttributes(font_);
+    const NSTextAttributes a = measuringAttributes(font_, numberOfLines_);
     CGSize fitted = NSStringSizeWithAttributes(text_, a, numberOfLines_ == 1 ? 0 : size.width);
     if (numberOfLines_ > 0)
         fitted.height = std::min(fitted.height, std::ceil(font_.lineHeight() * numberOfLines_));
@@ -132,7 +140,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
 
 CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
     const UIFont font = fittedFont();
-    CGSize size = NSStringSizeWithAttributes(text_, drawingAttributes(font),
+    CGSize size = NSStringSizeWithAttributes(text_, measuringAttributes(font, numberOfLines),
                                              numberOfLines == 1 ? 0 : bounds.size.width);
     if (numberOfLines > 0) size.height = std::min(size.height, std::ceil(font.lineHeight() * numberOfLines));
     size.width = std::min(size.width, bounds.size.width);

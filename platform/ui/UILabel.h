@@ -59,6 +59,7 @@ public:
 
 private:
     NSTextAttributes drawingAttributes(const UIFont& font) const;
+    NSTextAttributes measuringAttributes(const UIFont& font, int lines) const;
     CGFloat widthLimit(int lines) const;
 
     std::string text_;

@@ -249,6 +249,32 @@ TEST_F(ControlTest, LabelSizesAndDrawsItsText) {
     EXPECT_GE(label->fittedFont().pointSize(), 17 * 0.2);
 }
 
+TEST_F(ControlTest, ALabelOfSeveralLinesWrapsAndTruncatesOnlyItsLastLine) {
+    // Truncating at the tail is the default break mode: it must not make the label one line.
+    auto label = UILabel::create({{0, 0}, {120, 44}});
+    label->setFont(UIFont::systemFontOfSize(14));
+    label->setNumberOfLines(2);
+    label->setText("No movie given: try another one");
+    const CGFloat line = label->font().lineHeight();
+    EXPECT_GT(label->textRectForBounds(label->bounds(), 2).size.height, 1.5 * line);
+    EXPECT_GT(label->sizeThatFits({120, 1000}).height, 1.5 * line);
+
+    // Far more than two lines: two lines are shown, the second truncated.
+    label->setText("One two three four five six seven eight nine ten eleven twelve thirteen");
+    EXPECT_LE(label->textRectForBounds(label->bounds(), 2).size.height, std::ceil(2 * line));
+    label->setTextColor(UIColor::blackColor());
+    auto image = label->renderContent(1);
+    ASSERT_TRUE(image);
+    // Ink in the upper and the lower half of the label.
+    const int width = int(image->pixelWidth()), height = int(image->pixelHeight());
+    int upper = 0, lower = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image->pixels()[(std::size_t(y) * width + x) * 4 + 3] > 0) ++(y < height / 2 ? upper : lower);
+    EXPECT_GT(upper, 20);
+    EXPECT_GT(lower, 20);
+}
+
 TEST_F(ControlTest, ImageViewContentModesAndAnimationFrames) {
     EXPECT_EQ(UIViewContentModeRect(UIViewContentMode::ScaleAspectFit, {100, 50}, {{0, 0}, {50, 50}}),
               CGRectMake(0, 12.5, 50, 25));
