@@ -245,8 +245,7 @@ void StickerEraseViewController::drawBottom() {
         button->setContentMode(UIViewContentMode::ScaleAspectFit);
         button->setUserInteractionEnabled(true);
         auto tap = std::make_shared<UITapGestureRecognizer>();
-        tap->addTarget(self(), static_cast<void (StickerEraseViewController::*)(UITapGestureRecognizer*)>(
-                                   &StickerEraseViewController::stickerButtonClicked));
+        tap->addTarget(self(), (&StickerEraseViewController::stickerButtonClicked));
         button->addGestureRecognizer(tap);
         if (n == 1) {
             button->setImage(UIImage::imageNamed("sticker_camera"));
@@ -270,10 +269,10 @@ void StickerEraseViewController::drawBottom() {
 
 void StickerEraseViewController::stickerButtonClicked(UITapGestureRecognizer* recognizer) {
     auto tapped = recognizer ? recognizer->view() : nullptr;
-    if (tapped) stickerButtonClicked(tapped->tag());
+    if (tapped) stickerButtonClickedWithTag(tapped->tag());
 }
 
-void StickerEraseViewController::stickerButtonClicked(long tag) {
+void StickerEraseViewController::stickerButtonClickedWithTag(long tag) {
     gRememberedTag = tag;
     if (scrollView_) gRememberedOffset = scrollView_->contentOffset();
     UIViewTavik::beSelect(stickerButton(tag));

@@ -98,7 +98,8 @@ public:
     // A photo sticker of the image, placed at random above the mode buttons.
     void addSticker(const std::shared_ptr<UIImage>& image);
     void stickerButtonClicked(UITapGestureRecognizer* recognizer);
-    void stickerButtonClicked(long tag);
+    // The tap on the strip button with the tag.
+    void stickerButtonClickedWithTag(long tag);
     void onDone();
     void onErase();
     void onTransparent();
