@@ -205,6 +205,13 @@ TEST_F(StickerEraseViewControllerTest, TheModesSwapTheStripForTheirSlider) {
     EXPECT_FALSE(container->getCurrentActiveSticker()->switchToEraseMode());
     EXPECT_EQ(screen->selectedButton(), nullptr);
     EXPECT_EQ(screen->scrollView()->alpha(), 1);
+
+    // The last sticker gone while the brush preview shows: letting go still hides it.
+    screen->brushSizeSlider()->sendActionsForControlEvents(UIControlEventValueChanged);
+    EXPECT_FALSE(screen->circleLayer()->isHidden());
+    container->removeAllActiveStickers();
+    screen->brushSizeSlider()->sendActionsForControlEvents(UIControlEventTouchUpOutside);
+    EXPECT_TRUE(screen->circleLayer()->isHidden());
 }
 
 TEST_F(StickerEraseViewControllerTest, TheChosenStripButtonAndOffsetOutliveTheScreen) {

@@ -427,7 +427,7 @@ void StickerEraseViewController::brushSizeSliderValueChanged(UISlider* slider) {
 }
 
 void StickerEraseViewController::brushSizeSliderTouchUpInside(UISlider*) {
-    if (stickerContainerView_->activeStickersNum() == 0) return;
+    // Hidden even when the last sticker went while the finger was down, so no preview is left behind.
     hideBrush();
 }
 
