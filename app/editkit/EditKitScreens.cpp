@@ -14,6 +14,7 @@
 #include "InputBarKitScreen.h"
 #include "PaintKitScreen.h"
 #include "ShareKitScreen.h"
+#include "StickerEraseKitScreen.h"
 #include "StickerKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
@@ -37,6 +38,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"share", "Erase share screen", ShareKitScreen::make},
         {"crop", "Photo crop screen", CropKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
+        {"sticker-erase", "Sticker container and sticker-erase screen", StickerEraseKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},

@@ -22,7 +22,9 @@ protected:
     std::vector<std::string> kitErrors() const {
         static const std::set<std::string> offlineLaunch = {
             "ADConfigClient", "ADConfigInfo", "Lauvio", "RecommendedAD", "TavikAppDelegate+Checking",
-            "TavikNetClient"};
+            "TavikNetClient",
+            // editkit sets no banner ID, so a screen that shows a banner is refused one.
+            "TavikAD+Banner"};
         std::vector<std::string> errors;
         for (const auto& entry : log.entries()) {
             if (entry.flag == LogFlagError && !offlineLaunch.count(entry.file)) errors.push_back(entry.text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editing/StickerView/StickerContainerView.h"
 #include "foundation/CommonUtility.h"
 #include "foundation/GeometryMath.h"
 #include "foundation/UIButton+Tavik.h"
@@ -380,8 +381,11 @@ void TavikStickerView::onDelete() {
     stickerTouchType_ = kTouchTap;
     myTouchesBegan();
     // Keeps the sticker alive through the reports that follow its removal.
-    auto self = shared_from_this();
-    removeFromSuperview();
+    auto self = std::static_pointer_cast<TavikStickerView>(shared_from_this());
+    if (auto container = std::dynamic_pointer_cast<StickerContainerView>(superview()))
+        container->removeSticker(self);
+    else
+        removeFromSuperview();
     if (auto delegate = delegate_.lock()) delegate->stickerViewDidDeleted(*this);
     myTouchesEnded();
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/UIView.h"
 
 class CAShapeLayer;
+class StickerContainerView;
 class ShaderFilter;
 class UIButton;
 class UIImage;
@@ -149,6 +150,9 @@ public:
     CGFloat wRate() const { return wRate_; }
     CGFloat hRate() const { return hRate_; }
     std::shared_ptr<UIView> refrerenceView() const { return referenceView_.lock(); }
+    // The container that attached the sticker; its delete button asks that container to remove it.
+    std::shared_ptr<StickerContainerView> container() const { return container_.lock(); }
+    void setContainer(const std::shared_ptr<StickerContainerView>& container) { container_ = container; }
 
     const std::shared_ptr<UIImageView>& imageView() const { return imageView_; }
     const std::shared_ptr<UIImageView>& cancelButton() const { return cancelButton_; }
@@ -217,6 +221,7 @@ private:
     long stickerViewType_ = 0;
     long sortKey_ = 0;
     std::weak_ptr<UIView> referenceView_;
+    std::weak_ptr<StickerContainerView> container_;
     std::shared_ptr<UIImageView> rotateButton_, cancelButton_, mirrorOrEditButton_, mirrorOrDoneButton_;
     std::shared_ptr<CAShapeLayer> gridLayer_;
     std::shared_ptr<UIImageView> imageView_;

@@ -1,0 +1,59 @@
+#include "StickerEraseKitScreen.h"
+
+#include "EditKitSample.h"
+
+#include "ads/TavikAD.h"
+#include "editing/StickerErase/StickerEraseViewController.h"
+#include "editing/StickerView/StickerContainerView.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIScreen.h"
+
+std::shared_ptr<UIViewController> StickerEraseKitScreen::make(const std::vector<std::string>&) {
+    return std::make_shared<StickerEraseKitScreen>();
+}
+
+void StickerEraseKitScreen::viewDidLoad() {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
+    // Between the erase screen's head bar and its mode buttons.
+    container_ = StickerContainerView::create(
+        CGRectMake(0, bounds.size.height * 0.085, bounds.size.width, bounds.size.height * 0.66));
+    container_->setImage(EditKitSample::photo());
+    view()->addSubview(container_);
+
+    auto decorate = UIButton::buttonWithType(UIButtonType::System);
+    decorate->setFrame(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 60, 120, 32));
+    decorate->setTitle("Decorate", UIControlStateNormal);
+    decorate->addTarget(
+        decorate.get(),
+        [weak = std::weak_ptr(std::dynamic_pointer_cast<StickerEraseKitScreen>(shared_from_this()))](
+            UIControl&, UIEvent*) {
+            if (auto screen = weak.lock()) screen->openEraseScreen();
+        },
+        UIControlEventTouchUpInside);
+    view()->addSubview(decorate);
+    EditKitSample::addBackButton(*view());
+}
+
+void StickerEraseKitScreen::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    if (opened_) return;
+    opened_ = true;
+    openEraseScreen();
+}
+
+void StickerEraseKitScreen::openEraseScreen() {
+    eraseScreen_ = std::make_shared<StickerEraseViewController>();
+    eraseScreen_->setStickerContainerView(container_);
+    eraseScreen_->setStickerNum(kStickerNum);
+    eraseScreen_->setStickerNameFormat("mustache-%d");
+    eraseScreen_->setThumbnailNameFormat("mustache-thumb-%d");
+    eraseScreen_->setDelegate(std::dynamic_pointer_cast<StickerEraseKitScreen>(shared_from_this()));
+    TavikAD::pushViewController(eraseScreen_, true);
+}
+
+void StickerEraseKitScreen::stickerEraseViewControllerDidFinish() {
+    TLOG_INFO("editkit: sticker-erase finished with {} stickers", container_->activeStickersNum());
+    TavikAD::popViewControllerAnimated(true);
+}
