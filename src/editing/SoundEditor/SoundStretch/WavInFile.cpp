@@ -3,6 +3,7 @@
 #include "platform/core/FileSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -63,6 +64,8 @@ WavInFile::WavInFile(const std::string& fileName) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("Error : Unable to open file \"" + fileName + "\" for reading.");
     }
+    // A read call per quarter megabyte rather than two per block of the run.
+    std::setvbuf(stream_, nullptr, _IOFBF, 1 << 18);
     readHeaders();
 }
 
