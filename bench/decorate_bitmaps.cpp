@@ -82,6 +82,19 @@ void BM_MaskToPNG(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The masked drawing alone, without the PNG encoding.
+void BM_MaskDrawing(benchmark::State& state) {
+    const auto& image = decoratePhoto();
+    for (auto _ : state) {
+        auto context = CGBitmapContextCreate(kPhotoWidth, kPhotoHeight);
+        const CGRect all = CGRectMake(0, 0, kPhotoWidth, kPhotoHeight);
+        CGContextClipToMask(context, all, decoratePhoto(true));
+        CGContextDrawImage(context, all, image);
+        benchmark::DoNotOptimize(CGBitmapContextCreateImage(context));
+    }
+}
+BENCHMARK(BM_MaskDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The PNG encoding alone, the larger part of the mask's time.
 void BM_PhotoToPNG(benchmark::State& state) {
     for (auto _ : state)

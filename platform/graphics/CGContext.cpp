@@ -266,22 +266,24 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
     const int stride = cairo_image_surface_get_stride(d.surface);
     std::vector<std::uint8_t> out(std::size_t(d.width) * std::size_t(d.height) * 4);
     std::uint8_t* o = out.data();
+    // One loop per kind, each without a branch per pixel: this copy is on every view's way to the screen.
+    const std::uint32_t alphaFill = d.opaque ? 0xFF000000u : 0;
     for (int y = 0; y < d.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = 0; x < d.width; ++x) {
-            const std::uint32_t p = row[x];
-            if (d.gray) {
-                const std::uint8_t g = grayLevel(p);
-                *o++ = g;
-                *o++ = g;
-                *o++ = g;
-                *o++ = 255;
-                continue;
+        if (d.gray) {
+            for (int x = 0; x < d.width; ++x, o += 4) {
+                const std::uint8_t g = grayLevel(row[x]);
+                o[0] = o[1] = o[2] = g;
+                o[3] = 255;
             }
-            *o++ = std::uint8_t(p >> 16);
-            *o++ = std::uint8_t(p >> 8);
-            *o++ = std::uint8_t(p);
-            *o++ = d.opaque ? 255 : std::uint8_t(p >> 24);
+            continue;
+        }
+        for (int x = 0; x < d.width; ++x, o += 4) {
+            const std::uint32_t p = row[x] | alphaFill;
+            o[0] = std::uint8_t(p >> 16);
+            o[1] = std::uint8_t(p >> 8);
+            o[2] = std::uint8_t(p);
+            o[3] = std::uint8_t(p >> 24);
         }
     }
     return out;

@@ -57,7 +57,7 @@ std::shared_ptr<UIImage> CIContext::createCGImage(const std::shared_ptr<CIImage>
     for (int top = 0; top < height; top += stripRows) {
         const int rows = std::min(stripRows, height - top);
         const CIImage::Grid strip{rect.origin.x, rect.origin.y + (height - top - rows), width, rows};
-        rgba.assign(std::size_t(width) * std::size_t(rows) * 4, 0.0f);
+        rgba.resize(std::size_t(width) * std::size_t(rows) * 4); // a painter fills every pixel
         image->paint(strip, rgba.data());
         ciContextStore(rgba, pixels.data() + std::size_t(top) * std::size_t(width) * 4);
     }

@@ -96,27 +96,29 @@ struct CIBloomRecipe {
 void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* rgba) {
     const int k = bloom.reach, W = grid.width, H = grid.height;
     const std::size_t pixelCount = std::size_t(W) * std::size_t(H);
-    std::fill_n(rgba, pixelCount * 4, 0.0f);
+    const auto clear = [&] { std::fill_n(rgba, pixelCount * 4, 0.0f); };
     const int grownW = W + 2 * k, grownH = H + 2 * k;
     const double grownX = grid.x - k, grownY = grid.y - k;
     const CGRect extent = bloom.image->extent();
-    if (CGRectIsEmpty(extent)) return;
+    if (CGRectIsEmpty(extent)) return clear();
     // Plain names, not a structured binding: the passes' lambdas capture them.
     const std::pair<int, int> columns = ciSpan(CGRectGetMinX(extent), CGRectGetMaxX(extent), grownX, grownW);
     const std::pair<int, int> upRows = ciSpan(CGRectGetMinY(extent), CGRectGetMaxY(extent), grownY, grownH);
     const int c0 = columns.first, c1 = columns.second;
     const int r0 = grownH - upRows.second, r1 = grownH - upRows.first; // rows counted from the top
     const int sourceW = c1 - c0, sourceH = r1 - r0;
-    if (sourceW <= 0 || sourceH <= 0) return;
+    if (sourceW <= 0 || sourceH <= 0) return clear();
     if (long(sourceW) * sourceH > CIFilterKernels::kCIMostPixels ||
         long(W) * sourceH > CIFilterKernels::kCIMostPixels) {
         TLOG_ERROR("CIBloom: a blur of radius {} over {}x{} pixels is too large", bloom.sigma, W, H);
-        return;
+        return clear();
     }
     // Kept by the thread from one strip and one render to the next: fresh buffers of this size cost more in
     // page faults than the blur itself. A render paints its strips of at most a few megabytes one at a time.
+    // Nothing is cleared up front on one thread: the source is painted whole, and the passes clear their own
+    // rows on theirs.
     thread_local std::vector<float> sourceKept, rowsKept;
-    sourceKept.assign(std::size_t(sourceW) * std::size_t(sourceH) * 4, 0.0f);
+    sourceKept.resize(std::size_t(sourceW) * std::size_t(sourceH) * 4);
     // By reference: the passes run on other threads, which would see their own thread_local copies.
     std::vector<float>& source = sourceKept;
     bloom.image->paint({grownX + c0, grownY + (grownH - r1), sourceW, sourceH}, source.data());
@@ -124,12 +126,13 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
     const float* weightAt = weights.data() + k; // weightAt[t] for t in -k...k
 
     // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t).
-    rowsKept.assign(std::size_t(W) * std::size_t(sourceH) * 4, 0.0f);
+    rowsKept.resize(std::size_t(W) * std::size_t(sourceH) * 4);
     std::vector<float>& rows = rowsKept;
     ParallelBands::forEachBand(sourceH, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const float* in = source.data() + std::size_t(r) * std::size_t(sourceW) * 4;
             float* out = rows.data() + std::size_t(r) * std::size_t(W) * 4;
+            std::fill_n(out, std::size_t(W) * 4, 0.0f);
             // Only the taps that land on the source.
             for (int t = std::max(-k, c0 - k - W + 1); t <= std::min(k, c1 - k - 1); ++t) {
                 const int x0 = std::max(0, c0 - k - t), x1 = std::min(W, c1 - k - t);
@@ -142,6 +145,7 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
     ParallelBands::forEachBand(H, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             float* out = rgba + std::size_t(y) * std::size_t(W) * 4;
+            std::fill_n(out, std::size_t(W) * 4, 0.0f);
             for (int t = std::max(-k, r0 - k - y); t <= std::min(k, r1 - k - y - 1); ++t)
                 ciAddScaled(out, rows.data() + std::size_t(W) * 4 * std::size_t(y + k + t - r0), weightAt[t],
                             std::size_t(W));

@@ -1,8 +1,11 @@
 #include "platform/graphics/ImageCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -106,6 +109,82 @@ bool validBitmap(const Bitmap& bitmap, std::string* error) {
     return true;
 }
 
+// The straight value of premultiplied `v` under alpha `a`, rounded, for every pair: a division per channel
+// would cost more than the compression of the row.
+const std::array<std::array<std::uint8_t, 256>, 256>& unpremultiplied() {
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 256>, 256> t{};
+        for (unsigned a = 1; a < 256; ++a)
+            for (unsigned v = 0; v < 256; ++v)
+                t[a][v] = std::uint8_t(std::min(255u, (v * 255u + a / 2) / a));
+        return t;
+    }();
+    return table;
+}
+
+void unpremultiplyPixels(std::uint8_t* rgba, std::size_t count) {
+    const auto& table = unpremultiplied();
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
+        const unsigned a = rgba[3];
+        if (a == 255) continue;
+        const auto& row = table[a];
+        rgba[0] = row[rgba[0]];
+        rgba[1] = row[rgba[1]];
+        rgba[2] = row[rgba[2]];
+    }
+}
+
+// libpng hands its failures to these; the message is kept and the jump leaves the encoder.
+void pngFailed(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+void pngAppend(png_structp png, png_bytep bytes, png_size_t length) {
+    auto* out = static_cast<Data*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void pngFlush(png_structp) {}
+
+// One pass of premultiplied RGBA rows into `out`, each row made straight on its way. zlib level 2 with per-row
+// filters: on a photo with soft alpha (whose straight colours carry rounding noise) libpng's default level 6
+// takes four times as long for a file a sixth smaller; flat pictures stay small either way.
+bool writePNGRows(int width, int height, const std::uint8_t* rgba, Data* out, std::string* message) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngFailed, pngWarned);
+    if (!png) {
+        *message = "no encoder";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    const std::size_t stride = std::size_t(width) * 4;
+    std::vector<std::uint8_t> row(stride); // made before the jump point: a failure must not skip its release
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(row.data(), rgba + std::size_t(y) * stride, stride);
+        unpremultiplyPixels(row.data(), std::size_t(width));
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 
 void premultiply(std::vector<std::uint8_t>& rgba) {
@@ -118,12 +197,7 @@ void premultiply(std::vector<std::uint8_t>& rgba) {
 }
 
 void unpremultiply(std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        for (int k = 0; k < 3; ++k)
-            rgba[i + k] = a == 0 ? 0 : std::uint8_t(std::min(255u, (rgba[i + k] * 255u + a / 2) / a));
-    }
+    unpremultiplyPixels(rgba.data(), rgba.size() / 4);
 }
 
 std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
@@ -135,28 +209,13 @@ std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
 
 Data encodePNG(const Bitmap& bitmap, std::string* error) {
     if (!validBitmap(bitmap, error)) return {};
-    std::vector<std::uint8_t> straight = bitmap.pixels;
-    unpremultiply(straight);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(bitmap.width);
-    image.height = png_uint_32(bitmap.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, straight.data(), 0, nullptr)) {
-        setError(error, std::string("PNG: ") + image.message);
-        png_image_free(&image);
+    Data out;
+    out.reserve(bitmap.pixels.size() / 4);
+    std::string message;
+    if (!writePNGRows(bitmap.width, bitmap.height, bitmap.pixels.data(), &out, &message)) {
+        setError(error, "PNG: " + message);
         return {};
     }
-    Data out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr)) {
-        setError(error, std::string("PNG: ") + image.message);
-        png_image_free(&image);
-        return {};
-    }
-    png_image_free(&image);
-    out.resize(size);
     return out;
 }
 

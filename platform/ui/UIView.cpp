@@ -761,13 +761,14 @@ std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     if (contents) CGContextDrawImage(context, bounds_, contents);
     drawRect(bounds_);
     CGContextRestoreGState(context);
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    // A view that drew nothing has no picture to copy out: most views of a screen are such containers.
+    const bool blank = drawsNothing_ && !contents;
+    auto image = blank ? nullptr : UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     needsWholeRedraw_ = false;
     dirtyRect_ = CGRectNull;
     keptRaster_ = keepsRaster_ ? context : nullptr;
     keptRasterBounds_ = bounds_;
-    if (drawsNothing_ && !contents) return nullptr;
     return image;
 }
 

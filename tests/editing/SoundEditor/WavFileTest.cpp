@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace WavBytes;
 using SoundFixtures::TempFolder;
@@ -191,6 +193,25 @@ TEST(WavOutFile, ThreeStereoFramesMakeASixtyEightByteFile) {
     EXPECT_NEAR(first[4], 0.3f, 1e-4);
     in.rewind();
     EXPECT_EQ(readAll(in), first);
+}
+
+// Longer than what the writer holds back and what the reader reads ahead: every sample arrives, in order,
+// whatever the sizes of the writes and the reads.
+TEST(WavOutFile, ALongFileReadsBackWholeAcrossUnevenBlocks) {
+    TempFolder folder;
+    std::string path = folder.path() + "/long.wav";
+    std::vector<float> samples(300001);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(int(i % 65536) - 32768) / 32768.0f; // every 16-bit value, exactly
+    {
+        WavOutFile out(path, 8000, 16, 1);
+        for (std::size_t at = 0, step = 1; at < samples.size(); at += step, step = step * 3 % 70001 + 1)
+            out.write(samples.data() + at, int(std::min(step, samples.size() - at)));
+        out.close();
+        EXPECT_EQ(out.header().dataLength, samples.size() * 2);
+    }
+    WavInFile in(path);
+    EXPECT_EQ(readAll(in, 6719), samples);
 }
 
 TEST(WavOutFile, OnAStreamTheHeaderIsCompletedWhenItSeeks) {

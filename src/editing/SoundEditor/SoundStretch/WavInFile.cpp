@@ -3,6 +3,7 @@
 #include "platform/core/FileSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -63,6 +64,11 @@ WavInFile::WavInFile(const std::string& fileName) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("Error : Unable to open file \"" + fileName + "\" for reading.");
     }
+    // A read call per quarter megabyte rather than two per block of the run (the C library ignores a size
+    // given without a buffer).
+    constexpr std::size_t kStreamBufferBytes = 1 << 18;
+    streamBuffer_ = std::make_unique<char[]>(kStreamBufferBytes);
+    std::setvbuf(stream_, streamBuffer_.get(), _IOFBF, kStreamBufferBytes);
     readHeaders();
 }
 

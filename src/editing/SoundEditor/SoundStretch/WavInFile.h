@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class WavInFile : public WavFileBase {
@@ -49,6 +50,7 @@ private:
     std::uint32_t readLength();
 
     std::FILE* stream_ = nullptr;
+    std::unique_ptr<char[]> streamBuffer_; // outlives stream_, which the destructor closes
     bool closeOnDestruction_ = true;
     std::uint32_t dataRead_ = 0;
     long dataOffset_ = 0;

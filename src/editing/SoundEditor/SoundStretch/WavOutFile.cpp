@@ -133,7 +133,12 @@ void WavOutFile::writeHeader() {
 }
 
 void WavOutFile::writeBytes(const std::uint8_t* bytes, std::size_t size) {
-    bool ok = stream_ ? std::fwrite(bytes, 1, size, stream_) == size : file_.write(bytes, size);
+    if (std::fwrite(bytes, 1, size, stream_) != size) throw std::runtime_error(kWavWriteErrorText);
+}
+
+void WavOutFile::flushPending() {
+    bool ok = pending_.empty() || file_.write(pending_.data(), pending_.size());
+    pending_.clear();
     if (!ok) throw std::runtime_error(kWavWriteErrorText);
 }
 
@@ -141,10 +146,20 @@ void WavOutFile::write(const float* buffer, int numElems) {
     if (numElems <= 0 || !buffer || !open_) return;
     int width = header_.bitsPerSample / 8;
     if (width < 1 || width > 4) throw std::runtime_error(kWavWriteErrorText);
-    std::uint8_t* bytes = getConvBuffer(numElems * width);
-    putWavSamples(bytes, buffer, numElems, width);
-    writeBytes(bytes, static_cast<std::size_t>(numElems) * static_cast<std::size_t>(width));
-    bytesWritten_ += static_cast<std::uint64_t>(numElems) * static_cast<std::uint64_t>(width);
+    const std::size_t size = static_cast<std::size_t>(numElems) * static_cast<std::size_t>(width);
+    if (stream_) {
+        std::uint8_t* bytes = getConvBuffer(numElems * width);
+        putWavSamples(bytes, buffer, numElems, width);
+        writeBytes(bytes, size);
+    } else {
+        // Converted straight into the pending bytes, which go to the file a large piece at a time: a write
+        // call per block of the run cost more than the conversion.
+        const std::size_t at = pending_.size();
+        pending_.resize(at + size);
+        putWavSamples(pending_.data() + at, buffer, numElems, width);
+        if (pending_.size() >= kPendingBytes) flushPending();
+    }
+    bytesWritten_ += static_cast<std::uint64_t>(size);
 }
 
 void WavOutFile::close() {
@@ -152,6 +167,7 @@ void WavOutFile::close() {
     finishHeader();
     bool ok = true;
     try {
+        if (!stream_) flushPending();
         writeHeader();
     } catch (...) {
         ok = false;

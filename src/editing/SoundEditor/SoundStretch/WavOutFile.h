@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class WavOutFile : public WavFileBase {
 public:
@@ -36,10 +37,14 @@ private:
     void fillInHeader(int sampleRate, int bits, int channels);
     void finishHeader();
     void writeHeader();
-    void writeBytes(const std::uint8_t* bytes, std::size_t size);
+    void writeBytes(const std::uint8_t* bytes, std::size_t size); // to the stream
+    void flushPending();
     void release();
 
+    static constexpr std::size_t kPendingBytes = 1 << 18;
+
     FileSystem::AtomicFile file_; // when opened by path
+    std::vector<std::uint8_t> pending_; // samples not yet written to file_
     std::FILE* stream_ = nullptr; // when opened on a stream
     bool closeOnDestruction_ = false;
     bool open_ = false;
