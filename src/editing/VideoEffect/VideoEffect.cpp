@@ -1,0 +1,135 @@
+#include "editing/VideoEffect/VideoEffect.h"
+
+#include "editing/VideoEditor/VideoEditor.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/media/AVAssetExportSession.h"
+#include "platform/media/AVMutableComposition.h"
+#include "platform/media/AVVideoComposition.h"
+#include "platform/media/AVVideoCompositionCoreAnimationTool.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+std::shared_ptr<AVAssetTrack> effectFirstTrack(const std::shared_ptr<AVAsset>& asset, const std::string& type) {
+    if (!asset) return nullptr;
+    auto tracks = asset->tracksWithMediaType(type);
+    return tracks.empty() ? nullptr : tracks.front();
+}
+
+void addOverlayLayers(const std::shared_ptr<AVMutableVideoComposition>& composition, CGSize size,
+                      const std::shared_ptr<UIImage>& overlayImage, std::optional<float> opacity) {
+    if (!composition) return;
+    CGRect frame{0, 0, size.width, size.height};
+    auto overlayLayer = CAStandaloneLayer::layer();
+    overlayLayer->setContents(overlayImage);
+    overlayLayer->setFrame(frame);
+    overlayLayer->setMasksToBounds(true);
+    if (opacity) overlayLayer->setOpacity(*opacity);
+    auto parentLayer = CAStandaloneLayer::layer();
+    auto videoLayer = CAStandaloneLayer::layer();
+    parentLayer->setFrame(frame);
+    videoLayer->setFrame(frame);
+    parentLayer->addSublayer(videoLayer);
+    parentLayer->addSublayer(overlayLayer);
+    composition->setAnimationTool(
+        AVVideoCompositionCoreAnimationTool::videoCompositionCoreAnimationToolWithPostProcessingAsVideoLayer(
+            videoLayer, parentLayer));
+}
+
+void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<UIImage>& overlayImage,
+                   std::optional<float> opacity, VideoEffect::CallBack completion) {
+    auto callBackWithout = [&completion](const std::string& why) {
+        TLOG_ERROR("VideoEffect: {}", why);
+        if (completion) completion("");
+    };
+    auto videoTrack = effectFirstTrack(asset, AVMediaTypeVideo);
+    if (!videoTrack) return callBackWithout("the video has no pictures to lay the overlay on");
+    auto composition = AVMutableComposition::composition();
+    auto compositionVideo = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto compositionSound = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
+    CMTimeRange range = CMTimeRangeMake(kCMTimeZero, asset->duration());
+    compositionVideo->insertTimeRange(range, videoTrack, kCMTimeZero);
+    if (auto soundTrack = effectFirstTrack(asset, AVMediaTypeAudio))
+        compositionSound->insertTimeRange(range, soundTrack, kCMTimeZero);
+
+    auto instruction = AVMutableVideoCompositionInstruction::videoCompositionInstruction();
+    instruction->setTimeRange(range);
+    auto layerInstruction =
+        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(compositionVideo);
+    layerInstruction->setTransform(videoTrack->preferredTransform(), kCMTimeZero);
+    layerInstruction->setOpacity(0.0f, asset->duration());
+    instruction->setLayerInstructions({layerInstruction});
+    auto videoComposition = AVMutableVideoComposition::videoComposition();
+    videoComposition->setInstructions({instruction});
+    CGSize renderSize = VideoEffect::uprightSize(asset);
+    videoComposition->setRenderSize(renderSize);
+    videoComposition->setFrameDuration(CMTimeMake(1, 30));
+    addOverlayLayers(videoComposition, renderSize, overlayImage, opacity);
+
+    std::string path = FileSystem::joinPath(FolderUtility::dirTmp(), VideoEffect::kOverlayFileName);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    auto session = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
+    if (!session) return callBackWithout("no export for \"" + path + "\"");
+    session->setOutputURL(path);
+    session->setOutputFileType(AVFileTypeQuickTimeMovie);
+    session->setShouldOptimizeForNetworkUse(true);
+    session->setVideoComposition(videoComposition);
+    // The handler holds the session (and through it the composition) until it has run.
+    session->exportAsynchronouslyWithCompletionHandler([session, path, completion] {
+        bool completed = session->status() == AVAssetExportSessionStatus::Completed;
+        if (!completed) TLOG_ERROR("VideoEffect: nothing written to \"{}\"", path);
+        if (completion) completion(completed ? path : "");
+    });
+}
+
+} // namespace
+
+void VideoEffect::applyOverlayEffectToVideoAsset(const std::shared_ptr<AVAsset>& asset,
+                                                 const std::shared_ptr<UIImage>& overlayImage,
+                                                 CallBack saveCompletionBlock) {
+    exportOverlay(asset, overlayImage, std::nullopt, std::move(saveCompletionBlock));
+}
+
+void VideoEffect::addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition,
+                                          CGSize size, const std::shared_ptr<UIImage>& overlayImage) {
+    addOverlayLayers(composition, size, overlayImage, std::nullopt);
+}
+
+void VideoEffect::applyOverlayEffectToVideoAsset(const std::shared_ptr<AVAsset>& asset,
+                                                 const std::shared_ptr<UIImage>& overlayImage, double alpha,
+                                                 CallBack saveCompletionBlock) {
+    exportOverlay(asset, overlayImage, float(alpha), std::move(saveCompletionBlock));
+}
+
+void VideoEffect::addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition,
+                                          CGSize size, const std::shared_ptr<UIImage>& overlayImage,
+                                          double alpha) {
+    addOverlayLayers(composition, size, overlayImage, float(alpha));
+}
+
+CGSize VideoEffect::uprightSize(const std::shared_ptr<AVAsset>& video) {
+    auto track = effectFirstTrack(video, AVMediaTypeVideo);
+    if (!track) return {};
+    CGSize natural = track->naturalSize();
+    if (VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(track)) return {natural.height, natural.width};
+    return natural;
+}
+
+CGRect VideoEffect::overlayImageViewFrameWithVideoViewFrame(CGRect videoViewFrame,
+                                                            const std::shared_ptr<AVAsset>& video) {
+    CGSize upright = uprightSize(video);
+    CGFloat x = videoViewFrame.origin.x, y = videoViewFrame.origin.y;
+    CGFloat w = videoViewFrame.size.width, h = videoViewFrame.size.height;
+    if (upright.width <= 0 || upright.height <= 0) return videoViewFrame;
+    if (upright.width < upright.height) {
+        CGFloat fitted = h * upright.width / upright.height;
+        return {x + (w - fitted) / 2, y, fitted, h};
+    }
+    CGFloat fitted = w * upright.height / upright.width;
+    return {x, y + (h - fitted) / 2, w, fitted};
+}
