@@ -28,6 +28,11 @@ public:
     void music();
     void sound();
     void place();
+    // Reversed on a worker (the editor blocks its caller), the result shown back on the main queue.
+    void reverse();
+    // The music file's sound when one was given, else the movie's (which the conversion refuses).
+    void convert();
+    void overlay();
     void setVideoLayerType(long type);
     long videoLayerType() const { return videoLayerType_; }
     bool isBusy() const { return busy_; }
