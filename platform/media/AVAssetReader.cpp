@@ -104,7 +104,8 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     if (!decoder_ || !decodeNext()) return nullptr;
     Decoder& d = *decoder_;
     AVFrame* frame = d.frame;
-    auto image = CVPixelBuffer::create(frame->width, frame->height);
+    auto image = CVPixelBuffer::create(frame->width, frame->height,
+                                       kCVPixelFormatType_420YpCbCr8BiPlanarFullRange);
     d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
                                  frame->width, frame->height, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
                                  nullptr);

@@ -229,6 +229,10 @@ bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
         return fail("a picture before the session's start time was set");
     }
     const auto& v = *inputs_.front()->video_;
+    if (picture.pixelFormatType() != kCVPixelFormatType_420YpCbCr8BiPlanarFullRange) {
+        lock.unlock();
+        return fail("a picture in another format than '420f'");
+    }
     if (picture.width() != v.width || picture.height() != v.height) {
         lock.unlock();
         return fail("a picture of another size than the input's");

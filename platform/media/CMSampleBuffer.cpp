@@ -1,16 +1,5 @@
 #include "platform/media/CMSampleBuffer.h"
 
-std::shared_ptr<CVPixelBuffer> CVPixelBuffer::create(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    auto buffer = std::make_shared<CVPixelBuffer>();
-    buffer->width_ = width;
-    buffer->height_ = height;
-    buffer->planes_[0].assign(std::size_t(width) * std::size_t(height), 0);
-    buffer->planes_[1].assign(std::size_t(buffer->bytesPerRowOfPlane(1)) * std::size_t(buffer->heightOfPlane(1)),
-                              0);
-    return buffer;
-}
-
 std::shared_ptr<CMSampleBuffer> CMSampleBuffer::withImageBuffer(std::shared_ptr<CVPixelBuffer> image,
                                                                 CMTime presentationTime) {
     auto buffer = std::make_shared<CMSampleBuffer>();

@@ -3,41 +3,14 @@
 // one picture (a pixel buffer) or a run of sound frames, with the time it is presented at.
 //
 // Pictures are kept in the one layout the media layer reads and writes: bi-planar 4:2:0 Y'CbCr in full
-// range ('420f'): a luma plane of width × height bytes, then a plane of interleaved Cb Cr pairs at half the
-// width and height (rounded up). Sound is interleaved 32-bit float.
+// range ('420f', see CVPixelBuffer). Sound is interleaved 32-bit float.
 
+#include "platform/graphics/CVPixelBuffer.h"
 #include "platform/media/CMTime.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-using OSType = std::uint32_t;
-
-inline constexpr OSType kCVPixelFormatType_420YpCbCr8BiPlanarFullRange = 0x34323066; // '420f'
-
-class CVPixelBuffer {
-public:
-    // Zeroed planes; nullptr for a size that is not positive.
-    static std::shared_ptr<CVPixelBuffer> create(int width, int height);
-
-    OSType pixelFormatType() const { return kCVPixelFormatType_420YpCbCr8BiPlanarFullRange; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    static constexpr int planeCount() { return 2; }
-    // Plane 0: luma, one byte a pixel; plane 1: Cb Cr pairs at half size.
-    int widthOfPlane(int plane) const { return plane == 0 ? width_ : (width_ + 1) / 2; }
-    int heightOfPlane(int plane) const { return plane == 0 ? height_ : (height_ + 1) / 2; }
-    int bytesPerRowOfPlane(int plane) const { return plane == 0 ? width_ : 2 * ((width_ + 1) / 2); }
-    std::uint8_t* baseAddressOfPlane(int plane) { return planes_[plane == 0 ? 0 : 1].data(); }
-    const std::uint8_t* baseAddressOfPlane(int plane) const { return planes_[plane == 0 ? 0 : 1].data(); }
-    std::size_t dataSize() const { return planes_[0].size() + planes_[1].size(); }
-
-private:
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<std::uint8_t> planes_[2];
-};
 
 class CMSampleBuffer {
 public:
