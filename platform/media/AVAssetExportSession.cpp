@@ -272,11 +272,8 @@ bool AVAssetExportSession::write(const std::string& path) {
         cairo_surface_t* canvas =
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
         cairo_t* cr = cairo_create(canvas);
-        // With a layer tree the composed picture goes into its video layer, drawn on a second canvas.
+        // With a layer tree the composed picture goes into its video layer and the tree is written.
         auto tool = composition ? composition->animationTool() : nullptr;
-        cairo_surface_t* layered =
-            tool ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height) : nullptr;
-        cairo_t* layeredCr = layered ? cairo_create(layered) : nullptr;
         std::map<ExportStreamKey, std::unique_ptr<MovieFrameDecoder>> decoders;
         std::map<CMPersistentTrackID, std::vector<AVAssetTrack::Segment>> editLists;
         for (auto& track : asset_->tracks())
@@ -336,14 +333,12 @@ bool AVAssetExportSession::write(const std::string& path) {
             }
             if (!ok) break;
             cairo_surface_flush(canvas);
-            cairo_surface_t* output = canvas;
-            if (tool) {
-                tool->render(layeredCr, canvas, renderSize, settings.width, settings.height);
-                cairo_surface_flush(layered);
-                output = layered;
-            }
-            if (!writer.addPicture(cairo_image_surface_get_data(output),
-                                   cairo_image_surface_get_stride(output))) {
+            const std::uint8_t* output = cairo_image_surface_get_data(canvas);
+            int outputStride = cairo_image_surface_get_stride(canvas);
+            if (tool)
+                output = tool->render(output, outputStride, renderSize, settings.width, settings.height,
+                                      &outputStride);
+            if (!output || !writer.addPicture(output, outputStride)) {
                 fail(AVErrorExportFailed, "the pictures could not be encoded");
                 ok = false;
             }
@@ -351,8 +346,6 @@ bool AVAssetExportSession::write(const std::string& path) {
         }
         cairo_destroy(cr);
         cairo_surface_destroy(canvas);
-        if (layeredCr) cairo_destroy(layeredCr);
-        if (layered) cairo_surface_destroy(layered);
         if (!ok || cancelled_) return false;
     }
     if (!writer.finish(&reason)) {

@@ -10,9 +10,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AVVideoCompositionCoreAnimationTool;
-#include <vector>
 
 class AVMutableVideoCompositionLayerInstruction {
 public:

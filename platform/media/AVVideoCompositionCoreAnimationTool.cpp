@@ -1,102 +1,72 @@
 #include "platform/media/AVVideoCompositionCoreAnimationTool.h"
 
+#include "platform/core/Log.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/UIView.h"
 
-#include <cairo.h>
-
-#include <algorithm>
-
-void CAStandaloneLayer::addSublayer(std::shared_ptr<CAStandaloneLayer> layer) {
-    if (!layer || layer.get() == this) return;
-    sublayers_.push_back(std::move(layer));
-}
+#include <cstring>
+#include <vector>
 
 std::shared_ptr<AVVideoCompositionCoreAnimationTool>
 AVVideoCompositionCoreAnimationTool::videoCompositionCoreAnimationToolWithPostProcessingAsVideoLayer(
-    std::shared_ptr<CAStandaloneLayer> videoLayer, std::shared_ptr<CAStandaloneLayer> inLayer) {
+    CALayer& videoLayer, CALayer& inLayer) {
+    auto videoView = videoLayer.delegate().weak_from_this().lock();
+    auto parentView = inLayer.delegate().weak_from_this().lock();
+    if (!videoView || !parentView || !videoView->isDescendantOfView(parentView.get())) {
+        TLOG_ERROR("AVVideoCompositionCoreAnimationTool: the video layer is not in the parent layer's tree");
+        return nullptr;
+    }
     auto tool = std::make_shared<AVVideoCompositionCoreAnimationTool>();
-    tool->videoLayer_ = std::move(videoLayer);
-    tool->parentLayer_ = std::move(inLayer);
+    tool->videoView_ = std::move(videoView);
+    tool->parentView_ = std::move(parentView);
     return tool;
 }
 
-AVVideoCompositionCoreAnimationTool::~AVVideoCompositionCoreAnimationTool() {
-    for (auto& entry : surfaces_)
-        cairo_surface_destroy(entry.second);
+CALayer& AVVideoCompositionCoreAnimationTool::videoLayer() const {
+    return videoView_->layer();
 }
 
-cairo_surface_t* AVVideoCompositionCoreAnimationTool::contentsSurface(const UIImage& image) {
-    std::lock_guard lock(mutex_);
-    for (auto& entry : surfaces_)
-        if (entry.first == &image) return entry.second;
-    int width = image.pixelWidth(), height = image.pixelHeight();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    const auto& rgba = image.pixels();
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    if (data && rgba.size() >= std::size_t(width) * std::size_t(height) * 4) {
-        // Premultiplied RGBA to Cairo's premultiplied BGRA words.
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* from = rgba.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-                std::uint8_t* to = data + std::size_t(y) * std::size_t(stride) + std::size_t(x) * 4;
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-                to[3] = from[3];
-            }
-    }
-    cairo_surface_mark_dirty(surface);
-    surfaces_.emplace_back(&image, surface);
-    return surface;
+CALayer& AVVideoCompositionCoreAnimationTool::parentLayer() const {
+    return parentView_->layer();
 }
 
-void AVVideoCompositionCoreAnimationTool::render(cairo_t* target, cairo_surface_t* video, CGSize renderSize,
-                                                 int width, int height) {
-    if (!parentLayer_ || renderSize.width <= 0 || renderSize.height <= 0) return;
-    cairo_save(target);
-    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(target, 0, 0, 0);
-    cairo_paint(target);
-    cairo_set_operator(target, CAIRO_OPERATOR_OVER);
-    cairo_scale(target, width / renderSize.width, height / renderSize.height);
-    renderLayer(target, *parentLayer_, video, renderSize.height, 1);
-    cairo_restore(target);
-}
-
-void AVVideoCompositionCoreAnimationTool::renderLayer(cairo_t* cr, const CAStandaloneLayer& layer,
-                                                      cairo_surface_t* video, CGFloat parentHeight,
-                                                      float opacity) {
-    opacity *= std::clamp(layer.opacity(), 0.0f, 1.0f);
-    CGRect frame = layer.frame();
-    if (opacity <= 0 || frame.size.width <= 0 || frame.size.height <= 0) return;
-    cairo_save(cr);
-    // The origin at the bottom left: the frame's top edge is measured down from the parent's height.
-    cairo_translate(cr, frame.origin.x, parentHeight - frame.origin.y - frame.size.height);
-    if (layer.masksToBounds()) {
-        cairo_rectangle(cr, 0, 0, frame.size.width, frame.size.height);
-        cairo_clip(cr);
-    }
-    cairo_surface_t* picture = nullptr;
-    if (&layer == videoLayer_.get())
-        picture = video;
-    else if (layer.contents())
-        picture = contentsSurface(*layer.contents());
-    if (picture) {
-        int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
-        if (w > 0 && h > 0) {
-            cairo_save(cr);
-            cairo_scale(cr, frame.size.width / w, frame.size.height / h);
-            cairo_set_source_surface(cr, picture, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_rectangle(cr, 0, 0, w, h);
-            cairo_clip(cr);
-            cairo_paint_with_alpha(cr, opacity);
-            cairo_restore(cr);
+const std::uint8_t* AVVideoCompositionCoreAnimationTool::render(const std::uint8_t* video, int stride,
+                                                                CGSize renderSize, int width, int height,
+                                                                int* resultStride) {
+    if (!video || width <= 0 || height <= 0 || renderSize.width <= 0 || renderSize.height <= 0) return nullptr;
+    // The composed picture as the video layer's contents: premultiplied BGRA words to premultiplied RGBA.
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = video + std::size_t(y) * std::size_t(stride);
+        std::uint8_t* to = rgba.data() + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
         }
     }
-    for (const auto& sublayer : layer.sublayers())
-        if (sublayer) renderLayer(cr, *sublayer, video, frame.size.height, opacity);
-    cairo_restore(cr);
+    videoView_->layer().setContents(UIImage::imageWithPixels(width, height, std::move(rgba), 1));
+
+    if (!canvas_ || CGBitmapContextGetWidth(canvas_) != width || CGBitmapContextGetHeight(canvas_) != height)
+        canvas_ = CGBitmapContextCreate(width, height);
+    if (!canvas_) return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(CGBitmapContextGetData(canvas_));
+    const std::size_t rowBytes = CGBitmapContextGetBytesPerRow(canvas_);
+    // Black under the tree, as the platform's export renders on an opaque background.
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bytes + std::size_t(y) * rowBytes);
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xff000000u;
+    }
+    CGContextSaveGState(canvas_);
+    CGContextScaleCTM(canvas_, width / renderSize.width, height / renderSize.height);
+    parentView_->layer().renderInContext(canvas_);
+    CGContextRestoreGState(canvas_);
+    // The next picture replaces it; none is kept between exports.
+    videoView_->layer().setContents(nullptr);
+    bytes = static_cast<std::uint8_t*>(CGBitmapContextGetData(canvas_));
+    if (resultStride) *resultStride = int(rowBytes);
+    return bytes;
 }

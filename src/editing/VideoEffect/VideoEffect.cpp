@@ -8,6 +8,8 @@
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVVideoComposition.h"
 #include "platform/media/AVVideoCompositionCoreAnimationTool.h"
+#include "platform/ui/CALayer.h"
+#include "platform/ui/UIView.h"
 
 #include <filesystem>
 #include <optional>
@@ -23,21 +25,23 @@ std::shared_ptr<AVAssetTrack> effectFirstTrack(const std::shared_ptr<AVAsset>& a
 void addOverlayLayers(const std::shared_ptr<AVMutableVideoComposition>& composition, CGSize size,
                       const std::shared_ptr<UIImage>& overlayImage, std::optional<float> opacity) {
     if (!composition) return;
+    // Layers of views in no window: the export's tool keeps them while it draws them.
     CGRect frame{0, 0, size.width, size.height};
-    auto overlayLayer = CAStandaloneLayer::layer();
-    overlayLayer->setContents(overlayImage);
-    overlayLayer->setFrame(frame);
-    overlayLayer->setMasksToBounds(true);
-    if (opacity) overlayLayer->setOpacity(*opacity);
-    auto parentLayer = CAStandaloneLayer::layer();
-    auto videoLayer = CAStandaloneLayer::layer();
-    parentLayer->setFrame(frame);
-    videoLayer->setFrame(frame);
-    parentLayer->addSublayer(videoLayer);
-    parentLayer->addSublayer(overlayLayer);
+    auto overlayView = std::make_shared<UIView>();
+    CALayer& overlayLayer = overlayView->layer();
+    overlayLayer.setContents(overlayImage);
+    overlayLayer.setFrame(frame);
+    overlayLayer.setMasksToBounds(true);
+    if (opacity) overlayLayer.setOpacity(*opacity);
+    auto parentView = std::make_shared<UIView>();
+    auto videoView = std::make_shared<UIView>();
+    parentView->layer().setFrame(frame);
+    videoView->layer().setFrame(frame);
+    parentView->addSubview(videoView);
+    parentView->addSubview(overlayView);
     composition->setAnimationTool(
         AVVideoCompositionCoreAnimationTool::videoCompositionCoreAnimationToolWithPostProcessingAsVideoLayer(
-            videoLayer, parentLayer));
+            videoView->layer(), parentView->layer()));
 }
 
 void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<UIImage>& overlayImage,

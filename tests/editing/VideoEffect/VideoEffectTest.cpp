@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -152,22 +150,16 @@ TEST(VideoEffectOverlay, LayerTreeBlendsTheOverlayByItsOpacity) {
             VideoEffect::addOverlayToComposition(composition, {8, 4}, bands(grey, grey));
         auto tool = composition->animationTool();
         ASSERT_TRUE(tool);
-        cairo_surface_t* video = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 4);
-        cairo_t* paint = cairo_create(video);
-        cairo_set_source_rgb(paint, 20 / 255.0, 20 / 255.0, 20 / 255.0);
-        cairo_paint(paint);
-        cairo_destroy(paint);
-        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 8);
-        cairo_t* cr = cairo_create(out);
-        tool->render(cr, video, {8, 4}, 16, 8);
-        cairo_surface_flush(out);
-        const unsigned char* p = cairo_image_surface_get_data(out) + 4 * cairo_image_surface_get_stride(out) + 4 * 8;
+        // A dark grey composed picture of 16 x 8 pixels showing the 8 x 4 render size.
+        std::vector<std::uint32_t> video(16 * 8, 0xff141414u);
+        int stride = 0;
+        const std::uint8_t* out =
+            tool->render(reinterpret_cast<const std::uint8_t*>(video.data()), 16 * 4, {8, 4}, 16, 8, &stride);
+        ASSERT_NE(out, nullptr);
+        const std::uint8_t* p = out + 4 * stride + 4 * 8;
         EXPECT_NEAR(p[2], c.expected.r, 2);
         EXPECT_NEAR(p[1], c.expected.g, 2);
         EXPECT_NEAR(p[0], c.expected.b, 2);
-        cairo_destroy(cr);
-        cairo_surface_destroy(out);
-        cairo_surface_destroy(video);
     }
 }
 
