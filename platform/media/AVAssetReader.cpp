@@ -104,11 +104,11 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     if (!decoder_ || !decodeNext()) return nullptr;
     Decoder& d = *decoder_;
     AVFrame* frame = d.frame;
-    auto image = CVPixelBuffer::create(frame->width, frame->height,
-                                       kCVPixelFormatType_420YpCbCr8BiPlanarFullRange);
+    const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
+    auto image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
     d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                 frame->width, frame->height, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
-                                 nullptr);
+                                 frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!image || !d.sws) {
         TLOG_ERROR("AVAssetReader: cannot convert a picture of {}x{}", frame->width, frame->height);
         av_frame_unref(frame);
@@ -118,8 +118,9 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     bool sourceFull = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
     sws_setColorspaceDetails(d.sws, coefficients, sourceFull ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    std::uint8_t* planes[4] = {image->baseAddressOfPlane(0), image->baseAddressOfPlane(1), nullptr, nullptr};
-    int strides[4] = {image->bytesPerRowOfPlane(0), image->bytesPerRowOfPlane(1), 0, 0};
+    std::uint8_t* planes[4] = {image->baseAddressOfPlane(0), planar ? image->baseAddressOfPlane(1) : nullptr,
+                               nullptr, nullptr};
+    int strides[4] = {image->bytesPerRowOfPlane(0), planar ? image->bytesPerRowOfPlane(1) : 0, 0, 0};
     sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
     std::int64_t pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = d.start;
@@ -205,7 +206,8 @@ bool AVAssetReader::canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& out
     if (auto* trackOutput = dynamic_cast<AVAssetReaderTrackOutput*>(output.get())) {
         const auto& track = trackOutput->track();
         return track && track->mediaType() == AVMediaTypeVideo && !track->filePath().empty() &&
-               trackOutput->pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
+               (trackOutput->pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange ||
+                trackOutput->pixelFormat_ == kCVPixelFormatType_32BGRA);
     }
     if (auto* mix = dynamic_cast<AVAssetReaderAudioMixOutput*>(output.get())) {
         if (mix->tracks_.empty() || mix->settingsGiven_) return false;

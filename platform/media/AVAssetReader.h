@@ -1,7 +1,7 @@
 #pragma once
 // Reads an asset's decoded media in order, one sample buffer at a time: a track output gives a file track's
-// pictures as '420f' pixel buffers, an audio-mix output the sound of several tracks mixed into one stereo
-// stream of 32-bit float at 44,100 Hz (its only format: it takes no settings).
+// pictures as '420f' (or 32-bit BGRA) pixel buffers, an audio-mix output the sound of several tracks mixed
+// into one stereo stream of 32-bit float at 44,100 Hz (its only format: it takes no settings).
 //
 //     auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
 //     auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(track, settings);
@@ -47,8 +47,8 @@ protected:
 
 class AVAssetReaderTrackOutput : public AVAssetReaderOutput {
 public:
-    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f', the only picture format; sound tracks are not
-    // read through a track output here.
+    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f' or BGRA, the two picture formats; sound tracks
+    // are not read through a track output here.
     static std::shared_ptr<AVAssetReaderTrackOutput>
     assetReaderTrackOutputWithTrack(std::shared_ptr<AVAssetTrack> track,
                                     const std::map<std::string, OSType>& outputSettings);
@@ -103,7 +103,7 @@ public:
     std::optional<AVError> error() const { return error_; }
     const std::vector<std::shared_ptr<AVAssetReaderOutput>>& outputs() const { return outputs_; }
 
-    // A track output needs a picture track of a file with the '420f' format asked for; an audio-mix output
+    // A track output needs a picture track of a file with '420f' or BGRA asked for; an audio-mix output
     // needs at least one track, all of them sound tracks of files. Nothing is added once reading started.
     bool canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& output) const;
     void addOutput(std::shared_ptr<AVAssetReaderOutput> output);

@@ -241,7 +241,7 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
     return ok;
 }
 
-bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride) {
+bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time) {
     if (failed_ || !video_) return false;
     sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_BGRA, video_->width,
                                 video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -252,7 +252,8 @@ bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride) {
     const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
-    picture_->pts = pictures_++;
+    picture_->pts = time >= 0 ? time : pictures_;
+    ++pictures_;
     return encodePicture();
 }
 

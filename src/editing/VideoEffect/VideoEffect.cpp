@@ -3,7 +3,10 @@
 #include "editing/VideoEditor/VideoEditor.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/imagefilter/FilterMovie.h"
+#include "platform/imagefilter/FilterOperations.h"
 #include "platform/media/AVAssetExportSession.h"
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/AVVideoComposition.h"
@@ -91,7 +94,81 @@ void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<
     });
 }
 
+// The filter of an effect type; nullptr for the types that leave the pictures as they are.
+std::shared_ptr<ImageFilter> effectFilter(long effectType) {
+    switch (effectType) {
+    case 0:
+    case 1:
+        return FilterOperations::pixellate();
+    case 2:
+        return FilterOperations::polarPixellate();
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+void VideoEffect::videoAddFilterEffect(long effectType, const std::shared_ptr<AVAsset>& videoAsset,
+                                       const std::shared_ptr<UIView>& addToView, CallBack callBack) {
+    auto movie = FilterMovie::create(videoAsset);
+    if (!movie) {
+        if (callBack) DispatchQueue::main().async([callBack] { callBack(""); });
+        return;
+    }
+    movie->setRunBenchmark(true);
+    movie->setPlayAtActualSpeed(true);
+    auto filter = effectFilter(effectType);
+    if (filter) movie->addTarget(filter);
+
+    if (addToView) {
+        auto preview = std::make_shared<FilterView>();
+        CGRect bounds = addToView->bounds();
+        preview->setFrame({0, 0, bounds.size.width, bounds.size.height});
+        addToView->addSubview(preview);
+    }
+
+    std::string folder = FolderUtility::applicationTavikDataDirectory();
+    FolderUtility::initFolder(folder);
+    std::string path = FileSystem::joinPath(folder, kEffectFileName);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+
+    auto track = effectFirstTrack(videoAsset, AVMediaTypeVideo);
+    CGSize natural = track ? track->naturalSize() : CGSize{};
+    auto writer = FilterMovieWriter::create(path, int(natural.width), int(natural.height));
+    if (filter)
+        filter->addTarget(writer);
+    else
+        movie->addTarget(writer);
+    writer->setShouldPassthroughAudio(true);
+    movie->setAudioEncodingTarget(writer);
+    movie->enableSynchronizedEncodingUsingMovieWriter(writer);
+
+    std::weak_ptr<ImageFilter> weakFilter = filter;
+    std::weak_ptr<FilterMovieWriter> weakWriter = writer;
+    std::weak_ptr<FilterMovie> weakMovie = movie;
+    writer->setCompletionBlock([weakFilter, weakWriter, weakMovie, path, callBack] {
+        auto writer = weakWriter.lock();
+        if (!writer) return;
+        if (auto filter = weakFilter.lock())
+            filter->removeTarget(writer);
+        else if (auto movie = weakMovie.lock())
+            movie->removeTarget(writer);
+        writer->finishRecording();
+        // Only a whole movie is handed on; the writer logged why it is not.
+        bool written = writer->status() == FilterMovieWriterStatus::Completed;
+        DispatchQueue::main().async([written, path, callBack] {
+            if (written)
+                TLOG_INFO("url = {}", path);
+            else
+                TLOG_ERROR("VideoEffect: nothing written to \"{}\"", path);
+            if (callBack) callBack(written ? path : "");
+        });
+    });
+    writer->startRecording();
+    movie->startProcessing();
+}
 
 void VideoEffect::applyOverlayEffectToVideoAsset(const std::shared_ptr<AVAsset>& asset,
                                                  const std::shared_ptr<UIImage>& overlayImage,
