@@ -80,13 +80,14 @@ void VideoKitScreen::viewDidLoad() {
         {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
         {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
         {"Reverse", &VideoKitScreen::reverse}, {"WAV", &VideoKitScreen::convert},
-        {"Overlay", &VideoKitScreen::overlay},
+        {"Overlay", &VideoKitScreen::overlay}, {"Pixellate", &VideoKitScreen::pixellate},
     };
     for (std::size_t i = 0; i < std::size(operations); ++i) {
         CGRect frame = CGRectMake(12 + CGFloat(i % 3) * third, y + CGFloat(i / 3) * 48, third - 6, 36);
         operationButtons_.push_back(addButton(operations[i].first, frame, operations[i].second));
     }
-    status_ = UILabel::create(CGRectMake(12, y + 148, width - 24, 60));
+    const CGFloat rows = CGFloat((std::size(operations) + 2) / 3);
+    status_ = UILabel::create(CGRectMake(12, y + rows * 48 + 4, width - 24, 60));
     status_->setNumberOfLines(3);
     status_->setFont(UIFont::systemFontOfSize(13));
     status_->setTextColor(UIColor::colorWithWhite(0.8, 1));
@@ -306,4 +307,10 @@ void VideoKitScreen::convert() {
 void VideoKitScreen::overlay() {
     if (busy_ || !movie_) return;
     VideoEffect::applyOverlayEffectToVideoAsset(movie_, EditKitSample::photo(), 0.5, videoKitOnMain(report("overlay")));
+}
+
+void VideoKitScreen::pixellate() {
+    if (busy_ || !movie_) return;
+    // The effect's preview view goes over the movie's picture; its callback is on the main queue already.
+    VideoEffect::videoAddFilterEffect(0, movie_, preview_, report("pixellate"));
 }
