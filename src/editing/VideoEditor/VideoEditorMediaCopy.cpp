@@ -72,7 +72,10 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
         return nullptr;
     }
     writer->addInput(input);
-    if (!writer->startWriting()) return nullptr;
+    if (!writer->startWriting()) {
+        TLOG_ERROR("VideoEditor: the reversed video cannot be started: {}", avErrorText(writer->error()));
+        return nullptr;
+    }
     writer->startSessionAtSourceTime(samples.front()->presentationTimeStamp());
 
     std::size_t n = samples.size();
