@@ -252,9 +252,12 @@ bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
 bool AVAssetWriter::appendSound(const CMSampleBuffer& buffer) {
     std::lock_guard lock(mutex_);
     const auto& samples = buffer.soundSamples();
-    pcm_.reserve(pcm_.size() + samples.size());
-    for (float sample : samples)
-        pcm_.push_back(std::int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)));
+    // Grown by the vector's own doubling: reserving each buffer's exact size copied the whole sound at every
+    // append.
+    const std::size_t start = pcm_.size();
+    pcm_.resize(start + samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm_[start + i] = std::int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
     return true;
 }
 
