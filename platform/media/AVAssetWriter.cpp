@@ -6,6 +6,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 
@@ -21,10 +22,10 @@ void putLE(std::string& bytes, std::uint32_t value, int size) {
 }
 
 // RIFF with an 18-byte "fmt " block (a zero extension size), so the samples start at byte 46.
-std::string waveFile(const std::vector<std::int16_t>& samples, int channels, int sampleRate) {
-    std::uint32_t dataBytes = std::uint32_t(samples.size() * sizeof(std::int16_t));
+// The 46-byte header of a WAVE file of 16-bit linear PCM ("fmt " of 18 bytes, a zero extension size).
+std::string waveHeader(std::size_t sampleCount, int channels, int sampleRate) {
+    std::uint32_t dataBytes = std::uint32_t(sampleCount * sizeof(std::int16_t));
     std::string bytes;
-    bytes.reserve(kWaveHeaderSize + dataBytes);
     bytes += "RIFF";
     putLE(bytes, std::uint32_t(kWaveHeaderSize - 8) + dataBytes, 4);
     bytes += "WAVEfmt ";
@@ -38,9 +39,20 @@ std::string waveFile(const std::vector<std::int16_t>& samples, int channels, int
     putLE(bytes, 0, 2);
     bytes += "data";
     putLE(bytes, dataBytes, 4);
-    for (std::int16_t sample : samples)
-        putLE(bytes, std::uint16_t(sample), 2);
     return bytes;
+}
+
+// The header, then the samples little-endian. Written atomically but not flushed to the disk: the file is
+// made again from its source when lost, as the movies are.
+bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, int channels, int sampleRate) {
+    std::string header = waveHeader(samples.size(), channels, sampleRate);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (auto& sample : samples)
+            sample = std::int16_t(std::uint16_t(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8));
+    }
+    FileSystem::AtomicFile file;
+    return file.open(path) && file.write(header.data(), header.size()) &&
+           file.write(samples.data(), samples.size() * sizeof(std::int16_t)) && file.commit(false);
 }
 
 } // namespace
@@ -271,11 +283,11 @@ bool AVAssetWriter::finishFile() {
         return ok || fail("cannot finish the movie: " + reason);
     }
     const auto& a = *inputs_.front()->audio_;
-    std::string bytes = waveFile(pcm_, a.numberOfChannels, int(a.sampleRate));
+    bool written = writeWaveFile(path_, pcm_, a.numberOfChannels, int(a.sampleRate));
     pcm_.clear();
     pcm_.shrink_to_fit();
     lock.unlock();
-    return FileSystem::writeFileAtomically(path_, bytes) || fail("cannot write the sound file");
+    return written || fail("cannot write the sound file");
 }
 
 void AVAssetWriter::finishWritingWithCompletionHandler(std::function<void()> handler) {
