@@ -156,12 +156,18 @@ bool AVAssetReaderAudioMixOutput::start(std::string& error) {
         return false;
     }
     auto frames = std::size_t(std::llround(seconds * kSampleRate));
-    mix_.assign(frames * kChannels, 0.0f);
+    mix_.clear();
     for (const auto& track : tracks_) {
         auto decoder = MovieSoundDecoder::open(track->filePath(), track->streamIndex(), &error);
         if (!decoder) return false;
         std::vector<float> sound = decoder->read(0, frames, kSampleRate);
-        for (std::size_t i = 0; i < std::min(sound.size(), mix_.size()); ++i)
+        sound.resize(frames * kChannels, 0.0f);
+        // The first track is the mix so far as it is (no second buffer of the whole sound to add it into).
+        if (mix_.empty()) {
+            mix_ = std::move(sound);
+            continue;
+        }
+        for (std::size_t i = 0; i < mix_.size(); ++i)
             mix_[i] += sound[i];
     }
     for (float& sample : mix_)
