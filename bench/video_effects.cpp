@@ -54,16 +54,16 @@ const std::string& clip(int seconds) {
     auto it = made.find(seconds);
     if (it != made.end()) return it->second;
     std::string d = std::to_string(seconds);
-    return made[seconds] = madeByTool("clip-" + d + ".mov",
-                                      "-f lavfi -i testsrc2=s=1280x720:r=30:d=" + d +
-                                          " -f lavfi -i sine=f=440:d=" + d +
-                                          ":sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
-                                          "yuv420p -c:a aac -b:a 128k -ac 2 -shortest");
+    return made[seconds] =
+               madeByTool("clip-" + d + ".mov",
+                          "-f lavfi -i testsrc2=s=1280x720:r=30:d=" + d + " -f lavfi -i sine=f=440:d=" + d +
+                              ":sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
+                              "yuv420p -c:a aac -b:a 128k -ac 2 -shortest");
 }
 
 const std::string& music() {
-    static const std::string path = madeByTool(
-        "music.m4a", "-f lavfi -i sine=f=330:d=180:sample_rate=48000 -ac 1 -c:a aac -b:a 96k");
+    static const std::string path =
+        madeByTool("music.m4a", "-f lavfi -i sine=f=330:d=180:sample_rate=48000 -ac 1 -c:a aac -b:a 96k");
     return path;
 }
 
@@ -115,7 +115,8 @@ void BM_Reverse_VideoEditor(benchmark::State& state) {
 
 void BM_Reverse_ffmpeg(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(clip(5));
-    auto rate = std::to_string(long(asset->tracksWithMediaType(AVMediaTypeVideo).back()->estimatedDataRate()));
+    auto rate =
+        std::to_string(long(asset->tracksWithMediaType(AVMediaTypeVideo).back()->estimatedDataRate()));
     runTool(state,
             "-i '" + clip(5) + "' -vf reverse -an -c:v libx264 -preset veryfast -b:v " + rate +
                 " -g 60 -pix_fmt yuv420p",
@@ -184,11 +185,12 @@ void BM_Pixellate_VideoEffect(benchmark::State& state) {
 
 void BM_Pixellate_ffmpeg(benchmark::State& state) {
     // Blocks of 5 % of the width, as the pixellate filter's default.
-    runTool(state,
-            "-i '" + clip(5) +
-                "' -vf scale=20:12:flags=area,scale=1280:720:flags=neighbor -c:v libx264 -preset faster -crf 18 "
-                "-g 60 -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 -f mov",
-            "pixellate-ffmpeg.mov");
+    runTool(
+        state,
+        "-i '" + clip(5) +
+            "' -vf scale=20:12:flags=area,scale=1280:720:flags=neighbor -c:v libx264 -preset faster -crf 18 "
+            "-g 60 -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 -f mov",
+        "pixellate-ffmpeg.mov");
 }
 
 BENCHMARK(BM_Reverse_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CGSize size = videoTracks.back()->naturalSize();
         auto reader = AVAssetReader::assetReaderWithAsset(asset);
         auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
-            videoTracks.back(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange}});
+            videoTracks.back(),
+            {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange}});
         if (reader && size.width * size.height <= kFuzzMaxPixels && reader->canAddOutput(output)) {
             reader->addOutput(output);
             reader->startReading();

@@ -20,7 +20,7 @@
 
 using OSType = std::uint32_t;
 
-inline constexpr OSType kCVPixelFormatType_32BGRA = 0x42475241;                       // 'BGRA'
+inline constexpr OSType kCVPixelFormatType_32BGRA = 0x42475241;                      // 'BGRA'
 inline constexpr OSType kCVPixelFormatType_420YpCbCr8BiPlanarFullRange = 0x34323066; // '420f'
 inline constexpr int kCVReturnSuccess = 0;
 inline constexpr int kCVReturnInvalidArgument = -6661;
@@ -62,8 +62,8 @@ public:
     // The bytes of every plane.
     std::size_t dataSize() const { return planes_[0].size() + planes_[1].size(); }
 
-    // A backed buffer reads its picture into memory, kept until unlock: kCVReturnSuccess, or an error when the
-    // backing cannot read it. A memory buffer is always ready.
+    // A backed buffer reads its picture into memory, kept until unlock: kCVReturnSuccess, or an error when
+    // the backing cannot read it. A memory buffer is always ready.
     int lockBaseAddress();
     void unlockBaseAddress() { locked_ = false; }
 

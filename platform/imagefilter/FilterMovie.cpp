@@ -150,7 +150,8 @@ void FilterMovie::endProcessing() {
     // The writers at the end of the graph hear of it (the synchronized one and the sound's, at least).
     std::vector<std::shared_ptr<FilterMovieWriter>> writers;
     for (const auto& weak : {synchronizedWriter_, audioTarget_})
-        if (auto writer = weak.lock(); writer && std::find(writers.begin(), writers.end(), writer) == writers.end())
+        if (auto writer = weak.lock();
+            writer && std::find(writers.begin(), writers.end(), writer) == writers.end())
             writers.push_back(writer);
     for (const auto& writer : writers)
         writer->endProcessing();

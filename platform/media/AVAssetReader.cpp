@@ -40,9 +40,8 @@ struct AVAssetReaderTrackOutput::Decoder {
     }
 };
 
-std::shared_ptr<AVAssetReaderTrackOutput>
-AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(std::shared_ptr<AVAssetTrack> track,
-                                                          const std::map<std::string, OSType>& outputSettings) {
+std::shared_ptr<AVAssetReaderTrackOutput> AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+    std::shared_ptr<AVAssetTrack> track, const std::map<std::string, OSType>& outputSettings) {
     auto output = std::shared_ptr<AVAssetReaderTrackOutput>(new AVAssetReaderTrackOutput());
     output->mediaType_ = track ? track->mediaType() : std::string();
     output->track_ = std::move(track);
@@ -122,7 +121,8 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
                                nullptr, nullptr};
     int strides[4] = {image->bytesPerRowOfPlane(0), planar ? image->bytesPerRowOfPlane(1) : 0, 0, 0};
     sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    std::int64_t pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+    std::int64_t pts =
+        frame->best_effort_timestamp == AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = d.start;
     CMTime time = d.timeBase.num == 1 && d.timeBase.den > 0
                       ? CMTimeMake(pts - d.start, CMTimeScale(d.timeBase.den))
@@ -135,9 +135,9 @@ void AVAssetReaderTrackOutput::stop() {
     decoder_.reset();
 }
 
-std::shared_ptr<AVAssetReaderAudioMixOutput>
-AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(std::vector<std::shared_ptr<AVAssetTrack>> audioTracks,
-                                                           const std::map<std::string, OSType>& audioSettings) {
+std::shared_ptr<AVAssetReaderAudioMixOutput> AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(
+    std::vector<std::shared_ptr<AVAssetTrack>> audioTracks,
+    const std::map<std::string, OSType>& audioSettings) {
     auto output = std::shared_ptr<AVAssetReaderAudioMixOutput>(new AVAssetReaderAudioMixOutput());
     output->mediaType_ = AVMediaTypeAudio;
     output->tracks_ = std::move(audioTracks);

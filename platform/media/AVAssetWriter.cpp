@@ -44,7 +44,8 @@ std::string waveHeader(std::size_t sampleCount, int channels, int sampleRate) {
 
 // The header, then the samples little-endian. Written atomically but not flushed to the disk: the file is
 // made again from its source when lost, as the movies are.
-bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, int channels, int sampleRate) {
+bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, int channels,
+                   int sampleRate) {
     std::string header = waveHeader(samples.size(), channels, sampleRate);
     if constexpr (std::endian::native != std::endian::little) {
         for (auto& sample : samples)
@@ -58,7 +59,8 @@ bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, 
 } // namespace
 
 std::shared_ptr<AVAssetWriterInput>
-AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType, AVVideoOutputSettings settings,
+AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
+                                                  AVVideoOutputSettings settings,
                                                   std::optional<CMFormatDescription> sourceFormatHint) {
     auto input = std::shared_ptr<AVAssetWriterInput>(new AVAssetWriterInput());
     input->mediaType_ = mediaType;
@@ -68,7 +70,8 @@ AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType, 
 }
 
 std::shared_ptr<AVAssetWriterInput>
-AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType, AVAudioOutputSettings settings,
+AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
+                                                  AVAudioOutputSettings settings,
                                                   std::optional<CMFormatDescription> sourceFormatHint) {
     auto input = std::shared_ptr<AVAssetWriterInput>(new AVAssetWriterInput());
     input->mediaType_ = mediaType;
@@ -132,8 +135,8 @@ AVAssetWriterInputPixelBufferAdaptor::assetWriterInputPixelBufferAdaptorWithAsse
     return adaptor;
 }
 
-bool AVAssetWriterInputPixelBufferAdaptor::appendPixelBuffer(const std::shared_ptr<CVPixelBuffer>& pixelBuffer,
-                                                             CMTime presentationTime) {
+bool AVAssetWriterInputPixelBufferAdaptor::appendPixelBuffer(
+    const std::shared_ptr<CVPixelBuffer>& pixelBuffer, CMTime presentationTime) {
     if (!input_ || !pixelBuffer) return false;
     return input_->appendPicture(*pixelBuffer, presentationTime);
 }
@@ -174,13 +177,13 @@ bool AVAssetWriter::canAddInput(const std::shared_ptr<AVAssetWriterInput>& input
         return false;
     if (fileType_ == AVFileTypeMPEG4) {
         const auto& v = input->video_;
-        return input->mediaType() == AVMediaTypeVideo && v && v->codec == AVVideoCodecTypeH264 && v->width > 0 &&
-               v->height > 0 && v->width <= 8192 && v->height <= 8192;
+        return input->mediaType() == AVMediaTypeVideo && v && v->codec == AVVideoCodecTypeH264 &&
+               v->width > 0 && v->height > 0 && v->width <= 8192 && v->height <= 8192;
     }
     const auto& a = input->audio_;
     if (input->mediaType() != AVMediaTypeAudio || !a) return false;
-    bool layoutFits = !a->channelLayout || (a->numberOfChannels == 2 &&
-                                            a->channelLayout->mChannelLayoutTag == kAudioChannelLayoutTag_Stereo);
+    bool layoutFits = !a->channelLayout || (a->numberOfChannels == 2 && a->channelLayout->mChannelLayoutTag ==
+                                                                            kAudioChannelLayoutTag_Stereo);
     return a->formatID == kAudioFormatLinearPCM && a->bitDepth == 16 && !a->isFloat && !a->isBigEndian &&
            !a->nonInterleaved && (a->numberOfChannels == 1 || a->numberOfChannels == 2) && layoutFits &&
            a->sampleRate >= 8000 && a->sampleRate <= 192000 && a->sampleRate == std::floor(a->sampleRate);
@@ -255,8 +258,9 @@ bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
         return fail("a picture out of time order");
     }
     lastPictureTime_ = offset.value;
-    bool ok = movie_->addNV12Picture(picture.baseAddressOfPlane(0), picture.bytesPerRowOfPlane(0),
-                                     picture.baseAddressOfPlane(1), picture.bytesPerRowOfPlane(1), offset.value);
+    bool ok =
+        movie_->addNV12Picture(picture.baseAddressOfPlane(0), picture.bytesPerRowOfPlane(0),
+                               picture.baseAddressOfPlane(1), picture.bytesPerRowOfPlane(1), offset.value);
     lock.unlock();
     return ok || fail("the picture could not be encoded");
 }

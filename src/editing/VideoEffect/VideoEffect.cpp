@@ -2,8 +2,8 @@
 
 #include "editing/VideoEditor/VideoEditor.h"
 #include "foundation/FolderUtility.h"
-#include "platform/core/FileSystem.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/imagefilter/FilterMovie.h"
 #include "platform/imagefilter/FilterOperations.h"
@@ -19,7 +19,8 @@
 
 namespace {
 
-std::shared_ptr<AVAssetTrack> effectFirstTrack(const std::shared_ptr<AVAsset>& asset, const std::string& type) {
+std::shared_ptr<AVAssetTrack> effectFirstTrack(const std::shared_ptr<AVAsset>& asset,
+                                               const std::string& type) {
     if (!asset) return nullptr;
     auto tracks = asset->tracksWithMediaType(type);
     return tracks.empty() ? nullptr : tracks.front();
@@ -56,8 +57,10 @@ void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<
     auto videoTrack = effectFirstTrack(asset, AVMediaTypeVideo);
     if (!videoTrack) return callBackWithout("the video has no pictures to lay the overlay on");
     auto composition = AVMutableComposition::composition();
-    auto compositionVideo = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
-    auto compositionSound = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
+    auto compositionVideo =
+        composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto compositionSound =
+        composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
     CMTimeRange range = CMTimeRangeMake(kCMTimeZero, asset->duration());
     compositionVideo->insertTimeRange(range, videoTrack, kCMTimeZero);
     if (auto soundTrack = effectFirstTrack(asset, AVMediaTypeAudio))
@@ -66,7 +69,8 @@ void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<
     auto instruction = AVMutableVideoCompositionInstruction::videoCompositionInstruction();
     instruction->setTimeRange(range);
     auto layerInstruction =
-        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(compositionVideo);
+        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
+            compositionVideo);
     layerInstruction->setTransform(videoTrack->preferredTransform(), kCMTimeZero);
     layerInstruction->setOpacity(0.0f, asset->duration());
     instruction->setLayerInstructions({layerInstruction});
@@ -80,7 +84,8 @@ void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<
     std::string path = FileSystem::joinPath(FolderUtility::dirTmp(), VideoEffect::kOverlayFileName);
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    auto session = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
+    auto session =
+        AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
     if (!session) return callBackWithout("no export for \"" + path + "\"");
     session->setOutputURL(path);
     session->setOutputFileType(AVFileTypeQuickTimeMovie);

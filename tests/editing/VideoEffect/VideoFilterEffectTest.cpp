@@ -122,7 +122,8 @@ protected:
 TEST_F(VideoFilterEffect, TypesPixellateOrPassThroughIntoEffectMovie) {
     std::string source = detailClip("filter-detail.mov", true);
     ASSERT_FALSE(source.empty());
-    std::string expected = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "effectMovie.MOV");
+    std::string expected =
+        FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "effectMovie.MOV");
     std::map<long, std::string> written;
     for (long type : {0L, 1L, 2L, 5L}) {
         SCOPED_TRACE(type);
