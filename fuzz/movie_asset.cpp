@@ -1,8 +1,11 @@
 // Movie bytes from outside: a file the user hands the video editor. Opened as an asset, its tracks read, and
-// the first pictures and a moment of sound decoded (small pictures only, so a run stays quick).
+// the first pictures and a moment of sound decoded (small pictures only, so a run stays quick); then the same
+// through the asset reader, as the reversal and the WAV conversion read it: first frames and first sound
+// buffers.
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/media/AVAsset.h"
+#include "platform/media/AVAssetReader.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
@@ -65,6 +68,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else if (auto decoder = MovieSoundDecoder::open(path, track->streamIndex())) {
             if (decoder->read(0, 4410, 44100).size() != 4410 * 2) __builtin_trap();
+        }
+    }
+
+    auto videoTracks = asset->tracksWithMediaType(AVMediaTypeVideo);
+    if (!videoTracks.empty()) {
+        CGSize size = videoTracks.back()->naturalSize();
+        auto reader = AVAssetReader::assetReaderWithAsset(asset);
+        auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+            videoTracks.back(),
+            {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange}});
+        if (reader && size.width * size.height <= kFuzzMaxPixels && reader->canAddOutput(output)) {
+            reader->addOutput(output);
+            reader->startReading();
+            for (int frame = 0; frame < 3; ++frame) {
+                auto buffer = output->copyNextSampleBuffer();
+                if (!buffer) break;
+                const auto& image = buffer->imageBuffer();
+                if (!image || image->dataSize() < std::size_t(image->width()) * std::size_t(image->height()))
+                    __builtin_trap();
+            }
+            reader->cancelReading();
+        }
+    }
+    auto soundTracks = asset->tracksWithMediaType(AVMediaTypeAudio);
+    if (!soundTracks.empty()) {
+        auto reader = AVAssetReader::assetReaderWithAsset(asset);
+        auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(soundTracks);
+        if (reader && reader->canAddOutput(output)) {
+            reader->addOutput(output);
+            reader->startReading();
+            for (int packet = 0; packet < 2; ++packet) {
+                auto buffer = output->copyNextSampleBuffer();
+                if (!buffer) break;
+                if (buffer->channels() != AVAssetReaderAudioMixOutput::kChannels ||
+                    buffer->soundSamples().size() % std::size_t(buffer->channels()) != 0)
+                    __builtin_trap();
+            }
+            reader->cancelReading();
         }
     }
     return 0;

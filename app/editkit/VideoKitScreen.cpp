@@ -3,6 +3,8 @@
 #include "EditKitSample.h"
 
 #include "editing/VideoEditor/VideoEditor.h"
+#include "editing/VideoEffect/VideoEffect.h"
+#include "platform/core/Dispatch.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -77,12 +79,15 @@ void VideoKitScreen::viewDidLoad() {
         {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
         {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
         {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
+        {"Reverse", &VideoKitScreen::reverse}, {"WAV", &VideoKitScreen::convert},
+        {"Overlay", &VideoKitScreen::overlay}, {"Pixellate", &VideoKitScreen::pixellate},
     };
     for (std::size_t i = 0; i < std::size(operations); ++i) {
         CGRect frame = CGRectMake(12 + CGFloat(i % 3) * third, y + CGFloat(i / 3) * 48, third - 6, 36);
         operationButtons_.push_back(addButton(operations[i].first, frame, operations[i].second));
     }
-    status_ = UILabel::create(CGRectMake(12, y + 100, width - 24, 60));
+    const CGFloat rows = CGFloat((std::size(operations) + 2) / 3);
+    status_ = UILabel::create(CGRectMake(12, y + rows * 48 + 4, width - 24, 60));
     status_->setNumberOfLines(3);
     status_->setFont(UIFont::systemFontOfSize(13));
     status_->setTextColor(UIColor::colorWithWhite(0.8, 1));
@@ -163,7 +168,7 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
         self->status_->setText(url.empty()
                                    ? operation + ": nothing written (see the log)"
                                    : operation + ": " + std::filesystem::path(url).filename().string() +
-                                         " in the data folder");
+                                         " written");
         if (!url.empty()) self->showPicture(url);
     };
 }
@@ -270,4 +275,42 @@ void VideoKitScreen::place() {
     TLOG_INFO("editkit: placed with transform ({:.3f}, {:.3f}, {:.3f}, {:.3f}, {:.1f}, {:.1f}) and crop {}",
               t.a, t.b, t.c, t.d, t.tx, t.ty, crop ? NSStringFromCGRect(*crop) : std::string("none"));
     status_->setText("place: see the log for the crop and transform");
+}
+
+namespace {
+
+// The reversal, conversion and overlay answer off the main queue; the screen is updated on it.
+std::function<void(const std::string&)> videoKitOnMain(std::function<void(const std::string&)> callBack) {
+    return [callBack](const std::string& url) { dispatchAsyncToMain([callBack, url] { callBack(url); }); };
+}
+
+} // namespace
+
+void VideoKitScreen::reverse() {
+    if (busy_ || !movie_) return;
+    std::string output = resultPath("editkit-video-reversed.mp4");
+    std::error_code ec;
+    std::filesystem::remove(output, ec);
+    auto done = videoKitOnMain(report("reverse"));
+    DispatchQueue::global().async([movie = movie_, output, done] {
+        auto reversed = VideoEditor::assetByReversingAsset(movie, output);
+        done(reversed ? output : "");
+    });
+}
+
+void VideoKitScreen::convert() {
+    if (busy_ || !movie_) return;
+    VideoEditor::convertAudioFileTypeToWavWithFile(musicPath_.empty() ? moviePath_ : musicPath_,
+                                                   videoKitOnMain(report("wav")));
+}
+
+void VideoKitScreen::overlay() {
+    if (busy_ || !movie_) return;
+    VideoEffect::applyOverlayEffectToVideoAsset(movie_, EditKitSample::photo(), 0.5, videoKitOnMain(report("overlay")));
+}
+
+void VideoKitScreen::pixellate() {
+    if (busy_ || !movie_) return;
+    // The effect's preview view goes over the movie's picture; its callback is on the main queue already.
+    VideoEffect::videoAddFilterEffect(0, movie_, preview_, report("pixellate"));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // "video FILE [MUSIC]": the video editor's operations on a movie the user gives: cut its middle, slow its
 // middle third, join its first and last thirds, lay music under it (the second file, else its own sound),
-// extract its sound, and place it in a scrolled view; each result goes to the data folder, its first picture
-// shows in the preview, and every callback is logged. Without a file the screen says how to give one.
+// extract its sound, place it in a scrolled view, reverse it, convert its (or the music's) sound to WAV, lay
+// the sample photo over it and pixellate it; each result goes to the data folder, its first picture shows in
+// the preview, and every callback is logged. Without a file the screen says how to give one.
 
 #include "platform/ui/UIViewController.h"
 
@@ -28,6 +29,12 @@ public:
     void music();
     void sound();
     void place();
+    // Reversed on a worker (the editor blocks its caller), the result shown back on the main queue.
+    void reverse();
+    // The music file's sound when one was given, else the movie's (which the conversion refuses).
+    void convert();
+    void overlay();
+    void pixellate();
     void setVideoLayerType(long type);
     long videoLayerType() const { return videoLayerType_; }
     bool isBusy() const { return busy_; }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/media/AVVideoCompositionCoreAnimationTool.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
@@ -271,6 +272,8 @@ bool AVAssetExportSession::write(const std::string& path) {
         cairo_surface_t* canvas =
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, settings.width, settings.height);
         cairo_t* cr = cairo_create(canvas);
+        // With a layer tree the composed picture goes into its video layer and the tree is written.
+        auto tool = composition ? composition->animationTool() : nullptr;
         std::map<ExportStreamKey, std::unique_ptr<MovieFrameDecoder>> decoders;
         std::map<CMPersistentTrackID, std::vector<AVAssetTrack::Segment>> editLists;
         for (auto& track : asset_->tracks())
@@ -330,8 +333,12 @@ bool AVAssetExportSession::write(const std::string& path) {
             }
             if (!ok) break;
             cairo_surface_flush(canvas);
-            if (!writer.addPicture(cairo_image_surface_get_data(canvas),
-                                   cairo_image_surface_get_stride(canvas))) {
+            const std::uint8_t* output = cairo_image_surface_get_data(canvas);
+            int outputStride = cairo_image_surface_get_stride(canvas);
+            if (tool)
+                output = tool->render(output, outputStride, renderSize, settings.width, settings.height,
+                                      &outputStride);
+            if (!output || !writer.addPicture(output, outputStride)) {
                 fail(AVErrorExportFailed, "the pictures could not be encoded");
                 ok = false;
             }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class AVVideoCompositionCoreAnimationTool;
+
 class AVMutableVideoCompositionLayerInstruction {
 public:
     static std::shared_ptr<AVMutableVideoCompositionLayerInstruction> videoCompositionLayerInstruction();
@@ -83,6 +85,12 @@ public:
     CGSize renderSize() const { return renderSize_; }
     void setRenderSize(CGSize size) { renderSize_ = size; }
 
+    // Lays a layer tree over each picture; nullptr (the default) for none.
+    const std::shared_ptr<AVVideoCompositionCoreAnimationTool>& animationTool() const { return animationTool_; }
+    void setAnimationTool(std::shared_ptr<AVVideoCompositionCoreAnimationTool> tool) {
+        animationTool_ = std::move(tool);
+    }
+
     // The instruction whose range holds the time, nullptr when none does.
     std::shared_ptr<AVMutableVideoCompositionInstruction> instructionAtTime(CMTime time) const;
 
@@ -90,4 +98,5 @@ private:
     std::vector<std::shared_ptr<AVMutableVideoCompositionInstruction>> instructions_;
     CMTime frameDuration_ = kCMTimeInvalid;
     CGSize renderSize_;
+    std::shared_ptr<AVVideoCompositionCoreAnimationTool> animationTool_;
 };

@@ -105,12 +105,15 @@ bool MovieWriter::addVideoStream(std::string& error) {
     video_->width = settings_.width;
     video_->height = settings_.height;
     video_->pix_fmt = AV_PIX_FMT_YUV420P;
-    video_->time_base = AVRational{1, settings_.frameRate};
+    video_->time_base = AVRational{1, settings_.timeScale > 0 ? settings_.timeScale : settings_.frameRate};
     video_->framerate = AVRational{settings_.frameRate, 1};
     video_->gop_size = settings_.frameRate * kMovieWriterKeyFrameSeconds;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
-    av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
+    if (settings_.videoBitRate > 0)
+        video_->bit_rate = settings_.videoBitRate;
+    else
+        av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
     int rc = avcodec_open2(video_, codec, nullptr);
     if (rc < 0) {
         error = "cannot open the H.264 encoder (" + writerAVError(rc) + ")";
@@ -175,7 +178,8 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
         // Without a duration the last picture would not count in the track's length.
-        if (codec == video_) packet_->duration = 1;
+        if (codec == video_)
+            packet_->duration = settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
         av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         if (keepForLater) {
@@ -237,7 +241,7 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
     return ok;
 }
 
-bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride) {
+bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time) {
     if (failed_ || !video_) return false;
     sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_BGRA, video_->width,
                                 video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -248,7 +252,32 @@ bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride) {
     const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
-    picture_->pts = pictures_++;
+    picture_->pts = time >= 0 ? time : pictures_;
+    ++pictures_;
+    return encodePicture();
+}
+
+bool MovieWriter::addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,
+                                 int chromaStride, std::int64_t time) {
+    if (failed_ || !video_) return false;
+    sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_NV12, video_->width,
+                                video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_ || av_frame_make_writable(picture_) < 0) {
+        failed_ = true;
+        return false;
+    }
+    // Full range in, the encoder's video range out.
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(sws_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    const std::uint8_t* planes[4] = {luma, chroma, nullptr, nullptr};
+    int strides[4] = {lumaStride, chromaStride, 0, 0};
+    sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
+    picture_->pts = time;
+    ++pictures_;
+    return encodePicture();
+}
+
+bool MovieWriter::encodePicture() {
     if (!encode(video_, videoStream_, picture_, false)) failed_ = true;
     return !failed_;
 }

@@ -31,6 +31,10 @@ public:
         // x264's speed and constant-quality settings (lower is better; 18 is visually lossless).
         std::string x264Preset = "faster";
         int x264Quality = 18;
+        // An average bit rate (bits per second) instead of the constant quality, when above 0.
+        int videoBitRate = 0;
+        // Units per second of the times given with pictures; 0: pictures are numbered frames.
+        int timeScale = 0;
         bool fastStart = false; // the index at the front, so a player starts before the file is whole
     };
 
@@ -44,13 +48,19 @@ public:
     // All the sound, interleaved stereo at the settings' rate, given before the first picture so that the
     // two interleave in the file.
     bool addSound(const std::vector<float>& samples);
-    // One picture of width × height premultiplied BGRA, the next frame in time.
-    bool addPicture(const std::uint8_t* bgra, int stride);
+    // One picture of width × height premultiplied BGRA, the next frame in time, or at `time` in the settings'
+    // time scale (times must increase).
+    bool addPicture(const std::uint8_t* bgra, int stride, std::int64_t time = -1);
+    // One full-range bi-planar 4:2:0 picture (a luma plane, then interleaved Cb Cr at half size) at `time`
+    // in the settings' time scale; times must increase.
+    bool addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,
+                        int chromaStride, std::int64_t time);
     // Flushes the encoders, writes the index and renames the file into place.
     bool finish(std::string* error = nullptr);
 
 private:
     bool addVideoStream(std::string& error);
+    bool encodePicture();
     bool addSoundStream(std::string& error);
     bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater);
     bool writeHeldSoundUpTo(double seconds);

@@ -76,7 +76,9 @@ TEST_F(VideoKitScreenTest, RunsTheOperationsOnTheGivenMovie) {
                           {"slow", &VideoKitScreen::slow, 0, "editkit-video-slow.mov"},
                           {"join", &VideoKitScreen::join, 2, "editkit-video-join.mov"},
                           {"music", &VideoKitScreen::music, 0, "editkit-video-music.mov"},
-                          {"sound", &VideoKitScreen::sound, 0, "MixVideo.m4a"}};
+                          {"sound", &VideoKitScreen::sound, 0, "MixVideo.m4a"},
+                          {"reverse", &VideoKitScreen::reverse, 0, "editkit-video-reversed.mp4"},
+                          {"pixellate", &VideoKitScreen::pixellate, 0, "effectMovie.MOV"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen->setVideoLayerType(c.shape);

@@ -108,6 +108,20 @@ public:
                                            const std::shared_ptr<AVAsset>& videoAsset, CGRect videoFrame,
                                            CGRect viewFrame, CGPoint scrollViewOffset);
 
+    // The last video track's frames written backwards to a new H.264 MPEG-4 file at `outputURL` (a path or a
+    // "file://" URL where no file stands yet): each frame keeps its own time while the pictures run from the
+    // last to the first; the track's natural size (truncated) and estimated data rate; no sound. Blocks the
+    // caller until the file is whole, holding every decoded frame meanwhile. The asset of the new file, or
+    // nullptr (logged) for a source without a video track or frames, or an output that cannot be written.
+    static std::shared_ptr<AVAsset> assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
+                                                          const std::string& outputURL);
+    static constexpr const char* kWavFileName = "mixAudio.wav"; // in the app data folder
+    // The sound of a sound file as 44,100 Hz 16-bit stereo linear PCM in "mixAudio.wav" of the app data
+    // folder (replacing it). Returns at once; the copy runs on the serial queue "mediaInputQueue" and the
+    // callback runs once on a worker thread (not the main queue) with the file's plain path, or with an
+    // empty string after a logged failure. An input holding pictures is refused.
+    static void convertAudioFileTypeToWavWithFile(const std::string& url, CallBack callBack);
+
     // The arithmetic the operations share, open to tests.
     // The join's composition and its layer instructions (one per window), as exported by
     // cutAndSaveMutableVideoWithAvassetArray; nullopt, with the reason logged, when it is refused.

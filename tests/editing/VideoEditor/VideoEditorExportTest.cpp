@@ -15,6 +15,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
+#include "editing/VideoEditor/VideoTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,9 @@ namespace {
 
 using movieclips::kClipColours;
 using movieclips::RGB;
+using videotest::colourAt;
+using videotest::expectColour;
+using videotest::probe;
 
 constexpr double kFrame = 1.0 / 30;
 // AAC ends on a whole packet of 1024 samples.
@@ -74,25 +78,6 @@ void waitFor(const std::shared_ptr<Answer>& answer) {
     EXPECT_TRUE(answer->onMain);
 }
 
-// The colour at a point of the picture shown at a time, as fractions of the picture's size.
-RGB colourAt(const std::string& path, double seconds, double fx = 0.5, double fy = 0.5) {
-    auto decoder = MovieFrameDecoder::open(path, -1);
-    if (!decoder) return {-1, -1, -1};
-    const auto* picture = decoder->pictureAtTime(seconds);
-    if (!picture) return {-1, -1, -1};
-    auto x = std::size_t(std::min(picture->width - 1, int(fx * picture->width)));
-    auto y = std::size_t(std::min(picture->height - 1, int(fy * picture->height)));
-    const std::uint8_t* p = picture->pixels.data() + y * std::size_t(picture->stride) + x * 4;
-    return {p[2], p[1], p[0]};
-}
-
-void expectColour(RGB actual, RGB expected, const std::string& where) {
-    SCOPED_TRACE(where);
-    EXPECT_NEAR(actual.r, expected.r, 40);
-    EXPECT_NEAR(actual.g, expected.g, 40);
-    EXPECT_NEAR(actual.b, expected.b, 40);
-}
-
 double soundSeconds(const std::shared_ptr<AVAsset>& asset) {
     auto sound = asset->tracksWithMediaType(AVMediaTypeAudio);
     return sound.empty() ? -1 : CMTimeGetSeconds(sound.front()->timeRange().duration);
@@ -106,19 +91,6 @@ double soundLevel(const std::string& path, double seconds) {
     for (float v : samples)
         sum += double(v) * v;
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
-
-// ffprobe's view of a file: its streams and format as JSON.
-nlohmann::json probe(const std::string& path) {
-    std::string command = "ffprobe -v error -print_format json -show_streams -show_format '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return nlohmann::json::parse(out, nullptr, false);
 }
 
 // The movie as both readers see it: length, 30 pictures a second at the size, H.264 and AAC.

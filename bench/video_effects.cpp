@@ -1,0 +1,215 @@
+// The reversal, the WAV conversion, the overlay export and the pixellation, each beside the ffmpeg tool doing
+// the same work on the same file with the same encoder settings:
+// - a 5 s 1280x720 30 fps clip reversed (x264 "veryfast" at the clip's average bit rate, no sound) beside
+//   `-vf reverse -an`; the reversal's peak memory is reported beside the size of its decoded frames;
+// - a 3-minute 48 kHz AAC file to 44.1 kHz stereo 16-bit WAV beside `-ar 44100 -ac 2 -c:a pcm_s16le`;
+// - the overlay of a picture at half opacity over 10 s at 1280x720 (x264 "faster", quality 18, AAC) beside
+//   ffmpeg's overlay filter;
+// - 5 s at 1280x720 pixellated (x264 "faster", quality 18, AAC) beside ffmpeg's scale-down-and-up
+//   pixellation.
+// Reported: wall time per run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "editing/VideoEditor/VideoEditor.h"
+#include "editing/VideoEffect/VideoEffect.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& effectsFolder() {
+    static const fs::path folder = [] {
+        fs::path made = fs::temp_directory_path() / ("bench-effects-" + std::to_string(::getpid()));
+        fs::create_directories(made);
+        Sandbox::setDataDirectory((made / "sandbox").string());
+        return made;
+    }();
+    return folder;
+}
+
+std::string madeByTool(const std::string& name, const std::string& arguments) {
+    std::string out = (effectsFolder() / name).string();
+    std::string command = "ffmpeg -y -v error " + arguments + " '" + out + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot make %s\n", name.c_str());
+    return out;
+}
+
+// A moving test picture with a tone, 1280x720 at 30 fps, of `seconds`.
+const std::string& clip(int seconds) {
+    static std::map<int, std::string> made;
+    auto it = made.find(seconds);
+    if (it != made.end()) return it->second;
+    std::string d = std::to_string(seconds);
+    return made[seconds] =
+               madeByTool("clip-" + d + ".mov",
+                          "-f lavfi -i testsrc2=s=1280x720:r=30:d=" + d + " -f lavfi -i sine=f=440:d=" + d +
+                              ":sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
+                              "yuv420p -c:a aac -b:a 128k -ac 2 -shortest");
+}
+
+const std::string& music() {
+    static const std::string path =
+        madeByTool("music.m4a", "-f lavfi -i sine=f=330:d=180:sample_rate=48000 -ac 1 -c:a aac -b:a 96k");
+    return path;
+}
+
+// The overlay picture: a 1280x720 PNG, also given to the tool.
+const std::string& overlayPicture() {
+    static const std::string path =
+        madeByTool("overlay.png", "-f lavfi -i testsrc=s=1280x720:d=1 -frames:v 1");
+    return path;
+}
+
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+void runTool(benchmark::State& state, const std::string& arguments, const std::string& out) {
+    std::string command = "ffmpeg -y -v error " + arguments + " '" + (effectsFolder() / out).string() + "'";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+}
+
+// Turns the main queue until the callback came.
+void waitFor(benchmark::State& state, const std::string& url, bool& done) {
+    if (!RunLoop::main().runUntil([&] { return done; }, 600)) state.SkipWithError("no callback");
+    if (url.empty()) state.SkipWithError("nothing written");
+}
+
+void BM_Reverse_VideoEditor(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(clip(5));
+    std::string out = (effectsFolder() / "reversed.mp4").string();
+    double peak = 0;
+    for (auto _ : state) {
+        fs::remove(out);
+        resetPeakMemory();
+        if (!VideoEditor::assetByReversingAsset(asset, out)) state.SkipWithError("nothing written");
+        peak = std::max(peak, peakMemoryMB());
+    }
+    state.counters["peak_MB"] = peak;
+    // Every frame is held as a '420f' picture: 1.5 bytes a pixel.
+    state.counters["frames_MB"] = 150 * 1280 * 720 * 1.5 / (1024 * 1024);
+}
+
+void BM_Reverse_ffmpeg(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(clip(5));
+    auto rate =
+        std::to_string(long(asset->tracksWithMediaType(AVMediaTypeVideo).back()->estimatedDataRate()));
+    runTool(state,
+            "-i '" + clip(5) + "' -vf reverse -an -c:v libx264 -preset veryfast -b:v " + rate +
+                " -g 60 -pix_fmt yuv420p",
+            "reversed-ffmpeg.mp4");
+}
+
+void BM_ToWav_VideoEditor(benchmark::State& state) {
+    for (auto _ : state) {
+        bool done = false;
+        std::string url;
+        VideoEditor::convertAudioFileTypeToWavWithFile(music(), [&](const std::string& written) {
+            // The callback comes on the writer's thread: the main queue hears of it.
+            DispatchQueue::main().async([&, written] {
+                url = written;
+                done = true;
+            });
+        });
+        waitFor(state, url, done);
+    }
+}
+
+void BM_ToWav_ffmpeg(benchmark::State& state) {
+    runTool(state, "-i '" + music() + "' -ar 44100 -ac 2 -c:a pcm_s16le", "music-ffmpeg.wav");
+}
+
+void BM_Overlay_VideoEffect(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(clip(10));
+    auto picture = UIImage::imageWithContentsOfFile(overlayPicture());
+    for (auto _ : state) {
+        bool done = false;
+        std::string url;
+        VideoEffect::applyOverlayEffectToVideoAsset(asset, picture, 0.5, [&](const std::string& written) {
+            DispatchQueue::main().async([&, written] {
+                url = written;
+                done = true;
+            });
+        });
+        waitFor(state, url, done);
+    }
+}
+
+void BM_Overlay_ffmpeg(benchmark::State& state) {
+    runTool(state,
+            "-i '" + clip(10) + "' -i '" + overlayPicture() +
+                "' -filter_complex "
+                "\"[1:v]format=rgba,colorchannelmixer=aa=0.5[o];[0:v][o]overlay=0:0,format=yuv420p\" -r 30 "
+                "-c:v libx264 -preset faster -crf 18 -g 60 -c:a aac -b:a 128k -ar 44100 -ac 2 -movflags "
+                "+faststart -f mov",
+            "overlay-ffmpeg.mov");
+}
+
+void BM_Pixellate_VideoEffect(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(clip(5));
+    auto host = std::make_shared<UIView>();
+    host->setFrame({0, 0, 320, 180});
+    for (auto _ : state) {
+        bool done = false;
+        std::string url;
+        VideoEffect::videoAddFilterEffect(0, asset, host, [&](const std::string& written) {
+            url = written;
+            done = true;
+        });
+        waitFor(state, url, done);
+    }
+}
+
+void BM_Pixellate_ffmpeg(benchmark::State& state) {
+    // Blocks of 5 % of the width, as the pixellate filter's default.
+    runTool(
+        state,
+        "-i '" + clip(5) +
+            "' -vf scale=20:12:flags=area,scale=1280:720:flags=neighbor -c:v libx264 -preset faster -crf 18 "
+            "-g 60 -pix_fmt yuv420p -c:a aac -b:a 128k -ar 44100 -ac 2 -f mov",
+        "pixellate-ffmpeg.mov");
+}
+
+BENCHMARK(BM_Reverse_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Reverse_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ToWav_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ToWav_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Overlay_VideoEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Overlay_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Pixellate_VideoEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Pixellate_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RunLoop::main();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(effectsFolder(), ec);
+    return 0;
+}

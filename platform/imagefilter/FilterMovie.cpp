@@ -1,0 +1,290 @@
+#include "platform/imagefilter/FilterMovie.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/media/AVAssetReader.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/ui/CALayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Units per second of the written pictures' times: every common frame rate lands on whole units.
+constexpr int kFilterMovieTimeScale = 90000;
+
+double filterMovieWallSeconds() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::shared_ptr<FilterMovie> FilterMovie::create(std::shared_ptr<AVAsset> asset) {
+    if (!asset) {
+        TLOG_ERROR("FilterMovie: no movie to read");
+        return nullptr;
+    }
+    return std::make_shared<FilterMovie>(std::move(asset));
+}
+
+void FilterMovie::startProcessing() {
+    if (processing_) return;
+    processing_ = true;
+    framesSent_ = 0;
+    firstFrameTime_ = -1;
+    startedAt_ = filterMovieWallSeconds();
+    auto videoTracks = asset_->tracksWithMediaType(AVMediaTypeVideo);
+    std::optional<AVError> error;
+    reader_ = AVAssetReader::assetReaderWithAsset(asset_, &error);
+    if (reader_ && !videoTracks.empty()) {
+        auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+            videoTracks.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_32BGRA}});
+        if (reader_->canAddOutput(output)) {
+            reader_->addOutput(output);
+            output_ = output;
+        }
+    }
+    auto audioTarget = audioTarget_.lock();
+    std::shared_ptr<AVAssetReaderOutput> sound;
+    auto soundTracks = asset_->tracksWithMediaType(AVMediaTypeAudio);
+    if (output_ && audioTarget && audioTarget->shouldPassthroughAudio() && !soundTracks.empty()) {
+        sound = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(soundTracks);
+        if (reader_->canAddOutput(sound))
+            reader_->addOutput(sound);
+        else
+            sound.reset();
+    }
+    if (!output_ || !reader_->startReading()) {
+        TLOG_ERROR("FilterMovie: the movie's pictures cannot be read");
+        // Ended on a later turn, as a movie read to its end is.
+        auto self = shared_from_this();
+        DispatchQueue::main().async([self] { self->endProcessing(); });
+        return;
+    }
+    // The file interleaves sound and pictures from the start: the writer takes all the sound first.
+    if (sound) {
+        std::vector<float> samples;
+        while (auto buffer = sound->copyNextSampleBuffer())
+            samples.insert(samples.end(), buffer->soundSamples().begin(), buffer->soundSamples().end());
+        audioTarget->processAudio(samples);
+    }
+    auto self = shared_from_this();
+    DispatchQueue::main().async([self] { self->processNextFrame(); });
+}
+
+void FilterMovie::cancelProcessing() {
+    if (!processing_) return;
+    if (reader_) reader_->cancelReading();
+    endProcessing();
+}
+
+void FilterMovie::processNextFrame() {
+    if (!processing_) return;
+    auto buffer = output_ ? output_->copyNextSampleBuffer() : nullptr;
+    const auto& image = buffer ? buffer->imageBuffer() : nullptr;
+    if (!image) {
+        endProcessing();
+        return;
+    }
+    const double seconds = CMTimeGetSeconds(buffer->presentationTimeStamp());
+    // BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
+    const int width = image->width(), height = image->height();
+    rgba_.resize(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = image->baseAddressOfPlane(0) + std::size_t(y) * image->bytesPerRow();
+        std::uint8_t* to = rgba_.data() + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = 255;
+        }
+    }
+    FilterFramebufferPtr frame;
+    {
+        FilterContext::Scope scope;
+        if (scope.ok()) frame = FilterContext::shared().framebufferWithPixels(width, height, rgba_.data());
+    }
+    if (!frame) {
+        TLOG_ERROR("FilterMovie: a picture of {}x{} could not be uploaded", width, height);
+        if (reader_) reader_->cancelReading();
+        endProcessing();
+        return;
+    }
+    auto writer = synchronizedWriter_.lock();
+    if (writer) writer->setFrameTime(seconds);
+    sendFrame(frame);
+    ++framesSent_;
+
+    auto self = shared_from_this();
+    double delay = 0;
+    if (playAtActualSpeed_ && !writer) {
+        // The next frame at its own time after this one.
+        if (firstFrameTime_ < 0) firstFrameTime_ = seconds;
+        delay = std::max(0.0, (seconds - firstFrameTime_) - (filterMovieWallSeconds() - startedAt_));
+    }
+    if (delay > 0)
+        DispatchQueue::main().asyncAfter(delay, [self] { self->processNextFrame(); });
+    else
+        DispatchQueue::main().async([self] { self->processNextFrame(); });
+}
+
+void FilterMovie::endProcessing() {
+    if (!processing_) return;
+    processing_ = false;
+    if (reader_) reader_->cancelReading();
+    reader_.reset();
+    output_.reset();
+    if (runBenchmark_) {
+        const double elapsed = filterMovieWallSeconds() - startedAt_;
+        TLOG_INFO("FilterMovie: {} frames, {:.1f} ms a frame", framesSent_,
+                  framesSent_ ? 1000 * elapsed / double(framesSent_) : 0.0);
+    }
+    // The writers at the end of the graph hear of it (the synchronized one and the sound's, at least).
+    std::vector<std::shared_ptr<FilterMovieWriter>> writers;
+    for (const auto& weak : {synchronizedWriter_, audioTarget_})
+        if (auto writer = weak.lock();
+            writer && std::find(writers.begin(), writers.end(), writer) == writers.end())
+            writers.push_back(writer);
+    for (const auto& writer : writers)
+        writer->endProcessing();
+}
+
+std::shared_ptr<FilterMovieWriter> FilterMovieWriter::create(std::string path, int width, int height) {
+    return std::make_shared<FilterMovieWriter>(std::move(path), width, height);
+}
+
+FilterMovieWriter::FilterMovieWriter(std::string path, int width, int height)
+    : path_(std::move(path)), width_(width), height_(height) {}
+
+FilterMovieWriter::~FilterMovieWriter() = default;
+
+void FilterMovieWriter::fail(const std::string& why) {
+    TLOG_ERROR("FilterMovieWriter: \"{}\": {}", path_, why);
+    status_ = FilterMovieWriterStatus::Failed;
+    movie_.reset(); // the temporary goes with it
+}
+
+bool FilterMovieWriter::startRecording() {
+    if (status_ != FilterMovieWriterStatus::Unknown) return status_ == FilterMovieWriterStatus::Writing;
+    if (width_ <= 0 || height_ <= 0) {
+        fail("no picture size");
+        return false;
+    }
+    status_ = FilterMovieWriterStatus::Writing;
+    return true;
+}
+
+bool FilterMovieWriter::openFile() {
+    MovieWriter::Settings settings;
+    settings.container = "mov";
+    settings.width = width_;
+    settings.height = height_;
+    settings.sound = soundGiven_;
+    settings.timeScale = kFilterMovieTimeScale;
+    movie_ = std::make_unique<MovieWriter>();
+    std::string reason;
+    if (!movie_->open(path_, settings, &reason)) {
+        fail(reason);
+        return false;
+    }
+    if (soundGiven_ && !movie_->addSound(sound_)) {
+        fail("the sound could not be encoded");
+        return false;
+    }
+    sound_ = {};
+    return true;
+}
+
+void FilterMovieWriter::processAudio(const std::vector<float>& samples) {
+    if (!passthroughAudio_ || status_ != FilterMovieWriterStatus::Writing || movie_) return;
+    sound_.insert(sound_.end(), samples.begin(), samples.end());
+    soundGiven_ = !sound_.empty();
+}
+
+void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
+    if (status_ != FilterMovieWriterStatus::Writing || ended_ || !frame) return;
+    if (!movie_ && !openFile()) return;
+    std::vector<std::uint8_t> pixels;
+    {
+        FilterContext::Scope scope;
+        if (scope.ok()) pixels = frame->readPixels();
+    }
+    if (frame->width() != width_ || frame->height() != height_ ||
+        pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
+        fail("a frame of " + std::to_string(frame->width()) + "x" + std::to_string(frame->height()) +
+             " for a movie of " + std::to_string(width_) + "x" + std::to_string(height_));
+        return;
+    }
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        std::swap(pixels[i], pixels[i + 2]); // RGBA to BGRA words
+    std::int64_t time = -1;
+    if (frameTime_ >= 0) {
+        time = std::llround(frameTime_ * kFilterMovieTimeScale);
+        // A time that does not move on is the next unit: the encoder needs increasing times.
+        if (time <= lastTime_) time = lastTime_ + 1;
+        lastTime_ = time;
+        frameTime_ = -1;
+    } else {
+        time = lastTime_ + kFilterMovieTimeScale / 30;
+        lastTime_ = time;
+    }
+    if (!movie_->addPicture(pixels.data(), width_ * 4, time)) {
+        fail("a picture could not be encoded");
+        return;
+    }
+    ++frames_;
+}
+
+void FilterMovieWriter::endProcessing() {
+    if (ended_) return;
+    ended_ = true;
+    if (completionBlock_) {
+        // The block usually lets go of the writer; it lives until the block is done.
+        auto block = std::move(completionBlock_);
+        block();
+    } else {
+        finishRecording();
+    }
+}
+
+void FilterMovieWriter::finishRecording() {
+    ended_ = true;
+    if (status_ != FilterMovieWriterStatus::Writing) return;
+    if (!movie_ || frames_ == 0) {
+        fail("no frames were written");
+        return;
+    }
+    std::string reason;
+    if (!movie_->finish(&reason)) {
+        fail(reason);
+        return;
+    }
+    movie_.reset();
+    status_ = FilterMovieWriterStatus::Completed;
+}
+
+void FilterMovieWriter::cancelRecording() {
+    ended_ = true;
+    if (status_ != FilterMovieWriterStatus::Writing) return;
+    movie_.reset();
+    status_ = FilterMovieWriterStatus::Cancelled;
+}
+
+void FilterView::newFrameReady(const FilterFramebufferPtr& frame, int) {
+    if (!frame) return;
+    std::vector<std::uint8_t> pixels;
+    {
+        FilterContext::Scope scope;
+        if (scope.ok()) pixels = frame->readPixels();
+    }
+    if (pixels.empty()) return;
+    layer().setContents(UIImage::imageWithPixels(frame->width(), frame->height(), std::move(pixels), 1));
+}

@@ -1,0 +1,260 @@
+#include "platform/media/AVAssetReader.h"
+
+#include "platform/core/Log.h"
+#include "platform/media/MovieFile.h"
+#include "platform/media/MovieSoundDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+std::shared_ptr<CMSampleBuffer> AVAssetReaderOutput::copyNextSampleBuffer() {
+    if (!reading_ || ended_) return nullptr;
+    auto buffer = next();
+    if (!buffer) ended_ = true;
+    return buffer;
+}
+
+// The FFmpeg state of one picture stream being decoded in order.
+struct AVAssetReaderTrackOutput::Decoder {
+    std::unique_ptr<MovieFile> file;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+    std::int64_t start = 0;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwsContext* sws = nullptr;
+    bool draining = false;
+
+    ~Decoder() {
+        sws_freeContext(sws);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    }
+};
+
+std::shared_ptr<AVAssetReaderTrackOutput> AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+    std::shared_ptr<AVAssetTrack> track, const std::map<std::string, OSType>& outputSettings) {
+    auto output = std::shared_ptr<AVAssetReaderTrackOutput>(new AVAssetReaderTrackOutput());
+    output->mediaType_ = track ? track->mediaType() : std::string();
+    output->track_ = std::move(track);
+    if (auto it = outputSettings.find(kCVPixelBufferPixelFormatTypeKey); it != outputSettings.end())
+        output->pixelFormat_ = it->second;
+    return output;
+}
+
+AVAssetReaderTrackOutput::~AVAssetReaderTrackOutput() = default;
+
+bool AVAssetReaderTrackOutput::start(std::string& error) {
+    auto decoder = std::make_unique<Decoder>();
+    decoder->file = MovieFile::open(track_->filePath(), &error);
+    if (!decoder->file) return false;
+    AVFormatContext* format = decoder->file->context();
+    int index = track_->streamIndex();
+    if (index < 0 || index >= int(format->nb_streams)) {
+        error = "the track's stream is gone";
+        return false;
+    }
+    AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    decoder->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
+    decoder->packet = av_packet_alloc();
+    decoder->frame = av_frame_alloc();
+    if (!decoder->codec || !decoder->packet || !decoder->frame ||
+        avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
+        avcodec_open2(decoder->codec, codec, nullptr) < 0) {
+        error = "no decoder for the track";
+        return false;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    decoder->stream = index;
+    decoder->timeBase = stream->time_base;
+    decoder->start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    decoder_ = std::move(decoder);
+    return true;
+}
+
+bool AVAssetReaderTrackOutput::decodeNext() {
+    Decoder& d = *decoder_;
+    for (;;) {
+        int rc = avcodec_receive_frame(d.codec, d.frame);
+        if (rc == 0) return true;
+        if (rc != AVERROR(EAGAIN) || d.draining) return false;
+        rc = av_read_frame(d.file->context(), d.packet);
+        if (rc < 0) {
+            d.draining = true;
+            avcodec_send_packet(d.codec, nullptr);
+            continue;
+        }
+        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
+        av_packet_unref(d.packet);
+    }
+}
+
+std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
+    if (!decoder_ || !decodeNext()) return nullptr;
+    Decoder& d = *decoder_;
+    AVFrame* frame = d.frame;
+    const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
+    auto image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
+    d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                 frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!image || !d.sws) {
+        TLOG_ERROR("AVAssetReader: cannot convert a picture of {}x{}", frame->width, frame->height);
+        av_frame_unref(frame);
+        return nullptr;
+    }
+    // The source's range in, full range out.
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    bool sourceFull = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
+    sws_setColorspaceDetails(d.sws, coefficients, sourceFull ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* planes[4] = {image->baseAddressOfPlane(0), planar ? image->baseAddressOfPlane(1) : nullptr,
+                               nullptr, nullptr};
+    int strides[4] = {image->bytesPerRowOfPlane(0), planar ? image->bytesPerRowOfPlane(1) : 0, 0, 0};
+    sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    std::int64_t pts =
+        frame->best_effort_timestamp == AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = d.start;
+    CMTime time = d.timeBase.num == 1 && d.timeBase.den > 0
+                      ? CMTimeMake(pts - d.start, CMTimeScale(d.timeBase.den))
+                      : CMTimeMakeWithSeconds(double(pts - d.start) * av_q2d(d.timeBase), 600);
+    av_frame_unref(frame);
+    return CMSampleBuffer::withImageBuffer(std::move(image), time);
+}
+
+void AVAssetReaderTrackOutput::stop() {
+    decoder_.reset();
+}
+
+std::shared_ptr<AVAssetReaderAudioMixOutput> AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(
+    std::vector<std::shared_ptr<AVAssetTrack>> audioTracks,
+    const std::map<std::string, OSType>& audioSettings) {
+    auto output = std::shared_ptr<AVAssetReaderAudioMixOutput>(new AVAssetReaderAudioMixOutput());
+    output->mediaType_ = AVMediaTypeAudio;
+    output->tracks_ = std::move(audioTracks);
+    output->settingsGiven_ = !audioSettings.empty();
+    return output;
+}
+
+bool AVAssetReaderAudioMixOutput::start(std::string& error) {
+    // The whole mix is made at once (the tracks' windows line up exactly that way); the export's limit on
+    // the length of mixed sound holds here too.
+    double seconds = 0;
+    for (const auto& track : tracks_)
+        seconds = std::max(seconds, CMTimeGetSeconds(CMTimeRangeGetEnd(track->timeRange())));
+    if (!(seconds <= AVAssetExportSession::kMaxSoundSeconds)) {
+        error = "the sound is too long to mix";
+        return false;
+    }
+    auto frames = std::size_t(std::llround(seconds * kSampleRate));
+    mix_.clear();
+    for (const auto& track : tracks_) {
+        auto decoder = MovieSoundDecoder::open(track->filePath(), track->streamIndex(), &error);
+        if (!decoder) return false;
+        std::vector<float> sound = decoder->read(0, frames, kSampleRate);
+        sound.resize(frames * kChannels, 0.0f);
+        // The first track is the mix so far as it is (no second buffer of the whole sound to add it into).
+        if (mix_.empty()) {
+            mix_ = std::move(sound);
+            continue;
+        }
+        for (std::size_t i = 0; i < mix_.size(); ++i)
+            mix_[i] += sound[i];
+    }
+    for (float& sample : mix_)
+        sample = std::clamp(sample, -1.0f, 1.0f);
+    nextFrame_ = 0;
+    return true;
+}
+
+std::shared_ptr<CMSampleBuffer> AVAssetReaderAudioMixOutput::next() {
+    std::size_t frames = mix_.size() / kChannels;
+    if (nextFrame_ >= frames) return nullptr;
+    std::size_t count = std::min(kFramesPerBuffer, frames - nextFrame_);
+    auto begin = mix_.begin() + std::ptrdiff_t(nextFrame_ * kChannels);
+    std::vector<float> samples(begin, begin + std::ptrdiff_t(count * kChannels));
+    CMTime time = CMTimeMake(CMTimeValue(nextFrame_), kSampleRate);
+    nextFrame_ += count;
+    return CMSampleBuffer::withSound(std::move(samples), kChannels, kSampleRate, time);
+}
+
+void AVAssetReaderAudioMixOutput::stop() {
+    mix_.clear();
+    mix_.shrink_to_fit();
+    nextFrame_ = 0;
+}
+
+std::shared_ptr<AVAssetReader> AVAssetReader::assetReaderWithAsset(std::shared_ptr<AVAsset> asset,
+                                                                   std::optional<AVError>* error) {
+    auto* file = dynamic_cast<AVURLAsset*>(asset.get());
+    if (!asset || (file && !file->isReadable())) {
+        AVError failure{AVErrorUnknown, "The asset cannot be read"};
+        if (error) *error = failure;
+        return nullptr;
+    }
+    auto reader = std::make_shared<AVAssetReader>();
+    reader->asset_ = std::move(asset);
+    return reader;
+}
+
+bool AVAssetReader::canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& output) const {
+    if (!output || status_ != AVAssetReaderStatus::Unknown) return false;
+    if (std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return false;
+    if (auto* trackOutput = dynamic_cast<AVAssetReaderTrackOutput*>(output.get())) {
+        const auto& track = trackOutput->track();
+        return track && track->mediaType() == AVMediaTypeVideo && !track->filePath().empty() &&
+               (trackOutput->pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange ||
+                trackOutput->pixelFormat_ == kCVPixelFormatType_32BGRA);
+    }
+    if (auto* mix = dynamic_cast<AVAssetReaderAudioMixOutput*>(output.get())) {
+        if (mix->tracks_.empty() || mix->settingsGiven_) return false;
+        return std::all_of(mix->tracks_.begin(), mix->tracks_.end(), [](const auto& track) {
+            return track && track->mediaType() == AVMediaTypeAudio && !track->filePath().empty();
+        });
+    }
+    return false;
+}
+
+void AVAssetReader::addOutput(std::shared_ptr<AVAssetReaderOutput> output) {
+    if (!canAddOutput(output)) {
+        TLOG_ERROR("AVAssetReader: an output that cannot be added is left out");
+        return;
+    }
+    outputs_.push_back(std::move(output));
+}
+
+bool AVAssetReader::startReading() {
+    if (status_ != AVAssetReaderStatus::Unknown) return status_ == AVAssetReaderStatus::Reading;
+    for (const auto& output : outputs_) {
+        std::string reason;
+        if (!output->start(reason)) {
+            TLOG_ERROR("AVAssetReader: cannot read the asset ({})", reason.c_str());
+            error_ = AVError{AVErrorUnknown, reason};
+            status_ = AVAssetReaderStatus::Failed;
+            for (const auto& started : outputs_)
+                started->stop();
+            return false;
+        }
+        output->reading_ = true;
+    }
+    status_ = AVAssetReaderStatus::Reading;
+    return true;
+}
+
+void AVAssetReader::cancelReading() {
+    if (status_ == AVAssetReaderStatus::Cancelled) return;
+    for (const auto& output : outputs_) {
+        output->reading_ = false;
+        output->stop();
+    }
+    status_ = AVAssetReaderStatus::Cancelled;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Reads an asset's decoded media in order, one sample buffer at a time: a track output gives a file track's
+// pictures as '420f' (or 32-bit BGRA) pixel buffers, an audio-mix output the sound of several tracks mixed
+// into one stereo stream of 32-bit float at 44,100 Hz (its only format: it takes no settings).
+//
+//     auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
+//     auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(track, settings);
+//     if (reader->canAddOutput(output)) reader->addOutput(output);
+//     reader->startReading();
+//     while (auto buffer = output->copyNextSampleBuffer()) ...
+//
+// The reader works on the caller's thread; an output is read from one thread at a time.
+
+#include "platform/media/AVAsset.h"
+#include "platform/media/AVAssetExportSession.h"
+#include "platform/media/CMSampleBuffer.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class AVAssetReaderStatus { Unknown, Reading, Completed, Failed, Cancelled };
+
+inline const std::string kCVPixelBufferPixelFormatTypeKey = "PixelFormatType";
+
+class AVAssetReaderOutput {
+public:
+    virtual ~AVAssetReaderOutput() = default;
+    const std::string& mediaType() const { return mediaType_; }
+    // The next buffer in presentation order; nullptr at the end, after a failure (logged) or before the
+    // reader has started.
+    std::shared_ptr<CMSampleBuffer> copyNextSampleBuffer();
+
+protected:
+    friend class AVAssetReader;
+    // False, with the reason, when the output cannot read its tracks.
+    virtual bool start(std::string& error) = 0;
+    virtual std::shared_ptr<CMSampleBuffer> next() = 0;
+    virtual void stop() = 0;
+
+    std::string mediaType_;
+    bool reading_ = false;
+    bool ended_ = false;
+};
+
+class AVAssetReaderTrackOutput : public AVAssetReaderOutput {
+public:
+    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f' or BGRA, the two picture formats; sound tracks
+    // are not read through a track output here.
+    static std::shared_ptr<AVAssetReaderTrackOutput>
+    assetReaderTrackOutputWithTrack(std::shared_ptr<AVAssetTrack> track,
+                                    const std::map<std::string, OSType>& outputSettings);
+    ~AVAssetReaderTrackOutput() override;
+    const std::shared_ptr<AVAssetTrack>& track() const { return track_; }
+
+private:
+    friend class AVAssetReader;
+    bool start(std::string& error) override;
+    std::shared_ptr<CMSampleBuffer> next() override;
+    void stop() override;
+    bool decodeNext();
+
+    std::shared_ptr<AVAssetTrack> track_;
+    std::optional<OSType> pixelFormat_;
+    struct Decoder;
+    std::unique_ptr<Decoder> decoder_;
+};
+
+class AVAssetReaderAudioMixOutput : public AVAssetReaderOutput {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+    static constexpr std::size_t kFramesPerBuffer = 8192;
+
+    // `audioSettings` must be empty: the mix has one format.
+    static std::shared_ptr<AVAssetReaderAudioMixOutput>
+    audioMixOutputWithAudioTracks(std::vector<std::shared_ptr<AVAssetTrack>> audioTracks,
+                                  const std::map<std::string, OSType>& audioSettings = {});
+    const std::vector<std::shared_ptr<AVAssetTrack>>& audioTracks() const { return tracks_; }
+
+private:
+    friend class AVAssetReader;
+    bool start(std::string& error) override;
+    std::shared_ptr<CMSampleBuffer> next() override;
+    void stop() override;
+
+    std::vector<std::shared_ptr<AVAssetTrack>> tracks_;
+    bool settingsGiven_ = false;
+    std::vector<float> mix_;
+    std::size_t nextFrame_ = 0;
+};
+
+class AVAssetReader {
+public:
+    // Nullptr, with `error` set, for an asset that cannot be read (an unreadable file).
+    static std::shared_ptr<AVAssetReader> assetReaderWithAsset(std::shared_ptr<AVAsset> asset,
+                                                               std::optional<AVError>* error = nullptr);
+
+    const std::shared_ptr<AVAsset>& asset() const { return asset_; }
+    AVAssetReaderStatus status() const { return status_; }
+    std::optional<AVError> error() const { return error_; }
+    const std::vector<std::shared_ptr<AVAssetReaderOutput>>& outputs() const { return outputs_; }
+
+    // A track output needs a picture track of a file with '420f' or BGRA asked for; an audio-mix output
+    // needs at least one track, all of them sound tracks of files. Nothing is added once reading started.
+    bool canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& output) const;
+    void addOutput(std::shared_ptr<AVAssetReaderOutput> output);
+    // False, with status Failed and the error set, when an output cannot read its tracks.
+    bool startReading();
+    // Stops every output: later reads give nullptr.
+    void cancelReading();
+
+private:
+    std::shared_ptr<AVAsset> asset_;
+    AVAssetReaderStatus status_ = AVAssetReaderStatus::Unknown;
+    std::optional<AVError> error_;
+    std::vector<std::shared_ptr<AVAssetReaderOutput>> outputs_;
+};

@@ -1,0 +1,314 @@
+#include "platform/media/AVAssetWriter.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/media/MovieWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// Picture times are kept to this many units a second: exact for the usual frame rates.
+constexpr int kAssetWriterTimeScale = 90000;
+constexpr std::size_t kWaveHeaderSize = 46;
+
+void putLE(std::string& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+// RIFF with an 18-byte "fmt " block (a zero extension size), so the samples start at byte 46.
+// The 46-byte header of a WAVE file of 16-bit linear PCM ("fmt " of 18 bytes, a zero extension size).
+std::string waveHeader(std::size_t sampleCount, int channels, int sampleRate) {
+    std::uint32_t dataBytes = std::uint32_t(sampleCount * sizeof(std::int16_t));
+    std::string bytes;
+    bytes += "RIFF";
+    putLE(bytes, std::uint32_t(kWaveHeaderSize - 8) + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    putLE(bytes, 18, 4);
+    putLE(bytes, 1, 2); // linear PCM
+    putLE(bytes, std::uint32_t(channels), 2);
+    putLE(bytes, std::uint32_t(sampleRate), 4);
+    putLE(bytes, std::uint32_t(sampleRate * channels * 2), 4);
+    putLE(bytes, std::uint32_t(channels * 2), 2);
+    putLE(bytes, 16, 2);
+    putLE(bytes, 0, 2);
+    bytes += "data";
+    putLE(bytes, dataBytes, 4);
+    return bytes;
+}
+
+// The header, then the samples little-endian. Written atomically but not flushed to the disk: the file is
+// made again from its source when lost, as the movies are.
+bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, int channels,
+                   int sampleRate) {
+    std::string header = waveHeader(samples.size(), channels, sampleRate);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (auto& sample : samples)
+            sample = std::int16_t(std::uint16_t(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8));
+    }
+    FileSystem::AtomicFile file;
+    return file.open(path) && file.write(header.data(), header.size()) &&
+           file.write(samples.data(), samples.size() * sizeof(std::int16_t)) && file.commit(false);
+}
+
+} // namespace
+
+std::shared_ptr<AVAssetWriterInput>
+AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
+                                                  AVVideoOutputSettings settings,
+                                                  std::optional<CMFormatDescription> sourceFormatHint) {
+    auto input = std::shared_ptr<AVAssetWriterInput>(new AVAssetWriterInput());
+    input->mediaType_ = mediaType;
+    input->video_ = std::move(settings);
+    input->hint_ = std::move(sourceFormatHint);
+    return input;
+}
+
+std::shared_ptr<AVAssetWriterInput>
+AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
+                                                  AVAudioOutputSettings settings,
+                                                  std::optional<CMFormatDescription> sourceFormatHint) {
+    auto input = std::shared_ptr<AVAssetWriterInput>(new AVAssetWriterInput());
+    input->mediaType_ = mediaType;
+    input->audio_ = std::move(settings);
+    input->hint_ = std::move(sourceFormatHint);
+    return input;
+}
+
+bool AVAssetWriterInput::isReadyForMoreMediaData() const {
+    auto writer = writer_.lock();
+    return writer && writer->status() == AVAssetWriterStatus::Writing && !finished_;
+}
+
+bool AVAssetWriterInput::appendSampleBuffer(const std::shared_ptr<CMSampleBuffer>& buffer) {
+    auto writer = writer_.lock();
+    if (!writer || !buffer || !isReadyForMoreMediaData()) return false;
+    if (video_) {
+        if (!buffer->imageBuffer()) return writer->fail("a sound buffer given to a picture input");
+        return writer->appendPicture(*buffer->imageBuffer(), buffer->presentationTimeStamp());
+    }
+    if (buffer->imageBuffer()) return writer->fail("a picture given to a sound input");
+    if (buffer->channels() != audio_->numberOfChannels || double(buffer->sampleRate()) != audio_->sampleRate)
+        return writer->fail("the sound's rate or channels differ from the input's settings");
+    return writer->appendSound(*buffer);
+}
+
+bool AVAssetWriterInput::appendPicture(const CVPixelBuffer& picture, CMTime time) {
+    auto writer = writer_.lock();
+    if (!writer || !video_ || !isReadyForMoreMediaData()) return false;
+    return writer->appendPicture(picture, time);
+}
+
+void AVAssetWriterInput::markAsFinished() {
+    finished_ = true;
+}
+
+void AVAssetWriterInput::requestMediaDataWhenReadyOnQueue(std::shared_ptr<DispatchQueue> queue,
+                                                          std::function<void()> block) {
+    if (!queue || !block) return;
+    queue_ = std::move(queue);
+    block_ = std::move(block);
+    queue_->async([self = shared_from_this()] { self->pump(); });
+}
+
+void AVAssetWriterInput::pump() {
+    if (!isReadyForMoreMediaData()) {
+        // Done: the block and what it holds go now; the queue is let go off its own thread.
+        block_ = nullptr;
+        DispatchQueue::global().async([queue = std::move(queue_)] {});
+        return;
+    }
+    block_();
+    queue_->async([self = shared_from_this()] { self->pump(); });
+}
+
+std::shared_ptr<AVAssetWriterInputPixelBufferAdaptor>
+AVAssetWriterInputPixelBufferAdaptor::assetWriterInputPixelBufferAdaptorWithAssetWriterInput(
+    std::shared_ptr<AVAssetWriterInput> input) {
+    auto adaptor = std::make_shared<AVAssetWriterInputPixelBufferAdaptor>();
+    adaptor->input_ = std::move(input);
+    return adaptor;
+}
+
+bool AVAssetWriterInputPixelBufferAdaptor::appendPixelBuffer(
+    const std::shared_ptr<CVPixelBuffer>& pixelBuffer, CMTime presentationTime) {
+    if (!input_ || !pixelBuffer) return false;
+    return input_->appendPicture(*pixelBuffer, presentationTime);
+}
+
+AVAssetWriter::~AVAssetWriter() = default;
+
+std::shared_ptr<AVAssetWriter> AVAssetWriter::assetWriterWithURL(const std::string& url,
+                                                                 const std::string& fileType,
+                                                                 std::optional<AVError>* error) {
+    auto refuse = [&](int code, std::string why) -> std::shared_ptr<AVAssetWriter> {
+        if (error) *error = AVError{code, std::move(why)};
+        return nullptr;
+    };
+    if (fileType != AVFileTypeMPEG4 && fileType != AVFileTypeWAVE)
+        return refuse(AVErrorUnknown, "The file type \"" + fileType + "\" cannot be written");
+    std::string path = AVFilePathFromURL(url);
+    std::error_code ec;
+    std::filesystem::path file(path);
+    if (path.empty() || std::filesystem::exists(file, ec))
+        return refuse(AVErrorFileAlreadyExists, "A file already exists at \"" + path + "\"");
+    auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    if (!std::filesystem::is_directory(folder, ec))
+        return refuse(AVErrorUnknown, "No folder for \"" + path + "\"");
+    auto writer = std::shared_ptr<AVAssetWriter>(new AVAssetWriter());
+    writer->url_ = url;
+    writer->path_ = path;
+    writer->fileType_ = fileType;
+    return writer;
+}
+
+std::optional<AVError> AVAssetWriter::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+bool AVAssetWriter::canAddInput(const std::shared_ptr<AVAssetWriterInput>& input) const {
+    if (!input || status() != AVAssetWriterStatus::Unknown || !inputs_.empty() || !input->writer_.expired())
+        return false;
+    if (fileType_ == AVFileTypeMPEG4) {
+        const auto& v = input->video_;
+        return input->mediaType() == AVMediaTypeVideo && v && v->codec == AVVideoCodecTypeH264 &&
+               v->width > 0 && v->height > 0 && v->width <= 8192 && v->height <= 8192;
+    }
+    const auto& a = input->audio_;
+    if (input->mediaType() != AVMediaTypeAudio || !a) return false;
+    bool layoutFits = !a->channelLayout || (a->numberOfChannels == 2 && a->channelLayout->mChannelLayoutTag ==
+                                                                            kAudioChannelLayoutTag_Stereo);
+    return a->formatID == kAudioFormatLinearPCM && a->bitDepth == 16 && !a->isFloat && !a->isBigEndian &&
+           !a->nonInterleaved && (a->numberOfChannels == 1 || a->numberOfChannels == 2) && layoutFits &&
+           a->sampleRate >= 8000 && a->sampleRate <= 192000 && a->sampleRate == std::floor(a->sampleRate);
+}
+
+void AVAssetWriter::addInput(std::shared_ptr<AVAssetWriterInput> input) {
+    if (!canAddInput(input)) {
+        TLOG_ERROR("AVAssetWriter: an input that cannot be added is left out");
+        return;
+    }
+    input->writer_ = weak_from_this();
+    inputs_.push_back(std::move(input));
+}
+
+bool AVAssetWriter::fail(std::string reason) {
+    std::lock_guard lock(mutex_);
+    if (status_ == AVAssetWriterStatus::Failed) return false;
+    TLOG_ERROR("AVAssetWriter: {} ({})", reason.c_str(), path_.c_str());
+    error_ = AVError{AVErrorUnknown, std::move(reason)};
+    status_ = AVAssetWriterStatus::Failed;
+    movie_.reset(); // drops its temporary
+    pcm_.clear();
+    return false;
+}
+
+bool AVAssetWriter::startWriting() {
+    if (status() != AVAssetWriterStatus::Unknown) return false;
+    if (inputs_.empty()) return fail("no input to write");
+    const auto& input = *inputs_.front();
+    if (input.video_) {
+        MovieWriter::Settings settings;
+        settings.container = "mp4";
+        settings.width = input.video_->width;
+        settings.height = input.video_->height;
+        settings.sound = false;
+        settings.videoBitRate = int(std::lround(input.video_->averageBitRate));
+        settings.timeScale = kAssetWriterTimeScale;
+        settings.x264Preset = "veryfast";
+        auto movie = std::make_unique<MovieWriter>();
+        std::string reason;
+        if (!movie->open(path_, settings, &reason)) return fail("cannot start the movie: " + reason);
+        std::lock_guard lock(mutex_);
+        movie_ = std::move(movie);
+    }
+    status_ = AVAssetWriterStatus::Writing;
+    return true;
+}
+
+void AVAssetWriter::startSessionAtSourceTime(CMTime startTime) {
+    std::lock_guard lock(mutex_);
+    sessionStart_ = startTime;
+}
+
+bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
+    std::unique_lock lock(mutex_);
+    if (!movie_ || !CMTIME_IS_NUMERIC(sessionStart_) || !CMTIME_IS_NUMERIC(time)) {
+        lock.unlock();
+        return fail("a picture before the session's start time was set");
+    }
+    const auto& v = *inputs_.front()->video_;
+    if (picture.pixelFormatType() != kCVPixelFormatType_420YpCbCr8BiPlanarFullRange) {
+        lock.unlock();
+        return fail("a picture in another format than '420f'");
+    }
+    if (picture.width() != v.width || picture.height() != v.height) {
+        lock.unlock();
+        return fail("a picture of another size than the input's");
+    }
+    CMTime offset = CMTimeConvertScale(CMTimeSubtract(time, sessionStart_), kAssetWriterTimeScale);
+    if (offset.value < 0 || offset.value <= lastPictureTime_) {
+        lock.unlock();
+        return fail("a picture out of time order");
+    }
+    lastPictureTime_ = offset.value;
+    bool ok =
+        movie_->addNV12Picture(picture.baseAddressOfPlane(0), picture.bytesPerRowOfPlane(0),
+                               picture.baseAddressOfPlane(1), picture.bytesPerRowOfPlane(1), offset.value);
+    lock.unlock();
+    return ok || fail("the picture could not be encoded");
+}
+
+bool AVAssetWriter::appendSound(const CMSampleBuffer& buffer) {
+    std::lock_guard lock(mutex_);
+    const auto& samples = buffer.soundSamples();
+    // Grown by the vector's own doubling: reserving each buffer's exact size copied the whole sound at every
+    // append.
+    const std::size_t start = pcm_.size();
+    pcm_.resize(start + samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm_[start + i] = std::int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return true;
+}
+
+bool AVAssetWriter::finishFile() {
+    std::unique_lock lock(mutex_);
+    if (movie_) {
+        std::string reason;
+        bool ok = movie_->finish(&reason);
+        movie_.reset();
+        lock.unlock();
+        return ok || fail("cannot finish the movie: " + reason);
+    }
+    const auto& a = *inputs_.front()->audio_;
+    bool written = writeWaveFile(path_, pcm_, a.numberOfChannels, int(a.sampleRate));
+    pcm_.clear();
+    pcm_.shrink_to_fit();
+    lock.unlock();
+    return written || fail("cannot write the sound file");
+}
+
+void AVAssetWriter::finishWritingWithCompletionHandler(std::function<void()> handler) {
+    if (status() == AVAssetWriterStatus::Writing) {
+        for (const auto& input : inputs_)
+            input->markAsFinished();
+        if (finishFile()) status_ = AVAssetWriterStatus::Completed;
+    } else if (status() != AVAssetWriterStatus::Failed) {
+        fail("finished before writing started");
+    }
+    if (handler) DispatchQueue::global().async(std::move(handler));
+}
+
+void AVAssetWriter::cancelWriting() {
+    std::lock_guard lock(mutex_);
+    if (status_ != AVAssetWriterStatus::Writing) return;
+    movie_.reset();
+    pcm_.clear();
+    status_ = AVAssetWriterStatus::Cancelled;
+}

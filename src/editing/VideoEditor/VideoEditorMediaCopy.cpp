@@ -1,0 +1,189 @@
+// The video editor's two operations that read decoded media and write it again: the reversal and the WAV
+// conversion.
+
+#include "editing/VideoEditor/VideoEditor.h"
+
+#include "foundation/FolderUtility.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/media/AVAssetReader.h"
+#include "platform/media/AVAssetWriter.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace {
+
+// How long the reversal waits before asking a busy writer input again.
+constexpr auto kReverseInputWait = std::chrono::milliseconds(100);
+
+std::string avErrorText(const std::optional<AVError>& error) {
+    return error ? error->localizedDescription + " (" + std::to_string(error->code) + ")" : "unknown error";
+}
+
+} // namespace
+
+std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
+                                                            const std::string& outputURL) {
+    std::optional<AVError> error;
+    auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
+    auto videoTracks = asset ? asset->tracksWithMediaType(AVMediaTypeVideo) : decltype(asset->tracks()){};
+    if (!reader || videoTracks.empty()) {
+        TLOG_ERROR("VideoEditor: nothing to reverse: the source has no video track");
+        return nullptr;
+    }
+    auto track = videoTracks.back();
+    auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+        track, {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange}});
+    if (!reader->canAddOutput(output)) {
+        TLOG_ERROR("VideoEditor: the video track cannot be read for reversing");
+        return nullptr;
+    }
+    reader->addOutput(output);
+    reader->startReading();
+    std::vector<std::shared_ptr<CMSampleBuffer>> samples;
+    while (auto sample = output->copyNextSampleBuffer())
+        samples.push_back(std::move(sample));
+    reader->cancelReading();
+    if (samples.empty()) {
+        TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
+        return nullptr;
+    }
+
+    auto writer = AVAssetWriter::assetWriterWithURL(outputURL, AVFileTypeMPEG4, &error);
+    if (!writer) {
+        TLOG_ERROR("VideoEditor: cannot write the reversed video to \"{}\": {}", outputURL, avErrorText(error));
+        return nullptr;
+    }
+    AVVideoOutputSettings settings;
+    settings.width = int(track->naturalSize().width);
+    settings.height = int(track->naturalSize().height);
+    settings.averageBitRate = track->estimatedDataRate();
+    auto formats = track->formatDescriptions();
+    auto input = AVAssetWriterInput::assetWriterInputWithMediaType(
+        AVMediaTypeVideo, settings, formats.empty() ? std::nullopt : std::optional(formats.back()));
+    input->setExpectsMediaDataInRealTime(false);
+    auto adaptor = AVAssetWriterInputPixelBufferAdaptor::assetWriterInputPixelBufferAdaptorWithAssetWriterInput(input);
+    if (!writer->canAddInput(input)) {
+        TLOG_ERROR("VideoEditor: cannot write a video of {}x{}", settings.width, settings.height);
+        return nullptr;
+    }
+    writer->addInput(input);
+    if (!writer->startWriting()) {
+        TLOG_ERROR("VideoEditor: the reversed video cannot be started: {}", avErrorText(writer->error()));
+        return nullptr;
+    }
+    writer->startSessionAtSourceTime(samples.front()->presentationTimeStamp());
+
+    std::size_t n = samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        CMTime presentationTime = samples[i]->presentationTimeStamp();
+        const auto& image = samples[n - 1 - i]->imageBuffer();
+        while (!input->isReadyForMoreMediaData() && writer->status() == AVAssetWriterStatus::Writing)
+            std::this_thread::sleep_for(kReverseInputWait);
+        if (!adaptor->appendPixelBuffer(image, presentationTime)) break;
+    }
+    samples.clear();
+
+    // The asset is handed back only once the file is whole: before that it could not be read.
+    std::promise<void> finished;
+    writer->finishWritingWithCompletionHandler([&finished] { finished.set_value(); });
+    finished.get_future().wait();
+    if (writer->status() != AVAssetWriterStatus::Completed) {
+        TLOG_ERROR("VideoEditor: the reversed video was not written: {}", avErrorText(writer->error()));
+        return nullptr;
+    }
+    return AVURLAsset::URLAssetWithURL(outputURL);
+}
+
+void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, CallBack callBack) {
+    // Failures call back too, on a worker as a finished conversion does, never before this returns.
+    auto callBackWithout = [&callBack] {
+        if (callBack) DispatchQueue::global().async([callBack] { callBack(""); });
+    };
+    auto asset = AVURLAsset::URLAssetWithURL(url);
+    std::optional<AVError> error;
+    auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
+    if (!reader) {
+        TLOG_ERROR("error: {}", avErrorText(error));
+        return callBackWithout();
+    }
+    auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(asset->tracks());
+    if (!reader->canAddOutput(output)) {
+        TLOG_ERROR("can't add reder output...die!");
+        return callBackWithout();
+    }
+    reader->addOutput(output);
+
+    // The data folder may not have been made yet on a fresh install.
+    std::string folder = FolderUtility::applicationTavikDataDirectory();
+    FolderUtility::initFolder(folder);
+    std::string path = FileSystem::joinPath(folder, kWavFileName);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    auto writer = AVAssetWriter::assetWriterWithURL(path, AVFileTypeWAVE, &error);
+    if (!writer) {
+        TLOG_ERROR("error: {}", avErrorText(error));
+        return callBackWithout();
+    }
+    AVAudioOutputSettings settings;
+    settings.formatID = kAudioFormatLinearPCM;
+    settings.sampleRate = 44100.0;
+    settings.numberOfChannels = 2;
+    AudioChannelLayout layout;
+    layout.mChannelLayoutTag = kAudioChannelLayoutTag_Stereo;
+    settings.channelLayout = layout;
+    settings.bitDepth = 16;
+    settings.nonInterleaved = false;
+    settings.isFloat = false;
+    settings.isBigEndian = false;
+    auto input = AVAssetWriterInput::assetWriterInputWithMediaType(AVMediaTypeAudio, settings);
+    if (!writer->canAddInput(input)) {
+        TLOG_ERROR("VideoEditor: the WAV writer refuses its sound settings");
+        return callBackWithout();
+    }
+    input->setExpectsMediaDataInRealTime(false);
+    writer->addInput(input);
+    writer->startWriting();
+    if (!reader->startReading()) {
+        writer->cancelWriting();
+        return callBackWithout();
+    }
+    auto tracks = asset->tracks();
+    writer->startSessionAtSourceTime(CMTimeMake(0, tracks.front()->timeRange().duration.timescale));
+
+    auto queue = DispatchQueue::create("mediaInputQueue");
+    input->requestMediaDataWhenReadyOnQueue(queue, [reader, output, writer, input, callBack, path] {
+        bool ended = false;
+        while (!ended && input->isReadyForMoreMediaData()) {
+            auto buffer = output->copyNextSampleBuffer();
+            if (buffer) {
+                input->appendSampleBuffer(buffer);
+                continue;
+            }
+            ended = true;
+            input->markAsFinished();
+            reader->cancelReading();
+            writer->finishWritingWithCompletionHandler([reader, writer, callBack, path] {
+                reader->cancelReading();
+                bool written = writer->status() == AVAssetWriterStatus::Completed;
+                if (!written)
+                    TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", path, avErrorText(writer->error()));
+                if (callBack) callBack(written ? path : "");
+            });
+            reader->cancelReading();
+        }
+        // A failed writer stops asking for data: finish it anyway so the callback comes.
+        if (!ended && writer->status() == AVAssetWriterStatus::Failed) {
+            input->markAsFinished();
+            reader->cancelReading();
+            writer->finishWritingWithCompletionHandler([writer, callBack, path] {
+                TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", path, avErrorText(writer->error()));
+                if (callBack) callBack("");
+            });
+        }
+    });
+}

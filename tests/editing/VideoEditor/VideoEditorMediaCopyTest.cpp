@@ -1,0 +1,239 @@
+// The reversal and the WAV conversion for real: clips written by the test are reversed and converted, then
+// read back (and by ffprobe) for their pictures, times, size, rate and samples.
+
+#include "editing/VideoEditor/VideoEditor.h"
+
+#include "editing/VideoEditor/VideoTestSupport.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "support/LogCapture.h"
+#include "support/MovieClips.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+using movieclips::kClipColours;
+using movieclips::RGB;
+using videotest::colourAt;
+using videotest::expectColour;
+using videotest::probe;
+
+std::string copyTestPath(const std::string& name) {
+    return FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+}
+
+std::string writeTestClip(const std::string& name, const movieclips::ClipSpec& spec) {
+    std::string path = copyTestPath(name);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(movieclips::writeClip(path, spec)) << path;
+    return path;
+}
+
+// Five frames a second apart, each in its own colour.
+movieclips::ClipSpec fiveFrames(int videoTracks = 1) {
+    movieclips::ClipSpec spec;
+    spec.width = 96;
+    spec.height = 64;
+    spec.seconds = 5;
+    spec.frameRate = 1;
+    spec.videoTracks = videoTracks;
+    return spec;
+}
+
+RGB inverse(RGB c) {
+    return {255 - c.r, 255 - c.g, 255 - c.b};
+}
+
+TEST(VideoEditorReverse, PicturesRunBackwardsOverTheSameTimes) {
+    struct Case {
+        const char* name;
+        int videoTracks;
+        bool lastIsInverse; // the clip writer paints a second track in the opposite colours
+    };
+    for (const Case& c : {Case{"one track", 1, false}, Case{"two tracks: the last is reversed", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        std::string source = writeTestClip("reverse-source.mov", fiveFrames(c.videoTracks));
+        std::string output = copyTestPath("reversed.mp4");
+        std::filesystem::remove(output);
+
+        auto reversed = VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(source), output);
+
+        ASSERT_TRUE(reversed);
+        // Whole when handed back: readable at once, with every frame.
+        auto* file = dynamic_cast<AVURLAsset*>(reversed.get());
+        ASSERT_TRUE(file && file->isReadable());
+        auto video = reversed->tracksWithMediaType(AVMediaTypeVideo);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_TRUE(reversed->tracksWithMediaType(AVMediaTypeAudio).empty());
+        EXPECT_TRUE(CGAffineTransformIsIdentity(video[0]->preferredTransform()));
+        for (int i = 0; i < 5; ++i) {
+            RGB expected = kClipColours[std::size_t(4 - i)];
+            expectColour(colourAt(output, i + 0.5), c.lastIsInverse ? inverse(expected) : expected,
+                         "frame at " + std::to_string(i) + " s");
+        }
+    }
+}
+
+TEST(VideoEditorReverse, WritesH264InMPEG4AtTheSourceSizeAndRate) {
+    movieclips::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.seconds = 4;
+    spec.quality = 23;
+    std::string source = writeTestClip("reverse-rate.mov", spec);
+    std::string output = copyTestPath("reversed-rate.mp4");
+    std::filesystem::remove(output);
+    auto asset = AVURLAsset::URLAssetWithURL(source);
+    float sourceRate = asset->tracksWithMediaType(AVMediaTypeVideo).front()->estimatedDataRate();
+    ASSERT_GT(sourceRate, 0);
+
+    ASSERT_TRUE(VideoEditor::assetByReversingAsset(asset, output));
+
+    auto info = probe(output);
+    ASSERT_TRUE(info.is_object());
+    EXPECT_NE(info["format"]["format_name"].get<std::string>().find("mp4"), std::string::npos);
+    ASSERT_EQ(info["streams"].size(), 1u);
+    const auto& stream = info["streams"][0];
+    EXPECT_EQ(stream["codec_name"], "h264");
+    EXPECT_EQ(stream["width"], 320);
+    EXPECT_EQ(stream["height"], 240);
+    double rate = std::stod(stream["bit_rate"].get<std::string>());
+    EXPECT_NEAR(rate, sourceRate, 0.2 * sourceRate);
+}
+
+TEST(VideoEditorReverse, RefusesWhatItCannotReverse) {
+    movieclips::ClipSpec soundOnly = fiveFrames();
+    soundOnly.videoTracks = 0;
+    std::string noVideo = writeTestClip("reverse-no-video.mov", soundOnly);
+    std::string good = writeTestClip("reverse-good.mov", fiveFrames());
+    std::string taken = copyTestPath("reverse-taken.mp4");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(taken, std::string("already here")));
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string output;
+    };
+    for (const Case& c : {Case{"no video track", noVideo, copyTestPath("r1.mp4")},
+                          Case{"no such file", copyTestPath("missing.mov"), copyTestPath("r2.mp4")},
+                          Case{"output taken", good, taken},
+                          Case{"no output folder", good, copyTestPath("no-folder/r3.mp4")}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        EXPECT_EQ(VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(c.source), c.output), nullptr);
+        EXPECT_GE(log.count("", LogFlagError), 1);
+    }
+    EXPECT_EQ(FileSystem::readFile(taken)->size(), std::string("already here").size());
+}
+
+// What one conversion's callback saw.
+struct Converted {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool onMain = true;
+    std::string url;
+};
+
+std::shared_ptr<Converted> convert(const std::string& input) {
+    auto answer = std::make_shared<Converted>();
+    VideoEditor::convertAudioFileTypeToWavWithFile(input, [answer](const std::string& url) {
+        std::lock_guard lock(answer->mutex);
+        ++answer->calls;
+        answer->onMain = DispatchQueue::isMainThread();
+        answer->url = url;
+        answer->changed.notify_all();
+    });
+    std::unique_lock lock(answer->mutex);
+    answer->changed.wait_for(lock, std::chrono::seconds(120), [&] { return answer->calls > 0; });
+    return answer;
+}
+
+// A mono 48 kHz AAC file of a tone, made by the ffmpeg tool.
+std::string monoAAC(const std::string& name, double seconds) {
+    std::string path = copyTestPath(name);
+    std::filesystem::remove(path);
+    std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+                          std::to_string(seconds) + " -ac 1 -c:a aac '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return path;
+}
+
+std::uint32_t le(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
+    return value;
+}
+
+TEST(VideoEditorWavConversion, MonoAACBecomesStereo44kWithSamplesAtByte46) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    for (double seconds : {1.5, 0.75}) { // the second conversion replaces the first file
+        SCOPED_TRACE(seconds);
+        auto answer = convert(monoAAC("tone.m4a", seconds));
+        ASSERT_EQ(answer->calls, 1);
+        EXPECT_FALSE(answer->onMain);
+        EXPECT_EQ(answer->url, wav);
+
+        auto bytes = FileSystem::readFile(wav);
+        ASSERT_TRUE(bytes);
+        std::string file(bytes->begin(), bytes->end());
+        ASSERT_GE(file.size(), 46u);
+        EXPECT_EQ(file.substr(0, 4), "RIFF");
+        EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(le(file, 16, 4), 18u);      // the "fmt " block with its zero extension size
+        EXPECT_EQ(le(file, 20, 2), 1u);       // linear PCM
+        EXPECT_EQ(le(file, 22, 2), 2u);       // channels
+        EXPECT_EQ(le(file, 24, 4), 44100u);   // rate
+        EXPECT_EQ(le(file, 34, 2), 16u);      // bits
+        EXPECT_EQ(le(file, 36, 2), 0u);
+        EXPECT_EQ(file.substr(38, 4), "data");
+        EXPECT_EQ(le(file, 42, 4), file.size() - 46);
+        double duration = double(file.size() - 46) / (44100 * 4);
+        EXPECT_NEAR(duration, seconds, 0.010);
+        // The tone is there, in both channels alike.
+        double level = 0;
+        for (std::size_t at = 46 + 44100; at + 4 <= file.size(); at += 4) {
+            auto left = std::int16_t(le(file, at, 2));
+            EXPECT_EQ(left, std::int16_t(le(file, at + 2, 2)));
+            level = std::max(level, std::abs(double(left)));
+        }
+        EXPECT_GT(level, 3000);
+        auto info = probe(wav);
+        ASSERT_TRUE(info.is_object());
+        EXPECT_EQ(info["streams"][0]["codec_name"], "pcm_s16le");
+    }
+}
+
+TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
+    std::string movie = writeTestClip("convert-movie.mov", fiveFrames());
+    std::string notMedia = copyTestPath("not-media.m4a");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(notMedia, std::string("no sound in here")));
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* log;
+    };
+    for (const Case& c : {Case{"a movie", movie, "can't add reder output...die!"},
+                          Case{"not a sound file", notMedia, "error: "},
+                          Case{"no such file", copyTestPath("missing.m4a"), "error: "}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        auto answer = convert(c.input);
+        EXPECT_EQ(answer->calls, 1);
+        EXPECT_FALSE(answer->onMain);
+        EXPECT_EQ(answer->url, "");
+        EXPECT_TRUE(log.contains(c.log, LogFlagError));
+    }
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The filter effect: a movie with fine detail goes through the image filter graph into effectMovie.MOV, and
+// the written pictures are compared with the source's.
+
+#include "editing/VideoEffect/VideoEffect.h"
+
+#include "editing/VideoEditor/VideoTestSupport.h"
+#include "foundation/FolderUtility.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/imagefilter/FilterContext.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/ui/UIView.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+constexpr int kDetailWidth = 96;
+constexpr int kDetailHeight = 64;
+
+// Half a second of stripes two pixels wide over a gradient, with a tone: pixellation cannot leave it alone.
+std::string detailClip(const std::string& name, bool sound) {
+    std::string path = FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+    std::filesystem::remove(path);
+    MovieWriter::Settings settings;
+    settings.width = kDetailWidth;
+    settings.height = kDetailHeight;
+    settings.sound = sound;
+    settings.x264Preset = "ultrafast";
+    MovieWriter writer;
+    if (!writer.open(path, settings)) return "";
+    if (sound) {
+        std::vector<float> tone(44100 / 2 * 2);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.4f * float(std::sin(2 * 3.14159265 * 440 * double(i / 2) / 44100));
+        if (!writer.addSound(tone)) return "";
+    }
+    std::vector<std::uint8_t> bgra(std::size_t(kDetailWidth) * kDetailHeight * 4);
+    for (int frame = 0; frame < 15; ++frame) {
+        for (int y = 0; y < kDetailHeight; ++y)
+            for (int x = 0; x < kDetailWidth; ++x) {
+                std::uint8_t* p = bgra.data() + (std::size_t(y) * kDetailWidth + std::size_t(x)) * 4;
+                bool stripe = (x / 2) % 2 == 0;
+                p[0] = std::uint8_t(stripe ? 230 : 20);
+                p[1] = std::uint8_t(y * 255 / kDetailHeight);
+                p[2] = std::uint8_t(stripe ? 40 : 220);
+                p[3] = 255;
+            }
+        if (!writer.addPicture(bgra.data(), kDetailWidth * 4)) return "";
+    }
+    return writer.finish() ? path : "";
+}
+
+// The mean difference of two movies' pictures at a time, per channel in 0...255; -1 when either is missing.
+double meanDifference(const std::string& a, const std::string& b, double seconds) {
+    auto first = MovieFrameDecoder::open(a, -1);
+    auto second = MovieFrameDecoder::open(b, -1);
+    const auto* p = first ? first->pictureAtTime(seconds) : nullptr;
+    const auto* q = second ? second->pictureAtTime(seconds) : nullptr;
+    if (!p || !q || p->width != q->width || p->height != q->height) return -1;
+    double sum = 0;
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width * 4; ++x)
+            if (x % 4 != 3)
+                sum += std::abs(int(p->pixels[std::size_t(y) * std::size_t(p->stride) + std::size_t(x)]) -
+                                int(q->pixels[std::size_t(y) * std::size_t(q->stride) + std::size_t(x)]));
+    return sum / (double(p->width) * p->height * 3);
+}
+
+class VideoFilterEffect : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
+        RunLoop::main().resetForTesting();
+        RunLoop::main().useManualClock();
+        host_ = std::make_shared<UIView>();
+        host_->setFrame({0, 0, 320, 240});
+    }
+    void TearDown() override { RunLoop::main().resetForTesting(); }
+
+    struct Result {
+        int calls = 0;
+        bool onMain = false;
+        std::string url;
+    };
+
+    // Runs the effect to its callback, turning the main queue as the app's run loop would.
+    Result run(long type, const std::string& source) {
+        Result result;
+        VideoEffect::videoAddFilterEffect(type, AVURLAsset::URLAssetWithURL(source), host_,
+                                          [&result](const std::string& url) {
+                                              ++result.calls;
+                                              result.onMain = DispatchQueue::isMainThread();
+                                              result.url = url;
+                                          });
+        EXPECT_EQ(result.calls, 0) << "the effect returns before it calls back";
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (result.calls == 0 && std::chrono::steady_clock::now() < limit)
+            RunLoop::main().runPending();
+        RunLoop::main().runPending();
+        return result;
+    }
+
+    // The written movie, copied aside so that the next effect can replace it.
+    std::string keep(const Result& result, const std::string& name) {
+        std::string path = FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+        std::filesystem::remove(path);
+        std::filesystem::copy_file(result.url, path);
+        return path;
+    }
+
+    std::shared_ptr<UIView> host_;
+};
+
+TEST_F(VideoFilterEffect, TypesPixellateOrPassThroughIntoEffectMovie) {
+    std::string source = detailClip("filter-detail.mov", true);
+    ASSERT_FALSE(source.empty());
+    std::string expected =
+        FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "effectMovie.MOV");
+    std::map<long, std::string> written;
+    for (long type : {0L, 1L, 2L, 5L}) {
+        SCOPED_TRACE(type);
+        Result result = run(type, source);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_TRUE(result.onMain);
+        ASSERT_EQ(result.url, expected);
+        written[type] = keep(result, "effect-" + std::to_string(type) + ".mov");
+    }
+    // The movie keeps the source's size, its frames and its sound.
+    auto info = videotest::probe(written[0]);
+    ASSERT_TRUE(info.contains("streams"));
+    int pictures = 0, sounds = 0;
+    for (const auto& stream : info["streams"]) {
+        if (stream["codec_type"] == "video") {
+            ++pictures;
+            EXPECT_EQ(stream["width"], kDetailWidth);
+            EXPECT_EQ(stream["height"], kDetailHeight);
+            EXPECT_EQ(stream["nb_frames"], "15");
+        }
+        if (stream["codec_type"] == "audio") ++sounds;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(sounds, 1);
+
+    EXPECT_LT(meanDifference(written[0], written[1], 0.2), 0.5) << "types 0 and 1 are the same pixellation";
+    EXPECT_GT(meanDifference(written[0], written[2], 0.2), 8) << "type 2 is the polar pixellation";
+    EXPECT_GT(meanDifference(written[0], source, 0.2), 8) << "pixellation blurs the stripes";
+    double through = meanDifference(written[5], source, 0.2);
+    EXPECT_GE(through, 0);
+    EXPECT_LT(through, 4) << "other types leave the pictures as they are";
+    // The preview views stay in the host.
+    EXPECT_EQ(host_->subviews().size(), 4u);
+}
+
+TEST_F(VideoFilterEffect, WhatCannotBeFilteredCallsBackWithoutURL) {
+    movieclips::ClipSpec spec;
+    spec.videoTracks = 0;
+    std::string soundOnly = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-sound-only.mov");
+    ASSERT_TRUE(movieclips::writeClip(soundOnly, spec));
+    std::string missing = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-missing.mov");
+    for (const std::string& source : {soundOnly, missing}) {
+        SCOPED_TRACE(source);
+        Result result = run(0, source);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_TRUE(result.onMain);
+        EXPECT_EQ(result.url, "");
+        EXPECT_FALSE(std::filesystem::exists(
+            FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "effectMovie.MOV")));
+    }
+}
+
+} // namespace
