@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -38,6 +39,10 @@ std::shared_ptr<GLPaintView> makeBenchCanvas(const benchmark::State& state) {
     canvas->setBrushShape(1);
     canvas->setBrushWidth(128);
     canvas->setBrushColor(UIColor(0.9, 0.1, 0.1, 1));
+    // In a window, as a painted canvas is: it presents after every stroke.
+    static std::shared_ptr<UIWindow> window;
+    window = UIWindow::create(kBrushBenchFrame);
+    window->addSubview(canvas);
     canvas->layoutSubviews();
     if (!canvas->isInitialized() || canvas->backingWidth() != 1242) return nullptr;
     return canvas;
@@ -64,7 +69,13 @@ void BM_LiveSegmentsPresented(benchmark::State& state) {
     // Segments: the time of one is half an iteration's.
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_LiveSegmentsPresented)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LiveSegmentsPresented)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
@@ -80,7 +91,13 @@ void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     for (auto _ : state)
         canvas->playback();
 }
-BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 void BM_ImageRepresentation(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
@@ -92,7 +109,13 @@ void BM_ImageRepresentation(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas->imageRepresentation());
 }
-BENCHMARK(BM_ImageRepresentation)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ImageRepresentation)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 } // namespace
 
