@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -38,6 +39,10 @@ std::shared_ptr<GLPaintView> makeBenchCanvas(const benchmark::State& state) {
     canvas->setBrushShape(1);
     canvas->setBrushWidth(128);
     canvas->setBrushColor(UIColor(0.9, 0.1, 0.1, 1));
+    // In a window, as a painted canvas is: it presents after every stroke.
+    static std::shared_ptr<UIWindow> window;
+    window = UIWindow::create(kBrushBenchFrame);
+    window->addSubview(canvas);
     canvas->layoutSubviews();
     if (!canvas->isInitialized() || canvas->backingWidth() != 1242) return nullptr;
     return canvas;

@@ -6,6 +6,7 @@
 #include "CompositorKitScreen.h"
 #include "CropKitScreen.h"
 #include "DecorateKitScreen.h"
+#include "EffectsKitScreen.h"
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
@@ -14,6 +15,7 @@
 #include "InputBarKitScreen.h"
 #include "PaintKitScreen.h"
 #include "ShareKitScreen.h"
+#include "SplashKitScreen.h"
 #include "StickerEraseKitScreen.h"
 #include "StickerKitScreen.h"
 #include "VideoKitScreen.h"
@@ -28,6 +30,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"flow", "Paged flow view", FlowKitScreen::make},
         {"paint", "Colour painting canvas",
          [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
+        {"splash", "Colour splash", SplashKitScreen::make},
+        {"effects", "Effects", EffectsKitScreen::make},
         {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
         {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
         {"filters", "Filters", FiltersKitScreen::make},

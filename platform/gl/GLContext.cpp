@@ -186,6 +186,11 @@ GLContext::~GLContext() {
 }
 
 bool GLContext::makeCurrent() {
+    // Already current: Mesa would flush the pending drawing on every repeated call, and the canvases make
+    // their context current before each pass.
+    if (eglGetCurrentContext() == impl_->context && eglGetCurrentSurface(EGL_DRAW) == impl_->surface &&
+        eglGetCurrentSurface(EGL_READ) == impl_->surface)
+        return true;
     if (!eglMakeCurrent(impl_->display, impl_->surface, impl_->surface, impl_->context)) {
         TLOG_ERROR("Cannot make the OpenGL ES context current: {}", eglErrorName(eglGetError()));
         return false;
