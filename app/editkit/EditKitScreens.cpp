@@ -9,6 +9,7 @@
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
+#include "HairKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
@@ -29,6 +30,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
          [](const std::vector<std::string>& args) { return makePaintKitScreen(args); }},
         {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
         {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
+        {"hair", "Hair colour", HairKitScreen::make},
         {"filters", "Filters", FiltersKitScreen::make},
         {"blends", "Blends", BlendsKitScreen::make},
         {"imagetools", "Image tools", ImageToolsKitScreen::make},
