@@ -1,5 +1,6 @@
 #include "CompositorKitScreen.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "EditKitSample.h"
@@ -66,9 +67,11 @@ void CompositorKitScreen::viewDidLoad() {
     turned->setImage(UIImagePSResize::reverseImage(photo));
     records_ = {inMemory, fromFile, turned};
 
-    const CGFloat width = bounds.size.width - 32;
-    const CGFloat height = width * kCompositorKitCanvas.height / kCompositorKitCanvas.width;
-    result_ = UIImageView::create(CGRectMake(16, 72, width, height));
+    // The canvas fitted between the top bar and the button below it, on every device class.
+    const CGFloat ratio = kCompositorKitCanvas.height / kCompositorKitCanvas.width;
+    const CGFloat height = std::min((bounds.size.width - 32) * ratio, bounds.size.height - 72 - 56);
+    const CGFloat width = height / ratio;
+    result_ = UIImageView::create(CGRectMake((bounds.size.width - width) / 2, 72, width, height));
     view()->addSubview(result_);
 
     auto again = UIButton::buttonWithType(UIButtonType::System);

@@ -1,9 +1,10 @@
 // `editkit` as the program runs it: its own delegate launched headless, the list of screens, and every screen
-// of the table opened directly, each showing without an error.
+// of the table opened directly on each device class, each showing without an error and fitting the screen.
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "AppBackKey.h"
 #include "EditKitListViewController.h"
@@ -11,6 +12,7 @@
 #include "EditKitTestSupport.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
+#include "support/ScreenLayoutChecks.h"
 
 namespace {
 
@@ -59,27 +61,47 @@ TEST_F(EditKitTest, TheWindowTitleIsTheProgramsWhenTheBundleNamesNone) {
     EXPECT_FALSE(Host::windowTitle(EditKitAppDelegate::hostApp()).empty());
 }
 
-class EditKitScreenTest : public EditKitTest, public ::testing::WithParamInterface<std::string> {};
+// Each screen on each device class, checked as a user sees it: buttons and labels inside the screen, no two
+// buttons over each other, no text cut off.
+struct ScreenCase {
+    std::string screen;
+    const char* device;
+    CGSize points;
+};
 
-TEST_P(EditKitScreenTest, OpensDirectlyOverTheSamplePhotoWithoutAnError) {
-    if (!launch(GetParam())) GTEST_SKIP() << "no OpenGL ES";
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.screen << " on " << c.device;
+}
+
+class EditKitScreenTest : public EditKitTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(EditKitScreenTest, OpensDirectlyOverTheSamplePhotoWithoutAnErrorAndFitsTheScreen) {
+    const ScreenCase& c = GetParam();
+    if (!launch(c.screen, c.device)) GTEST_SKIP() << "no OpenGL ES";
     auto screen = shownScreen();
     ASSERT_TRUE(screen);
     EXPECT_FALSE(std::dynamic_pointer_cast<EditKitListViewController>(screen));
-    hostdriving::snapshot(*driver, "editkit-" + GetParam());
+    hostdriving::snapshot(*driver, "editkit-" + c.screen + "-" + c.device);
     EXPECT_EQ(kitErrors(), std::vector<std::string>{});
+
+    screenchecks::Shown shown;
+    screenchecks::collectViews(screen->view(), false, shown);
+    screenchecks::expectFitsScreen(shown, CGRectMake(0, 0, c.points.width, c.points.height));
 }
 
-std::vector<std::string> screenNames() {
-    std::vector<std::string> names;
+std::vector<ScreenCase> screenCases() {
+    static constexpr std::pair<const char*, CGSize> kDevices[] = {
+        {"iphone6plus", {414, 736}}, {"ipad", {768, 1024}}, {"iphone4", {320, 480}}};
+    std::vector<ScreenCase> cases;
     for (const auto& screen : editKitScreens())
-        names.push_back(screen.name);
-    return names;
+        for (const auto& [device, points] : kDevices)
+            cases.push_back({screen.name, device, points});
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, EditKitScreenTest, ::testing::ValuesIn(screenNames()),
+INSTANTIATE_TEST_SUITE_P(EveryScreen, EditKitScreenTest, ::testing::ValuesIn(screenCases()),
                          [](const auto& info) {
-                             std::string name = info.param;
+                             std::string name = info.param.screen + "_" + info.param.device;
                              for (auto& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

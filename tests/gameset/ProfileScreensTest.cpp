@@ -33,7 +33,6 @@
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "platform/core/FileSystem.h"
-#include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKCropNode.h"
@@ -42,10 +41,7 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIAlertView.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
-#include "platform/ui/UIScrollView.h"
+#include "support/ScreenLayoutChecks.h"
 #include "support/TestPaths.h"
 
 namespace profilescreens {
@@ -93,6 +89,7 @@ void ScreenRun::step(double seconds) {
 } // namespace profilescreens
 
 using namespace profilescreens;
+using namespace screenchecks;
 
 namespace {
 
@@ -219,84 +216,6 @@ struct Profile {
 };
 constexpr Profile kProfiles[] = {{"iphone6plus", {414, 736}}, {"ipad", {768, 1024}}, {"iphone4", {320, 480}}};
 constexpr const char* kLanguages[] = {"en", "zh-Hans"};
-
-// Half a point of rounding either way.
-constexpr CGFloat kSlack = 0.5;
-
-bool inside(CGRect inner, CGRect outer) {
-    return CGRectGetMinX(inner) >= CGRectGetMinX(outer) - kSlack &&
-           CGRectGetMinY(inner) >= CGRectGetMinY(outer) - kSlack &&
-           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) + kSlack &&
-           CGRectGetMaxY(inner) <= CGRectGetMaxY(outer) + kSlack;
-}
-
-bool overlap(CGRect a, CGRect b) {
-    const CGRect both = CGRectIntersection(a, b);
-    return !CGRectIsNull(both) && both.size.width > 1 && both.size.height > 1;
-}
-
-std::string describe(CGRect r) {
-    return "(" + std::to_string(int(r.origin.x)) + ", " + std::to_string(int(r.origin.y)) + ", " +
-           std::to_string(int(r.size.width)) + " x " + std::to_string(int(r.size.height)) + ")";
-}
-
-// What a case saw: the places of buttons and labels and the pictures shown, in screen points.
-struct Shown {
-    std::vector<std::pair<std::string, CGRect>> buttons;
-    std::vector<std::pair<std::string, CGRect>> labels;
-    std::vector<std::shared_ptr<UIImage>> images;
-    std::vector<std::string> problems;
-};
-
-bool visible(const UIView& view) {
-    return !view.isHidden() && view.alpha() > 0.01;
-}
-
-void collectViews(const std::shared_ptr<UIView>& view, bool scrolled, Shown& shown) {
-    if (!visible(*view)) return;
-    const CGRect frame = view->convertRectToView(view->bounds(), nullptr);
-    if (auto button = std::dynamic_pointer_cast<UIButton>(view)) {
-        if (!scrolled)
-            shown.buttons.emplace_back(
-                "button \"" + button->titleForState(UIControlStateNormal).value_or("") + "\"", frame);
-        for (auto image : {button->currentImage(), button->currentBackgroundImage()})
-            if (image) shown.images.push_back(image);
-    }
-    if (auto label = std::dynamic_pointer_cast<UILabel>(view); label && !label->text().empty()) {
-        const std::string name = "label \"" + label->text() + "\"";
-        if (!scrolled) shown.labels.emplace_back(name, frame);
-        // The text must fit its frame as the font lays it out: a single line must not be cut short; wrapped
-        // text must not lose a line (half a line of slack: a label centres its text); a label that clips
-        // must hold its text's whole height.
-        NSTextAttributes attributes;
-        attributes.font = label->font();
-        const CGSize bounds = view->bounds().size;
-        const bool oneLine = label->numberOfLines() == 1;
-        const CGSize used = NSStringSizeWithAttributes(label->text(), attributes, oneLine ? 0 : bounds.width);
-        const CGFloat line = NSStringSizeWithAttributes("Ag", attributes).height;
-        const bool cutShort =
-            oneLine && !label->adjustsFontSizeToFitWidth() && used.width > bounds.width + kSlack;
-        const bool lostLine = !oneLine && used.height > bounds.height + line / 2;
-        const bool clipped = view->clipsToBounds() && used.height > bounds.height + kSlack;
-        if (cutShort || lostLine || clipped)
-            shown.problems.push_back(name + " needs " + std::to_string(int(used.width)) + " x " +
-                                     std::to_string(int(used.height)) + " but has " +
-                                     describe(view->bounds()));
-    }
-    if (auto imageView = std::dynamic_pointer_cast<UIImageView>(view); imageView && imageView->image())
-        shown.images.push_back(imageView->image());
-    // What a scroll view holds may lie beyond the screen until scrolled to.
-    const bool inScroll = scrolled || std::dynamic_pointer_cast<UIScrollView>(view) != nullptr;
-    // A sprite view filling its parent hides what lies under it.
-    const auto& subs = view->subviews();
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < subs.size(); ++i)
-        if (std::dynamic_pointer_cast<SKView>(subs[i]) && visible(*subs[i]) &&
-            CGRectContainsRect(subs[i]->frame(), view->bounds()))
-            first = i;
-    for (std::size_t i = first; i < subs.size(); ++i)
-        collectViews(subs[i], inScroll, shown);
-}
 
 void collectNodes(const std::shared_ptr<SKNode>& node, const TavikScene* scene, const SKScene& root,
                   bool scrolled, Shown& shown) {
@@ -469,17 +388,7 @@ TEST_P(ProfileScreensTest, ButtonsAndLabelsFitTheScreenAndChineseShowsNoEnglishA
     if (auto scene = run.shownScene(); scene && top == host)
         collectNodes(scene, dynamic_cast<TavikScene*>(scene.get()), *scene, false, shown);
 
-    for (const auto& [name, frame] : shown.buttons)
-        EXPECT_TRUE(inside(frame, screen)) << name << " at " << describe(frame) << " leaves the screen";
-    for (const auto& [name, frame] : shown.labels)
-        EXPECT_TRUE(inside(frame, screen)) << name << " at " << describe(frame) << " leaves the screen";
-    for (std::size_t i = 0; i < shown.buttons.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.buttons.size(); ++j)
-            EXPECT_FALSE(overlap(shown.buttons[i].second, shown.buttons[j].second))
-                << shown.buttons[i].first << " at " << describe(shown.buttons[i].second) << " and "
-                << shown.buttons[j].first << " at " << describe(shown.buttons[j].second) << " overlap";
-    for (const auto& problem : shown.problems)
-        ADD_FAILURE() << problem;
+    expectFitsScreen(shown, screen);
     if (c.language == "zh-Hans") {
         for (const auto& [file, picture] : englishWordPictures(shown.images))
             for (const auto& image : shown.images)
