@@ -5,6 +5,8 @@
 // program sets LP_NUM_THREADS=8 (the target machine's rasteriser threads) unless it is set.
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <GLES2/gl2.h>
 #include <array>
 #include <cstdio>
@@ -122,16 +124,6 @@ void BM_HairMergePass(benchmark::State& state) {
 }
 BENCHMARK(BM_HairMergePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-bool hairImageMagickIsInstalled() {
-    FILE* pipe = popen("convert -version 2>/dev/null", "r");
-    if (!pipe) return false;
-    std::array<char, 256> line{};
-    std::string text;
-    while (fgets(line.data(), int(line.size()), pipe))
-        text += line.data();
-    return pclose(pipe) == 0 && text.find("ImageMagick") != std::string::npos;
-}
-
 // The colour layer of the canvas as an image (premultiplied RGBA, picture row order).
 std::shared_ptr<UIImage> hairStrokesPicture(GLHairColorView& canvas) {
     EAGLContext::setCurrentContext(canvas.context());
@@ -144,11 +136,12 @@ std::shared_ptr<UIImage> hairStrokesPicture(GLHairColorView& canvas) {
 
 void writeHairBenchPng(const std::filesystem::path& path, const std::shared_ptr<UIImage>& image) {
     const Data png = UIImagePNGRepresentation(image);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
 void BM_ImageMagickMultiplyComposite(benchmark::State& state) {
-    if (!hairImageMagickIsInstalled()) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("ImageMagick's convert is not installed (scripts/install-deps.sh installs it)");
         return;
     }
@@ -158,14 +151,15 @@ void BM_ImageMagickMultiplyComposite(benchmark::State& state) {
         return;
     }
     paintHundredStrokes(*canvas);
-    const auto folder = std::filesystem::temp_directory_path() / ("tavik-hair-bench-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tavik-hair-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     writeHairBenchPng(folder / "photo.png", hairBenchPhoto());
     writeHairBenchPng(folder / "strokes.png", hairStrokesPicture(*canvas));
     // Raw output: the comparison is the compositing, not an encoder.
     const std::string command = "convert " + (folder / "photo.png").string() + " " +
-                                (folder / "strokes.png").string() + " -compose Multiply -composite rgba:" +
-                                (folder / "out").string();
+                                (folder / "strokes.png").string() +
+                                " -compose Multiply -composite rgba:" + (folder / "out").string();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("convert failed");

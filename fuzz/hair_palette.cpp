@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ std::filesystem::path& paletteBundle() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::setConsoleEnabled(false);
     Log::setAsynchronous(false);
-    paletteBundle() = std::filesystem::temp_directory_path() / ("hair-palette-fuzz-" + std::to_string(::getpid()));
+    paletteBundle() =
+        std::filesystem::temp_directory_path() / ("hair-palette-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(paletteBundle());
     Bundle::mainBundle().setBundlePath(paletteBundle().string());
     std::atexit([] { std::filesystem::remove_all(paletteBundle()); });
@@ -41,9 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (palette.categoryCount() != std::int64_t(palette.categoryNames().size())) __builtin_trap();
     for (std::int64_t category = 0; category < palette.categoryCount(); ++category) {
         for (const UIColor& colour : palette.colorsInCategory(category))
-            if (!(colour.red() >= 0 && colour.red() <= 1 && colour.blue() <= 1 && colour.alpha() == 1)) __builtin_trap();
+            if (!(colour.red() >= 0 && colour.red() <= 1 && colour.blue() <= 1 && colour.alpha() == 1))
+                __builtin_trap();
         for (std::int64_t index = 0; index < 16; ++index)
-            if (!HairColorConfig::validBlendMode(palette.bestBlendModeInCategory(category, index))) __builtin_trap();
+            if (!HairColorConfig::validBlendMode(palette.bestBlendModeInCategory(category, index)))
+                __builtin_trap();
     }
     return 0;
 }

@@ -63,11 +63,13 @@ void HairKitScreen::viewDidLoad() {
     undo_ = UIButton::buttonWithType(UIButtonType::System);
     undo_->setFrame(CGRectMake(bounds.size.width - 144, 24, 64, 32));
     undo_->setTitle("Undo", UIControlStateNormal);
-    undo_->addTarget(undo_.get(), [this](UIControl&, UIEvent*) { canvas_->backward(); }, UIControlEventTouchUpInside);
+    undo_->addTarget(
+        undo_.get(), [this](UIControl&, UIEvent*) { canvas_->backward(); }, UIControlEventTouchUpInside);
     redo_ = UIButton::buttonWithType(UIButtonType::System);
     redo_->setFrame(CGRectMake(bounds.size.width - 72, 24, 64, 32));
     redo_->setTitle("Redo", UIControlStateNormal);
-    redo_->addTarget(redo_.get(), [this](UIControl&, UIEvent*) { canvas_->forward(); }, UIControlEventTouchUpInside);
+    redo_->addTarget(
+        redo_.get(), [this](UIControl&, UIEvent*) { canvas_->forward(); }, UIControlEventTouchUpInside);
     undo_->setEnabled(false);
     redo_->setEnabled(false);
     view()->addSubview(undo_);
@@ -76,20 +78,22 @@ void HairKitScreen::viewDidLoad() {
 
 void HairKitScreen::addSwatches(CGRect row) {
     auto& palette = HairColorConfig::sharedInstance();
-    for (std::int64_t category = 0; category < std::min(kHairSwatchCategories, palette.categoryCount()); ++category)
-        for (std::int64_t index = 0; index < std::min(kHairSwatchesPerCategory, palette.colorsCountInCategory(category));
-             ++index)
+    for (std::int64_t category = 0; category < std::min(kHairSwatchCategories, palette.categoryCount());
+         ++category)
+        for (std::int64_t index = 0;
+             index < std::min(kHairSwatchesPerCategory, palette.colorsCountInCategory(category)); ++index)
             swatchColours_.push_back({category, index});
     if (swatchColours_.empty()) return;
     const CGFloat slot = row.size.width / CGFloat(swatchColours_.size());
     const CGFloat side = std::min(kHairSwatchSide, slot - 4);
     for (std::size_t i = 0; i < swatchColours_.size(); ++i) {
-        auto swatch = HairColorButton::create(CGRectMake(row.origin.x + slot * CGFloat(i) + (slot - side) / 2,
-                                                         row.origin.y + (row.size.height - side) / 2, side, side));
+        auto swatch =
+            HairColorButton::create(CGRectMake(row.origin.x + slot * CGFloat(i) + (slot - side) / 2,
+                                               row.origin.y + (row.size.height - side) / 2, side, side));
         if (auto colour = palette.colorInCategory(swatchColours_[i].category, swatchColours_[i].index))
             swatch->setColor(*colour);
-        swatch->addTarget(swatch.get(), [this, i](UIControl&, UIEvent*) { pickSwatch(i); },
-                          UIControlEventTouchUpInside);
+        swatch->addTarget(
+            swatch.get(), [this, i](UIControl&, UIEvent*) { pickSwatch(i); }, UIControlEventTouchUpInside);
         view()->addSubview(swatch);
         swatches_.push_back(swatch);
     }
@@ -126,8 +130,8 @@ bool HairKitScreen::glBaseViewTouchesBegan(GLBaseView&) {
 }
 
 bool HairKitScreen::glBaseViewTouchesEnded(GLBaseView&) {
-    TLOG_INFO("editkit: touches ended on the canvas ({} strokes, {} in effect)", canvas_->currentPaintInfo().size(),
-              canvas_->currentPaintInfoCount());
+    TLOG_INFO("editkit: touches ended on the canvas ({} strokes, {} in effect)",
+              canvas_->currentPaintInfo().size(), canvas_->currentPaintInfoCount());
     return true;
 }
 

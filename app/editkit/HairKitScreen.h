@@ -18,7 +18,9 @@ class HairColorButton;
 class HairColorTip;
 class UIButton;
 
-class HairKitScreen : public UIViewController, public GLBaseViewDelegate, public HairBrushSettingViewDelegate {
+class HairKitScreen : public UIViewController,
+                      public GLBaseViewDelegate,
+                      public HairBrushSettingViewDelegate {
 public:
     static std::shared_ptr<UIViewController> make(const std::vector<std::string>& arguments);
 

@@ -26,9 +26,7 @@ GLHairColorView::~GLHairColorView() {
     EAGLContext::setCurrentContext(context);
     if (mergeFramebuffer_) glDeleteFramebuffers(1, &mergeFramebuffer_);
     releaseTextureCaching();
-    if (colorFramebuffer_) glDeleteFramebuffers(1, &colorFramebuffer_);
-    if (colorTexture_) glDeleteTextures(1, &colorTexture_);
-    if (colorVertexbuffer_) glDeleteBuffers(1, &colorVertexbuffer_);
+    colorLayer_.deleteNames();
     inputTexture_.reset();
     colorBlendShader_.reset();
     colorPaintShader_.reset();
@@ -97,56 +95,19 @@ unsigned int GLHairColorView::viewFBORenderTexture() {
 }
 
 void GLHairColorView::resizeColorFBO() {
-    if (colorTexture_) glDeleteTextures(1, &colorTexture_);
-    glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &colorTexture_);
-    glBindTexture(GL_TEXTURE_2D, colorTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, backingWidth_, backingHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (!colorFramebuffer_) glGenFramebuffers(1, &colorFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
-    glViewport(0, 0, backingWidth_, backingHeight_);
+    colorLayer_.resize(backingWidth_, backingHeight_);
 }
 
 void GLHairColorView::resetColorFBO() {
     beCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_);
-    glUseProgram(0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    colorLayer_.reset();
 }
 
 bool GLHairColorView::setupColorFBO(double scale, int brushIndex, const UIColor& brushColor, double pointSize,
                                     double eraseMode) {
-    stampsReady_ = false;
     beCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_);
-    glViewport(0, 0, backingWidth_, backingHeight_);
-    auto brush = brushTexture(brushIndex);
-    // A program that failed to build, or a missing brush, draws nothing.
-    if (!colorPaintShader_ || !brush || !colorPaintShader_->useProgram()) return false;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GLKMatrix4 projection =
-        GLKMatrix4Scale(GLKMatrix4MakeOrtho(0, float(backingWidth_), 0, float(backingHeight_), -1, 1),
-                        float(scale), float(scale), 1);
-    glUniformMatrix4fv(colorPaintShader_->mvpMatrix(), 1, GL_FALSE, projection.m);
-    glUniform4fv(colorPaintShader_->pointColor(), 1, GLUtility::getColorBuffer(brushColor));
-    stampPixelSize_ = float(scale * pointSize);
-    glUniform1f(colorPaintShader_->pointSize(), stampPixelSize_);
-    glUniform1f(colorPaintShader_->eraseMode(), float(eraseMode));
-    brush->bindToTextureUnit(GL_TEXTURE0);
-    glUniform1i(colorPaintShader_->brushTexture(), 0);
-    stampScale_ = float(scale);
-    stampsErase_ = eraseMode != 0;
-    stampsReady_ = true;
-    return true;
+    return colorLayer_.setupStamps(colorPaintShader_.get(), brushTexture(brushIndex).get(), scale, brushColor,
+                                   pointSize, eraseMode != 0);
 }
 
 void GLHairColorView::setupRenderBuffer() {
@@ -154,9 +115,8 @@ void GLHairColorView::setupRenderBuffer() {
 }
 
 void GLHairColorView::renderLineWithData(const float* points, std::size_t size) {
-    if (!stampsReady_) return;
     beCurrent();
-    colorPaintShader_->drawStamps(colorVertexbuffer_, points, size, stampPixelSize_, stampScale_, stampsErase_);
+    colorLayer_.renderLine(points, size);
 }
 
 void GLHairColorView::drawPaintingInfo(const GLPaintingInfo& info) {
@@ -203,7 +163,7 @@ void GLHairColorView::mergeAllFBO() {
     inputTexture_->bindToTextureUnit(GL_TEXTURE0);
     glUniform1i(colorBlendShader_->sourceTexture(), 0);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glBindTexture(GL_TEXTURE_2D, colorLayer_.texture());
     glUniform1i(colorBlendShader_->colorTexture(), 1);
     glUniform1f(colorBlendShader_->blendMode(), float(blendMode_));
     glUniform1f(colorBlendShader_->blendAlpha(), float(blendAlpha_));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "drawing/GLBaseView.h"
+#include "drawing/GLColorLayer.h"
 
 class ColorBlendShader;
 class ColorPaintShader;
@@ -64,8 +65,8 @@ public:
     void mergeAllFBO();
 
     // GL names, for tests and benchmarks.
-    unsigned int colorFramebuffer() const { return colorFramebuffer_; }
-    unsigned int colorTexture() const { return colorTexture_; }
+    unsigned int colorFramebuffer() const { return colorLayer_.framebuffer(); }
+    unsigned int colorTexture() const { return colorLayer_.texture(); }
     unsigned int mergeFramebuffer() const { return mergeFramebuffer_; }
 
 private:
@@ -82,18 +83,11 @@ private:
     std::shared_ptr<CVOpenGLESTextureCache> cvTextureCacheRef_;
     std::shared_ptr<CVOpenGLESTexture> cvTextureRef_;
     std::shared_ptr<CVPixelBuffer> cvPixelBufferRef_;
-    unsigned int colorFramebuffer_ = 0;
-    unsigned int colorTexture_ = 0;
-    unsigned int colorVertexbuffer_ = 0;
+    GLColorLayer colorLayer_;
     std::shared_ptr<GLTexture> inputTexture_;
     std::shared_ptr<ColorBlendShader> colorBlendShader_;
     std::shared_ptr<ColorPaintShader> colorPaintShader_;
     std::weak_ptr<UIImage> inputImage_;
     std::int64_t blendMode_ = 0;
     double blendAlpha_ = 0;
-    // The settings of the stamps being drawn (setupColorFBO to renderLineWithData).
-    bool stampsReady_ = false;
-    bool stampsErase_ = false;
-    float stampScale_ = 1;
-    float stampPixelSize_ = 0;
 };

@@ -12,8 +12,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISlider.h"
 
-std::shared_ptr<HairBrushSettingView> HairBrushSettingView::initWithSuperview(const std::shared_ptr<UIView>& parent,
-                                                                              std::int64_t type) {
+std::shared_ptr<HairBrushSettingView>
+HairBrushSettingView::initWithSuperview(const std::shared_ptr<UIView>& parent, std::int64_t type) {
     auto panel = std::make_shared<HairBrushSettingView>();
     panel->initWithFrame(UIScreen::mainScreen().bounds(), type);
     if (parent) parent->addSubview(panel);
@@ -71,8 +71,8 @@ CGRect hairRecordRect(const std::shared_ptr<UIInfo>& record) {
 } // namespace
 
 std::shared_ptr<UISlider> HairBrushSettingView::drawSlider(bool isSize) {
-    const CGRect frame =
-        GeometryMath::subOriginWithSource(hairRecordRect(bg_), hairRecordRect(isSize ? sliderRect_ : sliderAlphaRect_));
+    const CGRect frame = GeometryMath::subOriginWithSource(
+        hairRecordRect(bg_), hairRecordRect(isSize ? sliderRect_ : sliderAlphaRect_));
     auto slider = UISlider::create(frame);
     slider->setTag(isSize ? kSizeSliderTag : kAlphaSliderTag);
     slider->setCenter(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));

@@ -90,7 +90,8 @@ void HairColorConfig::readLines(const std::optional<std::vector<std::string>>& l
     TLOG_ERROR("Can't find finish tag...");
 }
 
-std::optional<UIColor> HairColorConfig::readColorLine(const std::string& line, std::int64_t expectedIndex) const {
+std::optional<UIColor> HairColorConfig::readColorLine(const std::string& line,
+                                                      std::int64_t expectedIndex) const {
     const auto fields = splitAtSpaces(line);
     std::optional<std::int64_t> values[4];
     bool wellFormed = fields.size() == 4;

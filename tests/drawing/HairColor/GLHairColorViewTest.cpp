@@ -57,16 +57,25 @@ Rgb expectedBlend(int mode, const Rgb& p, const Rgb& c, double strength) {
     for (int i = 0; i < 3; ++i) {
         double b = p[i], s = c[i], r;
         switch (mode) {
-        case 1: r = b * s; break;
-        case 2: r = 1 - (1 - b) * (1 - s); break;
-        case 3: r = b < 0.5 ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s); break;
+        case 1:
+            r = b * s;
+            break;
+        case 2:
+            r = 1 - (1 - b) * (1 - s);
+            break;
+        case 3:
+            r = b < 0.5 ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
+            break;
         case 4: {
             const double d = b <= 0.25 ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
             r = s <= 0.5 ? b - (1 - 2 * s) * b * (1 - b) : b + (2 * s - 1) * (d - b);
             break;
         }
-        case 6: r = s + lum(p) - lum(c); break; // no clipping needed for the colours below
-        default: r = std::clamp(s + lum(p) - 0.5, 0.0, 1.0);
+        case 6:
+            r = s + lum(p) - lum(c);
+            break; // no clipping needed for the colours below
+        default:
+            r = std::clamp(s + lum(p) - 0.5, 0.0, 1.0);
         }
         out[std::size_t(i)] = b + (std::clamp(r, 0.0, 1.0) - b) * strength;
     }
@@ -107,8 +116,10 @@ protected:
     }
     void stroke(CGFloat y = 50) { driver->drag(CGPointMake(10, y), CGPointMake(90, y), 0.25, 12); }
     // The pixel in the middle of a stroke at y = 50 points.
-    Rgb strokeMiddle() { return colourAt(canvas->imageRepresentation(), canvas->backingWidth() / 2,
-                                        canvas->backingHeight() / 2); }
+    Rgb strokeMiddle() {
+        return colourAt(canvas->imageRepresentation(), canvas->backingWidth() / 2,
+                        canvas->backingHeight() / 2);
+    }
 
     std::shared_ptr<GLHairColorView> canvas;
     std::shared_ptr<CanvasEvents> events = std::make_shared<CanvasEvents>();

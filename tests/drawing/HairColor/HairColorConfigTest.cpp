@@ -149,7 +149,7 @@ TEST_F(HairColorConfigTest, TheOverrideAnswersForEveryPairOnceSet) {
 }
 
 TEST_F(HairColorConfigTest, OnlyTheShaderModesAreValid) {
-    const std::pair<std::int64_t, bool> cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true},
+    const std::pair<std::int64_t, bool> cases[] = {{-1, false}, {0, true},  {1, true}, {2, true}, {3, true},
                                                    {4, true},   {5, false}, {6, true}, {7, false}};
     for (auto [mode, valid] : cases)
         EXPECT_EQ(HairColorConfig::validBlendMode(mode), valid) << mode;

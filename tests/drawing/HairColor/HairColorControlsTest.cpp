@@ -32,7 +32,8 @@ public:
         reports.push_back("began " + std::to_string(type));
     }
     void brushSettingViewChangeValue(HairBrushSettingView& view, std::int64_t type) override {
-        const double value = type == HairBrushSettingView::kSizeSliderTag ? view.brushSize() : view.blendAlpha();
+        const double value =
+            type == HairBrushSettingView::kSizeSliderTag ? view.brushSize() : view.blendAlpha();
         char text[32];
         std::snprintf(text, sizeof text, "change %d %.2f", int(type), value);
         reports.push_back(text);
@@ -204,8 +205,9 @@ TEST_F(HairColorControlsTest, ATypeOnePanelHasTheSizeSliderAloneMidwayBetweenThe
 }
 
 TEST_F(HairColorControlsTest, TheLargestAlphaOfAPicture) {
-    EXPECT_EQ(HairBrushSettingView::getMaxAlpha(UIImage::imageWithPixels(2, 2, std::vector<std::uint8_t>(16, 0))),
-              0);
+    EXPECT_EQ(
+        HairBrushSettingView::getMaxAlpha(UIImage::imageWithPixels(2, 2, std::vector<std::uint8_t>(16, 0))),
+        0);
     std::vector<std::uint8_t> onePixel(16, 0);
     onePixel[4 * 3 + 3] = 255;
     EXPECT_EQ(HairBrushSettingView::getMaxAlpha(UIImage::imageWithPixels(2, 2, onePixel)), 1);

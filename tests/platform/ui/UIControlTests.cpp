@@ -429,8 +429,10 @@ TEST(UISliderTest, ValueImagesSitAtTheEndsAndTheTrackRunsBetweenThem) {
     auto slider = UISlider::create({{0, 0}, {300, 40}});
     const CGRect bounds = slider->bounds();
     EXPECT_EQ(slider->trackRectForBounds(bounds).size.width, 300);
-    slider->setMinimumValueImage(UIImage::imageWithPixels(20, 10, std::vector<std::uint8_t>(20 * 10 * 4, 255)));
-    slider->setMaximumValueImage(UIImage::imageWithPixels(30, 30, std::vector<std::uint8_t>(30 * 30 * 4, 255)));
+    slider->setMinimumValueImage(
+        UIImage::imageWithPixels(20, 10, std::vector<std::uint8_t>(20 * 10 * 4, 255)));
+    slider->setMaximumValueImage(
+        UIImage::imageWithPixels(30, 30, std::vector<std::uint8_t>(30 * 30 * 4, 255)));
     EXPECT_EQ(slider->minimumValueImageRectForBounds(bounds), CGRectMake(0, 15, 20, 10));
     EXPECT_EQ(slider->maximumValueImageRectForBounds(bounds), CGRectMake(270, 5, 30, 30));
     const CGRect track = slider->trackRectForBounds(bounds);
