@@ -1,6 +1,7 @@
 #include "drawing/HairColor/HairColorTip.h"
 
 #include "drawing/HairColor/HairColorDrawing.h"
+#include "foundation/UIColor+Tavik.h"
 #include "platform/graphics/UIGraphics.h"
 
 std::shared_ptr<HairColorTip> HairColorTip::create(CGRect frame) {
@@ -51,8 +52,10 @@ void HairColorTip::drawRect(CGRect) {
     CGContextSetAlpha(context, tipAlpha_);
     CGContextBeginTransparencyLayer(context);
     CGContextSetFillColorWithColor(context, color_);
-    // The chosen colour inside, so the preview shows the colour that will be painted.
-    HairColorDrawRadialGradient(context, color_, UIColor::clearColor(), bounds(), softness_);
+    // The chosen colour inside, so the preview shows the colour that will be painted; it fades to the same
+    // colour, clear (a fade to clear black would darken the rim).
+    HairColorDrawRadialGradient(context, color_, UIColorTavik::colorWithColor(color_, 0), bounds(),
+                                softness_);
     CGContextEndTransparencyLayer(context);
     CGContextRestoreGState(context);
 }
