@@ -1,9 +1,13 @@
 #pragma once
-// Timing helpers the frame benchmarks share: wall-clock spans in milliseconds and the median of a run.
+// Timing helpers the benchmarks share: wall-clock spans in milliseconds, the median of a run, and whether
+// ImageMagick's `convert` is there to run beside ours.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace benchtiming {
@@ -19,6 +23,17 @@ inline double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// `convert -version` runs and names ImageMagick (elsewhere `convert` may be another program).
+inline bool imageMagickIsInstalled() {
+    FILE* pipe = popen("convert -version 2>/dev/null", "r");
+    if (!pipe) return false;
+    std::array<char, 256> line{};
+    std::string text;
+    while (fgets(line.data(), int(line.size()), pipe))
+        text += line.data();
+    return pclose(pipe) == 0 && text.find("ImageMagick") != std::string::npos;
 }
 
 } // namespace benchtiming

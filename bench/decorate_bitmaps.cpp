@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -126,20 +128,10 @@ void BM_PinchStepWithGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PinchStepWithGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool decorateImageMagickIsInstalled() {
-    FILE* pipe = popen("convert -version 2>/dev/null", "r");
-    if (!pipe) return false;
-    std::array<char, 256> line{};
-    std::string text;
-    while (fgets(line.data(), int(line.size()), pipe))
-        text += line.data();
-    return pclose(pipe) == 0 && text.find("ImageMagick") != std::string::npos;
-}
-
 // Times `convert` reading the raw photo (and the mask), applying `operation` and writing `output`.
 void runDecorateConvert(benchmark::State& state, const std::string& operation, const std::string& output,
                         bool withMask = false) {
-    if (!decorateImageMagickIsInstalled()) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("ImageMagick's convert is not installed (scripts/install-deps.sh installs it)");
         return;
     }

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -61,19 +63,9 @@ void BM_CIBloom(benchmark::State& state) {
 }
 BENCHMARK(BM_CIBloom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool imageMagickIsInstalled() {
-    FILE* pipe = popen("convert -version 2>/dev/null", "r");
-    if (!pipe) return false;
-    std::array<char, 256> line{};
-    std::string text;
-    while (fgets(line.data(), int(line.size()), pipe))
-        text += line.data();
-    return pclose(pipe) == 0 && text.find("ImageMagick") != std::string::npos;
-}
-
 // Times `convert` reading the raw picture, applying `operation` and writing it raw.
 void runConvert(benchmark::State& state, const std::string& operation) {
-    if (!imageMagickIsInstalled()) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("ImageMagick's convert is not installed (scripts/install-deps.sh installs it)");
         return;
     }

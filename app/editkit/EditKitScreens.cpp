@@ -10,6 +10,7 @@
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
+#include "HairKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
@@ -34,6 +35,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"effects", "Effects", EffectsKitScreen::make},
         {"cgpaint", "Paint (Core Graphics)", CGPaintKitScreen::make},
         {"eraserecover", "Erase and recover", EraseRecoverKitScreen::make},
+        {"hair", "Hair colour", HairKitScreen::make},
         {"filters", "Filters", FiltersKitScreen::make},
         {"blends", "Blends", BlendsKitScreen::make},
         {"imagetools", "Image tools", ImageToolsKitScreen::make},

@@ -96,10 +96,36 @@ CGSize UISlider::thumbSize() const {
     return image ? image->size() : CGSize{kThumbSize, kThumbSize};
 }
 
+void UISlider::setMinimumValueImage(std::shared_ptr<UIImage> image) {
+    minimumValueImage_ = std::move(image);
+    contentChanged();
+}
+
+void UISlider::setMaximumValueImage(std::shared_ptr<UIImage> image) {
+    maximumValueImage_ = std::move(image);
+    contentChanged();
+}
+
+CGRect UISlider::minimumValueImageRectForBounds(CGRect b) const {
+    if (!minimumValueImage_) return {{b.origin.x, CGRectGetMidY(b)}, {0, 0}};
+    const CGSize size = minimumValueImage_->size();
+    return {{b.origin.x, b.origin.y + (b.size.height - size.height) / 2}, size};
+}
+
+CGRect UISlider::maximumValueImageRectForBounds(CGRect b) const {
+    if (!maximumValueImage_) return {{CGRectGetMaxX(b), CGRectGetMidY(b)}, {0, 0}};
+    const CGSize size = maximumValueImage_->size();
+    return {{CGRectGetMaxX(b) - size.width, b.origin.y + (b.size.height - size.height) / 2}, size};
+}
+
 CGRect UISlider::trackRectForBounds(CGRect b) const {
     auto image = minimumTrackImageForState(state());
     const CGFloat height = image ? image->size().height : 2;
-    return {{b.origin.x, b.origin.y + (b.size.height - height) / 2}, {b.size.width, height}};
+    CGFloat left = b.origin.x;
+    CGFloat right = CGRectGetMaxX(b);
+    if (minimumValueImage_) left = CGRectGetMaxX(minimumValueImageRectForBounds(b)) + kValueImageGap;
+    if (maximumValueImage_) right = CGRectGetMinX(maximumValueImageRectForBounds(b)) - kValueImageGap;
+    return {{left, b.origin.y + (b.size.height - height) / 2}, {std::max<CGFloat>(right - left, 0), height}};
 }
 
 CGRect UISlider::thumbRectForBounds(CGRect b, CGRect track, float value) const {
@@ -159,6 +185,8 @@ void UISlider::drawRect(CGRect) {
     const CGRect b = bounds();
     const CGRect track = trackRectForBounds(b);
     const CGRect thumb = thumbRectForBounds(b, track, value_);
+    if (minimumValueImage_) minimumValueImage_->drawInRect(minimumValueImageRectForBounds(b));
+    if (maximumValueImage_) maximumValueImage_->drawInRect(maximumValueImageRectForBounds(b));
     const CGRect minPart{track.origin, {CGRectGetMidX(thumb) - track.origin.x, track.size.height}};
     const CGRect maxPart{{CGRectGetMidX(thumb), track.origin.y},
                          {CGRectGetMaxX(track) - CGRectGetMidX(thumb), track.size.height}};

@@ -42,6 +42,15 @@ public:
     void setMaximumTrackTintColor(std::optional<UIColor> color);
     std::optional<UIColor> thumbTintColor() const { return thumbTint_; }
     void setThumbTintColor(std::optional<UIColor> color);
+    // Pictures at the two ends, at their own size and vertically centred; the track runs between them,
+    // kValueImageGap points from each.
+    static constexpr CGFloat kValueImageGap = 4;
+    const std::shared_ptr<UIImage>& minimumValueImage() const { return minimumValueImage_; }
+    void setMinimumValueImage(std::shared_ptr<UIImage> image);
+    const std::shared_ptr<UIImage>& maximumValueImage() const { return maximumValueImage_; }
+    void setMaximumValueImage(std::shared_ptr<UIImage> image);
+    virtual CGRect minimumValueImageRectForBounds(CGRect bounds) const;
+    virtual CGRect maximumValueImageRectForBounds(CGRect bounds) const;
 
     virtual CGRect trackRectForBounds(CGRect bounds) const;
     virtual CGRect thumbRectForBounds(CGRect bounds, CGRect trackRect, float value) const;
@@ -72,4 +81,6 @@ private:
     std::optional<UIColor> minimumTrackTint_;
     std::optional<UIColor> maximumTrackTint_;
     std::optional<UIColor> thumbTint_;
+    std::shared_ptr<UIImage> minimumValueImage_;
+    std::shared_ptr<UIImage> maximumValueImage_;
 };

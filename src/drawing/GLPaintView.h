@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawing/GLBaseView.h"
+#include "drawing/GLColorLayer.h"
 
 class ColorMixPaintShader;
 
@@ -28,7 +29,7 @@ public:
     void resetRenderBuffer() override { resetColorFBO(); }
     void beforePresentRenderbuffer() override {}
     unsigned int viewFBORenderTarget() override;
-    unsigned int viewFBORenderTexture() override { return colorTexture_; }
+    unsigned int viewFBORenderTexture() override { return colorLayer_.texture(); }
     std::shared_ptr<CVPixelBuffer> snapshotBuffer() override { return nullptr; }
     void initPaintingInfo(GLPaintingInfo& info) override { (void)info; }
     void drawPaintingInfo(const GLPaintingInfo& info) override;
@@ -38,8 +39,8 @@ public:
     void renderLineWithData(const float* points, std::size_t size) override;
 
     // The layer's GL names, for tests.
-    unsigned int colorFramebuffer() const { return colorFramebuffer_; }
-    unsigned int colorTexture() const { return colorTexture_; }
+    unsigned int colorFramebuffer() const { return colorLayer_.framebuffer(); }
+    unsigned int colorTexture() const { return colorLayer_.texture(); }
 
 private:
     void resizeColorFBO();
@@ -49,13 +50,6 @@ private:
     bool setupColorFBO(double scale, int brushIndex, const UIColor& brushColor, double pointSize,
                        double eraseMode);
 
-    unsigned int colorFramebuffer_ = 0;
-    unsigned int colorTexture_ = 0;
-    unsigned int colorVertexbuffer_ = 0;
+    GLColorLayer colorLayer_;
     std::shared_ptr<ColorMixPaintShader> colorDrawShader_;
-    // The settings of the stamps being drawn (setupColorFBO to renderLineWithData).
-    bool stampsReady_ = false;
-    bool stampsErase_ = false;
-    float stampScale_ = 1;     // the replay scale the matrix applies
-    float stampPixelSize_ = 0; // the stamp's side in backing pixels
 };

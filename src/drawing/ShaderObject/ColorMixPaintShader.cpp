@@ -7,7 +7,5 @@ std::shared_ptr<ColorMixPaintShader> ColorMixPaintShader::create() {
 }
 
 void ColorMixPaintShader::init() {
-    buildStampProgram("ColorPaint.vsh", "ColorMixPaint.fsh");
-    pointColor_ = uniformLocation("pointColor");
-    eraseMode_ = uniformLocation("eraseMode");
+    buildColorStampProgram("ColorPaint.vsh", "ColorMixPaint.fsh");
 }

@@ -7,7 +7,5 @@ std::shared_ptr<ColorPaintShader> ColorPaintShader::create() {
 }
 
 void ColorPaintShader::init() {
-    buildStampProgram("ColorPaint.vsh", "ColorPaint.fsh");
-    pointColor_ = uniformLocation("pointColor");
-    eraseMode_ = uniformLocation("eraseMode");
+    buildColorStampProgram("ColorPaint.vsh", "ColorPaint.fsh");
 }

@@ -450,3 +450,21 @@ TEST_F(ControlTest, TextFieldEditingAndTheKeyboard) {
     window->endEditing(true);
     EXPECT_FALSE(other->isEditing());
 }
+
+TEST(UISliderTest, ValueImagesSitAtTheEndsAndTheTrackRunsBetweenThem) {
+    auto slider = UISlider::create({{0, 0}, {300, 40}});
+    const CGRect bounds = slider->bounds();
+    EXPECT_EQ(slider->trackRectForBounds(bounds).size.width, 300);
+    slider->setMinimumValueImage(
+        UIImage::imageWithPixels(20, 10, std::vector<std::uint8_t>(20 * 10 * 4, 255)));
+    slider->setMaximumValueImage(
+        UIImage::imageWithPixels(30, 30, std::vector<std::uint8_t>(30 * 30 * 4, 255)));
+    EXPECT_EQ(slider->minimumValueImageRectForBounds(bounds), CGRectMake(0, 15, 20, 10));
+    EXPECT_EQ(slider->maximumValueImageRectForBounds(bounds), CGRectMake(270, 5, 30, 30));
+    const CGRect track = slider->trackRectForBounds(bounds);
+    EXPECT_EQ(track.origin.x, 20 + UISlider::kValueImageGap);
+    EXPECT_EQ(CGRectGetMaxX(track), 270 - UISlider::kValueImageGap);
+    // The thumb travels the shorter track: at the maximum it ends where the track ends.
+    slider->setValue(1);
+    EXPECT_EQ(CGRectGetMaxX(slider->thumbRectForBounds(bounds, track, 1)), CGRectGetMaxX(track));
+}
