@@ -19,6 +19,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +54,21 @@ void VideoKitScreen::viewDidLoad() {
     info_->setTextColor(UIColor::whiteColor());
     view()->addSubview(info_);
 
-    preview_ = UIImageView::create(CGRectMake(12, 116, width - 24, bounds.size.height * 0.42));
+    const std::pair<const char*, void (VideoKitScreen::*)()> operations[] = {
+        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
+        {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
+        {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
+        {"Reverse", &VideoKitScreen::reverse}, {"WAV", &VideoKitScreen::convert},
+        {"Overlay", &VideoKitScreen::overlay}, {"Pixellate", &VideoKitScreen::pixellate},
+    };
+    // Below the preview: the shapes' row, the operations' rows (four a row on a short screen) and the
+    // status; the preview takes what is left, up to 42 % of the screen.
+    constexpr CGFloat kPitch = 44, kStatusHeight = 48;
+    const std::size_t columns = bounds.size.height < 600 ? 4 : 3;
+    const CGFloat rows = CGFloat((std::size(operations) + columns - 1) / columns);
+    const CGFloat below = 12 + kPitch + rows * kPitch + 4 + kStatusHeight + 8;
+    const CGFloat previewHeight = std::min(bounds.size.height * 0.42, bounds.size.height - 116 - below);
+    preview_ = UIImageView::create(CGRectMake(12, 116, width - 24, previewHeight));
     preview_->setContentMode(UIViewContentMode::ScaleAspectFit);
     preview_->setBackgroundColor(UIColor::blackColor());
     preview_->setImage(EditKitSample::photo());
@@ -74,20 +89,14 @@ void VideoKitScreen::viewDidLoad() {
             UIControlEventTouchUpInside);
         shapeButtons_.push_back(button);
     }
-    y += 48;
-    const std::pair<const char*, void (VideoKitScreen::*)()> operations[] = {
-        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
-        {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
-        {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
-        {"Reverse", &VideoKitScreen::reverse}, {"WAV", &VideoKitScreen::convert},
-        {"Overlay", &VideoKitScreen::overlay}, {"Pixellate", &VideoKitScreen::pixellate},
-    };
+    y += kPitch;
+    const CGFloat cell = (width - 24) / CGFloat(columns);
     for (std::size_t i = 0; i < std::size(operations); ++i) {
-        CGRect frame = CGRectMake(12 + CGFloat(i % 3) * third, y + CGFloat(i / 3) * 48, third - 6, 36);
+        CGRect frame =
+            CGRectMake(12 + CGFloat(i % columns) * cell, y + CGFloat(i / columns) * kPitch, cell - 6, 36);
         operationButtons_.push_back(addButton(operations[i].first, frame, operations[i].second));
     }
-    const CGFloat rows = CGFloat((std::size(operations) + 2) / 3);
-    status_ = UILabel::create(CGRectMake(12, y + rows * 48 + 4, width - 24, 60));
+    status_ = UILabel::create(CGRectMake(12, y + rows * kPitch + 4, width - 24, kStatusHeight));
     status_->setNumberOfLines(3);
     status_->setFont(UIFont::systemFontOfSize(13));
     status_->setTextColor(UIColor::colorWithWhite(0.8, 1));
