@@ -219,6 +219,8 @@ bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelH
     batch_.clear();
     batchTexture_.reset();
     batchTinted_ = false;
+    batchNearest_ = true;
+    batchPixels_ = 0;
     clips_.clear();
     stencilDepth_ = 0;
     pendingMask_.reset();
@@ -238,6 +240,7 @@ bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelH
         glClearColor(clamp01(clearColor->red()) * a, clamp01(clearColor->green()) * a,
                      clamp01(clearColor->blue()) * a, a);
         glClear(GL_COLOR_BUFFER_BIT);
+        stats_.clears = 1;
     }
     return true;
 }
@@ -481,7 +484,28 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
     batchTexture_ = texture;
     batchTinted_ = batchTinted_ || tint[3] > 0;
     batchNearest_ = batchNearest_ && texelsOnPixels;
+    batchPixels_ += filledPixels(&batch_[start]);
     if (batch_.size() >= size_t(kMaxQuads) * 4) flush();
+}
+
+double Compositor::filledPixels(const Vertex* quad) const {
+    auto pixel = [&](const Vertex& v) { return CGPoint{(v.x + 1) / 2 * width_, (v.y + 1) / 2 * height_}; };
+    const CGPoint p0 = pixel(quad[0]), p1 = pixel(quad[1]), p2 = pixel(quad[2]);
+    const CGFloat area = std::fabs((p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x));
+    CGRect box = CGRectNull;
+    for (int i = 0; i < 4; ++i) {
+        const CGPoint p = pixel(quad[i]);
+        box = CGRectUnion(box, CGRectMake(p.x, p.y, 0, 0));
+    }
+    const CGFloat boxArea = box.size.width * box.size.height;
+    if (!(boxArea > 0)) return 0;
+    // The part of the bounding box left by the frame and the scissor, taken as the part of the quad left.
+    CGRect visible = CGRectIntersection(box, CGRectMake(0, 0, width_, height_));
+    if (auto scissor = currentScissor())
+        visible =
+            CGRectIntersection(visible, CGRectMake(scissor->x, scissor->y, scissor->width, scissor->height));
+    if (CGRectIsNull(visible)) return 0;
+    return area * visible.size.width * visible.size.height / boxArea;
 }
 
 void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
@@ -524,10 +548,14 @@ void Compositor::flush() {
     // Bound every time: a texture deleted since may have handed its name to a new one.
     glBindTexture(GL_TEXTURE_2D, batchTexture_->name());
     drawVertices(batch_, 0, batch_.size() / 4);
+    stats_.pixels += batchPixels_;
+    if (blendMode_ != CompositorBlendMode::Opaque) stats_.blendedPixels += batchPixels_;
+    if (!single && !batchNearest_ && batchTexture_->linearFiltering()) stats_.filteredPixels += batchPixels_;
     batch_.clear();
     batchTexture_.reset();
     batchTinted_ = false;
     batchNearest_ = true;
+    batchPixels_ = 0;
 }
 
 void Compositor::drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount) {

@@ -30,6 +30,12 @@ enum class CompositorOrigin { TopLeft, BottomLeft };
 struct CompositorStats {
     int drawCalls = 0; // including those that write crop masks
     int quads = 0;     // quads drawn (masks included), after skipping invisible ones
+    // Pixels the rasteriser fills, as the quads' areas within the frame and the rectangle clips (masks
+    // not counted): what a frame costs on a software GL. Clears are counted apart, in whole frames.
+    double pixels = 0;
+    double blendedPixels = 0;  // read back from the framebuffer and blended
+    double filteredPixels = 0; // sampled linearly (the rest nearest, or one texel)
+    int clears = 0;
 };
 
 class Compositor {
@@ -137,6 +143,8 @@ private:
                     const float tint[4], CGRect textureRect) const;
     void queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                CGSize size, const float color[4], const float tint[4], CGRect textureRect);
+    // The pixels a queued quad (4 vertices) fills within the frame and the scissor.
+    double filledPixels(const Vertex* quad) const;
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
     void drawMask(const MaskQuads& mask, bool add);
     void pushScissor(PixelRect rect);
@@ -172,6 +180,7 @@ private:
     std::shared_ptr<GLPixelTexture> batchTexture_;
     bool batchTinted_ = false;
     bool batchNearest_ = true; // every quad of the batch maps texels onto pixels
+    double batchPixels_ = 0;   // the batch's fill, for the stats
     std::vector<Clip> clips_;
     int stencilDepth_ = 0;
     bool stencilCleared_ = false;

@@ -529,3 +529,26 @@ TEST_F(CompositorTest, TheStencilIsMadeAtTheFirstMask) {
     EXPECT_TRUE(pixelNear(image, 50, 50, kRed, 0));
     EXPECT_TRUE(pixelNear(image, 32, 32, kBlack, 0)); // the diamond, not its bounds
 }
+
+// The fill count is what the rasteriser works on: each quad's pixels within the frame and the scissor,
+// apart by whether they are blended and filtered; the clear is counted apart.
+TEST_F(CompositorTest, FillCountsPixelsBlendedAndFiltered) {
+    auto texture = makeTexture(10, 10, std::vector<RGBA>(100, {255, 0, 0, 255}), false);
+    ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+    compositor_->setBlendMode(CompositorBlendMode::Opaque);
+    compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(0, 0),
+                          CGSizeMake(10, 10)); // 100, nearest
+    compositor_->setBlendMode(CompositorBlendMode::Alpha);
+    compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(90, 90), CGSizeMake(20, 20)); // 100 seen
+    compositor_->pushClipRect(CGRectMake(0, 50, 100, 10));
+    compositor_->fillRect(CGRectMake(0, 0, 100, 100), UIColor::redColor()); // 1000 within the clip
+    compositor_->popClip();
+    const CompositorStats stats = compositor_->endFrame();
+    EXPECT_EQ(stats.clears, 1);
+    EXPECT_NEAR(stats.pixels, 1200, 0.01); // from float vertices
+    EXPECT_NEAR(stats.blendedPixels, 1100, 0.01);
+    EXPECT_NEAR(stats.filteredPixels, 100, 0.01);
+
+    ASSERT_TRUE(compositor_->beginFrame(*target_, std::nullopt));
+    EXPECT_EQ(compositor_->endFrame().clears, 0);
+}
