@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
+#include "platform/gl/TexelRegions.h"
 
 namespace {
 
@@ -28,6 +29,41 @@ bool overlaps(const CGRect& a, const CGRect& b) {
            b.origin.x < a.origin.x + a.size.width - rounding &&
            a.origin.y < b.origin.y + b.size.height - rounding &&
            b.origin.y < a.origin.y + a.size.height - rounding;
+}
+
+// Where the texture's part [low, high] (unit coordinates along one axis) lies on a side of a quad of
+// `length` that shows the texture from `origin` over `extent` (negative: the other way round).
+struct SidePart {
+    CGFloat start, length;               // along the side
+    CGFloat textureStart, textureExtent; // as the side shows it, the same way round
+};
+
+std::optional<SidePart> partOfSide(CGFloat low, CGFloat high, CGFloat origin, CGFloat extent,
+                                   CGFloat length) {
+    low = std::max(low, std::min(origin, origin + extent));
+    high = std::min(high, std::max(origin, origin + extent));
+    if (!(high > low)) return std::nullopt;
+    const CGFloat a = (low - origin) / extent, b = (high - origin) / extent; // fractions of the side
+    const CGFloat from = std::min(a, b), to = std::max(a, b);
+    return SidePart{from * length, (to - from) * length, origin + from * extent, (to - from) * extent};
+}
+
+// Blend modes for which a clear texel leaves the frame as it is, so that a picture's clear parts need not
+// be drawn.
+bool clearTexelsDrawNothing(CompositorBlendMode mode) {
+    switch (mode) {
+    case CompositorBlendMode::Alpha:
+    case CompositorBlendMode::Add:
+    case CompositorBlendMode::Subtract:
+    case CompositorBlendMode::Multiply:
+    case CompositorBlendMode::Screen:
+        return true;
+    case CompositorBlendMode::MultiplyX2: // the frame times the texel's colour, twice
+    case CompositorBlendMode::Replace:
+    case CompositorBlendMode::Opaque:
+        return false;
+    }
+    return false;
 }
 
 // Opaque quads a quad is tested against for being covered.
@@ -79,7 +115,38 @@ void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::ui
     // Colour blend keeps the texel's alpha; Replace with full alpha writes what Alpha would.
     c.opaque = texture->isOpaque() && alpha >= 1 && maskDepth_ == 0 &&
                (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
+    const TexelRegions* regions = texture->regions().get();
+    if (regions && !c.opaque && maskDepth_ == 0 && clearTexelsDrawNothing(blendMode) &&
+        !texture->isFlipped() && textureRect.size.width != 0 && textureRect.size.height != 0) {
+        addRegions(std::move(c), *regions);
+        return;
+    }
     commands_.push_back(std::move(c));
+}
+
+void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
+    const CGFloat width = quad.texture->pixelWidth(), height = quad.texture->pixelHeight();
+    const CGRect shown = quad.textureRect; // either way round on each axis (scenes show textures upside down)
+    auto add = [&](const TexelRect& texels, bool opaque) {
+        const auto across = partOfSide(texels.x / width, (texels.x + texels.width) / width, shown.origin.x,
+                                       shown.size.width, quad.size.width);
+        const auto down = partOfSide(texels.y / height, (texels.y + texels.height) / height, shown.origin.y,
+                                     shown.size.height, quad.size.height);
+        if (!across || !down) return;
+        RenderCommand c = quad;
+        c.transform = CGAffineTransformConcat(CGAffineTransformMakeTranslation(across->start, down->start),
+                                              quad.transform);
+        c.size = CGSizeMake(across->length, down->length);
+        c.textureRect =
+            CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
+        c.bounds = boundsOf(c.transform, c.size);
+        c.opaque = opaque && quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
+        commands_.push_back(std::move(c));
+    };
+    for (const TexelRect& texels : regions.opaque)
+        add(texels, true);
+    for (const TexelRect& texels : regions.mixed)
+        add(texels, false);
 }
 
 void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size,

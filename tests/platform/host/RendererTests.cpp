@@ -8,6 +8,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/gl/TexelRegions.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/RenderList.h"
@@ -307,10 +308,10 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
     // The scene's background is the clear; the red square is the only quad.
     EXPECT_EQ(driver->renderer().stats().quads, 1);
 
-    // A stroke or a fill makes the same shape a picture again.
+    // A stroke or a fill makes the same shape a picture again: its four edges, as the inside is clear.
     world->setStrokeColor(UIColor(1, 1, 1, 1));
     driver->screenshot();
-    EXPECT_EQ(driver->renderer().stats().quads, 2);
+    EXPECT_EQ(driver->renderer().stats().quads, 1 + 4);
 }
 
 namespace {
@@ -475,6 +476,90 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
         EXPECT_TRUE(colorNear(actual, 4, 4, {255, 0, 0, 255}));
         EXPECT_TRUE(colorNear(actual, 2, 2, {0, 0, 255, 255}));
         EXPECT_EQ(inOrder.signature(), inOrder.signature());
+    }
+}
+
+// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part and its
+// soft part only; the frame looks the same, however the quad is placed, turned, cut or mirrored.
+TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const int size = 96;
+    std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
+            std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+            p[0] = std::uint8_t(a * x / size); // premultiplied
+            p[1] = std::uint8_t(a * y / size);
+            p[2] = a / 2;
+            p[3] = a;
+        }
+    }
+    auto whole = GLPixelTexture::create(size, size, pixels.data());
+    auto parts = GLPixelTexture::create(size, size, pixels.data());
+    ASSERT_TRUE(whole && parts);
+    parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+    ASSERT_EQ(parts->regions()->opaque.size(), 1u);
+    ASSERT_EQ(parts->regions()->mixed.size(), 1u);
+
+    struct Case {
+        const char* name;
+        CGAffineTransform transform;
+        CGSize size;
+        CGRect textureRect;
+        int quads; // drawn of the picture with its parts known
+    };
+    const Case cases[] = {
+        {"texels on pixels", CGAffineTransformMakeTranslation(10, 20), {96, 96}, CGRectMake(0, 0, 1, 1), 2},
+        {"enlarged off the grid",
+         CGAffineTransformMakeTranslation(3.3, -7.6),
+         {150, 140},
+         CGRectMake(0, 0, 1, 1),
+         2},
+        {"upside down, as scenes show",
+         CGAffineTransformMake(1, 0, 0, -1, 20, 130),
+         {96, 96},
+         CGRectMake(0, 1, 1, -1),
+         2},
+        {"a band of it, mirrored",
+         CGAffineTransformMake(-1.5, 0, 0, 1.5, 150, 0),
+         {80, 60},
+         CGRectMake(0.1, 0.3, 0.8, 0.5),
+         1}, // above the opaque part
+        {"turned",
+         CGAffineTransformRotate(CGAffineTransformMakeTranslation(70, 10), 0.4),
+         {96, 96},
+         CGRectMake(0, 0, 1, 1),
+         2},
+    };
+    auto draw = [&](const std::shared_ptr<GLPixelTexture>& texture, const Case& c, int& quads) {
+        RenderList list;
+        list.addSolid(UIColor(0.2, 0.4, 0.6, 1), CGAffineTransformIdentity, {160, 160}, 1);
+        list.addQuad(texture, 1, c.transform, c.size, 1, UIColor(), 0, c.textureRect);
+        list.dropHiddenByBackground({160, 160});
+        quads = int(list.size());
+        auto target = GLRenderTarget::create(160, 160);
+        Compositor& compositor = renderer->compositor();
+        compositor.beginFrame(*target, list.background());
+        compositor.setProjection(1);
+        list.play(compositor);
+        compositor.endFrame();
+        return target->readPixels();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wholeQuads = 0, partQuads = 0;
+        auto expected = draw(whole, c, wholeQuads);
+        auto actual = draw(parts, c, partQuads);
+        EXPECT_EQ(wholeQuads, 1); // the solid is the clear
+        EXPECT_EQ(partQuads, c.quads);
+        int differing = 0;
+        for (std::size_t i = 0; i < expected->pixels().size(); ++i)
+            differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+        EXPECT_EQ(differing, 0);
     }
 }
 
