@@ -6,7 +6,8 @@
 // Works on whatever context is current (an EGL one of GLContext, or a window's own) and owns no window.
 // Positions are in points; setProjection maps them to the framebuffer's pixels. Textures whose texels fall
 // one to one onto pixels (unrotated, unscaled, on whole pixels) are sampled nearest, which gives the same
-// picture for less work; all others linearly.
+// picture for less work; all others linearly. At 2 or more pixels a point, quads of the texels' own size
+// off the pixel grid are moved onto it (by under half a pixel) to be sampled nearest too.
 
 #include <memory>
 #include <optional>
@@ -137,7 +138,7 @@ private:
     void applyBlendMode();
     void applyClipState();
     void useProgram(const GLProgram* program);
-    // Answers whether the quad's texels fall one to one onto pixels.
+    // Answers whether the quad's texels fall one to one onto pixels (moving it onto the grid if need be).
     bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                     const CGAffineTransform& transform, CGSize size, const float color[4],
                     const float tint[4], CGRect textureRect) const;

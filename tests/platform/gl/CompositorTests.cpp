@@ -467,6 +467,13 @@ TEST_F(CompositorTest, TexelsOnPixelsAreSampledNearest) {
          GL_NEAREST},
         {"scaled", 1, CGAffineTransformMakeTranslation(10, 10), {16, 8}, whole, GL_LINEAR},
         {"off the pixel grid", 1, CGAffineTransformMakeTranslation(10.5, 10), {8, 4}, whole, GL_LINEAR},
+        {"off the pixel grid at 2x, moved onto it",
+         2,
+         CGAffineTransformMakeTranslation(5.2, 4.85),
+         {4, 2},
+         whole,
+         GL_NEAREST},
+        {"scaled off the pixel grid", 2, CGAffineTransformMakeTranslation(5.2, 5), {4, 3}, whole, GL_LINEAR},
         {"turned", 1, CGAffineTransformMakeRotation(0.2), {8, 4}, whole, GL_LINEAR},
         {"a quarter turn", 1, CGAffineTransformMake(0, 1, -1, 0, 30, 10), {8, 4}, whole, GL_LINEAR},
     };
@@ -551,4 +558,25 @@ TEST_F(CompositorTest, FillCountsPixelsBlendedAndFiltered) {
 
     ASSERT_TRUE(compositor_->beginFrame(*target_, std::nullopt));
     EXPECT_EQ(compositor_->endFrame().clears, 0);
+}
+
+// At 2 pixels a point, a quad of its texels' size off the pixel grid lands on the nearest whole pixels,
+// sharp and whole.
+TEST_F(CompositorTest, TexelSizedQuadsOffTheGridLandOnTheNearestPixels) {
+    struct Case {
+        CGFloat x; // pixels
+        int first; // column of its first pixel
+    };
+    for (const Case& c : {Case{10.4, 10}, Case{10.6, 11}, Case{-0.3, 0}}) {
+        SCOPED_TRACE(c.x);
+        auto texture = makeTexture(4, 4, std::vector<RGBA>(16, {255, 0, 0, 255}), false);
+        ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+        compositor_->setProjection(2);
+        compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(c.x / 2, 20.5 / 2), CGSizeMake(2, 2));
+        auto image = finish();
+        EXPECT_TRUE(pixelNear(image, c.first - 1, 22, kBlack, 0));
+        EXPECT_TRUE(pixelNear(image, c.first, 22, kRed, 0));
+        EXPECT_TRUE(pixelNear(image, c.first + 3, 22, kRed, 0));
+        EXPECT_TRUE(pixelNear(image, c.first + 4, 22, kBlack, 0));
+    }
 }
