@@ -66,6 +66,42 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
     return false;
 }
 
+// Whether rectangles together cover `whole`: every cell of the grid their edges make is inside one. Only
+// the largest few are tried; more would cost more than the clear they might save.
+bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
+    constexpr std::size_t limit = 16;
+    auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
+    if (rects.size() > limit) {
+        std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
+                          [&](const CGRect& a, const CGRect& b) { return area(a) > area(b); });
+        rects.resize(limit);
+    }
+    if (rects.empty()) return false;
+    std::vector<CGFloat> xs = {CGRectGetMinX(whole), CGRectGetMaxX(whole)};
+    std::vector<CGFloat> ys = {CGRectGetMinY(whole), CGRectGetMaxY(whole)};
+    for (const CGRect& r : rects) {
+        xs.push_back(std::clamp(CGRectGetMinX(r), xs[0], xs[1]));
+        xs.push_back(std::clamp(CGRectGetMaxX(r), xs[0], xs[1]));
+        ys.push_back(std::clamp(CGRectGetMinY(r), ys[0], ys[1]));
+        ys.push_back(std::clamp(CGRectGetMaxY(r), ys[0], ys[1]));
+    }
+    for (auto* edges : {&xs, &ys}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            const CGPoint centre = {(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
+            const bool inside = std::any_of(rects.begin(), rects.end(), [&](const CGRect& r) {
+                return centre.x > CGRectGetMinX(r) && centre.x < CGRectGetMaxX(r) &&
+                       centre.y > CGRectGetMinY(r) && centre.y < CGRectGetMaxY(r);
+            });
+            if (!inside) return false;
+        }
+    }
+    return true;
+}
+
 // Opaque quads a quad is tested against for being covered.
 constexpr std::size_t kPainterLimit = 8;
 
@@ -188,6 +224,23 @@ void RenderList::endMask() {
         return;
     }
     --maskDepth_;
+    // A mask of one unturned rectangle that passes everywhere keeps just that rectangle: a clip does the
+    // same with the scissor, sparing the stencil and the fill outside it (a crop window over a whole world).
+    const std::size_t n = commands_.size();
+    if (n >= 2 && commands_[n - 2].kind == RenderCommand::Kind::BeginMask &&
+        commands_[n - 1].kind == RenderCommand::Kind::Quad && axisAligned(commands_[n - 1].transform)) {
+        const RenderCommand& quad = commands_[n - 1];
+        const CGFloat threshold = commands_[n - 2].threshold;
+        const bool passes = quad.texture ? quad.texture->isOpaque() && quad.alpha >= threshold
+                                         : quad.color.alpha() * quad.alpha >= threshold;
+        if (passes) {
+            const CGAffineTransform transform = quad.transform;
+            const CGSize size = quad.size;
+            commands_.resize(n - 2);
+            pushClipQuad(transform, size);
+            return;
+        }
+    }
     RenderCommand c;
     c.kind = RenderCommand::Kind::EndMask;
     commands_.push_back(std::move(c));
@@ -255,6 +308,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
     std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
+    std::vector<CGRect> painters;      // opaque quads that paint all their bounds
     int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
@@ -276,9 +330,9 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         case RenderCommand::Kind::Quad: {
             const bool unclipped =
                 std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
-            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform) &&
-                CGRectContainsRect(c.bounds, whole)) {
-                cover = i;
+            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform)) {
+                if (CGRectContainsRect(c.bounds, whole)) cover = i;
+                painters.push_back(c.bounds);
             }
             break;
         }
@@ -301,6 +355,9 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
             kept.push_back(std::move(c));
         }
         commands_ = std::move(kept);
+    } else if (coverTogether(std::move(painters), whole)) {
+        // Opaque quads side by side (tiles of a scrolling sky) paint every pixel between them.
+        background_ = std::nullopt;
     }
     dropCovered();
 }

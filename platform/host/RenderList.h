@@ -62,8 +62,9 @@ public:
 
     // Leaves out what cannot be seen. When an opaque quad covers the whole frame unclipped, what was drawn
     // before it cannot show: those quads are dropped, and a solid one becomes the frame's background, drawn
-    // by clearing, while a textured one replaces the clear. Quads wholly under a later opaque quad are
-    // dropped too, and opaque quads are drawn without blending (CompositorBlendMode::Opaque).
+    // by clearing, while a textured one replaces the clear (as do opaque quads that cover the frame
+    // together). Quads wholly under a later opaque quad are dropped too, and opaque quads are drawn without
+    // blending (CompositorBlendMode::Opaque).
     void dropHiddenByBackground(CGSize frame);
     // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
     // textured quad paints every pixel and no clear is needed.

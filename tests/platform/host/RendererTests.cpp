@@ -242,6 +242,34 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
     }
 }
 
+// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them.
+TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
+    const CGSize frame = CGSizeMake(100, 50);
+    struct Case {
+        const char* name;
+        std::vector<CGRect> tiles;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false},
+        {"scrolled past the edges",
+         {CGRectMake(-30.5, -5, 60, 60), CGRectMake(29.5, -5, 60, 60), CGRectMake(89.5, -5, 60, 60)},
+         false},
+        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, true},
+        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        for (const CGRect& tile : c.tiles)
+            list.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformMakeTranslation(tile.origin.x, tile.origin.y),
+                          tile.size, 1);
+        list.dropHiddenByBackground(frame);
+        EXPECT_EQ(list.background().has_value(), c.cleared);
+        EXPECT_EQ(list.size(), c.tiles.size());
+    }
+}
+
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
 // and a sprite of an all-clear picture; what can is drawn.
 TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
@@ -560,6 +588,46 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
         for (std::size_t i = 0; i < expected->pixels().size(); ++i)
             differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// A crop mask of one unturned rectangle that passes everywhere becomes a rectangle clip (the scissor);
+// turned, soft or textured with clear parts, it stays a mask.
+TEST(RenderListMasks, AnUnturnedFullMaskIsAClip) {
+    using Kind = RenderCommand::Kind;
+    struct Case {
+        const char* name;
+        CGAffineTransform transform;
+        CGFloat alpha;
+        std::vector<Kind> kinds;
+    };
+    const Case cases[] = {
+        {"unturned",
+         CGAffineTransformMakeTranslation(10, 10),
+         1,
+         {Kind::PushClipQuad, Kind::Quad, Kind::PopClip}},
+        {"turned",
+         CGAffineTransformMakeRotation(0.3),
+         1,
+         {Kind::BeginMask, Kind::Quad, Kind::EndMask, Kind::Quad, Kind::PopClip}},
+        {"below the threshold",
+         CGAffineTransformMakeTranslation(10, 10),
+         0.01,
+         {Kind::BeginMask, Kind::Quad, Kind::EndMask, Kind::Quad, Kind::PopClip}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        list.beginMask(0.05);
+        list.addSolid(UIColor::whiteColor(), c.transform, {30, 30}, c.alpha);
+        list.endMask();
+        EXPECT_FALSE(list.inMask());
+        list.addSolid(UIColor::redColor(), CGAffineTransformIdentity, {100, 100}, 1);
+        list.popClip();
+        std::vector<Kind> kinds;
+        for (const RenderCommand& command : list.commands())
+            kinds.push_back(command.kind);
+        EXPECT_EQ(kinds, c.kinds);
     }
 }
 
