@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
@@ -89,8 +90,12 @@ bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
         std::sort(edges->begin(), edges->end());
         edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
     }
+    // Cells thinner than this are where two edges meet but for rounding: no pixel centre falls in them.
+    constexpr CGFloat sliver = 1e-6;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        if (xs[i + 1] - xs[i] < sliver) continue;
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (ys[j + 1] - ys[j] < sliver) continue;
             const CGPoint centre = {(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
             const bool inside = std::any_of(rects.begin(), rects.end(), [&](const CGRect& r) {
                 return centre.x > CGRectGetMinX(r) && centre.x < CGRectGetMaxX(r) &&
@@ -308,7 +313,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
     std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
-    std::vector<CGRect> painters;      // opaque quads that paint all their bounds
+    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads that paint all their bounds
     int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
@@ -332,7 +337,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
                 std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
             if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform)) {
                 if (CGRectContainsRect(c.bounds, whole)) cover = i;
-                painters.push_back(c.bounds);
+                painters.emplace_back(i, c.bounds);
             }
             break;
         }
@@ -355,10 +360,13 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
             kept.push_back(std::move(c));
         }
         commands_ = std::move(kept);
-    } else if (coverTogether(std::move(painters), whole)) {
-        // Opaque quads side by side (tiles of a scrolling sky) paint every pixel between them.
-        background_ = std::nullopt;
     }
+    // Opaque quads side by side over the background (tiles of a scrolling sky) paint every pixel between
+    // them: no clear under them either.
+    std::vector<CGRect> over;
+    for (const auto& [index, bounds] : painters)
+        if (!cover || index > *cover) over.push_back(bounds);
+    if (background_ && coverTogether(std::move(over), whole)) background_ = std::nullopt;
     dropCovered();
 }
 

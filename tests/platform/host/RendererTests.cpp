@@ -253,7 +253,8 @@ TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
     const Case cases[] = {
         {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false},
         {"scrolled past the edges",
-         {CGRectMake(-30.5, -5, 60, 60), CGRectMake(29.5, -5, 60, 60), CGRectMake(89.5, -5, 60, 60)},
+         {CGRectMake(-56.7, -5, 60, 60), CGRectMake(-56.7 + 60, -5, 60, 60),
+          CGRectMake(-56.7 + 120, -5, 60, 60)},
          false},
         {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, true},
         {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, true},
@@ -261,11 +262,12 @@ TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RenderList list;
+        list.addSolid(UIColor(1, 0, 0, 1), CGAffineTransformIdentity, frame, 1); // a scene's background
         for (const CGRect& tile : c.tiles)
             list.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformMakeTranslation(tile.origin.x, tile.origin.y),
                           tile.size, 1);
         list.dropHiddenByBackground(frame);
-        EXPECT_EQ(list.background().has_value(), c.cleared);
+        EXPECT_EQ(list.background().has_value(), c.cleared); // with the background's colour
         EXPECT_EQ(list.size(), c.tiles.size());
     }
 }
