@@ -6,6 +6,8 @@
 // `--scale 2 --threads 2`, under 12 ms.
 //
 //   bench_frame_floor [--scale S] [--threads N] [benchmark flags]
+// BM_FullScreenLayer prices one full-screen layer by kind: the clear, and a picture blended or opaque,
+// filtered or nearest.
 // --threads sets llvmpipe's rasteriser threads (LP_NUM_THREADS) before the context is made.
 
 #include <benchmark/benchmark.h>
@@ -30,6 +32,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLProgram.h"
@@ -258,6 +261,56 @@ void BM_RawBatchedGL(benchmark::State& state) {
     state.counters["quads"] = double(raw.vertices.size() / 30);
 }
 BENCHMARK(BM_RawBatchedGL)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One full-screen layer alone, at the frame's size: what each kind of fill costs on this GL. A picture
+// half a pixel off the grid is sampled linearly (filtered), one on it nearest; an opaque one is written
+// with blending off. Each iteration draws the layer once and waits for it.
+void BM_FullScreenLayer(benchmark::State& state) {
+    enum Layer { kClear, kBlendedFiltered, kBlendedNearest, kOpaqueFiltered, kOpaqueNearest };
+    static const char* const kNames[] = {"clear", "blended, filtered", "blended, nearest", "opaque, filtered",
+                                         "opaque, nearest"};
+    const auto layer = Layer(state.range(0));
+    Game* game = Game::shared();
+    if (!game) {
+        state.SkipWithError("no OpenGL ES 2 through EGL, or no game");
+        return;
+    }
+    game->renderer->makeContextCurrent();
+    const int width = game->target->pixelWidth(), height = game->target->pixelHeight();
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const auto v = std::uint8_t((i / 4) % 251);
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = v;
+        pixels[i + 3] = 255;
+    }
+    auto texture = GLPixelTexture::create(width, height, pixels.data());
+    if (!texture) {
+        state.SkipWithError("no texture");
+        return;
+    }
+    Compositor& compositor = game->renderer->compositor();
+    const bool opaque = layer == kOpaqueFiltered || layer == kOpaqueNearest;
+    const bool filtered = layer == kBlendedFiltered || layer == kOpaqueFiltered;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        compositor.beginFrame(*game->target,
+                              layer == kClear ? std::optional<UIColor>(UIColor::blackColor()) : std::nullopt);
+        compositor.setProjection(1);
+        if (layer != kClear) {
+            compositor.setBlendMode(opaque ? CompositorBlendMode::Opaque : CompositorBlendMode::Alpha);
+            compositor.drawQuad(texture, CGAffineTransformMakeTranslation(filtered ? 0.5 : 0, 0),
+                                CGSizeMake(width, height), 1);
+        }
+        compositor.endFrame();
+        game->renderer->finish();
+        times.push_back(millisecondsSince(start));
+    }
+    state.SetLabel(kNames[layer]);
+    state.counters["median_ms"] = percentile(times, 0.5);
+    state.counters["p90_ms"] = percentile(times, 0.9);
+}
+BENCHMARK(BM_FullScreenLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
 } // namespace
 

@@ -2,14 +2,17 @@
 // 1242 x 2208 pixels, the type opened through the scene registry, played by a short seeded script into a
 // running state, then frames timed while the script keeps the game alive between them (untimed).
 // BM_GameFrame times one whole frame (the scene's cycle, the frame drawn, glFinish; nothing read back);
-// BM_GameUpdate the scene's cycle alone. Targets: frame median under 4 ms with 8 rasteriser threads, update
-// under 0.5 ms. A new game type is one row of kGames.
+// BM_GameUpdate the scene's cycle alone. Beside the times, the last frame's fill in screens (all pixels
+// filled, those blended, those filtered; clears apart) and the pictures rasterised and uploaded a frame,
+// which load on the machine does not change. Targets: frame median under 4 ms with 8 rasteriser threads,
+// update under 0.5 ms. A new game type is one row of kGames.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -42,8 +45,10 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/HostTestDriver.h"
+#include "platform/host/RenderList.h"
 #include "platform/host/Renderer.h"
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/sprite/SKScene.h"
@@ -116,6 +121,22 @@ double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// The last frame's quads, one line each, for finding where a game's fill goes (TAVIK_BENCH_LIST=1).
+void printList(const char* name, const RenderList& list) {
+    std::printf("%s: %s\n", name, list.background() ? "cleared" : "no clear");
+    for (const RenderCommand& c : list.commands()) {
+        if (c.kind != RenderCommand::Kind::Quad) {
+            std::printf("  command %d\n", int(c.kind));
+            continue;
+        }
+        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f alpha %.2f mode %d%s\n",
+                    c.texture ? "texture" : "solid  ", c.texture ? c.texture->pixelWidth() : 0,
+                    c.texture ? c.texture->pixelHeight() : 0, c.bounds.origin.x, c.bounds.origin.y,
+                    c.bounds.size.width, c.bounds.size.height, c.alpha, int(c.blendMode),
+                    c.opaque ? " opaque" : "");
+    }
 }
 
 // Each run launches the app anew in one process: the singletons start fresh.
@@ -231,8 +252,16 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     const RendererStats after = session.renderer().stats();
     state.counters["draw_calls"] = after.drawCalls;
     state.counters["quads"] = after.quads;
-    state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations);
-    state.counters["uploads"] = double(after.uploads - before.uploads);
+    // Fill of the last frame in screens (1242 x 2208 pixels each), which no load on the machine changes.
+    const double screen = 1242.0 * 2208.0;
+    state.counters["fill"] = after.fill.pixels / screen;
+    state.counters["blended"] = after.fill.blendedPixels / screen;
+    state.counters["filtered"] = after.fill.filteredPixels / screen;
+    state.counters["clears"] = after.fill.clears;
+    const double frames = double(std::max<std::size_t>(1, totals.size()));
+    state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations) / frames;
+    state.counters["uploads"] = double(after.uploads - before.uploads) / frames;
+    if (std::getenv("TAVIK_BENCH_LIST")) printList(game.name, session.renderer().renderList());
     // 1 when the script kept the game running through the timing.
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
 }
@@ -256,7 +285,8 @@ void BM_GameUpdate(benchmark::State& state, const Game& game) {
     }
     state.counters["median_ms"] = median(cycles);
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
-    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0)) state.counters["score"] = double(play->score());
+    if (auto play = std::dynamic_pointer_cast<BasePlayScene>(game0))
+        state.counters["score"] = double(play->score());
 }
 
 const bool kRegistered = [] {

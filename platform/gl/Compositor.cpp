@@ -219,6 +219,8 @@ bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelH
     batch_.clear();
     batchTexture_.reset();
     batchTinted_ = false;
+    batchNearest_ = true;
+    batchPixels_ = 0;
     clips_.clear();
     stencilDepth_ = 0;
     pendingMask_.reset();
@@ -238,6 +240,7 @@ bool Compositor::beginFrame(unsigned int framebuffer, int pixelWidth, int pixelH
         glClearColor(clamp01(clearColor->red()) * a, clamp01(clearColor->green()) * a,
                      clamp01(clearColor->blue()) * a, a);
         glClear(GL_COLOR_BUFFER_BIT);
+        stats_.clears = 1;
     }
     return true;
 }
@@ -405,11 +408,34 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& text
                             const float tint[4], CGRect textureRect) const {
     static constexpr CGFloat corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     CGPoint pixels[4];
+    for (int i = 0; i < 4; ++i)
+        pixels[i] = toPixels(CGPointApplyAffineTransform(
+            CGPointMake(corners[i][0] * size.width, corners[i][1] * size.height), transform));
+    // One to one: the quad's edges run along the pixel grid as long as the texels they span, and start on
+    // whole pixels; then every pixel centre falls on a texel centre, and nearest and linear sampling agree.
+    // A quad of that size off the grid is moved onto it (by less than half a pixel) where pixels are small
+    // (2 or more to the point, so the move is under a quarter point): filtering it would cost more than half
+    // its fill again, for a blur no one sees. At 1 pixel a point the move would show, and it is filtered.
+    constexpr CGFloat tolerance = 1e-3;
+    auto whole = [](CGFloat v) { return std::fabs(v - std::round(v)) < tolerance; };
+    const CGFloat texelsAcross = textureRect.size.width * texture.pixelWidth();
+    const CGFloat texelsDown = textureRect.size.height * texture.pixelHeight();
+    const CGPoint across = {pixels[1].x - pixels[0].x, pixels[1].y - pixels[0].y};
+    const CGPoint down = {pixels[2].x - pixels[0].x, pixels[2].y - pixels[0].y};
+    const bool texelSized = std::fabs(across.y) < tolerance && std::fabs(down.x) < tolerance &&
+                            std::fabs(std::fabs(across.x) - std::fabs(texelsAcross)) < tolerance &&
+                            std::fabs(std::fabs(down.y) - std::fabs(texelsDown)) < tolerance &&
+                            whole(textureRect.origin.x * texture.pixelWidth()) &&
+                            whole(textureRect.origin.y * texture.pixelHeight());
+    const bool snapped = texelSized && scale_ >= 2;
+    if (snapped) {
+        const CGPoint shift = {std::round(pixels[0].x) - pixels[0].x, std::round(pixels[0].y) - pixels[0].y};
+        for (CGPoint& p : pixels)
+            p = {p.x + shift.x, p.y + shift.y};
+    }
     for (int i = 0; i < 4; ++i) {
         const auto& corner = corners[i];
-        CGPoint local{corner[0] * size.width, corner[1] * size.height};
-        CGPoint pixel = toPixels(CGPointApplyAffineTransform(local, transform));
-        pixels[i] = pixel;
+        const CGPoint pixel = pixels[i];
         // Rows of the picture from its top, then as the texture stores them.
         CGFloat s = textureRect.origin.x + corner[0] * textureRect.size.width;
         CGFloat row = textureRect.origin.y + corner[1] * textureRect.size.height;
@@ -430,19 +456,7 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& text
         v.blend = tint[3];
         out.push_back(v);
     }
-    // One to one: the quad's edges run along the pixel grid, on whole pixels, as long as the texels they
-    // span; then every pixel centre falls on a texel centre, and nearest and linear sampling agree.
-    constexpr CGFloat tolerance = 1e-3;
-    auto whole = [](CGFloat v) { return std::fabs(v - std::round(v)) < tolerance; };
-    const CGFloat texelsAcross = textureRect.size.width * texture.pixelWidth();
-    const CGFloat texelsDown = textureRect.size.height * texture.pixelHeight();
-    const CGPoint across = {pixels[1].x - pixels[0].x, pixels[1].y - pixels[0].y};
-    const CGPoint down = {pixels[2].x - pixels[0].x, pixels[2].y - pixels[0].y};
-    return std::fabs(across.y) < tolerance && std::fabs(down.x) < tolerance &&
-           std::fabs(std::fabs(across.x) - std::fabs(texelsAcross)) < tolerance &&
-           std::fabs(std::fabs(down.y) - std::fabs(texelsDown)) < tolerance && whole(pixels[0].x) &&
-           whole(pixels[0].y) && whole(textureRect.origin.x * texture.pixelWidth()) &&
-           whole(textureRect.origin.y * texture.pixelHeight());
+    return snapped || (texelSized && whole(pixels[0].x) && whole(pixels[0].y));
 }
 
 void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
@@ -481,7 +495,28 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
     batchTexture_ = texture;
     batchTinted_ = batchTinted_ || tint[3] > 0;
     batchNearest_ = batchNearest_ && texelsOnPixels;
+    batchPixels_ += filledPixels(&batch_[start]);
     if (batch_.size() >= size_t(kMaxQuads) * 4) flush();
+}
+
+double Compositor::filledPixels(const Vertex* quad) const {
+    auto pixel = [&](const Vertex& v) { return CGPoint{(v.x + 1) / 2 * width_, (v.y + 1) / 2 * height_}; };
+    const CGPoint p0 = pixel(quad[0]), p1 = pixel(quad[1]), p2 = pixel(quad[2]);
+    const CGFloat area = std::fabs((p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x));
+    CGRect box = CGRectNull;
+    for (int i = 0; i < 4; ++i) {
+        const CGPoint p = pixel(quad[i]);
+        box = CGRectUnion(box, CGRectMake(p.x, p.y, 0, 0));
+    }
+    const CGFloat boxArea = box.size.width * box.size.height;
+    if (!(boxArea > 0)) return 0;
+    // The part of the bounding box left by the frame and the scissor, taken as the part of the quad left.
+    CGRect visible = CGRectIntersection(box, CGRectMake(0, 0, width_, height_));
+    if (auto scissor = currentScissor())
+        visible =
+            CGRectIntersection(visible, CGRectMake(scissor->x, scissor->y, scissor->width, scissor->height));
+    if (CGRectIsNull(visible)) return 0;
+    return area * visible.size.width * visible.size.height / boxArea;
 }
 
 void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
@@ -524,10 +559,14 @@ void Compositor::flush() {
     // Bound every time: a texture deleted since may have handed its name to a new one.
     glBindTexture(GL_TEXTURE_2D, batchTexture_->name());
     drawVertices(batch_, 0, batch_.size() / 4);
+    stats_.pixels += batchPixels_;
+    if (blendMode_ != CompositorBlendMode::Opaque) stats_.blendedPixels += batchPixels_;
+    if (!single && !batchNearest_ && batchTexture_->linearFiltering()) stats_.filteredPixels += batchPixels_;
     batch_.clear();
     batchTexture_.reset();
     batchTinted_ = false;
     batchNearest_ = true;
+    batchPixels_ = 0;
 }
 
 void Compositor::drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount) {

@@ -6,7 +6,8 @@
 // Works on whatever context is current (an EGL one of GLContext, or a window's own) and owns no window.
 // Positions are in points; setProjection maps them to the framebuffer's pixels. Textures whose texels fall
 // one to one onto pixels (unrotated, unscaled, on whole pixels) are sampled nearest, which gives the same
-// picture for less work; all others linearly.
+// picture for less work; all others linearly. At 2 or more pixels a point, quads of the texels' own size
+// off the pixel grid are moved onto it (by under half a pixel) to be sampled nearest too.
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,12 @@ enum class CompositorOrigin { TopLeft, BottomLeft };
 struct CompositorStats {
     int drawCalls = 0; // including those that write crop masks
     int quads = 0;     // quads drawn (masks included), after skipping invisible ones
+    // Pixels the rasteriser fills, as the quads' areas within the frame and the rectangle clips (masks
+    // not counted): what a frame costs on a software GL. Clears are counted apart, in whole frames.
+    double pixels = 0;
+    double blendedPixels = 0;  // read back from the framebuffer and blended
+    double filteredPixels = 0; // sampled linearly (the rest nearest, or one texel)
+    int clears = 0;
 };
 
 class Compositor {
@@ -131,12 +138,14 @@ private:
     void applyBlendMode();
     void applyClipState();
     void useProgram(const GLProgram* program);
-    // Answers whether the quad's texels fall one to one onto pixels.
+    // Answers whether the quad's texels fall one to one onto pixels (moving it onto the grid if need be).
     bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                     const CGAffineTransform& transform, CGSize size, const float color[4],
                     const float tint[4], CGRect textureRect) const;
     void queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                CGSize size, const float color[4], const float tint[4], CGRect textureRect);
+    // The pixels a queued quad (4 vertices) fills within the frame and the scissor.
+    double filledPixels(const Vertex* quad) const;
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
     void drawMask(const MaskQuads& mask, bool add);
     void pushScissor(PixelRect rect);
@@ -172,6 +181,7 @@ private:
     std::shared_ptr<GLPixelTexture> batchTexture_;
     bool batchTinted_ = false;
     bool batchNearest_ = true; // every quad of the batch maps texels onto pixels
+    double batchPixels_ = 0;   // the batch's fill, for the stats
     std::vector<Clip> clips_;
     int stencilDepth_ = 0;
     bool stencilCleared_ = false;

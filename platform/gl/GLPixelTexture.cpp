@@ -107,6 +107,7 @@ bool GLPixelTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t*
     width_ = pixelWidth;
     height_ = pixelHeight;
     opaque_ = false; // new pixels: the owner says again
+    regions_.reset();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class UIImage;
+struct TexelRegions;
 
 class GLPixelTexture {
 public:
@@ -39,6 +40,11 @@ public:
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
 
+    // Where the picture has ink, as its owner found when uploading: quads of it need fill only there.
+    // nullptr when not known or when the ink is everywhere.
+    const std::shared_ptr<const TexelRegions>& regions() const { return regions_; }
+    void setRegions(std::shared_ptr<const TexelRegions> regions) { regions_ = std::move(regions); }
+
     // Linear (the default) or nearest sampling when scaled.
     bool linearFiltering() const { return linear_; }
     void setLinearFiltering(bool linear);
@@ -57,4 +63,5 @@ private:
     bool linear_ = true;
     bool appliedLinear_ = true; // what GL samples with now
     bool opaque_ = false;
+    std::shared_ptr<const TexelRegions> regions_;
 };

@@ -4,7 +4,16 @@
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
+#include "platform/gl/TexelRegions.h"
 #include "platform/graphics/UIImage.h"
+
+namespace {
+
+// Pictures of at least this many texels are looked at for where their ink is: smaller ones cost little
+// to fill whole, and the look costs a pass over their pixels.
+constexpr std::size_t kRegionTexels = 128 * 128;
+
+} // namespace
 
 GLTextureCache::GLTextureCache(std::size_t byteBudget) : budget_(byteBudget) {}
 
@@ -69,6 +78,10 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
     }
     if (!texture) texture = GLPixelTexture::create(width, height, pixels);
     if (!texture) return nullptr;
+    if (std::size_t(width) * std::size_t(height) >= kRegionTexels) {
+        auto regions = std::make_shared<TexelRegions>(TexelRegions::find(pixels, width, height));
+        if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
+    }
     ++uploads_;
     entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_});
     index_[key] = entries_.begin();

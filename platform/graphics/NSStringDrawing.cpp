@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/graphics/CairoSupport.h"
 #include "platform/graphics/PangoSupport.h"
@@ -19,21 +20,30 @@ CGSize logicalSize(PangoLayout* layout) {
                       std::ceil(PangoSupport::toPoints(logical.height) - 1e-6));
 }
 
-// The bottom of the last line that fits in `height` (always at least the first line).
-CGFloat fittingHeight(PangoLayout* layout, CGFloat height) {
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+// Where the lines that fit in `height` end (always at least the first line): the bottom of the last line
+// box that fits, and the top of the first line that does not (nullopt when all fit).
+struct FittingLines {
     CGFloat bottom = 0;
+    std::optional<CGFloat> cut;
+};
+
+FittingLines fittingLines(PangoLayout* layout, CGFloat height) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    FittingLines fit;
     bool first = true;
     do {
         PangoRectangle line;
         pango_layout_iter_get_line_extents(iter, nullptr, &line);
         const CGFloat lineBottom = PangoSupport::toPoints(line.y + line.height);
-        if (!first && lineBottom > height + 0.5) break;
-        bottom = lineBottom;
+        if (!first && lineBottom > height + 0.5) {
+            fit.cut = PangoSupport::toPoints(line.y);
+            break;
+        }
+        fit.bottom = lineBottom;
         first = false;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
-    return bottom;
+    return fit;
 }
 
 CGSize drawLayout(const CGContextRef& c, PangoLayout* layout, CGRect rect, const NSTextAttributes& attributes,
@@ -42,18 +52,20 @@ CGSize drawLayout(const CGContextRef& c, PangoLayout* layout, CGRect rect, const
     const UIColor fill = attributes.foregroundColor ? *attributes.foregroundColor : UIColor::blackColor();
     const UIColor stroke = attributes.strokeColor ? *attributes.strokeColor : fill;
     CGSize used = logicalSize(layout);
-    CGFloat clipHeight = 0;
+    std::optional<CGFloat> cut;
     if (limitToRect && rect.size.height > 0) {
-        clipHeight = fittingHeight(layout, rect.size.height);
-        used.height = std::min(used.height, std::ceil(clipHeight - 1e-6));
+        const FittingLines fit = fittingLines(layout, rect.size.height);
+        used.height = std::min(used.height, std::ceil(fit.bottom - 1e-6));
+        cut = fit.cut;
     }
     if (limitToRect && rect.size.width > 0) used.width = std::min(used.width, std::ceil(rect.size.width));
     const CGFloat alpha = CairoSupport::alpha(*c);
     CairoSupport::paint(*c, [&](cairo_t* cr) {
         cairo_new_path(cr);
-        if (clipHeight > 0) {
-            // Lines that do not fit are left out; ink may still reach past the sides.
-            cairo_rectangle(cr, rect.origin.x - 1e4, rect.origin.y, 2e4 + rect.size.width, clipHeight);
+        if (cut) {
+            // Lines that do not fit are left out. The ink of those that do may reach past their line boxes
+            // (tall glyph tops, descenders of the last line) and past the sides: it is kept.
+            cairo_rectangle(cr, rect.origin.x - 1e4, rect.origin.y - 1e4, 2e4 + rect.size.width, 1e4 + *cut);
             cairo_clip(cr);
         }
         if (attributes.obliqueness != 0 && std::isfinite(attributes.obliqueness)) {

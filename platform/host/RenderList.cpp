@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
+#include "platform/gl/TexelRegions.h"
 
 namespace {
 
@@ -28,6 +30,81 @@ bool overlaps(const CGRect& a, const CGRect& b) {
            b.origin.x < a.origin.x + a.size.width - rounding &&
            a.origin.y < b.origin.y + b.size.height - rounding &&
            b.origin.y < a.origin.y + a.size.height - rounding;
+}
+
+// Where the texture's part [low, high] (unit coordinates along one axis) lies on a side of a quad of
+// `length` that shows the texture from `origin` over `extent` (negative: the other way round).
+struct SidePart {
+    CGFloat start, length;               // along the side
+    CGFloat textureStart, textureExtent; // as the side shows it, the same way round
+};
+
+std::optional<SidePart> partOfSide(CGFloat low, CGFloat high, CGFloat origin, CGFloat extent,
+                                   CGFloat length) {
+    low = std::max(low, std::min(origin, origin + extent));
+    high = std::min(high, std::max(origin, origin + extent));
+    if (!(high > low)) return std::nullopt;
+    const CGFloat a = (low - origin) / extent, b = (high - origin) / extent; // fractions of the side
+    const CGFloat from = std::min(a, b), to = std::max(a, b);
+    return SidePart{from * length, (to - from) * length, origin + from * extent, (to - from) * extent};
+}
+
+// Blend modes for which a clear texel leaves the frame as it is, so that a picture's clear parts need not
+// be drawn.
+bool clearTexelsDrawNothing(CompositorBlendMode mode) {
+    switch (mode) {
+    case CompositorBlendMode::Alpha:
+    case CompositorBlendMode::Add:
+    case CompositorBlendMode::Subtract:
+    case CompositorBlendMode::Multiply:
+    case CompositorBlendMode::Screen:
+        return true;
+    case CompositorBlendMode::MultiplyX2: // the frame times the texel's colour, twice
+    case CompositorBlendMode::Replace:
+    case CompositorBlendMode::Opaque:
+        return false;
+    }
+    return false;
+}
+
+// Whether rectangles together cover `whole`: every cell of the grid their edges make is inside one. Only
+// the largest few are tried; more would cost more than the clear they might save.
+bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
+    constexpr std::size_t limit = 16;
+    auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
+    if (rects.size() > limit) {
+        std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
+                          [&](const CGRect& a, const CGRect& b) { return area(a) > area(b); });
+        rects.resize(limit);
+    }
+    if (rects.empty()) return false;
+    std::vector<CGFloat> xs = {CGRectGetMinX(whole), CGRectGetMaxX(whole)};
+    std::vector<CGFloat> ys = {CGRectGetMinY(whole), CGRectGetMaxY(whole)};
+    for (const CGRect& r : rects) {
+        xs.push_back(std::clamp(CGRectGetMinX(r), xs[0], xs[1]));
+        xs.push_back(std::clamp(CGRectGetMaxX(r), xs[0], xs[1]));
+        ys.push_back(std::clamp(CGRectGetMinY(r), ys[0], ys[1]));
+        ys.push_back(std::clamp(CGRectGetMaxY(r), ys[0], ys[1]));
+    }
+    for (auto* edges : {&xs, &ys}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    // Cells thinner than this are where two edges meet but for rounding: no pixel centre falls in them.
+    constexpr CGFloat sliver = 1e-6;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        if (xs[i + 1] - xs[i] < sliver) continue;
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (ys[j + 1] - ys[j] < sliver) continue;
+            const CGPoint centre = {(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
+            const bool inside = std::any_of(rects.begin(), rects.end(), [&](const CGRect& r) {
+                return centre.x > CGRectGetMinX(r) && centre.x < CGRectGetMaxX(r) &&
+                       centre.y > CGRectGetMinY(r) && centre.y < CGRectGetMaxY(r);
+            });
+            if (!inside) return false;
+        }
+    }
+    return true;
 }
 
 // Opaque quads a quad is tested against for being covered.
@@ -79,7 +156,38 @@ void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::ui
     // Colour blend keeps the texel's alpha; Replace with full alpha writes what Alpha would.
     c.opaque = texture->isOpaque() && alpha >= 1 && maskDepth_ == 0 &&
                (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
+    const TexelRegions* regions = texture->regions().get();
+    if (regions && !c.opaque && maskDepth_ == 0 && clearTexelsDrawNothing(blendMode) &&
+        !texture->isFlipped() && textureRect.size.width != 0 && textureRect.size.height != 0) {
+        addRegions(std::move(c), *regions);
+        return;
+    }
     commands_.push_back(std::move(c));
+}
+
+void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
+    const CGFloat width = quad.texture->pixelWidth(), height = quad.texture->pixelHeight();
+    const CGRect shown = quad.textureRect; // either way round on each axis (scenes show textures upside down)
+    auto add = [&](const TexelRect& texels, bool opaque) {
+        const auto across = partOfSide(texels.x / width, (texels.x + texels.width) / width, shown.origin.x,
+                                       shown.size.width, quad.size.width);
+        const auto down = partOfSide(texels.y / height, (texels.y + texels.height) / height, shown.origin.y,
+                                     shown.size.height, quad.size.height);
+        if (!across || !down) return;
+        RenderCommand c = quad;
+        c.transform = CGAffineTransformConcat(CGAffineTransformMakeTranslation(across->start, down->start),
+                                              quad.transform);
+        c.size = CGSizeMake(across->length, down->length);
+        c.textureRect =
+            CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
+        c.bounds = boundsOf(c.transform, c.size);
+        c.opaque = opaque && quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
+        commands_.push_back(std::move(c));
+    };
+    for (const TexelRect& texels : regions.opaque)
+        add(texels, true);
+    for (const TexelRect& texels : regions.mixed)
+        add(texels, false);
 }
 
 void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size,
@@ -121,6 +229,23 @@ void RenderList::endMask() {
         return;
     }
     --maskDepth_;
+    // A mask of one unturned rectangle that passes everywhere keeps just that rectangle: a clip does the
+    // same with the scissor, sparing the stencil and the fill outside it (a crop window over a whole world).
+    const std::size_t n = commands_.size();
+    if (n >= 2 && commands_[n - 2].kind == RenderCommand::Kind::BeginMask &&
+        commands_[n - 1].kind == RenderCommand::Kind::Quad && axisAligned(commands_[n - 1].transform)) {
+        const RenderCommand& quad = commands_[n - 1];
+        const CGFloat threshold = commands_[n - 2].threshold;
+        const bool passes = quad.texture ? quad.texture->isOpaque() && quad.alpha >= threshold
+                                         : quad.color.alpha() * quad.alpha >= threshold;
+        if (passes) {
+            const CGAffineTransform transform = quad.transform;
+            const CGSize size = quad.size;
+            commands_.resize(n - 2);
+            pushClipQuad(transform, size);
+            return;
+        }
+    }
     RenderCommand c;
     c.kind = RenderCommand::Kind::EndMask;
     commands_.push_back(std::move(c));
@@ -188,6 +313,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
     std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
+    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads that paint all their bounds
     int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
@@ -209,9 +335,9 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         case RenderCommand::Kind::Quad: {
             const bool unclipped =
                 std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
-            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform) &&
-                CGRectContainsRect(c.bounds, whole)) {
-                cover = i;
+            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform)) {
+                if (CGRectContainsRect(c.bounds, whole)) cover = i;
+                painters.emplace_back(i, c.bounds);
             }
             break;
         }
@@ -235,6 +361,12 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
         commands_ = std::move(kept);
     }
+    // Opaque quads side by side over the background (tiles of a scrolling sky) paint every pixel between
+    // them: no clear under them either.
+    std::vector<CGRect> over;
+    for (const auto& [index, bounds] : painters)
+        if (!cover || index > *cover) over.push_back(bounds);
+    if (background_ && coverTogether(std::move(over), whole)) background_ = std::nullopt;
     dropCovered();
 }
 

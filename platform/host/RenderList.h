@@ -14,6 +14,7 @@
 #include "platform/graphics/UIColor.h"
 
 class GLPixelTexture;
+struct TexelRegions;
 
 struct RenderCommand {
     enum class Kind : std::uint8_t { Quad, PushClipQuad, BeginMask, EndMask, PopClip };
@@ -40,7 +41,8 @@ public:
     std::size_t size() const { return commands_.size(); }
     const std::vector<RenderCommand>& commands() const { return commands_; }
 
-    // A texture on (0, 0, size) under `transform`; quads that cannot show are left out.
+    // A texture on (0, 0, size) under `transform`; quads that cannot show are left out, and a picture
+    // known to be clear in places is drawn as the parts that have ink (its opaque parts as opaque quads).
     void addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
                  const CGAffineTransform& transform, CGSize size, CGFloat alpha, const UIColor& blendColor,
                  CGFloat colorBlendFactor, CGRect textureRect,
@@ -60,8 +62,9 @@ public:
 
     // Leaves out what cannot be seen. When an opaque quad covers the whole frame unclipped, what was drawn
     // before it cannot show: those quads are dropped, and a solid one becomes the frame's background, drawn
-    // by clearing, while a textured one replaces the clear. Quads wholly under a later opaque quad are
-    // dropped too, and opaque quads are drawn without blending (CompositorBlendMode::Opaque).
+    // by clearing, while a textured one replaces the clear (as do opaque quads that cover the frame
+    // together). Quads wholly under a later opaque quad are dropped too, and opaque quads are drawn without
+    // blending (CompositorBlendMode::Opaque).
     void dropHiddenByBackground(CGSize frame);
     // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
     // textured quad paints every pixel and no clear is needed.
@@ -73,6 +76,7 @@ public:
     void play(Compositor& compositor) const;
 
 private:
+    void addRegions(RenderCommand quad, const TexelRegions& regions);
     void dropCovered();
 
     std::vector<RenderCommand> commands_;

@@ -133,8 +133,9 @@ std::shared_ptr<Renderer> Renderer::create() {
 RendererStats Renderer::stats() const {
     RendererStats s;
     s.commands = list_->size();
-    s.drawCalls = drawCalls_;
-    s.quads = quads_;
+    s.drawCalls = drawn_.drawCalls;
+    s.quads = drawn_.quads;
+    s.fill = drawn_;
     s.rasterisations = cache_->rasterisations();
     s.uploads = cache_->textures().uploadCount();
     return s;
@@ -193,9 +194,7 @@ bool Renderer::drawFrame(const GLRenderTarget& target) {
 bool Renderer::playFrame() {
     compositor_->setProjection(scale_, CompositorOrigin::TopLeft);
     list_->play(*compositor_);
-    const CompositorStats stats = compositor_->endFrame();
-    drawCalls_ = stats.drawCalls;
-    quads_ = stats.quads;
+    drawn_ = compositor_->endFrame();
     return true;
 }
 
@@ -314,7 +313,8 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
         } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&layer)) {
             // What the view's context presented, over the bounds as the platform stretches it.
             if (ContentTexture picture = cache_->image(glLayer->presentedImage())) {
-                list_->addQuad(picture.texture, picture.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+                list_->addQuad(picture.texture, picture.contentId, boundsQuad, size, alpha, UIColor(), 0,
+                               kUnit);
             }
         } else if (typeid(view) == typeid(UIImageView) && !layer.contents()) {
             // An image view shows its image as it is: no need to draw it again into a view-sized picture.
@@ -361,9 +361,9 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
     for (const auto& shape : layer.sublayers()) {
         const CGRect area = shape->drawnBounds();
         if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
-        const std::string signature = fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", shape->identity(),
-                                                  shape->contentVersion(), area.size.width,
-                                                  area.size.height, scale_);
+        const std::string signature =
+            fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", shape->identity(), shape->contentVersion(),
+                        area.size.width, area.size.height, scale_);
         if (ContentTexture picture =
                 cache_->keyed(signature, [&] { return rasteriseShapeLayer(*shape, area, scale_); })) {
             list_->addQuad(picture.texture, picture.contentId,

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
-class Compositor;
 class ContentCache;
 class GLRenderTarget;
 class RenderList;
@@ -31,6 +31,7 @@ struct RendererStats {
     std::size_t commands = 0;         // in the last built list
     int drawCalls = 0;                // of the last drawn frame
     int quads = 0;                    // of the last drawn frame
+    CompositorStats fill;             // of the last drawn frame: its pixels, blended and filtered
     std::uint64_t rasterisations = 0; // Cairo pictures drawn so far
     std::uint64_t uploads = 0;        // texture uploads so far
 };
@@ -80,6 +81,5 @@ private:
     std::unique_ptr<RenderList> list_;
     CGSize pointSize_;
     CGFloat scale_ = 1;
-    int drawCalls_ = 0;
-    int quads_ = 0;
+    CompositorStats drawn_;
 };

@@ -467,6 +467,13 @@ TEST_F(CompositorTest, TexelsOnPixelsAreSampledNearest) {
          GL_NEAREST},
         {"scaled", 1, CGAffineTransformMakeTranslation(10, 10), {16, 8}, whole, GL_LINEAR},
         {"off the pixel grid", 1, CGAffineTransformMakeTranslation(10.5, 10), {8, 4}, whole, GL_LINEAR},
+        {"off the pixel grid at 2x, moved onto it",
+         2,
+         CGAffineTransformMakeTranslation(5.2, 4.85),
+         {4, 2},
+         whole,
+         GL_NEAREST},
+        {"scaled off the pixel grid", 2, CGAffineTransformMakeTranslation(5.2, 5), {4, 3}, whole, GL_LINEAR},
         {"turned", 1, CGAffineTransformMakeRotation(0.2), {8, 4}, whole, GL_LINEAR},
         {"a quarter turn", 1, CGAffineTransformMake(0, 1, -1, 0, 30, 10), {8, 4}, whole, GL_LINEAR},
     };
@@ -528,4 +535,48 @@ TEST_F(CompositorTest, TheStencilIsMadeAtTheFirstMask) {
     auto image = target->readPixels();
     EXPECT_TRUE(pixelNear(image, 50, 50, kRed, 0));
     EXPECT_TRUE(pixelNear(image, 32, 32, kBlack, 0)); // the diamond, not its bounds
+}
+
+// The fill count is what the rasteriser works on: each quad's pixels within the frame and the scissor,
+// apart by whether they are blended and filtered; the clear is counted apart.
+TEST_F(CompositorTest, FillCountsPixelsBlendedAndFiltered) {
+    auto texture = makeTexture(10, 10, std::vector<RGBA>(100, {255, 0, 0, 255}), false);
+    ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+    compositor_->setBlendMode(CompositorBlendMode::Opaque);
+    compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(0, 0),
+                          CGSizeMake(10, 10)); // 100, nearest
+    compositor_->setBlendMode(CompositorBlendMode::Alpha);
+    compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(90, 90), CGSizeMake(20, 20)); // 100 seen
+    compositor_->pushClipRect(CGRectMake(0, 50, 100, 10));
+    compositor_->fillRect(CGRectMake(0, 0, 100, 100), UIColor::redColor()); // 1000 within the clip
+    compositor_->popClip();
+    const CompositorStats stats = compositor_->endFrame();
+    EXPECT_EQ(stats.clears, 1);
+    EXPECT_NEAR(stats.pixels, 1200, 0.01); // from float vertices
+    EXPECT_NEAR(stats.blendedPixels, 1100, 0.01);
+    EXPECT_NEAR(stats.filteredPixels, 100, 0.01);
+
+    ASSERT_TRUE(compositor_->beginFrame(*target_, std::nullopt));
+    EXPECT_EQ(compositor_->endFrame().clears, 0);
+}
+
+// At 2 pixels a point, a quad of its texels' size off the pixel grid lands on the nearest whole pixels,
+// sharp and whole.
+TEST_F(CompositorTest, TexelSizedQuadsOffTheGridLandOnTheNearestPixels) {
+    struct Case {
+        CGFloat x; // pixels
+        int first; // column of its first pixel
+    };
+    for (const Case& c : {Case{10.4, 10}, Case{10.6, 11}, Case{-0.3, 0}}) {
+        SCOPED_TRACE(c.x);
+        auto texture = makeTexture(4, 4, std::vector<RGBA>(16, {255, 0, 0, 255}), false);
+        ASSERT_TRUE(compositor_->beginFrame(*target_, kOpaqueBlack));
+        compositor_->setProjection(2);
+        compositor_->drawQuad(texture, CGAffineTransformMakeTranslation(c.x / 2, 20.5 / 2), CGSizeMake(2, 2));
+        auto image = finish();
+        EXPECT_TRUE(pixelNear(image, c.first - 1, 22, kBlack, 0));
+        EXPECT_TRUE(pixelNear(image, c.first, 22, kRed, 0));
+        EXPECT_TRUE(pixelNear(image, c.first + 3, 22, kRed, 0));
+        EXPECT_TRUE(pixelNear(image, c.first + 4, 22, kBlack, 0));
+    }
 }

@@ -131,7 +131,8 @@ TEST(TextTest, ChineseAndArabicHaveInk) {
 }
 
 TEST(TextTest, ColourEmojiDrawInColourAndTheirLineFitsTheGlyph) {
-    if (!installedFontFile("Noto Color Emoji")) GTEST_SKIP() << "no colour emoji font (fonts-noto-color-emoji)";
+    if (!installedFontFile("Noto Color Emoji"))
+        GTEST_SKIP() << "no colour emoji font (fonts-noto-color-emoji)";
     const auto font = UIFont::fontWithName("Noto Color Emoji", 32);
     ASSERT_TRUE(font);
     const std::string grinning = "\xF0\x9F\x98\x80";
@@ -201,6 +202,27 @@ TEST(TextTest, DrawingInRectAlignsWrapsAndTruncates) {
     auto f = CGContext::create(100, 100);
     NSStringDrawInRectWithAttributes(f, "I", CGRectMake(20, 0, 80, 100), outline);
     EXPECT_GT(inkedPixels(f, 0, 0, 100, 100), inkedPixels(o, 0, 0, 100, 100) + 100);
+}
+
+// Text limited to a rectangle leaves out the lines that do not fit, but not the ink of those that do:
+// glyph tops and outlines may reach past their line boxes (tall CJK glyphs do in some fonts).
+TEST(TextTest, InkPastTheLineBoxIsKeptWhileLinesThatDoNotFitAreLeftOut) {
+    NSTextAttributes thick;
+    thick.font = UIFont::boldSystemFontOfSize(20);
+    thick.strokeWidth = -80; // filled, with an outline 16 points wide: 8 beyond the glyphs
+    const CGFloat line = thick.font->lineHeight();
+    const CGRect box = CGRectMake(10, 20, 280, line);
+    const int top = int(box.origin.y), bottom = int(std::ceil(box.origin.y + line));
+
+    auto one = CGContext::create(300, 100);
+    NSStringDrawInRectWithAttributes(one, "Hg", box, thick);
+    EXPECT_GT(inkedPixels(one, 0, 0, 300, top), 0);
+    EXPECT_GT(inkedPixels(one, 0, bottom, 300, 100), 0);
+
+    auto two = CGContext::create(300, 100);
+    NSStringDrawInRectWithAttributes(two, "Hg\nHg", box, thick);
+    EXPECT_GT(inkedPixels(two, 0, 0, 300, top), 0);
+    EXPECT_EQ(inkedPixels(two, 0, bottom + 1, 300, 100), 0);
 }
 
 // A slanted "I": the baseline stays where it was; the top leans right by obliqueness x its height.

@@ -8,6 +8,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/gl/TexelRegions.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/RenderList.h"
@@ -241,6 +242,36 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
     }
 }
 
+// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them.
+TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
+    const CGSize frame = CGSizeMake(100, 50);
+    struct Case {
+        const char* name;
+        std::vector<CGRect> tiles;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false},
+        {"scrolled past the edges",
+         {CGRectMake(-56.7, -5, 60, 60), CGRectMake(-56.7 + 60, -5, 60, 60),
+          CGRectMake(-56.7 + 120, -5, 60, 60)},
+         false},
+        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, true},
+        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        list.addSolid(UIColor(1, 0, 0, 1), CGAffineTransformIdentity, frame, 1); // a scene's background
+        for (const CGRect& tile : c.tiles)
+            list.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformMakeTranslation(tile.origin.x, tile.origin.y),
+                          tile.size, 1);
+        list.dropHiddenByBackground(frame);
+        EXPECT_EQ(list.background().has_value(), c.cleared); // with the background's colour
+        EXPECT_EQ(list.size(), c.tiles.size());
+    }
+}
+
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
 // and a sprite of an all-clear picture; what can is drawn.
 TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
@@ -307,10 +338,10 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
     // The scene's background is the clear; the red square is the only quad.
     EXPECT_EQ(driver->renderer().stats().quads, 1);
 
-    // A stroke or a fill makes the same shape a picture again.
+    // A stroke or a fill makes the same shape a picture again: its four edges, as the inside is clear.
     world->setStrokeColor(UIColor(1, 1, 1, 1));
     driver->screenshot();
-    EXPECT_EQ(driver->renderer().stats().quads, 2);
+    EXPECT_EQ(driver->renderer().stats().quads, 1 + 4);
 }
 
 namespace {
@@ -475,6 +506,130 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
         EXPECT_TRUE(colorNear(actual, 4, 4, {255, 0, 0, 255}));
         EXPECT_TRUE(colorNear(actual, 2, 2, {0, 0, 255, 255}));
         EXPECT_EQ(inOrder.signature(), inOrder.signature());
+    }
+}
+
+// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part and its
+// soft part only; the frame looks the same, however the quad is placed, turned, cut or mirrored.
+TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const int size = 96;
+    std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
+            std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+            p[0] = std::uint8_t(a * x / size); // premultiplied
+            p[1] = std::uint8_t(a * y / size);
+            p[2] = a / 2;
+            p[3] = a;
+        }
+    }
+    auto whole = GLPixelTexture::create(size, size, pixels.data());
+    auto parts = GLPixelTexture::create(size, size, pixels.data());
+    ASSERT_TRUE(whole && parts);
+    parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+    ASSERT_EQ(parts->regions()->opaque.size(), 1u);
+    ASSERT_EQ(parts->regions()->mixed.size(), 1u);
+
+    struct Case {
+        const char* name;
+        CGAffineTransform transform;
+        CGSize size;
+        CGRect textureRect;
+        int quads; // drawn of the picture with its parts known
+    };
+    const Case cases[] = {
+        {"texels on pixels", CGAffineTransformMakeTranslation(10, 20), {96, 96}, CGRectMake(0, 0, 1, 1), 2},
+        {"enlarged off the grid",
+         CGAffineTransformMakeTranslation(3.3, -7.6),
+         {150, 140},
+         CGRectMake(0, 0, 1, 1),
+         2},
+        {"upside down, as scenes show",
+         CGAffineTransformMake(1, 0, 0, -1, 20, 130),
+         {96, 96},
+         CGRectMake(0, 1, 1, -1),
+         2},
+        {"a band of it, mirrored",
+         CGAffineTransformMake(-1.5, 0, 0, 1.5, 150, 0),
+         {80, 60},
+         CGRectMake(0.1, 0.3, 0.8, 0.5),
+         1}, // above the opaque part
+        {"turned",
+         CGAffineTransformRotate(CGAffineTransformMakeTranslation(70, 10), 0.4),
+         {96, 96},
+         CGRectMake(0, 0, 1, 1),
+         2},
+    };
+    auto draw = [&](const std::shared_ptr<GLPixelTexture>& texture, const Case& c, int& quads) {
+        RenderList list;
+        list.addSolid(UIColor(0.2, 0.4, 0.6, 1), CGAffineTransformIdentity, {160, 160}, 1);
+        list.addQuad(texture, 1, c.transform, c.size, 1, UIColor(), 0, c.textureRect);
+        list.dropHiddenByBackground({160, 160});
+        quads = int(list.size());
+        auto target = GLRenderTarget::create(160, 160);
+        Compositor& compositor = renderer->compositor();
+        compositor.beginFrame(*target, list.background());
+        compositor.setProjection(1);
+        list.play(compositor);
+        compositor.endFrame();
+        return target->readPixels();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wholeQuads = 0, partQuads = 0;
+        auto expected = draw(whole, c, wholeQuads);
+        auto actual = draw(parts, c, partQuads);
+        EXPECT_EQ(wholeQuads, 1); // the solid is the clear
+        EXPECT_EQ(partQuads, c.quads);
+        int differing = 0;
+        for (std::size_t i = 0; i < expected->pixels().size(); ++i)
+            differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A crop mask of one unturned rectangle that passes everywhere becomes a rectangle clip (the scissor);
+// turned, soft or textured with clear parts, it stays a mask.
+TEST(RenderListMasks, AnUnturnedFullMaskIsAClip) {
+    using Kind = RenderCommand::Kind;
+    struct Case {
+        const char* name;
+        CGAffineTransform transform;
+        CGFloat alpha;
+        std::vector<Kind> kinds;
+    };
+    const Case cases[] = {
+        {"unturned",
+         CGAffineTransformMakeTranslation(10, 10),
+         1,
+         {Kind::PushClipQuad, Kind::Quad, Kind::PopClip}},
+        {"turned",
+         CGAffineTransformMakeRotation(0.3),
+         1,
+         {Kind::BeginMask, Kind::Quad, Kind::EndMask, Kind::Quad, Kind::PopClip}},
+        {"below the threshold",
+         CGAffineTransformMakeTranslation(10, 10),
+         0.01,
+         {Kind::BeginMask, Kind::Quad, Kind::EndMask, Kind::Quad, Kind::PopClip}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        list.beginMask(0.05);
+        list.addSolid(UIColor::whiteColor(), c.transform, {30, 30}, c.alpha);
+        list.endMask();
+        EXPECT_FALSE(list.inMask());
+        list.addSolid(UIColor::redColor(), CGAffineTransformIdentity, {100, 100}, 1);
+        list.popClip();
+        std::vector<Kind> kinds;
+        for (const RenderCommand& command : list.commands())
+            kinds.push_back(command.kind);
+        EXPECT_EQ(kinds, c.kinds);
     }
 }
 

@@ -1,0 +1,140 @@
+#include "platform/gl/TexelRegions.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+enum class TileKind : std::uint8_t { Clear, Opaque, Mixed };
+
+struct TileGrid {
+    int columns = 0, rows = 0, width = 0, height = 0;
+    std::vector<TileKind> kinds;
+
+    TileKind at(int column, int row) const { return kinds[std::size_t(row) * std::size_t(columns) + column]; }
+    TexelRect texels(int column0, int column1, int row0, int row1) const {
+        const int x = column0 * TexelRegions::kTile, y = row0 * TexelRegions::kTile;
+        return {x, y, std::min(column1 * TexelRegions::kTile, width) - x,
+                std::min(row1 * TexelRegions::kTile, height) - y};
+    }
+};
+
+// Tiles of one kind as rectangles: runs along each row of tiles, each joined to the rectangle above when
+// it spans the same columns.
+std::vector<TexelRect> rectanglesOf(const TileGrid& grid, TileKind kind) {
+    struct Open {
+        int column0, column1, row0;
+    };
+    std::vector<TexelRect> out;
+    std::vector<Open> open, next;
+    for (int row = 0; row < grid.rows; ++row) {
+        next.clear();
+        for (int column = 0; column < grid.columns;) {
+            if (grid.at(column, row) != kind) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < grid.columns && grid.at(column, row) == kind)
+                ++column;
+            auto above = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+                return o.column0 == start && o.column1 == column;
+            });
+            if (above != open.end()) {
+                next.push_back(*above);
+                open.erase(above);
+            } else {
+                next.push_back({start, column, row});
+            }
+        }
+        for (const Open& o : open)
+            out.push_back(grid.texels(o.column0, o.column1, o.row0, row));
+        std::swap(open, next);
+    }
+    for (const Open& o : open)
+        out.push_back(grid.texels(o.column0, o.column1, o.row0, grid.rows));
+    return out;
+}
+
+TexelRect boundingBox(const std::vector<TexelRect>& rects) {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const TexelRect& r : rects) {
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool contains(const TexelRect& outer, const TexelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+} // namespace
+
+TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height) {
+    TexelRegions regions;
+    if (!rgba || width <= 0 || height <= 0) return regions;
+    TileGrid grid;
+    grid.width = width;
+    grid.height = height;
+    grid.columns = (width + kTile - 1) / kTile;
+    grid.rows = (height + kTile - 1) / kTile;
+    const std::size_t tiles = std::size_t(grid.columns) * std::size_t(grid.rows);
+    std::vector<std::uint8_t> least(tiles, 255), most(tiles, 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rgba + std::size_t(y) * std::size_t(width) * 4;
+        const std::size_t tileRow = std::size_t(y / kTile) * std::size_t(grid.columns);
+        for (int column = 0; column < grid.columns; ++column) {
+            std::uint8_t lo = least[tileRow + column], hi = most[tileRow + column];
+            const int end = std::min(width, (column + 1) * kTile);
+            for (int x = column * kTile; x < end; ++x) {
+                const std::uint8_t a = row[std::size_t(x) * 4 + 3];
+                lo = std::min(lo, a);
+                hi = std::max(hi, a);
+            }
+            least[tileRow + column] = lo;
+            most[tileRow + column] = hi;
+        }
+    }
+    // A tile is clear (opaque) only when its neighbours are too: linear samples near its edges read them.
+    grid.kinds.resize(tiles);
+    bool anyInk = false;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            bool clear = true, opaque = true;
+            for (int r = std::max(0, row - 1); r <= std::min(grid.rows - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(grid.columns - 1, column + 1); ++c) {
+                    const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + c;
+                    clear = clear && most[i] == 0;
+                    opaque = opaque && least[i] == 255;
+                }
+            }
+            const TileKind kind = clear ? TileKind::Clear : opaque ? TileKind::Opaque : TileKind::Mixed;
+            grid.kinds[std::size_t(row) * std::size_t(grid.columns) + column] = kind;
+            anyInk = anyInk || kind != TileKind::Clear;
+        }
+    }
+    if (!anyInk) return regions;
+    regions.opaque = rectanglesOf(grid, TileKind::Opaque);
+    regions.mixed = rectanglesOf(grid, TileKind::Mixed);
+    // Ragged ink (a hilly skyline, scattered dots) would need many rectangles: one round its mixed part
+    // instead, keeping the opaque rectangles outside it; when those are many too, one round everything.
+    if (regions.mixed.size() > kMaxRects / 2) {
+        const TexelRect box = boundingBox(regions.mixed);
+        std::erase_if(regions.opaque, [&](const TexelRect& r) { return contains(box, r); });
+        regions.mixed = {box};
+    }
+    if (regions.opaque.size() + regions.mixed.size() > kMaxRects) {
+        regions.mixed.insert(regions.mixed.end(), regions.opaque.begin(), regions.opaque.end());
+        regions.mixed = {boundingBox(regions.mixed)};
+        regions.opaque.clear();
+    }
+    return regions;
+}
+
+bool TexelRegions::coversWhole(int width, int height) const {
+    return opaque.empty() && mixed.size() == 1 && mixed[0] == TexelRect{0, 0, width, height};
+}

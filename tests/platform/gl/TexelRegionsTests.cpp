@@ -1,0 +1,109 @@
+#include "platform/gl/TexelRegions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int kTile = TexelRegions::kTile;
+
+// A picture whose alpha at each texel is given by `alpha` (colour = alpha, as premultiplied).
+std::vector<std::uint8_t> picture(int width, int height, const std::function<int(int, int)>& alpha) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto a = std::uint8_t(alpha(x, y));
+            std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            p[0] = p[1] = p[2] = p[3] = a;
+        }
+    }
+    return rgba;
+}
+
+int inside(const std::vector<TexelRect>& rects, int x, int y) {
+    int count = 0;
+    for (const TexelRect& r : rects)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) ++count;
+    return count;
+}
+
+struct Case {
+    const char* name;
+    int width, height;
+    std::function<int(int, int)> alpha;
+    std::size_t opaqueRects, mixedRects;
+};
+
+// Every texel with ink is inside a rectangle; opaque rectangles hold only opaque texels, and so do the
+// texels one step around them (what linear sampling reads); clear texels outside all rectangles have only
+// clear texels one step around them; no texel is in two mixed rectangles.
+TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
+    const int w = 10 * kTile, h = 20 * kTile;
+    const std::vector<Case> cases = {
+        {"all clear", w, h, [](int, int) { return 0; }, 0, 0},
+        {"all opaque", w, h, [](int, int) { return 255; }, 1, 0},
+        {"all half", w, h, [](int, int) { return 128; }, 0, 1},
+        // A landscape: clear sky over soft hills over opaque ground.
+        {"ground under clear sky", w, h,
+         [&](int x, int y) { return y < 12 * kTile           ? 0
+                                    : y < 14 * kTile + x % 7 ? 100
+                                                             : 255; }, 1, 1},
+        // A stroked frame: one texel of ink at each edge, clear inside.
+        {"frame", w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 255 : 0; },
+         0, 4},
+        // A ragged skyline of soft hills needs many rectangles: one round it, the ground kept apart.
+        {"hills over ground", 30 * kTile, 30 * kTile,
+         [&](int x, int y) {
+             const int skyline = (2 + x / (2 * kTile)) * kTile + 3; // a step every two tiles
+             return y < skyline ? 0 : y < 20 * kTile ? 100 : 255;
+         },
+         1, 1},
+        {"odd size, one dot", 37, 21, [](int x, int y) { return x == 30 && y == 20 ? 50 : 0; }, 0, 1},
+        // Scattered dots would need many rectangles: one round them all instead.
+        {"scattered", w, h,
+         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rgba = picture(c.width, c.height, c.alpha);
+        const TexelRegions regions = TexelRegions::find(rgba.data(), c.width, c.height);
+        EXPECT_EQ(regions.opaque.size(), c.opaqueRects);
+        EXPECT_EQ(regions.mixed.size(), c.mixedRects);
+        auto alphaAt = [&](int x, int y) {
+            x = std::clamp(x, 0, c.width - 1); // as the texture's edges clamp
+            y = std::clamp(y, 0, c.height - 1);
+            return c.alpha(x, y);
+        };
+        int faults = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const bool opaque = inside(regions.opaque, x, y) > 0;
+                const int mixed = inside(regions.mixed, x, y);
+                if (mixed > 1) ++faults; // drawn twice, blended over itself
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int a = alphaAt(x + dx, y + dy);
+                        if (opaque && a != 255) ++faults;
+                        if (!opaque && !mixed && a != 0) ++faults;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(faults, 0);
+    }
+    EXPECT_TRUE(TexelRegions::find(nullptr, 4, 4).empty());
+}
+
+TEST(TexelRegionsTest, OnlyAPictureWithInkEverywhereCoversWhole) {
+    const auto half = picture(40, 40, [](int, int) { return 128; });
+    EXPECT_TRUE(TexelRegions::find(half.data(), 40, 40).coversWhole(40, 40));
+    const auto corner = picture(40, 40, [](int x, int y) { return x < 4 && y < 4 ? 128 : 0; });
+    const TexelRegions regions = TexelRegions::find(corner.data(), 40, 40);
+    EXPECT_FALSE(regions.coversWhole(40, 40));
+    EXPECT_EQ(regions.mixed,
+              std::vector<TexelRect>({{0, 0, 32, 32}})); // the corner's tile and those round it
+}
+
+} // namespace
