@@ -206,23 +206,14 @@ void GLBaseView::renderViewFBO() {
     if (renderShader_->useProgram()) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_BLEND);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        const GLuint position = GLuint(renderShader_->position());
-        const GLuint coordinate = GLuint(renderShader_->textureCoordinate());
-        glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, GLQuadPositions);
-        glEnableVertexAttribArray(position);
-        glVertexAttribPointer(coordinate, 2, GL_FLOAT, GL_FALSE, 0, GLQuadTextureCoordinates);
-        glEnableVertexAttribArray(coordinate);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(source->viewFBORenderTarget(), source->viewFBORenderTexture());
         glUniform1i(renderShader_->sourceTexture(), 0);
         // Picture rows run from the top; the screen's from the bottom: flip y.
         const GLKMatrix4 flip = GLKMatrix4MakeScale(1, -1, 1);
         glUniformMatrix4fv(renderShader_->mvpMatrix(), 1, GL_FALSE, flip.m);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        GLDrawQuad(renderShader_->position(), renderShader_->textureCoordinate());
         glBindTexture(source->viewFBORenderTarget(), 0);
-        glDisableVertexAttribArray(position);
-        glDisableVertexAttribArray(coordinate);
         glUseProgram(0);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
@@ -345,13 +336,17 @@ void GLBaseView::drawSegment() {
 }
 
 void GLBaseView::drawPoints(const std::vector<CGPoint>& points, bool dot) {
+    // Nobody sees a canvas in no window between strokes: it presents once, after the last (a hidden canvas
+    // may be handed tens of thousands of points).
+    const bool shown = window() != nullptr;
     for (std::size_t i = 0; i < points.size(); ++i) {
         previousLocation_ = points[i];
         location_ = dot ? points[i] : points[(i + 1) % points.size()];
         initForTouch();
         drawSegment();
-        renderViewFBO();
+        if (shown) renderViewFBO();
     }
+    if (!shown && !points.empty()) renderViewFBO();
 }
 
 void GLBaseView::automaticallyRedraw() {

@@ -57,7 +57,8 @@ public:
     void reset();    // no strokes, the empty picture
     void playback(); // replays strokes [0, cursor)
     // Programmatic strokes (view points): each point starts a stroke of one segment, to the next point
-    // (the first after the last) or, with `dot`, to itself. No delegate message, no brush offset.
+    // (the first after the last) or, with `dot`, to itself. No delegate message, no brush offset. A canvas
+    // in a window presents after every stroke; one in none, once after the last.
     void drawPoints(const std::vector<CGPoint>& points, bool dot);
     void manuallyRedraw();
     // The picture last presented (the data source's pixel buffer, or the view render buffer).
@@ -143,6 +144,8 @@ protected:
     GLPaintingInfo* currentStroke();
     // The view's context made current.
     void beCurrent() const;
+    // The presentation program (the plain copy), once the programs are built.
+    const QuadEffectsShader* renderShader() const { return renderShader_.get(); }
 
     CGPoint location_;
     CGPoint previousLocation_;

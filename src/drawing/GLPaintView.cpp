@@ -1,7 +1,6 @@
 #include "drawing/GLPaintView.h"
 
 #include <GLES2/gl2.h>
-#include <vector>
 
 #include "drawing/GLStampBlending.h"
 #include "drawing/GLTexture.h"
@@ -10,31 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/gl/EAGLContext.h"
 #include "platform/gl/GLKMath.h"
-
-namespace {
-
-// The largest point sprite the driver draws (llvmpipe: 255 pixels); larger stamps go as quads.
-float largestPointSize() {
-    static const float largest = [] {
-        GLfloat range[2] = {1, 1};
-        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
-        return range[1];
-    }();
-    return largest;
-}
-
-// A stamp's square as two triangles: (x, y, s, t) per corner, with (s, t) = (0, 0) at the top left as
-// gl_PointCoord has it (higher y is higher on the layer).
-void appendStampQuad(std::vector<float>& vertices, float x, float y, float half) {
-    const float corners[6][4] = {
-        {x - half, y + half, 0, 0}, {x + half, y + half, 1, 0}, {x - half, y - half, 0, 1},
-        {x + half, y + half, 1, 0}, {x + half, y - half, 1, 1}, {x - half, y - half, 0, 1},
-    };
-    for (const auto& corner : corners)
-        vertices.insert(vertices.end(), corner, corner + 4);
-}
-
-} // namespace
 
 GLPaintView::~GLPaintView() {
     auto context = this->context();
@@ -121,39 +95,11 @@ void GLPaintView::setupRenderBuffer() {
 void GLPaintView::renderLineWithData(const float* points, std::size_t size) {
     if (!stampsReady_ || !points || size < 2 * sizeof(float)) return;
     beCurrent();
-    const std::size_t count = size / (2 * sizeof(float));
     if (!colorVertexbuffer_) glGenBuffers(1, &colorVertexbuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, colorVertexbuffer_);
-    const GLuint position = GLuint(colorDrawShader_->position());
-    const bool quads = stampPixelSize_ > largestPointSize() && colorDrawShader_->stampCoordinate() >= 0;
     GLStampBlending::begin(stampsErase_);
-    if (quads) {
-        // Too large for the driver's points: the same squares, as quads in the layer's unscaled space.
-        const float half = stampPixelSize_ / stampScale_ / 2;
-        std::vector<float> vertices;
-        vertices.reserve(count * 24);
-        for (std::size_t i = 0; i < count; ++i)
-            appendStampQuad(vertices, points[2 * i], points[2 * i + 1], half);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_DYNAMIC_DRAW);
-        const GLuint corner = GLuint(colorDrawShader_->stampCoordinate());
-        glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(position);
-        glVertexAttribPointer(corner, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                              reinterpret_cast<const void*>(2 * sizeof(float)));
-        glEnableVertexAttribArray(corner);
-        glUniform1f(colorDrawShader_->quadStamps(), 1);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(count * 6));
-        glDisableVertexAttribArray(corner);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), points, GL_DYNAMIC_DRAW);
-        glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(position);
-        glUniform1f(colorDrawShader_->quadStamps(), 0);
-        glDrawArrays(GL_POINTS, 0, GLsizei(count));
-    }
+    colorDrawShader_->drawStamps(points, size, stampPixelSize_, stampScale_);
     GLStampBlending::end();
-    glDisableVertexAttribArray(position);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -8,3 +8,7 @@ inline constexpr float GLQuadVertices[16] = {
 };
 inline constexpr const float* GLQuadPositions = GLQuadVertices;
 inline constexpr const float* GLQuadTextureCoordinates = GLQuadVertices + 8;
+
+// Draws the quad with the current program: positions to `position`, coordinates to `textureCoordinate`
+// (locations; -1 skips one), from client memory, as one triangle strip; both arrays are released after.
+void GLDrawQuad(int position, int textureCoordinate);

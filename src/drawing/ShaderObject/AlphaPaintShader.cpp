@@ -7,10 +7,6 @@ std::shared_ptr<AlphaPaintShader> AlphaPaintShader::create() {
 }
 
 void AlphaPaintShader::init() {
-    buildProgram("AlphaPaint.vsh", "AlphaPaint.fsh");
-    position_ = attributeLocation("position");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    brushTexture_ = uniformLocation("brushTexture");
-    pointSize_ = uniformLocation("pointSize");
+    buildStampProgram("AlphaPaint.vsh", "AlphaPaint.fsh");
     eraseMode_ = uniformLocation("eraseMode");
 }

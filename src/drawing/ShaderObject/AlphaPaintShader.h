@@ -1,32 +1,21 @@
 #pragma once
 // The program of the colour-splash canvas's effect-layer stamps: AlphaPaint.vsh with AlphaPaint.fsh.
-// Attributes `position`; uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `eraseMode`.
+// Attributes `position`; uniforms `mvpMatrix`, `brushTexture`, `pointSize`, `eraseMode`. The stamps change
+// the layer's alpha only (its erase mask); the picture's colour stays under erased pixels for a restore.
 
 #include <memory>
 
-#include "drawing/GLBaseShader.h"
+#include "drawing/ShaderObject/GLStampShader.h"
 
-class AlphaPaintShader : public GLBaseShader {
+class AlphaPaintShader : public GLStampShader {
 public:
     // Builds the program in the current context and looks up its locations (all -1 when the build failed).
     static std::shared_ptr<AlphaPaintShader> create();
     void init();
 
-    int position() const { return position_; }
-    void setPosition(int location) { position_ = location; }
-    int mvpMatrix() const { return mvpMatrix_; }
-    void setMvpMatrix(int location) { mvpMatrix_ = location; }
-    int brushTexture() const { return brushTexture_; }
-    void setBrushTexture(int location) { brushTexture_ = location; }
-    int pointSize() const { return pointSize_; }
-    void setPointSize(int location) { pointSize_ = location; }
     int eraseMode() const { return eraseMode_; }
     void setEraseMode(int location) { eraseMode_ = location; }
 
 private:
-    int position_ = -1;
-    int mvpMatrix_ = -1;
-    int brushTexture_ = -1;
-    int pointSize_ = -1;
     int eraseMode_ = -1;
 };

@@ -1,7 +1,5 @@
 #include "drawing/ShaderObject/ColorMixPaintShader.h"
 
-#include "drawing/GLStampBlending.h"
-
 std::shared_ptr<ColorMixPaintShader> ColorMixPaintShader::create() {
     auto shader = std::make_shared<ColorMixPaintShader>();
     shader->init();
@@ -9,17 +7,7 @@ std::shared_ptr<ColorMixPaintShader> ColorMixPaintShader::create() {
 }
 
 void ColorMixPaintShader::init() {
-    buildProgram("ColorPaint.vsh", "ColorMixPaint.fsh");
-    position_ = attributeLocation("position");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    brushTexture_ = uniformLocation("brushTexture");
-    pointSize_ = uniformLocation("pointSize");
+    buildStampProgram("ColorPaint.vsh", "ColorMixPaint.fsh");
     pointColor_ = uniformLocation("pointColor");
     eraseMode_ = uniformLocation("eraseMode");
-    stampCoordinate_ = attributeLocation("stampCoordinate");
-    quadStamps_ = uniformLocation("quadStamps");
-}
-
-std::string ColorMixPaintShader::fragmentPrefix() const {
-    return GLStampBlending::fragmentPrefix();
 }

@@ -4,34 +4,20 @@
 
 #include <memory>
 
-#include "drawing/GLBaseShader.h"
+#include "drawing/ShaderObject/GLStampShader.h"
 
-class ColorPaintShader : public GLBaseShader {
+class ColorPaintShader : public GLStampShader {
 public:
     // Builds the program in the current context and looks up its locations (all -1 when the build failed).
     static std::shared_ptr<ColorPaintShader> create();
     void init();
 
-    std::string fragmentPrefix() const override;
-
-    int position() const { return position_; }
-    void setPosition(int location) { position_ = location; }
-    int mvpMatrix() const { return mvpMatrix_; }
-    void setMvpMatrix(int location) { mvpMatrix_ = location; }
-    int brushTexture() const { return brushTexture_; }
-    void setBrushTexture(int location) { brushTexture_ = location; }
-    int pointSize() const { return pointSize_; }
-    void setPointSize(int location) { pointSize_ = location; }
     int pointColor() const { return pointColor_; }
     void setPointColor(int location) { pointColor_ = location; }
     int eraseMode() const { return eraseMode_; }
     void setEraseMode(int location) { eraseMode_ = location; }
 
 private:
-    int position_ = -1;
-    int mvpMatrix_ = -1;
-    int brushTexture_ = -1;
-    int pointSize_ = -1;
     int pointColor_ = -1;
     int eraseMode_ = -1;
 };

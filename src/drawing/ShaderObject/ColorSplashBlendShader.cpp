@@ -12,6 +12,7 @@ void ColorSplashBlendShader::init() {
     textureCoordinate_ = attributeLocation("textureCoordinate");
     mvpMatrix_ = uniformLocation("mvpMatrix");
     sourceTexture_ = uniformLocation("sourceTexture");
+    fxImageTexture_ = uniformLocation("fxImageTexture");
     fxTexture_ = uniformLocation("fxTexture");
     splashTexture_ = uniformLocation("splashTexture");
 }

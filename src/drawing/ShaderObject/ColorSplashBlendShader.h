@@ -1,6 +1,7 @@
 #pragma once
 // The program of the colour-splash canvas's full merge: QuadEffects.vsh with ColorSplashBlend.fsh. Attributes
-// `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`, `fxTexture`, `splashTexture`.
+// `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`, `fxTexture`, `splashTexture` and
+// `fxImageTexture`.
 
 #include <memory>
 
@@ -20,6 +21,9 @@ public:
     void setMvpMatrix(int location) { mvpMatrix_ = location; }
     int sourceTexture() const { return sourceTexture_; }
     void setSourceTexture(int location) { sourceTexture_ = location; }
+    // The picture the effect layer was made from, whose alpha the layer does not keep.
+    int fxImageTexture() const { return fxImageTexture_; }
+    void setFxImageTexture(int location) { fxImageTexture_ = location; }
     int fxTexture() const { return fxTexture_; }
     void setFxTexture(int location) { fxTexture_ = location; }
     int splashTexture() const { return splashTexture_; }
@@ -30,6 +34,7 @@ private:
     int textureCoordinate_ = -1;
     int mvpMatrix_ = -1;
     int sourceTexture_ = -1;
+    int fxImageTexture_ = -1;
     int fxTexture_ = -1;
     int splashTexture_ = -1;
 };

@@ -7,10 +7,6 @@ std::shared_ptr<ColorSplashPaintShader> ColorSplashPaintShader::create() {
 }
 
 void ColorSplashPaintShader::init() {
-    buildProgram("AlphaPaint.vsh", "ColorSplashPaint.fsh");
-    position_ = attributeLocation("position");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    brushTexture_ = uniformLocation("brushTexture");
-    pointSize_ = uniformLocation("pointSize");
+    buildStampProgram("AlphaPaint.vsh", "ColorSplashPaint.fsh");
     brushColor_ = uniformLocation("brushColor");
 }

@@ -12,4 +12,5 @@ void MultiAlphaEffectsShader::init() {
     textureCoordinate_ = attributeLocation("textureCoordinate");
     mvpMatrix_ = uniformLocation("mvpMatrix");
     sourceTexture_ = uniformLocation("sourceTexture");
+    fxImageTexture_ = uniformLocation("fxImageTexture");
 }

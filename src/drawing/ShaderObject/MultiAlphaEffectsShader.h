@@ -1,6 +1,6 @@
 #pragma once
 // The program of the colour-splash canvas's effect-layer merge: QuadEffects.vsh with MultiAlphaEffects.fsh.
-// Attributes `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`.
+// Attributes `position`, `textureCoordinate`; uniforms `mvpMatrix`, `sourceTexture`, `fxImageTexture`.
 
 #include <memory>
 
@@ -20,10 +20,14 @@ public:
     void setMvpMatrix(int location) { mvpMatrix_ = location; }
     int sourceTexture() const { return sourceTexture_; }
     void setSourceTexture(int location) { sourceTexture_ = location; }
+    // The picture the effect layer was made from, whose alpha the layer does not keep.
+    int fxImageTexture() const { return fxImageTexture_; }
+    void setFxImageTexture(int location) { fxImageTexture_ = location; }
 
 private:
     int position_ = -1;
     int textureCoordinate_ = -1;
     int mvpMatrix_ = -1;
     int sourceTexture_ = -1;
+    int fxImageTexture_ = -1;
 };
