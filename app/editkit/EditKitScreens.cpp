@@ -6,12 +6,14 @@
 #include "CompositorKitScreen.h"
 #include "CropKitScreen.h"
 #include "DecorateKitScreen.h"
+#include "EraseKitScreen.h"
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
+#include "LassoKitScreen.h"
 #include "PaintKitScreen.h"
 #include "ShareKitScreen.h"
 #include "StickerKitScreen.h"
@@ -36,6 +38,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
         {"share", "Erase share screen", ShareKitScreen::make},
         {"crop", "Photo crop screen", CropKitScreen::make},
+        {"lasso", "Lasso cut-out and erase editor", LassoKitScreen::make},
+        {"erase", "Erase editor (camera and share)", EraseKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
