@@ -1,5 +1,6 @@
 #include "editing/Erase/EraseEditViewController.h"
 
+#include <array>
 #include <cmath>
 
 #include "ads/TavikAD.h"
@@ -293,7 +294,7 @@ void EraseEditViewController::switchBottomButtonsToNormal(bool normal) {
     if (normal == buttonsShown) return;
     auto weakSelf = std::weak_ptr<EraseEditViewController>(self());
     auto bottomViews = [](EraseEditViewController& s) {
-        return std::initializer_list<std::shared_ptr<UIView>>{s.brushButton_, s.eraseButton_, s.recoverButton_};
+        return std::array<std::shared_ptr<UIView>, 3>{s.brushButton_, s.eraseButton_, s.recoverButton_};
     };
     UIView::animateWithDuration(
         kPanelSwitchStep,
