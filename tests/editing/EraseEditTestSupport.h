@@ -3,6 +3,7 @@
 
 #include "appshell/AppShellTestSupport.h"
 
+#include "ads/VideoAD.h"
 #include "drawing/GLBaseView.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIActionSheet.h"
@@ -44,6 +45,7 @@ protected:
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         GLBaseView::resetForTesting();
         UIActionSheet::resetForTesting();
+        VideoAD::resetForTesting();
         appDelegate = std::make_shared<RootScreenAppDelegate>();
         UIApplication::sharedApplication().setDelegate(appDelegate);
         UIApplication::sharedApplication().launchWithOptions();
