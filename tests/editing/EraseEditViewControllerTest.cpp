@@ -6,6 +6,8 @@
 #include "EraseEditTestSupport.h"
 
 #include "drawing/GLColorSplashView.h"
+#include <cmath>
+
 #include "ads/VideoAD.h"
 #include "editing/Erase/BrushSettingView.h"
 #include "editing/Erase/EraseEditViewController.h"
@@ -176,6 +178,31 @@ TEST_F(EraseEditViewControllerTest, UndoAndRedoFollowTheCanvasAndTheBarsHideWhil
     loop().runFor(0.1);
     EXPECT_TRUE(takesTouches(editor->backwardButton()));
     EXPECT_FALSE(takesTouches(editor->forwardButton()));
+}
+
+TEST_F(EraseEditViewControllerTest, TheBackgroundFollowsAPinchAndRepositionUndoesIt) {
+    open(twoColourPhoto(300, 400), twoColourPhoto(30, 40));
+    if (!canvasReady()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const CGRect crop = editor->cropView()->frame();
+    const CGPoint c{CGRectGetMidX(crop), CGRectGetMidY(crop)};
+    window()->sendTouches({{1, UITouchPhase::Began, {c.x - 40, c.y}}, {2, UITouchPhase::Began, {c.x + 40, c.y}}});
+    for (int i = 1; i <= 6; ++i) {
+        window()->sendTouches(
+            {{1, UITouchPhase::Moved, {c.x - 40 - 8 * i, c.y}}, {2, UITouchPhase::Moved, {c.x + 40 + 8 * i, c.y}}});
+        loop().runFor(0.05);
+    }
+    window()->sendTouches({{1, UITouchPhase::Ended, {c.x - 88, c.y}}, {2, UITouchPhase::Ended, {c.x + 88, c.y}}});
+    loop().runFor(0.5);
+    // The canvas zooms by its bounds; the background view follows.
+    const CGRect zoomed = editor->eraseView()->bounds();
+    EXPECT_GT(zoomed.size.width, editor->cropView()->bounds().size.width * 1.2);
+    EXPECT_TRUE(CGRectEqualToRect(editor->backgroundView()->bounds(), zoomed));
+    EXPECT_TRUE(CGPointEqualToPoint(editor->backgroundView()->center(), editor->eraseView()->center()));
+
+    editor->repositionWithAnimation();
+    loop().runFor(0.5);
+    EXPECT_TRUE(CGRectEqualToRect(editor->backgroundView()->frame(), editor->cropView()->bounds()));
+    EXPECT_TRUE(CGRectEqualToRect(editor->eraseView()->frame(), editor->cropView()->bounds()));
 }
 
 TEST_F(EraseEditViewControllerTest, ThePanelSwitchRunsOnlyWhenItChangesSomething) {
