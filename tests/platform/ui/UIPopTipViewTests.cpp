@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UITestSupport.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIPopTipView.h"
 
 namespace {
@@ -43,6 +44,26 @@ TEST_F(UIPopTipViewTest, PointsAtTheTargetFromAboveOrBelow) {
         tip->dismissAnimated(false);
         EXPECT_EQ(tip->superview(), nullptr);
     }
+}
+
+TEST_F(UIPopTipViewTest, TheBubbleIsDrawnWithItsArrowTowardsTheTarget) {
+    auto window = makeWindow();
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto target = UIView::create({{140, 300}, {40, 40}});
+    window->addSubview(target);
+    auto tip = UIPopTipView::createWithMessage("Draw around the part to keep");
+    tip->setBubbleColor(UIColor(0, 0, 1, 1));
+    tip->presentPointingAtView(*target, *window, false);
+    auto image = window->renderToImage(1);
+    ASSERT_NE(image, nullptr);
+    auto pixel = [&](CGFloat x, CGFloat y) {
+        const auto* p = image->pixels().data() + (int(y) * image->pixelWidth() + int(x)) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const CGRect frame = tip->frame();
+    EXPECT_EQ(pixel(frame.origin.x + 4, frame.origin.y + 12), (std::array<int, 3>{0, 0, 255})); // bubble edge
+    EXPECT_EQ(pixel(160, CGRectGetMaxY(frame) - 3), (std::array<int, 3>{0, 0, 255}));           // arrow, over the target
+    EXPECT_EQ(pixel(frame.origin.x + 2, CGRectGetMaxY(frame) - 2), (std::array<int, 3>{255, 255, 255}));
 }
 
 TEST_F(UIPopTipViewTest, ATapReportsAndTheDelegatesDismissFadesItOut) {
