@@ -12,6 +12,7 @@
 #include "editing/Erase/LassoViewController.h"
 #include "foundation/UIImage+Tavik.h"
 #include "platform/host/HostTestDriver.h"
+#include "platform/ui/UIActionSheet.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UISlider.h"
 #include "support/GoldenImage.h"
@@ -47,6 +48,7 @@ protected:
             HelpViewController::increaseCurrentCount(type);
     }
     void TearDown() override {
+        UIActionSheet::resetForTesting(); // the sheet the finished line opened
         driver.reset();
         LassoViewController::resetForTesting();
         AppShellTest::TearDown();
