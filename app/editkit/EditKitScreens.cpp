@@ -7,6 +7,7 @@
 #include "CropKitScreen.h"
 #include "DecorateKitScreen.h"
 #include "EffectsKitScreen.h"
+#include "EraseKitScreen.h"
 #include "EraseRecoverKitScreen.h"
 #include "FiltersKitScreen.h"
 #include "FlowKitScreen.h"
@@ -14,6 +15,7 @@
 #include "IconsKitScreen.h"
 #include "ImageToolsKitScreen.h"
 #include "InputBarKitScreen.h"
+#include "LassoKitScreen.h"
 #include "PaintKitScreen.h"
 #include "ShareKitScreen.h"
 #include "SplashKitScreen.h"
@@ -43,6 +45,8 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"brush-panel", "Erase brush panel", BrushPanelKitScreen::make},
         {"share", "Erase share screen", ShareKitScreen::make},
         {"crop", "Photo crop screen", CropKitScreen::make},
+        {"lasso", "Lasso cut-out and erase editor", LassoKitScreen::make},
+        {"erase", "Erase editor (camera and share)", EraseKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
         {"sticker-erase", "Sticker container and sticker-erase screen", StickerEraseKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},

@@ -25,7 +25,7 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/CALayer.h"
-#include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/CAStandaloneLayer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -35,13 +35,13 @@ namespace {
 const CGRect kUnit = CGRectMake(0, 0, 1, 1);
 
 // Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
-// A shape layer's picture over `area` (its drawn bounds, in its superlayer's points).
-std::shared_ptr<UIImage> rasteriseShapeLayer(const CAShapeLayer& shape, CGRect area, CGFloat scale) {
+// A standalone layer's picture over `area` (its drawn bounds, in its superlayer's points).
+std::shared_ptr<UIImage> rasteriseStandaloneLayer(const CAStandaloneLayer& shape, CGRect area, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(area.size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
     CGContextTranslateCTM(context, -area.origin.x, -area.origin.y);
-    shape.drawInContext(context);
+    shape.renderInContext(context);
     auto image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     return image;
@@ -353,25 +353,31 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
         }
     }
 
+    // Standalone layers: those inserted below the subviews over the content, the others above the
+    // subviews, as sublayers added after them are; each over its own drawn box.
+    const auto sublayers = layer.sublayers();
+    auto addSublayers = [&](bool belowSubviews) {
+        for (const auto& sublayer : sublayers) {
+            if (sublayer->isBelowSubviews() != belowSubviews) continue;
+            const CGRect area = sublayer->drawnBounds();
+            if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
+            const std::string signature =
+                fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", sublayer->identity(),
+                            sublayer->presentationSignature(), area.size.width, area.size.height, scale_);
+            if (ContentTexture picture = cache_->keyed(
+                    signature, [&] { return rasteriseStandaloneLayer(*sublayer, area, scale_); })) {
+                list_->addQuad(picture.texture, picture.contentId,
+                               CGAffineTransformConcat(
+                                   CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), transform),
+                               area.size, alpha, UIColor(), 0, kUnit);
+            }
+        }
+    };
+    addSublayers(true);
     const auto subviews = view.subviews();
     for (const auto& subview : subviews)
         addView(*subview, transform, alpha);
-
-    // Shape layers, above the subviews as sublayers added after them are; each over its own drawn box.
-    for (const auto& shape : layer.sublayers()) {
-        const CGRect area = shape->drawnBounds();
-        if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
-        const std::string signature =
-            fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", shape->identity(), shape->contentVersion(),
-                        area.size.width, area.size.height, scale_);
-        if (ContentTexture picture =
-                cache_->keyed(signature, [&] { return rasteriseShapeLayer(*shape, area, scale_); })) {
-            list_->addQuad(picture.texture, picture.contentId,
-                           CGAffineTransformConcat(
-                               CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), transform),
-                           area.size, alpha, UIColor(), 0, kUnit);
-        }
-    }
+    addSublayers(false);
 
     const CGFloat borderWidth = layer.borderWidth();
     const UIColor borderColor = layer.borderColor();

@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/CABasicAnimation.h"
-#include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/CAStandaloneLayer.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewAnimationGroup.h"
 
@@ -338,18 +338,27 @@ CALayerPresentation CALayer::presentationLayer() const {
     return p;
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CAShapeLayer>& layer) {
+void CALayer::addSublayer(const std::shared_ptr<CAStandaloneLayer>& layer) {
+    addStandalone(layer, false);
+}
+
+void CALayer::insertSublayerBelowSubviews(const std::shared_ptr<CAStandaloneLayer>& layer) {
+    addStandalone(layer, true);
+}
+
+void CALayer::addStandalone(const std::shared_ptr<CAStandaloneLayer>& layer, bool belowSubviews) {
     if (!layer) return;
     // Held here while it leaves its old layer, which may hold the last other reference.
     auto kept = layer;
     kept->removeFromSuperlayer();
     kept->superlayer_ = this;
+    kept->belowSubviews_ = belowSubviews;
     sublayers_.push_back(std::move(kept));
 }
 
-void CALayer::removeSublayer(const CAShapeLayer* layer) {
+void CALayer::removeSublayer(const CAStandaloneLayer* layer) {
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(),
-                           [&](const std::shared_ptr<CAShapeLayer>& s) { return s.get() == layer; });
+                           [&](const std::shared_ptr<CAStandaloneLayer>& s) { return s.get() == layer; });
     if (it == sublayers_.end()) return;
     (*it)->superlayer_ = nullptr;
     sublayers_.erase(it);

@@ -16,7 +16,7 @@
 
 class UIView;
 class UIImage;
-class CAShapeLayer;
+class CAStandaloneLayer;
 class CAAnimation;
 class UIViewAnimationGroup;
 
@@ -80,11 +80,14 @@ public:
     void setContents(std::shared_ptr<UIImage> image);
     void setNeedsDisplay();
 
-    // Shape layers drawn above the view's content and subviews, in this order (last = front). The layer
-    // holds them; adding one that is in another layer moves it here.
-    const std::vector<std::shared_ptr<CAShapeLayer>>& sublayers() const { return sublayers_; }
-    void addSublayer(const std::shared_ptr<CAShapeLayer>& layer);
-    void removeSublayer(const CAShapeLayer* layer);
+    // Standalone layers (shape layers, self-drawing layers), drawn in this order (last = front): those
+    // added with addSublayer above the view's content and subviews, those inserted below the subviews
+    // between the content and the subviews. The layer holds them; adding one that is in another layer
+    // moves it here.
+    const std::vector<std::shared_ptr<CAStandaloneLayer>>& sublayers() const { return sublayers_; }
+    void addSublayer(const std::shared_ptr<CAStandaloneLayer>& layer);
+    void insertSublayerBelowSubviews(const std::shared_ptr<CAStandaloneLayer>& layer);
+    void removeSublayer(const CAStandaloneLayer* layer);
 
     // Explicit animations. Adding under a key in use replaces (and stops) the animation there.
     void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
@@ -140,7 +143,9 @@ private:
     CGSize shadowOffset_{0, -3};
     CGFloat shadowRadius_ = 3;
     std::shared_ptr<UIImage> contents_;
-    std::vector<std::shared_ptr<CAShapeLayer>> sublayers_;
+    void addStandalone(const std::shared_ptr<CAStandaloneLayer>& layer, bool belowSubviews);
+
+    std::vector<std::shared_ptr<CAStandaloneLayer>> sublayers_;
     std::vector<Tween> tweens_;
     std::vector<Running> explicit_;
 };

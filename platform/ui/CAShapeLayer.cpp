@@ -1,15 +1,12 @@
 #include "platform/ui/CAShapeLayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/ui/CALayer.h"
 
 namespace {
-
-std::atomic<std::uint64_t> nextShapeLayerIdentity{1};
 
 std::optional<CGLineCap> shapeLayerLineCap(const std::string& name) {
     if (name == kCALineCapButt) return kCGLineCapButt;
@@ -20,7 +17,7 @@ std::optional<CGLineCap> shapeLayerLineCap(const std::string& name) {
 
 } // namespace
 
-CAShapeLayer::CAShapeLayer() : identity_(nextShapeLayerIdentity++) {}
+CAShapeLayer::CAShapeLayer() = default;
 
 void CAShapeLayer::setPath(CGPath path) {
     if (path == path_) return;
@@ -69,20 +66,28 @@ void CAShapeLayer::setLineDashPhase(CGFloat phase) {
     changed();
 }
 
-void CAShapeLayer::setHidden(bool hidden) {
-    hidden_ = hidden;
+CAAnimationValue CAShapeLayer::modelValue(const std::string& keyPath) const {
+    if (keyPath == "path") return path_;
+    return CAStandaloneLayer::modelValue(keyPath);
 }
 
-void CAShapeLayer::removeFromSuperlayer() {
-    if (superlayer_) superlayer_->removeSublayer(this);
+CGPath CAShapeLayer::presentationPath() const {
+    if (!hasAnimations()) return path_;
+    const CAAnimationValue value = presentationValue("path");
+    const CGPath* path = std::get_if<CGPath>(&value);
+    return path ? *path : path_;
 }
 
 CGRect CAShapeLayer::drawnBounds() const {
-    if (hidden_ || path_.isEmpty()) return CGRectNull;
+    const CGPath path = presentationPath();
+    if (isHidden() || path.isEmpty()) return CGRectNull;
     const bool fills = fillColor_.alpha() > 0;
     const bool strokes = strokeColor_.alpha() > 0 && lineWidth_ > 0;
     if (!fills && !strokes) return CGRectNull;
-    const CGRect box = CGPathGetPathBoundingBox(path_);
+    const CGRect frame = presentationFrame();
+    const CGRect bounds = presentationBounds();
+    const CGRect box = CGRectOffset(CGPathGetPathBoundingBox(path), frame.origin.x - bounds.origin.x,
+                                    frame.origin.y - bounds.origin.y);
     // Half the line lies outside the path (a square cap reaches as far again past an end, at most half
     // the line's diagonal); one more point covers joins and antialiasing.
     const CGFloat half = lineCap_ == kCALineCapSquare ? lineWidth_ * 0.7072 : lineWidth_ / 2;
@@ -91,11 +96,12 @@ CGRect CAShapeLayer::drawnBounds() const {
 }
 
 void CAShapeLayer::drawInContext(const CGContextRef& context) const {
-    if (hidden_ || path_.isEmpty()) return;
+    const CGPath path = presentationPath();
+    if (isHidden() || path.isEmpty()) return;
     CGContextSaveGState(context);
     if (fillColor_.alpha() > 0) {
         CGContextSetFillColorWithColor(context, fillColor_);
-        CGContextAddPath(context, path_);
+        CGContextAddPath(context, path);
         CGContextFillPath(context);
     }
     if (strokeColor_.alpha() > 0 && lineWidth_ > 0) {
@@ -103,7 +109,7 @@ void CAShapeLayer::drawInContext(const CGContextRef& context) const {
         CGContextSetLineWidth(context, lineWidth_);
         CGContextSetLineCap(context, shapeLayerLineCap(lineCap_).value_or(kCGLineCapButt));
         if (!lineDashPattern_.empty()) CGContextSetLineDash(context, lineDashPhase_, lineDashPattern_);
-        CGContextAddPath(context, path_);
+        CGContextAddPath(context, path);
         CGContextStrokePath(context);
     }
     CGContextRestoreGState(context);

@@ -1,8 +1,10 @@
 #pragma once
-// A layer that draws one path, filled and then stroked, in the coordinates of the layer it is added to
-// (CALayer::addSublayer). It has no view of its own: the renderer draws the shape layers of a view above
-// the view's content and subviews, in the order they were added. Each change bumps its content version, so
-// the compositor rasterises the shape again only when it changes.
+// A layer that draws one path, filled and then stroked, in its own coordinates: with the default zero
+// frame those of the layer it is added to (CALayer::addSublayer). It has no view of its own (a standalone
+// layer): the renderer draws it above the view's content and subviews, in the order added, or between the
+// content and the subviews (insertSublayerBelowSubviews). The path may reach past the bounds. Each change
+// bumps its content version, so the compositor rasterises the shape again only when it changes; a "path"
+// animation blends the path point by point on the run-loop clock.
 //
 //     auto circle = std::make_shared<CAShapeLayer>();
 //     circle->setPath(CGPathCreateWithEllipseInRect(CGRectMake(10, 10, 40, 40)));
@@ -16,14 +18,13 @@
 #include "platform/graphics/CGPath.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
-
-class CALayer;
+#include "platform/ui/CAStandaloneLayer.h"
 
 inline constexpr const char* kCALineCapButt = "butt";
 inline constexpr const char* kCALineCapRound = "round";
 inline constexpr const char* kCALineCapSquare = "square";
 
-class CAShapeLayer {
+class CAShapeLayer : public CAStandaloneLayer {
 public:
     CAShapeLayer();
     CAShapeLayer(const CAShapeLayer&) = delete;
@@ -49,24 +50,19 @@ public:
     // How far into the pattern the line starts.
     CGFloat lineDashPhase() const { return lineDashPhase_; }
     void setLineDashPhase(CGFloat phase);
-    bool isHidden() const { return hidden_; }
-    void setHidden(bool hidden);
 
-    // The layer it was added to; nullptr when in none.
-    CALayer* superlayer() const { return superlayer_; }
-    void removeFromSuperlayer();
+    // What the shape covers as shown now, stroke included, in its superlayer's coordinates (null when
+    // nothing shows).
+    CGRect drawnBounds() const override;
+    // Draws the shape as shown now into `context`, in the layer's own coordinates.
+    void drawInContext(const CGContextRef& context) const override;
 
-    // What the shape covers, stroke included, in its superlayer's coordinates (empty when nothing shows).
-    CGRect drawnBounds() const;
-    // Draws the shape into `context`, whose user space is the superlayer's coordinates.
-    void drawInContext(const CGContextRef& context) const;
-    // A number no other shape layer has, and one that changes with every change of the picture.
-    std::uint64_t identity() const { return identity_; }
-    std::uint64_t contentVersion() const { return contentVersion_; }
+protected:
+    CAAnimationValue modelValue(const std::string& keyPath) const override;
+    bool clipsToBounds() const override { return false; }
 
 private:
-    friend class CALayer;
-    void changed() { ++contentVersion_; }
+    CGPath presentationPath() const;
 
     CGPath path_;
     UIColor fillColor_ = UIColor::blackColor();
@@ -75,8 +71,4 @@ private:
     std::string lineCap_ = kCALineCapButt;
     std::vector<CGFloat> lineDashPattern_;
     CGFloat lineDashPhase_ = 0;
-    bool hidden_ = false;
-    CALayer* superlayer_ = nullptr;
-    std::uint64_t identity_;
-    std::uint64_t contentVersion_ = 1;
 };

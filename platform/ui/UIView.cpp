@@ -8,7 +8,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/CAStandaloneLayer.h"
 #include "platform/ui/CATransition.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIViewAnimationGroup.h"
@@ -837,11 +837,16 @@ void UIView::drawLayer(const CGContextRef& context, bool isRoot) {
     drawRect(p.bounds);
     UIGraphicsPopContext();
     CGContextRestoreGState(context);
+    const auto sublayers = l.sublayers();
+    for (const auto& sublayer : sublayers) {
+        if (sublayer->isBelowSubviews()) sublayer->renderInContext(context);
+    }
     const auto subviews = subviews_;
     for (const auto& sub : subviews)
         sub->drawLayer(context, false);
-    for (const auto& sublayer : l.sublayers())
-        sublayer->drawInContext(context);
+    for (const auto& sublayer : sublayers) {
+        if (!sublayer->isBelowSubviews()) sublayer->renderInContext(context);
+    }
     if (l.borderWidth() > 0 && l.borderColor().alpha() > 0) {
         const CGFloat w = l.borderWidth();
         CGContextSetStrokeColorWithColor(context, l.borderColor());

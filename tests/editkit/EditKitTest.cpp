@@ -20,11 +20,10 @@ class EditKitTest : public editkittest::EditKitHostTest {
 protected:
     // Errors of the kit: the app shell's offline launch (no ad configuration, no network) logs its own.
     std::vector<std::string> kitErrors() const {
+        // The kit has no ad unit ids either: a screen that shows a banner logs the empty id.
         static const std::set<std::string> offlineLaunch = {
             "ADConfigClient", "ADConfigInfo", "Lauvio", "RecommendedAD", "TavikAppDelegate+Checking",
-            "TavikNetClient",
-            // editkit sets no banner ID, so a screen that shows a banner is refused one.
-            "TavikAD+Banner"};
+            "TavikNetClient", "TavikAD+Banner"};
         std::vector<std::string> errors;
         for (const auto& entry : log.entries()) {
             if (entry.flag == LogFlagError && !offlineLaunch.count(entry.file)) errors.push_back(entry.text);

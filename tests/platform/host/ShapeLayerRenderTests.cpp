@@ -1,10 +1,12 @@
 // Shape layers added to a view's layer are drawn above its content and subviews, by the GL renderer and by
-// the Cairo rendering of a view alike, and follow their changes (path, colours, hidden, removal).
+// the Cairo rendering of a view alike, and follow their changes (path, colours, hidden, removal); standalone
+// layers inserted below the subviews are drawn between the content and the subviews.
 #include "HostTestSupport.h"
 
 #include "platform/graphics/CGPath.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/CAStandaloneLayer.h"
 
 namespace {
 
@@ -76,6 +78,27 @@ TEST_F(ShapeLayerRenderTest, TheCairoRenderingOfAViewShowsThemToo) {
     EXPECT_TRUE(colorNear(image, 100, 100, kShapeRed));
     EXPECT_TRUE(colorNear(image, 75, 100, kShapeRed));
     EXPECT_TRUE(colorNear(image, 40, 100, kShapeGreen));
+}
+
+// Fills its bounds blue: a standalone layer that draws its own content.
+class BlueFillLayer : public CAStandaloneLayer {
+public:
+    void drawInContext(const CGContextRef& context) const override {
+        CGContextSetFillColorWithColor(context, UIColor(0, 0, 1, 1));
+        CGContextFillRect(context, bounds());
+    }
+};
+
+TEST_F(ShapeLayerRenderTest, ALayerInsertedBelowTheSubviewsIsDrawnBetweenTheContentAndThem) {
+    build();
+    if (!launched) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto fill = std::make_shared<BlueFillLayer>();
+    fill->setFrame(CGRectMake(0, 0, 160, 40));
+    view->layer().insertSublayerBelowSubviews(fill);
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 160, 40, kShapeBlue));  // over the white content
+    EXPECT_TRUE(colorNear(shot, 60, 40, kShapeGreen));  // under the green subview
+    EXPECT_TRUE(colorNear(shot, 160, 80, kShapeWhite)); // below its frame
 }
 
 TEST(ShapeLayer, AddingToAnotherLayerMovesIt) {

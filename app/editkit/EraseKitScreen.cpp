@@ -1,0 +1,43 @@
+#include "EraseKitScreen.h"
+
+#include "EditKitSample.h"
+
+#include "ads/TavikAD.h"
+#include "editing/Erase/EraseEditViewController.h"
+#include "foundation/UIImage+Tavik.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIScreen.h"
+
+std::shared_ptr<UIViewController> EraseKitScreen::make(const std::vector<std::string>&) {
+    return std::make_shared<EraseKitScreen>();
+}
+
+void EraseKitScreen::viewDidLoad() {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
+    auto again = UIButton::buttonWithType(UIButtonType::System);
+    again->setFrame(CGRectMake(bounds.size.width / 2 - 70, bounds.size.height / 2 - 16, 140, 32));
+    again->setTitle("Erase again", UIControlStateNormal);
+    std::weak_ptr<EraseKitScreen> weak = std::dynamic_pointer_cast<EraseKitScreen>(shared_from_this());
+    again->addTarget(
+        again.get(),
+        [weak](UIControl&, UIEvent*) {
+            if (auto screen = weak.lock()) screen->openEditor();
+        },
+        UIControlEventTouchUpInside);
+    view()->addSubview(again);
+    EditKitSample::addBackButton(*view());
+}
+
+void EraseKitScreen::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    if (opened_) return;
+    opened_ = true;
+    openEditor();
+}
+
+void EraseKitScreen::openEditor() {
+    auto editor = EraseEditViewController::create(std::nullopt, EditKitSample::photo(),
+                                                  UIImageTavik::imageWithFormat("eraser-default-bg"), nullptr);
+    TavikAD::pushViewController(editor, true);
+}
