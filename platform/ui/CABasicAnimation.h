@@ -2,17 +2,18 @@
 // A layer property animated from one value to another. Key paths understood: "position",
 // "position.x", "position.y", "opacity", "bounds", "bounds.size", "backgroundColor", "transform",
 // "transform.rotation", "transform.rotation.z", "transform.scale", "transform.scale.x",
-// "transform.scale.y", "transform.translation.x", "transform.translation.y".
+// "transform.scale.y", "transform.translation.x", "transform.translation.y"; on a shape layer, "path".
 
 #include <string>
 #include <variant>
 
+#include "platform/graphics/CGPath.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/ui/CAAnimation.h"
 
 using CAAnimationValue =
-    std::variant<std::monostate, double, CGPoint, CGSize, CGRect, CGAffineTransform, UIColor>;
+    std::variant<std::monostate, double, CGPoint, CGSize, CGRect, CGAffineTransform, UIColor, CGPath>;
 
 class CABasicAnimation : public CAAnimation {
 public:

@@ -9,6 +9,7 @@
 //     view->layer().addSublayer(circle);
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+class CAAnimation;
 class CALayer;
 
 inline constexpr const char* kCALineCapButt = "butt";
@@ -52,6 +54,18 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
 
+    // Explicit animations of "path" (CABasicAnimation; paths of the same elements move point by point, others
+    // jump at the end). Adding under a key in use replaces the animation there. An ended animation is
+    // dropped, its stop reported, when the layer is next asked about its animations or drawn.
+    void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
+    std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations();
+    bool hasAnimations() const;
+    // The path as shown now, animations applied.
+    CGPath presentationPath() const;
+
     // The layer it was added to; nullptr when in none.
     CALayer* superlayer() const { return superlayer_; }
     void removeFromSuperlayer();
@@ -62,11 +76,18 @@ public:
     void drawInContext(const CGContextRef& context) const;
     // A number no other shape layer has, and one that changes with every change of the picture.
     std::uint64_t identity() const { return identity_; }
-    std::uint64_t contentVersion() const { return contentVersion_; }
+    std::uint64_t contentVersion() const;
 
 private:
     friend class CALayer;
     void changed() { ++contentVersion_; }
+    void dropEndedAnimations() const;
+
+    struct Running {
+        std::string key;
+        std::shared_ptr<CAAnimation> animation;
+        double start = 0;
+    };
 
     CGPath path_;
     UIColor fillColor_ = UIColor::blackColor();
@@ -79,4 +100,5 @@ private:
     CALayer* superlayer_ = nullptr;
     std::uint64_t identity_;
     std::uint64_t contentVersion_ = 1;
+    mutable std::vector<Running> animations_;
 };
