@@ -15,6 +15,7 @@
 #include "PaintKitScreen.h"
 #include "ShareKitScreen.h"
 #include "StickerKitScreen.h"
+#include "TextKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
@@ -37,6 +38,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"share", "Erase share screen", ShareKitScreen::make},
         {"crop", "Photo crop screen", CropKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
+        {"text", "Text screen: fonts, colour, plate backgrounds", TextKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -123,6 +124,12 @@ std::string faceName(const std::string& family, const std::string& style) {
     return style.empty() ? family : family + "-" + style;
 }
 
+// The names fonts.json maps, once the app's fonts are registered: their faces win over the table above.
+std::shared_ptr<const std::map<std::string, std::string>>& appFontNames() {
+    static std::shared_ptr<const std::map<std::string, std::string>> names;
+    return names;
+}
+
 // The stand-in family for an uninstalled system family; nullopt for every other name.
 std::optional<std::string> standInFamily(const std::string& family) {
     if (fontconfigHas(FC_FAMILY, family)) return std::nullopt;
@@ -151,6 +158,7 @@ void registerAppFonts() {
         const std::string style = entry["style"].asString();
         (*names)[name] = style.empty() || style == "Regular" ? family : faceName(family, style);
     }
+    appFontNames() = names;
     UIFont::setNameResolver([names](const std::string& name) -> std::optional<std::string> {
         auto it = names->find(name);
         if (it == names->end()) return std::nullopt;
@@ -222,6 +230,7 @@ std::vector<std::string> allFonts() {
 }
 
 std::optional<UIFont> fontWithName(const std::string& name, double size) {
+    if (const auto& mapped = appFontNames(); mapped && mapped->count(name)) return UIFont::fontWithName(name, size);
     if (!isInstalledName(name)) {
         const auto& names = standInsByName();
         if (auto it = names.find(squeezed(name)); it != names.end()) {
