@@ -19,8 +19,8 @@ protected:
     // Errors of the kit: the app shell's offline launch (no ad configuration, no network) logs its own.
     std::vector<std::string> kitErrors() const {
         static const std::set<std::string> offlineLaunch = {
-            "ADConfigClient", "ADConfigInfo", "Lauvio", "RecommendedAD", "TavikAppDelegate+Checking",
-            "TavikNetClient"};
+            "ADConfigClient", "ADConfigInfo", "Lauvio", "RecommendedAD", "TavikAD+Banner",
+            "TavikAppDelegate+Checking", "TavikNetClient"};
         std::vector<std::string> errors;
         for (const auto& entry : log.entries()) {
             if (entry.flag == LogFlagError && !offlineLaunch.count(entry.file)) errors.push_back(entry.text);
