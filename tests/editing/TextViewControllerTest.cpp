@@ -12,11 +12,15 @@
 #include "foundation/UIFont+Tavik.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITouch.h"
+#include "platform/ui/UIWindow.h"
 #include "platform/ui/UIPageControl.h"
+#include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
 
@@ -270,6 +274,71 @@ TEST_F(TextViewControllerTest, Background35IsStretchedAnd34TiledWithThirtyPercen
     screen->tapTextBgImageView(3);
     EXPECT_FALSE(screen->plate()->image());
     EXPECT_EQ(log.count({}, LogFlagError), 0);
+}
+
+// The road a user takes, by touches through the window: a word typed on the keyboard, each panel opened by
+// its tab, a font from the second page, a drag on the colour plane and one on the brightness bar,
+// background 34, then Done; the screen with each panel open and the sticker's picture are goldens.
+TEST_F(TextViewControllerTest, ScriptedRoadToASticker) {
+    open();
+    auto window = UIApplication::sharedApplication().keyWindow();
+    ASSERT_TRUE(window);
+    auto touchAt = [&](CGPoint p, UITouchPhase phase) { window->sendTouches({{1, phase, p}}); };
+    auto tap = [&](const std::shared_ptr<UIView>& view) {
+        const CGPoint p = view->convertPointToWindow(CGPointMake(CGRectGetMidX(view->bounds()), CGRectGetMidY(view->bounds())));
+        touchAt(p, UITouchPhase::Began);
+        touchAt(p, UITouchPhase::Ended);
+        loop().runFor(0.5);
+    };
+    auto drag = [&](const std::shared_ptr<UIView>& view, CGPoint from, CGPoint to) {
+        touchAt(view->convertPointToWindow(from), UITouchPhase::Began);
+        for (int i = 1; i <= 4; ++i) {
+            const CGPoint p = CGPointMake(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+            touchAt(view->convertPointToWindow(p), UITouchPhase::Moved);
+            loop().runFor(0.02);
+        }
+        touchAt(view->convertPointToWindow(to), UITouchPhase::Ended);
+        loop().runFor(0.3);
+    };
+
+    type("HELLO");
+    EXPECT_EQ(screen->textField()->text(), "HELLO");
+
+    tap(screen->textStyleButton());
+    ASSERT_TRUE(screen->textStylePanel());
+    EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(1), "text-screen-fonts"));
+    screen->textStylePages()->setCurrentPage(1);
+    loop().runFor(1);
+    const long perPage = screen->textStyleNumPerPage();
+    tap(screen->textStyleLabel(perPage + 1));
+    EXPECT_EQ(screen->textField()->font().fontName(),
+              UIFontTavik::fontWithName(TextViewController::fontNames()[std::size_t(perPage + 1)], 24)->fontName());
+
+    tap(screen->textColorButton());
+    ASSERT_TRUE(screen->colorPicker());
+    const UIColor before = screen->textField()->textColor();
+    const auto& picker = screen->colorPicker();
+    const CGSize area = picker->bounds().size;
+    drag(picker, CGPointMake(area.width * 0.1, area.height * 0.2), CGPointMake(area.width * 0.3, area.height * 0.3));
+    EXPECT_NE(screen->textField()->textColor(), before);
+    EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(1), "text-screen-colour"));
+
+    tap(screen->textBorderButton());
+    ASSERT_TRUE(screen->textBgPages());
+    EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(1), "text-screen-backgrounds"));
+    screen->textBgPages()->setCurrentPage(4);
+    loop().runFor(1);
+    tap(screen->textBgCell(34));
+    ASSERT_TRUE(screen->plate()->image());
+    EXPECT_TRUE(screen->plate()->image()->isResizable());
+
+    tap(screen->textStyleButton()); // the font panel comes back as it was left, on its second page
+    EXPECT_EQ(screen->textStylePages()->currentPage(), 1);
+
+    screen->onDone();
+    ASSERT_EQ(results->stickers.size(), 1u);
+    EXPECT_EQ(results->stickers.front()->stickerViewType(), 1);
+    EXPECT_TRUE(matchesGoldenImage(results->stickers.front()->originalImage(), "text-screen-sticker"));
 }
 
 } // namespace

@@ -366,7 +366,7 @@ void TextViewController::onClickTextStyleButton() {
                               perRow * item.size.width + (perRow - 1) * textIconInfo_->imageAdditionalInfo(),
                               2 * item.size.height + 2.5 * textIconInfo_->imageAdditionalInfo1() +
                                   (UIDeviceHardware::isPhone5() ? 5 : 0));
-    frame = GeometryMath::subOriginWithSource(frame, textDisplayStyleImageView_->frame());
+    frame = GeometryMath::subOriginWithSource(textDisplayStyleImageView_->frame(), frame);
     panelTextStylePageScrollView_ = PageScrollView::create(frame);
     panelTextStylePageViewArray_.clear();
     for (long page = 0; page < textStyleTotalPageNum_; ++page)
@@ -422,7 +422,7 @@ void TextViewController::onClickTextBgButton() {
         item.origin.x, item.origin.y + offset,
         std::trunc(perRow * item.size.width + (perRow - 1) * borderIconInfo_->imageAdditionalInfo()),
         2 * item.size.height + 3 * borderIconInfo_->imageAdditionalInfo1());
-    frame = GeometryMath::subOriginWithSource(frame, textDisplayBgImageView_->frame());
+    frame = GeometryMath::subOriginWithSource(textDisplayBgImageView_->frame(), frame);
     panelTextBgPageScrollView_ = PageScrollView::create(frame);
     panelTextBgPageViewArray_.clear();
     for (long page = 0; page < textBgTotalPageNum_; ++page)
