@@ -157,6 +157,10 @@ void registerAppFonts() {
         if (name.empty() || family.empty()) continue;
         const std::string style = entry["style"].asString();
         (*names)[name] = style.empty() || style == "Regular" ? family : faceName(family, style);
+        // The shipped file's own name too, as the resource-font list gives it ("KhmerUI-Bold").
+        const std::string file = entry["file"].asString();
+        if (const auto dot = file.rfind('.'); dot != std::string::npos && dot > 0)
+            (*names)[file.substr(0, dot)] = (*names)[name];
     }
     appFontNames() = names;
     UIFont::setNameResolver([names](const std::string& name) -> std::optional<std::string> {

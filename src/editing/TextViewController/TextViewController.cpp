@@ -15,6 +15,7 @@
 #include "foundation/UIButton+Tavik.h"
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIFont+Tavik.h"
+#include "foundation/UIImage+Tavik.h"
 #include "foundation/UIImageView+Tavik.h"
 #include "foundation/UIInfo.h"
 #include "foundation/UIView+Screenshot.h"
@@ -475,13 +476,12 @@ std::shared_ptr<UIView> TextViewController::drawPanelTextStyleScreenContent(long
         const CGFloat x = (i % perRow) * (w + gx);
         const CGFloat y = (i / perRow) * (h + gy);
         auto label = UILabel::create(CGRectMake(x, y, w, h));
-        UIViewTavik::setBackgroundColorWithImageName(label, textIconInfo_->imageName().value_or(""));
+        UIViewTavik::setBackgroundColorWithImage(label, cellPattern(label->bounds().size));
         label->setTextAlignment(NSTextAlignment::Center);
         label->setTextColor(textStyleColor_.value_or(UIColor::whiteColor()));
         label->setTag(n);
         label->setText(sample);
-        label->setFont(
-            UIFontTavik::fontWithName(fontNames()[std::size_t(n)], 20).value_or(UIFont::systemFontOfSize(20)));
+        label->setFont(sampleFont(n));
         label->setAdjustsFontSizeToFitWidth(true);
         label->layer().setBorderWidth(2);
         label->layer().setBorderColor(UIColor::colorWithWhite(1, 0.1));
@@ -517,10 +517,28 @@ std::shared_ptr<UIView> TextViewController::drawPanelTextBgScreenContent(long pa
     return pageView;
 }
 
+std::shared_ptr<UIImage> TextViewController::cellPattern(CGSize size) {
+    // Every sample has the record's size: its picture is scaled once, not once per sample.
+    if (!cellPattern_ || cellPattern_->size() != size) {
+        cellPattern_ = UIImageTavik::scaleToSize(UIImage::imageNamed(textIconInfo_->imageName().value_or("")),
+                                                 size, 1.0);
+    }
+    return cellPattern_;
+}
+
+const UIFont& TextViewController::sampleFont(long index) {
+    // Looked up once per style: finding a face is the costly part of building a page.
+    if (sampleFonts_.size() < fontNames().size()) sampleFonts_.resize(fontNames().size());
+    auto& font = sampleFonts_[std::size_t(index)];
+    if (!font)
+        font = UIFontTavik::fontWithName(fontNames()[std::size_t(index)], 20).value_or(UIFont::systemFontOfSize(20));
+    return *font;
+}
+
 void TextViewController::clearAllTextStyleSelectedState() {
     for (long n = 0; n < textStyleNum_; ++n) {
         if (const auto& label = textStyleSmallLabel_[std::size_t(n)])
-            UIViewTavik::setBackgroundColorWithImageName(label, textIconInfo_->imageName().value_or(""));
+            UIViewTavik::setBackgroundColorWithImage(label, cellPattern(label->bounds().size));
     }
 }
 

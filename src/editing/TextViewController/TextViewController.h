@@ -21,6 +21,7 @@
 #include "editing/PageScrollViewDelegate.h"
 #include "editing/TextViewController/TextViewControllerDelegate.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/ui/UITextField.h"
 
 class PageScrollView;
@@ -77,6 +78,9 @@ public:
     void onClickTextStyleButton();
     void onClickTextColorButton();
     void onClickTextBgButton();
+    // One page of the font or the background grid, as the panels build them.
+    std::shared_ptr<UIView> drawPanelTextStyleScreenContent(long page);
+    std::shared_ptr<UIView> drawPanelTextBgScreenContent(long page);
     void tapTextStyleLabel(long index);
     void tapTextBgImageView(long index);
     // A resizable copy with caps of 30 % of each side, its centre tiled.
@@ -121,10 +125,10 @@ private:
     // panel already exists (it is shown again).
     bool openPanel(unsigned long which);
     std::shared_ptr<UIImageView> makePanel();
-    std::shared_ptr<UIView> drawPanelTextStyleScreenContent(long page);
-    std::shared_ptr<UIView> drawPanelTextBgScreenContent(long page);
     std::shared_ptr<UIView> gridPage(const std::shared_ptr<PageScrollView>& container, long page) const;
     void clearAllTextStyleSelectedState();
+    const UIFont& sampleFont(long index);
+    std::shared_ptr<UIImage> cellPattern(CGSize size);
     double textSize() const;
     void centrePlate();
     std::shared_ptr<TextViewController> self();
@@ -155,4 +159,6 @@ private:
          textStyleTotalPageNum_ = 0, textBgNumPerPage_ = 8, textBgNumEveryLinePerPage_ = 4,
          textBgTotalPageNum_ = 0;
     ObserverToken keyboardObserver_;
+    std::vector<std::optional<UIFont>> sampleFonts_; // at size 20, by style number
+    std::shared_ptr<UIImage> cellPattern_;
 };
