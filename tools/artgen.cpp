@@ -407,6 +407,12 @@ NameParts readName(const std::string& file) {
     if (sizeParts.size() > 2) fail("\"file\" has more than one \"#\" in its size part");
     const std::string& chosen = device == "-pad" && sizeParts.size() == 2 ? sizeParts[1] : sizeParts[0];
     const auto items = split(chosen, '_');
+    // A lone number, or words among the parts, name a numbered picture ("textbg_3.png",
+    // "textbg_3_preview.png"): a plain name too.
+    if (items.size() < 4 && (items.size() == 1 || std::any_of(items.begin(), items.end(), [](const auto& item) {
+                                 return !parseNumber(item);
+                             })))
+        return parts;
     if (items.size() < 4 || items.size() > 6)
         fail(fmt::format("size part \"{}\" must be x_y_w_h with at most two gap values", chosen));
     double numbers[4] = {};

@@ -21,6 +21,7 @@
 #include "SplashKitScreen.h"
 #include "StickerEraseKitScreen.h"
 #include "StickerKitScreen.h"
+#include "TextKitScreen.h"
 #include "VideoKitScreen.h"
 #include "VoiceKitScreen.h"
 #include "ZoomKitScreen.h"
@@ -49,6 +50,7 @@ const std::vector<EditKitScreen>& editKitScreens() {
         {"erase", "Erase editor (camera and share)", EraseKitScreen::make},
         {"sticker", "Sticker view", StickerKitScreen::make},
         {"sticker-erase", "Sticker container and sticker-erase screen", StickerEraseKitScreen::make},
+        {"text", "Text screen: fonts, colour, plate backgrounds", TextKitScreen::make},
         {"input-bar", "Emoji keyboard and input bar", InputBarKitScreen::make},
         {"voice", "Voice changer (sound editor)", VoiceKitScreen::make},
         {"video", "Video editor: cut, slow, join, music, sound", VideoKitScreen::make},

@@ -37,7 +37,9 @@ void EraseKitScreen::viewDidAppear(bool animated) {
 }
 
 void EraseKitScreen::openEditor() {
-    auto editor = EraseEditViewController::create(std::nullopt, EditKitSample::photo(),
+    // The bundle is the game set's too, whose menu owns the "home-bg" pictures: the kit's records go by the
+    // "eraser" prefix, as a host app names its own.
+    auto editor = EraseEditViewController::create("eraser", EditKitSample::photo(),
                                                   UIImageTavik::imageWithFormat("eraser-default-bg"), nullptr);
     TavikAD::pushViewController(editor, true);
 }

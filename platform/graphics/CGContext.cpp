@@ -466,10 +466,90 @@ void appendPath(cairo_t* cr, const CGPath& path) {
     }
 }
 
+namespace {
+
+// One axis of a resizable image: the source pixel spans of the two caps and the middle, and the point spans
+// they cover in the drawn rectangle.
+struct CapSpans {
+    int source[4];
+    CGFloat drawn[4];
+};
+
+CapSpans capSpans(int pixels, CGFloat scale, CGFloat capStart, CGFloat capEnd, CGFloat origin, CGFloat length) {
+    int start = int(std::min<CGFloat>(std::lround(capStart * scale), pixels));
+    int end = int(std::min<CGFloat>(std::lround(capEnd * scale), pixels));
+    // Caps that leave nothing between them have nothing to fill with: that axis stretches as a whole.
+    if (start + end >= pixels) start = end = 0;
+    CGFloat startPoints = start / scale, endPoints = end / scale;
+    // A rectangle smaller than the caps shrinks them, as the platform does.
+    if (startPoints + endPoints > length) {
+        const CGFloat f = length / (startPoints + endPoints);
+        startPoints *= f;
+        endPoints *= f;
+    }
+    return {{0, start, pixels - end, pixels},
+            {origin, origin + startPoints, origin + length - endPoints, origin + length}};
+}
+
+void drawResizableImage(CGContext& c, CGRect rect, const UIImage& image, cairo_surface_t* s) {
+    const CGFloat scale = image.scale();
+    const UIEdgeInsets caps = image.capInsets();
+    const CapSpans xs = capSpans(image.pixelWidth(), scale, caps.left, caps.right, rect.origin.x,
+                                 rect.size.width);
+    const CapSpans ys = capSpans(image.pixelHeight(), scale, caps.top, caps.bottom, rect.origin.y,
+                                 rect.size.height);
+    const bool tile = image.resizingMode() == UIImageResizingMode::Tile;
+    auto& d = c.impl();
+    PathKeeper keep(d.cr);
+    paint(c, [&](cairo_t* cr) {
+        const CGFloat alpha = std::clamp(d.state.alpha, 0.0, 1.0);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const int sx = xs.source[column], sw = xs.source[column + 1] - sx;
+                const int sy = ys.source[row], sh = ys.source[row + 1] - sy;
+                const CGFloat dx = xs.drawn[column], dw = xs.drawn[column + 1] - dx;
+                const CGFloat dy = ys.drawn[row], dh = ys.drawn[row + 1] - dy;
+                if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+                // The piece on its own surface, so that tiling repeats the piece and not the whole image.
+                cairo_surface_t* piece = cairo_surface_create_similar_image(s, CAIRO_FORMAT_ARGB32, sw, sh);
+                cairo_t* pc = cairo_create(piece);
+                cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(pc, s, -sx, -sy);
+                cairo_paint(pc);
+                cairo_destroy(pc);
+                // The middle column and row tile at the image's own scale; caps and stretched parts fit.
+                const bool tileX = tile && column == 1, tileY = tile && row == 1;
+                cairo_pattern_t* p = cairo_pattern_create_for_surface(piece);
+                cairo_matrix_t m;
+                cairo_matrix_init_scale(&m, tileX ? scale : sw / dw, tileY ? scale : sh / dh);
+                cairo_matrix_translate(&m, -dx, -dy);
+                cairo_pattern_set_matrix(p, &m);
+                cairo_pattern_set_extend(p, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+                cairo_pattern_set_filter(p, cairoFilter(d.state.interpolation));
+                cairo_save(cr);
+                cairo_rectangle(cr, dx, dy, dw, dh);
+                cairo_clip(cr);
+                cairo_set_source(cr, p);
+                cairo_paint_with_alpha(cr, alpha);
+                cairo_restore(cr);
+                cairo_pattern_destroy(p);
+                cairo_surface_destroy(piece);
+            }
+        }
+    });
+}
+
+} // namespace
+
 void drawImage(CGContext& c, CGRect rect, const UIImage& image) {
     rect = CGRectStandardize(rect);
     if (!finite(rect) || rect.size.width <= 0 || rect.size.height <= 0) return;
     cairo_surface_t* s = createSurface(image);
+    if (s && image.isResizable()) {
+        drawResizableImage(c, rect, image, s);
+        cairo_surface_destroy(s);
+        return;
+    }
     if (!s) return;
     auto& d = c.impl();
     PathKeeper keep(d.cr);

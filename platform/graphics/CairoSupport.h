@@ -19,7 +19,8 @@ cairo_t* cairo(CGContext& c);
 CGFloat alpha(CGContext& c);
 // Runs a painting step with the context's blend mode in effect and its mask clip applied.
 void paint(CGContext& c, const std::function<void(cairo_t*)>& step);
-// Draws the image's raw pixels stretched over the rectangle, with the context's alpha and blend mode.
+// Draws the image's raw pixels stretched over the rectangle (a resizable image by its caps), with the
+// context's alpha and blend mode.
 void drawImage(CGContext& c, CGRect rect, const UIImage& image);
 
 // A new ARGB32 surface holding the image's pixels (caller destroys it); nullptr when it cannot be made.

@@ -275,6 +275,23 @@ std::shared_ptr<UIImage> UIImage::imageWithImage(const std::shared_ptr<UIImage>&
                                      orientation);
 }
 
+std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets,
+                                                              UIImageResizingMode mode) const {
+    pixels(); // shared decoded, as imageWithImage does
+    std::shared_ptr<const std::vector<std::uint8_t>> shared;
+    {
+        std::lock_guard lock(pixelsMutex());
+        shared = pixels_;
+    }
+    auto image = std::make_shared<UIImage>(width_, height_, std::move(shared), encoded_, scale_, orientation_);
+    auto clean = [](CGFloat inset) { return std::isfinite(inset) && inset > 0 ? inset : 0.0; };
+    image->resizable_ = true;
+    image->capInsets_ = UIEdgeInsetsMake(clean(capInsets.top), clean(capInsets.left), clean(capInsets.bottom),
+                                         clean(capInsets.right));
+    image->resizingMode_ = mode;
+    return image;
+}
+
 CGSize UIImage::size() const {
     const CGFloat w = width_ / scale_, h = height_ / scale_;
     return isRotated(orientation_) ? CGSize{h, w} : CGSize{w, h};

@@ -23,6 +23,9 @@ enum class UIImageOrientation {
     RightMirrored
 };
 
+// How a resizable image fills what lies between its caps.
+enum class UIImageResizingMode { Tile, Stretch };
+
 class UIImage {
 public:
     // PNG or JPEG bytes; nullptr if undecodable.
@@ -73,6 +76,14 @@ public:
     std::shared_ptr<UIImage> resized(CGSize size) const;            // in points, same scale
     std::shared_ptr<UIImage> croppedToRect(CGRect pixelRect) const; // in pixels, clipped to the image
     std::shared_ptr<UIImage> imageWithAlpha(CGFloat alpha) const;
+    // The same pixels drawn into any rectangle with the corners (the cap insets, in points) unscaled, the
+    // edges and the centre stretched or tiled between them. Negative caps count as 0, caps that leave no
+    // middle on an axis are dropped there, and a rectangle smaller than the caps shrinks them.
+    std::shared_ptr<UIImage> resizableImageWithCapInsets(
+        UIEdgeInsets capInsets, UIImageResizingMode mode = UIImageResizingMode::Tile) const;
+    bool isResizable() const { return resizable_; }
+    UIEdgeInsets capInsets() const { return capInsets_; }
+    UIImageResizingMode resizingMode() const { return resizingMode_; }
 
     UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> pixels, CGFloat scale,
             UIImageOrientation orientation);
@@ -95,6 +106,9 @@ private:
     CGFloat scale_;
     UIImageOrientation orientation_;
     std::uint64_t version_;
+    bool resizable_ = false;
+    UIEdgeInsets capInsets_{};
+    UIImageResizingMode resizingMode_ = UIImageResizingMode::Tile;
 };
 
 Data UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image); // empty on failure

@@ -317,10 +317,11 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
                                kUnit);
             }
         } else if (typeid(view) == typeid(UIImageView) && !layer.contents()) {
-            // An image view shows its image as it is: no need to draw it again into a view-sized picture.
+            // An image view shows its image as it is: no need to draw it again into a view-sized picture
+            // (a resizable image is drawn by its caps into one).
             auto& imageView = static_cast<UIImageView&>(view);
             auto image = imageView.displayedImage();
-            if (image && image->imageOrientation() == UIImageOrientation::Up) {
+            if (image && image->imageOrientation() == UIImageOrientation::Up && !image->isResizable()) {
                 const CGRect model = imageView.bounds();
                 const CGRect placed = UIViewContentModeRect(imageView.contentMode(), image->size(), model);
                 // The model bounds may differ from the shown ones while they animate: stretch along.

@@ -56,14 +56,14 @@ public:
     CGRect drawnBounds() const override;
     // Draws the shape as shown now into `context`, in the layer's own coordinates.
     void drawInContext(const CGContextRef& context) const override;
+    // The path as shown now, its "path" animation applied.
+    CGPath presentationPath() const;
 
 protected:
     CAAnimationValue modelValue(const std::string& keyPath) const override;
     bool clipsToBounds() const override { return false; }
 
 private:
-    CGPath presentationPath() const;
-
     CGPath path_;
     UIColor fillColor_ = UIColor::blackColor();
     UIColor strokeColor_ = UIColor::clearColor();

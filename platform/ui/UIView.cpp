@@ -834,7 +834,17 @@ void UIView::drawLayer(const CGContextRef& context, bool isRoot) {
     CGContextSaveGState(context);
     CGContextClipToRect(context, p.bounds);
     UIGraphicsPushContext(context);
-    drawRect(p.bounds);
+    if (p.bounds.size != bounds_.size && bounds_.size.width > 0 && bounds_.size.height > 0) {
+        // While the bounds animate the content is drawn at its own size and stretched to the shown one, as
+        // the window's renderer shows it.
+        CGContextTranslateCTM(context, p.bounds.origin.x, p.bounds.origin.y);
+        CGContextScaleCTM(context, p.bounds.size.width / bounds_.size.width,
+                          p.bounds.size.height / bounds_.size.height);
+        CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
+        drawRect(bounds_);
+    } else {
+        drawRect(p.bounds);
+    }
     UIGraphicsPopContext();
     CGContextRestoreGState(context);
     const auto sublayers = l.sublayers();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -123,6 +124,12 @@ std::string faceName(const std::string& family, const std::string& style) {
     return style.empty() ? family : family + "-" + style;
 }
 
+// The names fonts.json maps, once the app's fonts are registered: their faces win over the table above.
+std::shared_ptr<const std::map<std::string, std::string>>& appFontNames() {
+    static std::shared_ptr<const std::map<std::string, std::string>> names;
+    return names;
+}
+
 // The stand-in family for an uninstalled system family; nullopt for every other name.
 std::optional<std::string> standInFamily(const std::string& family) {
     if (fontconfigHas(FC_FAMILY, family)) return std::nullopt;
@@ -150,7 +157,12 @@ void registerAppFonts() {
         if (name.empty() || family.empty()) continue;
         const std::string style = entry["style"].asString();
         (*names)[name] = style.empty() || style == "Regular" ? family : faceName(family, style);
+        // The shipped file's own name too, as the resource-font list gives it ("KhmerUI-Bold").
+        const std::string file = entry["file"].asString();
+        if (const auto dot = file.rfind('.'); dot != std::string::npos && dot > 0)
+            (*names)[file.substr(0, dot)] = (*names)[name];
     }
+    appFontNames() = names;
     UIFont::setNameResolver([names](const std::string& name) -> std::optional<std::string> {
         auto it = names->find(name);
         if (it == names->end()) return std::nullopt;
@@ -222,6 +234,7 @@ std::vector<std::string> allFonts() {
 }
 
 std::optional<UIFont> fontWithName(const std::string& name, double size) {
+    if (const auto& mapped = appFontNames(); mapped && mapped->count(name)) return UIFont::fontWithName(name, size);
     if (!isInstalledName(name)) {
         const auto& names = standInsByName();
         if (auto it = names.find(squeezed(name)); it != names.end()) {

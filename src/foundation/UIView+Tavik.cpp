@@ -236,7 +236,10 @@ void moveSelfAboveRight(const std::shared_ptr<UIView>& view) {
 
 void setBackgroundColorWithImage(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIImage>& image) {
     if (!view || !image) return;
-    auto pattern = UIImageTavik::scaleToSize(image, view->bounds().size, 1.0);
+    // An image already of the view's size at scale 1 is the pattern as it is.
+    auto pattern = image->size() == view->bounds().size && image->scale() == 1
+                       ? image
+                       : UIImageTavik::scaleToSize(image, view->bounds().size, 1.0);
     if (!pattern) return;
     // The pattern replaces any plain colour, as a pattern colour would.
     view->setBackgroundColor(UIColor::clearColor());

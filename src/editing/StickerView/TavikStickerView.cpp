@@ -14,6 +14,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/imagefilter/FilterOperations.h"
 #include "platform/imagefilter/ShaderFilter.h"
+#include "platform/ui/CABasicAnimation.h"
 #include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -68,7 +69,10 @@ std::shared_ptr<TavikStickerView> TavikStickerView::create(CGRect frame,
     return sticker;
 }
 
-TavikStickerView::~TavikStickerView() = default;
+TavikStickerView::~TavikStickerView() {
+    RunLoop::main().cancel(touchableTipTimer_);
+    RunLoop::main().cancel(touchableTipStart_);
+}
 
 void TavikStickerView::doInit(CGRect contentRect, const std::shared_ptr<UIView>& superView,
                               const std::shared_ptr<UIImage>& image) {
@@ -129,6 +133,7 @@ void TavikStickerView::doInit(CGRect contentRect, const std::shared_ptr<UIView>&
         superView->addSubview(self);
     }
     replaceImage(image, false);
+    createTouchableTipView();
     createTip();
 
     auto tap = std::make_shared<UITapGestureRecognizer>();
@@ -266,6 +271,7 @@ void TavikStickerView::drawGrid() {
 void TavikStickerView::layoutSubviews() {
     UIView::layoutSubviews();
     adjustgridLayer();
+    if (!tipLayer_) createTipLayer();
 }
 
 // ---- Interaction start and end
@@ -768,4 +774,93 @@ CGFloat TavikStickerView::photoAlpha() const {
 
 void TavikStickerView::setPhotoAlpha(CGFloat alpha) {
     imageView_->setAlpha(alpha);
+}
+
+// ---- The touchable hint
+
+void TavikStickerView::createTouchableTipView() {
+    auto frame = UIImage::imageNamed("sticker_view_frame");
+    if (!frame) TLOG_ERROR("[TavikStickerView] No button image sticker_view_frame");
+    touchableTipView_ = UIImageView::create(bounds());
+    touchableTipView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    if (frame) {
+        touchableTipView_->setImage(
+            frame->resizableImageWithCapInsets(UIEdgeInsetsMake(13, 13, 13, 13), UIImageResizingMode::Stretch));
+    }
+    touchableTipView_->setHidden(true);
+    addSubview(touchableTipView_);
+}
+
+void TavikStickerView::createTipLayer() {
+    const CGRect box = touchableTipView_->bounds();
+    tipLayer_ = std::make_shared<CAShapeLayer>();
+    tipLayer_->setFillColor(UIColor::clearColor());
+    tipLayer_->setStrokeColor(UIColor(249 / 255.0, 198 / 255.0, 49 / 255.0, 1));
+    tipLayer_->setLineWidth(2);
+    tipLayer_->setLineDashPattern({5, 3});
+    tipLayer_->setPath(
+        CGPathCreateWithRect(CGRectMake(2, 2, box.size.width - 4, box.size.height - 4), nullptr));
+    tipLayer_->setHidden(true);
+    // Shape layers draw in the sticker's coordinates, where the frame view's bounds start at its origin.
+    layer().addSublayer(tipLayer_);
+}
+
+void TavikStickerView::startShowTouchable() {
+    touchableTipView_->setHidden(true);
+    if (tipLayer_) tipLayer_->setHidden(true);
+    RunLoop::main().cancel(touchableTipStart_);
+    std::weak_ptr<UIView> weak = weak_from_this();
+    touchableTipStart_ = RunLoop::main().after(1.0, [weak] {
+        if (auto self = std::static_pointer_cast<TavikStickerView>(weak.lock())) self->doStartShowTouchable();
+    });
+}
+
+void TavikStickerView::doStartShowTouchable() {
+    touchableTipStart_ = 0;
+    RunLoop::main().cancel(touchableTipTimer_);
+    std::weak_ptr<UIView> weak = weak_from_this();
+    touchableTipTimer_ = RunLoop::main().schedule(0.5, true, [weak] {
+        if (auto self = std::static_pointer_cast<TavikStickerView>(weak.lock())) self->doShowTouchable();
+    });
+}
+
+void TavikStickerView::doShowTouchable() {
+    if (!tipLayer_) createTipLayer();
+    const CGRect frame = touchableTipView_->frame();
+    const CGFloat w = frame.size.width, h = frame.size.height;
+    CALayer& frameLayer = touchableTipView_->layer();
+    touchableTipView_->setHidden(false);
+    frameLayer.removeAllAnimations();
+    auto pulse = CABasicAnimation::animationWithKeyPath("bounds");
+    pulse->setFromValue(frame);
+    pulse->setToValue(CGRectMake(0, 0, w - 5, h - 5));
+    pulse->setRepeatCount(2);
+    pulse->setAutoreverses(true);
+    frameLayer.addAnimation(pulse, "showTouchable");
+
+    const CGPath start = CGPathCreateWithRect(CGRectMake(2, 2, w - 4, h - 4), nullptr);
+    tipLayer_->setPath(start);
+    tipLayer_->setHidden(false);
+    tipLayer_->removeAllAnimations();
+    auto line = CABasicAnimation::animationWithKeyPath("path");
+    line->setFromValue(start);
+    line->setToValue(CGPathCreateWithRect(CGRectMake(5, 5, w - 10, h - 10), nullptr));
+    line->setRepeatCount(2);
+    line->setAutoreverses(true);
+    tipLayer_->addAnimation(line, "showTouchableLine");
+}
+
+void TavikStickerView::stopShowTouchable() {
+    touchableTipView_->setHidden(true);
+    if (tipLayer_) tipLayer_->setHidden(true);
+    RunLoop::main().cancel(touchableTipTimer_);
+    RunLoop::main().cancel(touchableTipStart_);
+    touchableTipTimer_ = touchableTipStart_ = 0;
+    touchableTipView_->layer().removeAllAnimations();
+    if (tipLayer_) tipLayer_->removeAllAnimations();
+}
+
+void TavikStickerView::removeFromSuperview() {
+    stopShowTouchable();
+    UIView::removeFromSuperview();
 }

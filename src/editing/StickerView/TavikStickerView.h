@@ -19,6 +19,7 @@
 #include <string>
 
 #include "editing/StickerView/TavikStickerViewDelegate.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/ui/UIGestureRecognizer.h"
@@ -178,6 +179,16 @@ public:
 
     void layoutSubviews() override;
 
+    // ---- The touchable hint: the frame image and a dashed outline pulse every 0.5 s, after a 1 s wait,
+    // to show that the sticker can be touched; starting again restarts the wait. Leaving the superview
+    // stops it.
+    void startShowTouchable();
+    void stopShowTouchable();
+    void removeFromSuperview() override;
+    const std::shared_ptr<UIImageView>& touchableTipView() const { return touchableTipView_; }
+    const std::shared_ptr<CAShapeLayer>& tipLayer() const { return tipLayer_; }
+    bool isShowingTouchable() const { return touchableTipTimer_ != 0 || touchableTipStart_ != 0; }
+
     bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) override;
     bool gestureRecognizerShouldRecognizeSimultaneouslyWith(UIGestureRecognizer& recognizer,
                                                             UIGestureRecognizer& other) override;
@@ -198,6 +209,10 @@ private:
     void updateBackwardButton();
     void createTip();
     void drawTip(CGPoint point);
+    void createTouchableTipView();
+    void createTipLayer();
+    void doStartShowTouchable();
+    void doShowTouchable();
     // The view the corner drag measures in: the reference view, else the superview.
     std::shared_ptr<UIView> dragSpace() const;
 
@@ -237,4 +252,8 @@ private:
     bool strokeRefused_ = false; // the stroke in progress found no free slot
     CGRect lastBounds_;
     CGAffineTransform lastTransform_;
+    std::shared_ptr<UIImageView> touchableTipView_;
+    std::shared_ptr<CAShapeLayer> tipLayer_;
+    TimerId touchableTipTimer_ = 0;
+    TimerId touchableTipStart_ = 0; // the pending wait before the pulses
 };

@@ -72,7 +72,9 @@ TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
         {"file": "grid-uni-cn_0_0_300_150_30_40@3x.png", "shape": "rect", "fill": "#0000FF"},
         {"file": "bg-i4_0_0_640_960.jpg", "background": "#336699"},
         {"file": "icon.png", "size": [20, 10], "scale": ["@2x", "@3x"], "shape": "circle", "fill": "#FFFFFF"},
-        {"file": "wide-uni_0_0_0.5_0.5.png", "size": [7, 9], "shape": "rect", "fill": "#FFFFFF"}
+        {"file": "wide-uni_0_0_0.5_0.5.png", "size": [7, 9], "shape": "rect", "fill": "#FFFFFF"},
+        {"file": "pattern_3.png", "size": [8, 6], "shape": "rect", "fill": "#FFFFFF"},
+        {"file": "pattern_3_preview.png", "size": [5, 5], "shape": "rect", "fill": "#FFFFFF"}
     ]})");
     const std::string out = path("out");
     ASSERT_EQ(run(out, manifest), 0) << errors_;
@@ -91,6 +93,8 @@ TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
         {"icon@2x.png", 40, 20},
         {"icon@3x.png", 60, 30},
         {"wide-uni_0_0_0.5_0.5.png", 7, 9}, // "size" wins over the name
+        {"pattern_3.png", 8, 6},                // numbered pictures are plain names
+        {"pattern_3_preview.png", 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -5,6 +5,8 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/CABasicAnimation.h"
 #include "platform/ui/CAShapeLayer.h"
 #include "support/LogCapture.h"
 
@@ -30,6 +32,40 @@ std::vector<int> drawnRow(const std::string& cap, std::vector<CGFloat> dash) {
     std::vector<int> alpha;
     for (int x = 0; x < 100; ++x) alpha.push_back(image->pixels()[(10 * 100 + x) * 4 + 3]);
     return alpha;
+}
+
+TEST(CAShapeLayerAnimation, APathAnimationMovesThePointsThenEndsLeavingNoTimer) {
+    RunLoop::main().resetForTesting();
+    RunLoop::main().useManualClock();
+    auto layer = std::make_shared<CAShapeLayer>();
+    layer->setPath(CGPathCreateWithRect(CGRectMake(0, 0, 100, 50)));
+    const auto still = layer->contentVersion();
+    auto move = CABasicAnimation::animationWithKeyPath("path");
+    move->setFromValue(CGPathCreateWithRect(CGRectMake(0, 0, 100, 50)));
+    move->setToValue(CGPathCreateWithRect(CGRectMake(10, 10, 80, 30)));
+    move->setDuration(1);
+    move->setAutoreverses(true);
+    const std::size_t timers = RunLoop::main().scheduledTimerCount();
+    layer->addAnimation(move, "line");
+
+    RunLoop::main().runFor(0.5);
+    EXPECT_EQ(CGPathGetPathBoundingBox(layer->presentationPath()), CGRectMake(5, 5, 90, 40));
+    EXPECT_NE(layer->contentVersion(), still);
+    RunLoop::main().runFor(1.0); // on the way back
+    EXPECT_EQ(CGPathGetPathBoundingBox(layer->presentationPath()), CGRectMake(5, 5, 90, 40));
+    RunLoop::main().runFor(0.6);
+    EXPECT_FALSE(layer->hasAnimations());
+    EXPECT_EQ(layer->presentationPath(), layer->path());
+    EXPECT_EQ(RunLoop::main().scheduledTimerCount(), timers);
+
+    // Another key path is refused with a message; removal ends what runs.
+    LogCapture log;
+    layer->addAnimation(CABasicAnimation::animationWithKeyPath("opacity"), "fade");
+    EXPECT_EQ(log.count("no animation of a property this layer has", LogFlagError), 1);
+    layer->addAnimation(move, "line");
+    layer->removeAllAnimations();
+    EXPECT_TRUE(layer->animationKeys().empty());
+    RunLoop::main().resetForTesting();
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#include "TextKitScreen.h"
+
+#include "EditKitSample.h"
+
+#include "ads/TavikAD.h"
+#include "editing/StickerView/TavikStickerView.h"
+#include "editing/TextViewController/TextViewController.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
+
+std::shared_ptr<UIViewController> TextKitScreen::make(const std::vector<std::string>&) {
+    return std::make_shared<TextKitScreen>();
+}
+
+void TextKitScreen::viewDidLoad() {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    view()->setBackgroundColor(UIColor::blackColor());
+    auto photo = UIImageView::create(bounds);
+    photo->setContentMode(UIViewContentMode::ScaleAspectFit);
+    photo->setImage(EditKitSample::photo());
+    view()->addSubview(photo);
+
+    auto add = UIButton::buttonWithType(UIButtonType::System);
+    add->setFrame(CGRectMake(bounds.size.width - 108, 24, 100, 32));
+    add->setTitle("Add text", UIControlStateNormal);
+    std::weak_ptr<TextKitScreen> weak = std::dynamic_pointer_cast<TextKitScreen>(shared_from_this());
+    add->addTarget(
+        add.get(),
+        [weak](UIControl&, UIEvent*) {
+            if (auto screen = weak.lock()) screen->openTextScreen();
+        },
+        UIControlEventTouchUpInside);
+    view()->addSubview(add);
+    EditKitSample::addBackButton(*view());
+}
+
+void TextKitScreen::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    if (opened_) return;
+    opened_ = true;
+    openTextScreen();
+}
+
+void TextKitScreen::openTextScreen() {
+    auto textScreen = std::make_shared<TextViewController>();
+    textScreen->setDelegate(std::dynamic_pointer_cast<TextKitScreen>(shared_from_this()));
+    TavikAD::pushViewController(textScreen, true);
+}
+
+void TextKitScreen::textViewControllerDidAddText(TextViewController&,
+                                                 const std::shared_ptr<TavikStickerView>& sticker) {
+    const CGSize size = sticker->bounds().size;
+    TLOG_INFO("editkit: a text sticker of type {}, {:.0f} x {:.0f}", sticker->stickerViewType(), size.width,
+              size.height);
+    sticker->setCenter(view()->center());
+    view()->addSubview(sticker);
+    TavikAD::popViewControllerAnimated(true);
+}
+
+void TextKitScreen::textViewControllerDidCancel(TextViewController&) {
+    TLOG_INFO("editkit: the text screen was cancelled");
+    TavikAD::popViewControllerAnimated(true);
+}
