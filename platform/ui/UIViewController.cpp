@@ -228,11 +228,15 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
     window->addSubview(view);
     controller->presentationViews_.push_back(view);
 
+    // The pending step is the presented controller's own: holding its presenter strongly would make a cycle
+    // (the presenter holds what it presents) that outlives an animation which never ends.
     std::weak_ptr<UIViewController> weakPresented = controller;
-    controller->pendingPresentation_ = [presenter, weakPresented, covers,
+    std::weak_ptr<UIViewController> weakPresenter = presenter;
+    controller->pendingPresentation_ = [weakPresenter, weakPresented, covers,
                                         completion = std::move(completion)] {
-        if (auto presented = weakPresented.lock())
-            presenter->finishPresentation(presented, covers, completion);
+        auto presenter = weakPresenter.lock();
+        auto presented = weakPresented.lock();
+        if (presenter && presented) presenter->finishPresentation(presented, covers, completion);
     };
     if (!animated) {
         auto finish = std::move(controller->pendingPresentation_);

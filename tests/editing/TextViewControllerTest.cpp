@@ -93,8 +93,9 @@ protected:
 
 TEST_F(TextViewControllerTest, TheTextSizeIsAtLeast24) {
     const std::pair<double, CGFloat> cases[] = {{0, 24}, {24, 24}, {30, 30}};
-    for (auto [given, used] : cases) {
-        SCOPED_TRACE(given);
+    for (const auto& [initial, used] : cases) {
+        SCOPED_TRACE(initial);
+        const double given = initial; // clang 14 cannot capture a structured binding
         open("iphone6plus", [given](TextViewController& s) { s.setTextInitialSize(given); });
         EXPECT_EQ(screen->textField()->font().pointSize(), used);
         TearDown();
