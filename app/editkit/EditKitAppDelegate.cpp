@@ -5,6 +5,7 @@
 #include "EditKitListViewController.h"
 #include "EditKitScreens.h"
 
+#include "ads/TavikAD.h"
 #include "platform/core/Log.h"
 #include "platform/host/Host.h"
 
@@ -49,4 +50,14 @@ void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
 
 void EditKitAppDelegate::applicationDidFinishLaunchingPost() {
     AppBackKey::install();
+}
+
+void EditKitAppDelegate::applicationWillTerminate(UIApplication& application) {
+    TavikAppDelegate::applicationWillTerminate(application);
+    // The kit's screens own GL canvases, each with a context of its own: they go now, while the GL driver is
+    // there. Left to the navigation's static instance they would go after the driver's own exit handlers.
+    if (auto navigation = TavikAD::sharedInstance()) {
+        navigation->dismissViewControllerAnimated(false, nullptr);
+        navigation->setViewControllers({}, false);
+    }
 }

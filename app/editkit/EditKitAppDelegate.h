@@ -18,4 +18,5 @@ public:
 
     void applicationDidFinishLaunchingPre() override;
     void applicationDidFinishLaunchingPost() override;
+    void applicationWillTerminate(UIApplication& application) override;
 };
