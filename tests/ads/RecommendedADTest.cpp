@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -339,8 +340,10 @@ TEST_F(RecommendedADTest, ShelfGridFollowsTheNumberOfApps) {
         RunLoop::main().runPending();
         {
             std::lock_guard lock(mutex);
-            EXPECT_EQ(lookups.size(), std::size_t(c.apps));
-            EXPECT_EQ(lookups.front(), "100");
+            // The lookups run side by side, so they arrive in any order.
+            std::vector<std::string> asked = lookups;
+            std::sort(asked.begin(), asked.end());
+            EXPECT_EQ(asked, idsFrom(100, c.apps));
         }
         EXPECT_EQ(TavikCache::sharedInstance().searchValue("100-v3.0")->asString(), "App100");
         EXPECT_NE(shelf->firstIconView()->image(), nullptr);
