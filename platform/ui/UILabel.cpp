@@ -113,10 +113,6 @@ NSTextAttributes UILabel::measuringAttributes(const UIFont& font, int lines) con
     return a;
 }
 
-CGFloat UILabel::widthLimit(int lines) const {
-    return lines == 1 ? 0 : bounds().size.width;
-}
-
 UIFont UILabel::fittedFont() const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty()) return font_;
     const CGFloat width = bounds().size.width;

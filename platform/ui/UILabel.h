@@ -60,7 +60,6 @@ public:
 private:
     NSTextAttributes drawingAttributes(const UIFont& font) const;
     NSTextAttributes measuringAttributes(const UIFont& font, int lines) const;
-    CGFloat widthLimit(int lines) const;
 
     std::string text_;
     std::optional<NSTextAttributes> attributes_;

@@ -293,7 +293,7 @@ bool GLColorSplashView::setupSplashFBO(double scale, const UIColor& brushColor, 
     return true;
 }
 
-void GLColorSplashView::renderLineWithData(const float* points, std::size_t size, bool fx) {
+void GLColorSplashView::renderLayerLine(const float* points, std::size_t size, bool fx) {
     const StampSettings& stamps = fx ? fxStamps_ : splashStamps_;
     if (!stamps.ready || !points || size < 2 * sizeof(float)) return;
     beCurrent();
@@ -312,7 +312,7 @@ void GLColorSplashView::renderLineWithData(const float* points, std::size_t size
 void GLColorSplashView::renderLineFromPoint(CGPoint from, CGPoint to, bool fx) {
     const auto [points, size] = getDataFromPoint(from, to);
     if (!points || size == 0) return;
-    renderLineWithData(points, size, fx);
+    renderLayerLine(points, size, fx);
     if (!fx) return;
     if (GLPaintingInfo* stroke = currentStroke())
         stroke->brushPath.insert(stroke->brushPath.end(), points, points + size / sizeof(float));
@@ -336,11 +336,11 @@ void GLColorSplashView::drawPaintingInfo(const GLPaintingInfo& info) {
     const double scale = info.brushScale > 0 ? brushScale() / info.brushScale : 1.0;
     const std::size_t size = info.brushPath.size() * sizeof(float);
     if (setupFXFBO(scale, info.colorSplashType == ColorSplashTypeErase, info.brushWidth, info.brushShape))
-        renderLineWithData(info.brushPath.data(), size, true);
+        renderLayerLine(info.brushPath.data(), size, true);
     if (ignoreSplashLayer_) return;
     const UIColor color = info.colorSplashType == ColorSplashTypePaint ? info.brushColor : eraseColor();
     if (setupSplashFBO(scale, color, info.brushWidth, info.brushShape))
-        renderLineWithData(info.brushPath.data(), size, false);
+        renderLayerLine(info.brushPath.data(), size, false);
 }
 
 // --- Merge ---

@@ -117,7 +117,7 @@ private:
     // input picture, or a transparent texel.
     unsigned int fxImageTextureName() const;
     void renderLineFromPoint(CGPoint from, CGPoint to, bool fx);
-    void renderLineWithData(const float* points, std::size_t size, bool fx);
+    void renderLayerLine(const float* points, std::size_t size, bool fx);
     void createTextureCaching();
     void releaseTextureCaching();
 
@@ -148,7 +148,7 @@ private:
     std::shared_ptr<ColorSplashPaintShader> colorSplashPaintShader_;
     std::shared_ptr<ColorSplashBlendShader> colorSplashBlendShader_;
 
-    // The settings of the stamps being drawn on each layer (setup...FBO to renderLineWithData).
+    // The settings of the stamps being drawn on each layer (setup...FBO to renderLayerLine).
     struct StampSettings {
         bool ready = false;
         bool erase = false; // erase on the effect layer, clear on the splash layer

@@ -359,47 +359,38 @@ void StickerEraseViewController::setModeButtonsLook(bool enabled) {
     }
 }
 
-void StickerEraseViewController::onErase() {
+// A tap on the chosen mode's button closes it (false); on another, that mode is chosen (true). Only the erase
+// mode keeps the container erasing.
+bool StickerEraseViewController::chooseMode(const std::shared_ptr<UIButton>& button) {
     UIButtonTavik::setNormalNew(selectedButton_);
-    if (selectedButton_ == eraseButton_) {
+    const bool closing = selectedButton_ == button;
+    stickerContainerView_->switchToEraseMode(button == eraseButton_ && !closing);
+    if (closing) {
         selectedButton_ = nullptr;
-        stickerContainerView_->switchToEraseMode(false);
         hideSliderAnimated();
-        return;
+        return false;
     }
-    selectedButton_ = eraseButton_;
-    UIButtonTavik::setSelectedNew(eraseButton_);
-    stickerContainerView_->switchToEraseMode(true);
+    selectedButton_ = button;
+    UIButtonTavik::setSelectedNew(button);
+    return true;
+}
+
+void StickerEraseViewController::onErase() {
+    if (!chooseMode(eraseButton_)) return;
     if (auto sticker = stickerContainerView_->getCurrentActiveSticker())
         brushSizeSlider_->setValue(float(sticker->brushSize()));
     showSliderAnimated();
 }
 
 void StickerEraseViewController::onTransparent() {
-    UIButtonTavik::setNormalNew(selectedButton_);
-    stickerContainerView_->switchToEraseMode(false);
-    if (selectedButton_ == alphaButton_) {
-        selectedButton_ = nullptr;
-        hideSliderAnimated();
-        return;
-    }
-    selectedButton_ = alphaButton_;
-    UIButtonTavik::setSelectedNew(alphaButton_);
+    if (!chooseMode(alphaButton_)) return;
     if (auto sticker = stickerContainerView_->getCurrentActiveSticker())
         alphaSlider_->setValue(float(1 - sticker->photoAlpha()));
     showSliderAnimated();
 }
 
 void StickerEraseViewController::onColor() {
-    UIButtonTavik::setNormalNew(selectedButton_);
-    stickerContainerView_->switchToEraseMode(false);
-    if (selectedButton_ == colorButton_) {
-        selectedButton_ = nullptr;
-        hideSliderAnimated();
-        return;
-    }
-    selectedButton_ = colorButton_;
-    UIButtonTavik::setSelectedNew(colorButton_);
+    if (!chooseMode(colorButton_)) return;
     if (auto sticker = stickerContainerView_->getCurrentActiveSticker())
         colorSlider_->setValue(float(sticker->hue()));
     showSliderAnimated();

@@ -145,6 +145,7 @@ public:
     void cropViewControllerDidCancel(UICropViewController& controller) override;
 
 private:
+    bool chooseMode(const std::shared_ptr<UIButton>& button);
     std::shared_ptr<StickerEraseViewController> self();
     void decodeUI();
     void drawBackground();

@@ -45,10 +45,6 @@ std::string formatWithNumber(const std::string& format, long n) {
     return format.substr(0, at) + std::to_string(n) + format.substr(at + 2);
 }
 
-CGRect centredOn(CGSize size, CGPoint centre) {
-    return CGRectMake(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
-}
-
 CGPoint rectCentre(CGRect r) {
     return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
 }
