@@ -15,6 +15,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVIK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIK_TEST_ASAN 1
+#endif
+#endif
+
 // Set-up that needs layers above the platform (the logging class's load hook, say) is linked only into
 // the test programs of those layers, which define this.
 void tavikTestSetUp() __attribute__((weak));
@@ -67,17 +75,41 @@ bool parseBatch(int& argc, char** argv, int& index, int& count) {
 // A test that runs longer than this is ended and fails: the time-out ends a hang, it does not judge speed.
 constexpr unsigned kBatchTestTimeoutSeconds = 600;
 
-int runChild(const std::string& name) {
+// The leak check at a test's exit matches the font library's suppressed blocks by module, but it first asks the
+// external symbolizer for each block's allocating frame: the symbolizer reads this program's line tables anew in
+// every forked test, which costs more than most tests. A batch therefore runs its tests without symbols (the
+// variable keeps the options it was given) and runs a failed test once more, alone and with them, so that its
+// report can be read.
+constexpr const char* kSymbolizedOptionsVariable = "TAVIK_TEST_SYMBOLIZED_OPTIONS";
+
+void execWithoutSymbols(char** argv) {
+#ifdef TAVIK_TEST_ASAN
+    if (std::getenv(kSymbolizedOptionsVariable)) return;
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = given ? given : "";
+    ::setenv(kSymbolizedOptionsVariable, options.c_str(), 1);
+    if (!options.empty()) options += ':';
+    options += "symbolize=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    ::execv("/proc/self/exe", argv);
+    std::perror("exec");
+    ::unsetenv(kSymbolizedOptionsVariable);
+    if (given) ::setenv("ASAN_OPTIONS", given, 1);
+#else
+    (void)argv;
+#endif
+}
+
+// Runs `body` in a child; a watcher process ends it when it hangs.
+template <typename Body>
+int runInChild(const std::string& name, Body body) {
     std::fflush(nullptr);
     pid_t child = ::fork();
     if (child < 0) {
         std::perror("fork");
         return -1;
     }
-    if (child == 0) {
-        ::testing::GTEST_FLAG(filter) = name;
-        std::exit(runSelectedTests());
-    }
+    if (child == 0) body();
     // The child's own alarm would be lost to a test that sets one; a watcher process ends a hung child.
     pid_t watcher = ::fork();
     if (watcher == 0) {
@@ -94,6 +126,27 @@ int runChild(const std::string& name) {
         ::waitpid(watcher, nullptr, 0);
     }
     return status;
+}
+
+int runChild(const std::string& name) {
+    return runInChild(name, [&] {
+        ::testing::GTEST_FLAG(filter) = name;
+        std::exit(runSelectedTests());
+    });
+}
+
+void rerunWithSymbols(const std::string& name) {
+    const char* symbolized = std::getenv(kSymbolizedOptionsVariable);
+    if (!symbolized) return;
+    std::printf("[  RERUN   ] %s, with symbols\n", name.c_str());
+    runInChild(name, [&] {
+        ::setenv("ASAN_OPTIONS", symbolized, 1);
+        ::unsetenv(kSymbolizedOptionsVariable);
+        std::string filter = "--gtest_filter=" + name;
+        ::execl("/proc/self/exe", "test", filter.c_str(), static_cast<char*>(nullptr));
+        std::perror("exec");
+        ::_exit(127);
+    });
 }
 
 // The filter's own syntax ("A.*:B.c-C.*"), as the framework reads it before a run.
@@ -117,8 +170,8 @@ bool anyGlobMatches(const std::string& patterns, const std::string& name) {
 
 bool filterSelects(const std::string& filter, const std::string& name) {
     std::size_t dash = filter.find('-');
-    std::string positive = dash == std::string::npos ? filter : filter.substr(0, dash);
-    if (positive.empty()) positive = "*";
+    std::string positive = filter.substr(0, dash);
+    if (positive.empty()) positive.assign(1, '*');
     if (!anyGlobMatches(positive, name)) return false;
     return dash == std::string::npos || !anyGlobMatches(filter.substr(dash + 1), name);
 }
@@ -140,7 +193,10 @@ int runBatch(int index, int count) {
     std::vector<std::string> failed;
     for (const auto& name : selected) {
         int status = runChild(name);
-        if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(name);
+        if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed.push_back(name);
+            rerunWithSymbols(name);
+        }
     }
     std::printf("[  BATCH   ] %zu tests in batch %d/%d, %zu failed\n", selected.size(), index, count, failed.size());
     for (const auto& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
@@ -151,6 +207,8 @@ int runBatch(int index, int count) {
 
 // Every test program starts here, so that process-wide set-up stays in one place.
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--batch=", 8) == 0) execWithoutSymbols(argv);
     int batchIndex = 0;
     int batchCount = 0;
     bool batched = parseBatch(argc, argv, batchIndex, batchCount);
