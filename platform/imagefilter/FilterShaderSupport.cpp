@@ -10,11 +10,13 @@
 namespace FilterShaderSupport {
 
 FilterPass colourPass(const std::string& key, const std::string& body) {
-    return shaderPass(key, body + R"(
+    FilterPass pass = shaderPass(key, body + R"(
 void main() {
     gl_FragColor = premul(clamp(apply(straight(v_uv)), 0.0, 1.0));
 }
 )");
+    pass.colourBody = body;
+    return pass;
 }
 
 std::shared_ptr<ShaderFilter> colourFilter(const std::string& key, const std::string& body) {
