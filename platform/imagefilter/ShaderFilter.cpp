@@ -84,13 +84,8 @@ void setParameterUniform(const GLProgram& program, const std::string& name, cons
     }
 }
 
-// Names of the whole pass: a colour step reading any of them needs more than its own pixel, and is drawn
-// alone.
-bool isSelfContainedColourStep(const FilterPass& pass) {
-    static const std::regex passWide(
-        R"(\b(u_input0|u_input1|u_source|u_previous|u_texel|u_size|u_outputSize|v_uv|gl_FragCoord|texture2D|sampler2D)\b)");
-    return !pass.colourBody.empty() && !pass.cpu && !pass.build &&
-           !std::regex_search(pass.colourBody, passWide);
+bool isColourStep(const FilterPass& pass) {
+    return !pass.colourBody.empty() && !pass.cpu && !pass.build;
 }
 
 // A colour step's body with the names it declares (its functions, constants, variables) and its uniforms
@@ -127,17 +122,16 @@ std::string colourStepSuffix(std::size_t step) {
 } // namespace
 
 bool ShaderFilter::takesColourSteps() const {
-    return inputCount() == 1 && !isInputKept(0) && !passes_.empty() &&
-           isSelfContainedColourStep(passes_[0]) && keptPass_ == -1 && forcedWidth() == 0 &&
-           forcedHeight() == 0;
+    return inputCount() == 1 && !isInputKept(0) && !passes_.empty() && isColourStep(passes_[0]) &&
+           keptPass_ == -1 && forcedWidth() == 0 && forcedHeight() == 0;
 }
 
 void ShaderFilter::newFrameReady(const FilterFramebufferPtr& frame, int index) {
     auto [target, targetIndex] = soleTarget();
     auto next = std::dynamic_pointer_cast<ShaderFilter>(target);
-    const bool handOn = frame && index == 0 && passes_.size() == 1 && takesColourSteps() && !prepare_ &&
-                        auxiliaryImages().empty() && !capturesNextFrame() && next && targetIndex == 0 &&
-                        next.get() != this && next->takesColourSteps();
+    const bool handOn = next && targetIndex == 0 && next.get() != this && frame && index == 0 &&
+                        passes_.size() == 1 && takesColourSteps() && !prepare_ && auxiliaryImages().empty() &&
+                        !capturesNextFrame() && next->takesColourSteps();
     if (!handOn) {
         ImageFilter::newFrameReady(frame, index);
         handedOn_.clear();
@@ -162,18 +156,25 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
     }
     std::shared_ptr<GLProgram> program;
     if (!before.empty()) {
-        // The steps in order, each from the 8-bit premultiplied colour the one before would have left.
         std::string key = "steps";
+        for (const auto& step : before)
+            key += ":" + step.pass->key;
+        key += ":" + pass.key;
+        // The source is written once per run of steps; later frames find the program by its key.
+        static std::set<std::string> written;
         std::string fragment;
-        std::string main = "void main() {\n    vec4 c = straight(v_uv);\n";
-        for (std::size_t i = 0; i <= before.size(); ++i) {
-            const FilterPass& step = i < before.size() ? *before[i].pass : pass;
-            key += ":" + step.key;
-            fragment += colourStepWithOwnNames(step.colourBody, colourStepSuffix(i));
-            main += "    c = clamp(apply" + colourStepSuffix(i) + "(c), 0.0, 1.0);\n";
-            if (i < before.size()) main += "    c = unpremul(floor(premul(c) * 255.0 + 0.5) / 255.0);\n";
+        if (written.insert(key).second) {
+            // The steps in order, each from the 8-bit premultiplied colour the one before would have left.
+            std::string main = "void main() {\n    vec4 c = straight(v_uv);\n";
+            for (std::size_t i = 0; i <= before.size(); ++i) {
+                fragment += colourStepWithOwnNames(
+                    i < before.size() ? before[i].pass->colourBody : pass.colourBody, colourStepSuffix(i));
+                main += "    c = clamp(apply" + colourStepSuffix(i) + "(c), 0.0, 1.0);\n";
+                if (i < before.size()) main += "    c = unpremul(floor(premul(c) * 255.0 + 0.5) / 255.0);\n";
+            }
+            fragment += main + "    gl_FragColor = premul(c);\n}\n";
         }
-        program = context.program(key, fragment + main + "    gl_FragColor = premul(c);\n}\n");
+        program = context.program(key, fragment);
     } else {
         program =
             pass.build

@@ -55,7 +55,8 @@ struct FilterPass {
     std::function<std::pair<int, int>(const ShaderFilter&, int width, int height)> size;
     // Sample the inputs nearest instead of linear (exact texel reads for shaders that step by texels).
     bool nearest = false;
-    // A per-pixel pass's `vec4 apply(vec4 c)` and what it declares (see FilterShaderSupport::colourPass).
+    // A per-pixel pass's `vec4 apply(vec4 c)` and what it declares (see FilterShaderSupport::colourPass),
+    // where it reads nothing but its own pixel and its uniforms.
     // Filters whose frames go straight from one such pass into the next draw them as one pass: on a CPU
     // rasteriser a pass over the picture costs far more than the colour arithmetic it carries.
     std::string colourBody;
