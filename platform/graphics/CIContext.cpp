@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/CIFilterKernels.h"
 #include "platform/graphics/CIImage.h"
+#include "platform/graphics/ParallelBands.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -17,9 +18,9 @@ constexpr long kCIContextStripPixels = 1L << 18;
 
 // Premultiplied floats to bytes. Colour is capped by alpha, so the bitmap stays validly premultiplied; NaN
 // reads as 0.
-void ciContextStore(const std::vector<float>& rgba, std::uint8_t* pixels) {
+void ciContextStore(const float* rgba, std::size_t count, std::uint8_t* pixels) {
     auto capped = [](float v, float most) { return v > 0 ? std::min(v, most) : 0.0f; };
-    for (std::size_t p = 0; p < rgba.size(); p += 4) {
+    for (std::size_t p = 0; p < count; p += 4) {
         const float a = capped(rgba[p + 3], 1.0f);
         for (std::size_t c = 0; c < 3; ++c)
             pixels[p + c] = std::uint8_t(std::lrint(capped(rgba[p + c], a) * 255.0f));
@@ -59,7 +60,12 @@ std::shared_ptr<UIImage> CIContext::createCGImage(const std::shared_ptr<CIImage>
         const CIImage::Grid strip{rect.origin.x, rect.origin.y + (height - top - rows), width, rows};
         rgba.resize(std::size_t(width) * std::size_t(rows) * 4); // a painter fills every pixel
         image->paint(strip, rgba.data());
-        ciContextStore(rgba, pixels.data() + std::size_t(top) * std::size_t(width) * 4);
+        std::uint8_t* stripPixels = pixels.data() + std::size_t(top) * std::size_t(width) * 4;
+        ParallelBands::forEachBand(rows, double(width) * 16, [&](int begin, int end) {
+            const std::size_t first = std::size_t(begin) * std::size_t(width) * 4;
+            ciContextStore(rgba.data() + first, std::size_t(end - begin) * std::size_t(width) * 4,
+                           stripPixels + first);
+        });
     }
     return UIImage::imageWithPixels(width, height, std::move(pixels));
 }

@@ -75,11 +75,42 @@ void ciStore(float* p, CIFloat4 v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// out += weight * in over `pixels` pixels: the inner step of both blur passes. Every pixel is independent, so
-// the steps overlap in the processor rather than waiting on one running sum.
+// The rows pass's step: out[i] = Σ weights[|t|] · line[i + t] for t in -k...k and i in [0, N), summed in
+// registers and stored once (a fixed N, so that the compiler keeps the sums out of memory). The kernel is
+// symmetric, so each pair of taps costs one multiply.
+template <std::size_t N> void ciBlurChunk(float* out, const float* line, const float* weights, int k) {
+    CIFloat4 sum[N];
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i)
+        sum[i] = weights[0] * ciLoad(line + 4 * i);
+    for (int t = 1; t <= k; ++t) {
+        const float* after = line + 4 * t;
+        const float* before = line - 4 * t;
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            sum[i] += weights[t] * (ciLoad(after + 4 * i) + ciLoad(before + 4 * i));
+    }
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i)
+        ciStore(out + 4 * i, sum[i]);
+}
+
+// The columns pass's steps, a whole row at a time: out = weight · in, out += weight · in, and
+// out += weight · (a + b) for a pair of taps. The rows stream through the cache in order, which beats keeping
+// sums in registers when the taps are a row apart.
+void ciScaled(float* out, const float* in, float weight, std::size_t pixels) {
+    for (std::size_t n = 0; n < pixels; ++n)
+        ciStore(out + 4 * n, weight * ciLoad(in + 4 * n));
+}
+
 void ciAddScaled(float* out, const float* in, float weight, std::size_t pixels) {
     for (std::size_t n = 0; n < pixels; ++n)
         ciStore(out + 4 * n, ciLoad(out + 4 * n) + weight * ciLoad(in + 4 * n));
+}
+
+void ciAddPairScaled(float* out, const float* a, const float* b, float weight, std::size_t pixels) {
+    for (std::size_t n = 0; n < pixels; ++n)
+        ciStore(out + 4 * n, ciLoad(out + 4 * n) + weight * (ciLoad(a + 4 * n) + ciLoad(b + 4 * n)));
 }
 
 struct CIBloomRecipe {
@@ -115,40 +146,57 @@ void ciPaintBloom(const CIBloomRecipe& bloom, const CIImage::Grid& grid, float* 
     }
     // Kept by the thread from one strip and one render to the next: fresh buffers of this size cost more in
     // page faults than the blur itself. A render paints its strips of at most a few megabytes one at a time.
-    // Nothing is cleared up front on one thread: the source is painted whole, and the passes clear their own
-    // rows on theirs.
+    // Nothing is cleared up front on one thread: the source is painted whole, and the passes write every
+    // pixel of their rows.
     thread_local std::vector<float> sourceKept, rowsKept;
     sourceKept.resize(std::size_t(sourceW) * std::size_t(sourceH) * 4);
     // By reference: the passes run on other threads, which would see their own thread_local copies.
     std::vector<float>& source = sourceKept;
-    bloom.image->paint({grownX + c0, grownY + (grownH - r1), sourceW, sourceH}, source.data());
+    // In bands of rows too: a painter's pixels depend only on where they are.
+    ParallelBands::forEachBand(sourceH, double(sourceW) * 16, [&](int begin, int end) {
+        bloom.image->paint({grownX + c0, grownY + (grownH - r0 - end), sourceW, end - begin},
+                           source.data() + std::size_t(begin) * std::size_t(sourceW) * 4);
+    });
     const std::vector<float> weights = ciGaussianWeights(bloom.sigma, k);
-    const float* weightAt = weights.data() + k; // weightAt[t] for t in -k...k
+    const float* weightAt = weights.data() + k; // weightAt[t] for t in 0...k (the kernel is symmetric)
 
-    // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t).
+    // Rows: each source row blurred across into W output columns (column x reads grown column x + k + t). The
+    // row is first laid in a line of the grown width with clear pixels either side, so every tap is a read.
     rowsKept.resize(std::size_t(W) * std::size_t(sourceH) * 4);
     std::vector<float>& rows = rowsKept;
-    ParallelBands::forEachBand(sourceH, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
+    ParallelBands::forEachBand(sourceH, double(W) * 4 * (k + 1), [&](int begin, int end) {
+        std::vector<float> line(std::size_t(grownW) * 4, 0.0f);
         for (int r = begin; r < end; ++r) {
             const float* in = source.data() + std::size_t(r) * std::size_t(sourceW) * 4;
+            std::copy_n(in, std::size_t(sourceW) * 4, line.data() + std::size_t(c0) * 4);
             float* out = rows.data() + std::size_t(r) * std::size_t(W) * 4;
-            std::fill_n(out, std::size_t(W) * 4, 0.0f);
-            // Only the taps that land on the source.
-            for (int t = std::max(-k, c0 - k - W + 1); t <= std::min(k, c1 - k - 1); ++t) {
-                const int x0 = std::max(0, c0 - k - t), x1 = std::min(W, c1 - k - t);
-                ciAddScaled(out + 4 * std::ptrdiff_t(x0), in + 4 * std::ptrdiff_t(x0 + k + t - c0),
-                            weightAt[t], std::size_t(x1 - x0));
-            }
+            const float* centre = line.data() + std::size_t(k) * 4; // output column 0's
+            int x = 0;
+            for (; x + 8 <= W; x += 8)
+                ciBlurChunk<8>(out + 4 * x, centre + 4 * x, weightAt, k);
+            for (; x < W; ++x)
+                ciBlurChunk<1>(out + 4 * x, centre + 4 * x, weightAt, k);
         }
     });
     // Columns: output row y reads grown row y + k + t; then the image itself is added back.
-    ParallelBands::forEachBand(H, double(W) * 4 * (2 * k + 1), [&](int begin, int end) {
+    ParallelBands::forEachBand(H, double(W) * 4 * (k + 1), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             float* out = rgba + std::size_t(y) * std::size_t(W) * 4;
-            std::fill_n(out, std::size_t(W) * 4, 0.0f);
-            for (int t = std::max(-k, r0 - k - y); t <= std::min(k, r1 - k - y - 1); ++t)
-                ciAddScaled(out, rows.data() + std::size_t(W) * 4 * std::size_t(y + k + t - r0), weightAt[t],
-                            std::size_t(W));
+            auto row = [&](int t) -> const float* {
+                const int r = y + k + t - r0;
+                return r >= 0 && r < sourceH ? rows.data() + std::size_t(W) * 4 * std::size_t(r) : nullptr;
+            };
+            if (const float* centre = row(0))
+                ciScaled(out, centre, weightAt[0], std::size_t(W));
+            else
+                std::fill_n(out, std::size_t(W) * 4, 0.0f);
+            for (int t = 1; t <= k; ++t) {
+                const float *a = row(t), *b = row(-t);
+                if (a && b)
+                    ciAddPairScaled(out, a, b, weightAt[t], std::size_t(W));
+                else if (a || b)
+                    ciAddScaled(out, a ? a : b, weightAt[t], std::size_t(W));
+            }
             const int sourceRow = y + k - r0;
             for (int x = 0; x < W; ++x) {
                 const int column = x + k - c0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 #include <fmt/format.h>
 
@@ -10,11 +11,16 @@
 namespace FilterShaderSupport {
 
 FilterPass colourPass(const std::string& key, const std::string& body) {
-    return shaderPass(key, body + R"(
+    FilterPass pass = shaderPass(key, body + R"(
 void main() {
     gl_FragColor = premul(clamp(apply(straight(v_uv)), 0.0, 1.0));
 }
 )");
+    // A body reading more than its own pixel (other texels, its place in the picture) is drawn on its own.
+    static const std::regex passWide(
+        R"(\b(u_input0|u_input1|u_source|u_previous|u_texel|u_size|u_outputSize|v_uv|gl_FragCoord|texture2D|sampler2D)\b)");
+    if (!std::regex_search(body, passWide)) pass.colourBody = body;
+    return pass;
 }
 
 std::shared_ptr<ShaderFilter> colourFilter(const std::string& key, const std::string& body) {

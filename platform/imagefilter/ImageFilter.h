@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/imagefilter/FilterContext.h"
@@ -50,6 +51,12 @@ public:
 protected:
     // Hands a finished frame to the targets (and keeps it when capture was asked for).
     void sendFrame(const FilterFramebufferPtr& frame);
+    bool capturesNextFrame() const { return captureNext_; }
+    // The one target and its input index, when there is exactly one.
+    std::pair<std::shared_ptr<FilterInput>, int> soleTarget() const {
+        return targets_.size() == 1 ? std::pair(targets_[0].input, targets_[0].index)
+                                    : std::pair(std::shared_ptr<FilterInput>(), 0);
+    }
 
 private:
     struct Target {

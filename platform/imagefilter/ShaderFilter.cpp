@@ -1,30 +1,37 @@
 #include "platform/imagefilter/ShaderFilter.h"
 
 #include <GLES2/gl2.h>
+#include <cctype>
 #include <cmath>
+#include <regex>
+#include <set>
 #include <tuple>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLProgram.h"
 #include "platform/graphics/UIImage.h"
 
+int PassUniforms::location(const std::string& uniform) const {
+    return program_.uniformLocation(suffix_.empty() ? uniform : uniform + suffix_);
+}
+
 void PassUniforms::set(const std::string& uniform, float value) const {
-    glUniform1f(program_.uniformLocation(uniform), value);
+    glUniform1f(location(uniform), value);
 }
 
 void PassUniforms::set(const std::string& uniform, float x, float y) const {
-    glUniform2f(program_.uniformLocation(uniform), x, y);
+    glUniform2f(location(uniform), x, y);
 }
 
 void PassUniforms::setVector(const std::string& uniform, const std::vector<float>& v) const {
-    int location = program_.uniformLocation(uniform);
-    if (v.size() == 2) glUniform2f(location, v[0], v[1]);
-    if (v.size() == 3) glUniform3f(location, v[0], v[1], v[2]);
-    if (v.size() == 4) glUniform4f(location, v[0], v[1], v[2], v[3]);
+    int at = location(uniform);
+    if (v.size() == 2) glUniform2f(at, v[0], v[1]);
+    if (v.size() == 3) glUniform3f(at, v[0], v[1], v[2]);
+    if (v.size() == 4) glUniform4f(at, v[0], v[1], v[2], v[3]);
 }
 
 void PassUniforms::setArray(const std::string& uniform, const std::vector<float>& values) const {
-    glUniform1fv(program_.uniformLocation(uniform), GLsizei(values.size()), values.data());
+    glUniform1fv(location(uniform), GLsizei(values.size()), values.data());
 }
 
 std::shared_ptr<ShaderFilter> ShaderFilter::createWithFragmentShader(const std::string& key,
@@ -48,8 +55,9 @@ void bindFilterTexture(int unit, const FilterFramebufferPtr& frame, bool nearest
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void setParameterUniform(const GLProgram& program, const std::string& name, const std::vector<float>& v) {
-    int location = program.uniformLocation("u_" + name);
+void setParameterUniform(const GLProgram& program, const std::string& name, const std::vector<float>& v,
+                         const std::string& suffix) {
+    int location = program.uniformLocation("u_" + name + suffix);
     if (location < 0) return;
     switch (v.size()) {
     case 1:
@@ -76,22 +84,105 @@ void setParameterUniform(const GLProgram& program, const std::string& name, cons
     }
 }
 
+bool isColourStep(const FilterPass& pass) {
+    return !pass.colourBody.empty() && !pass.cpu && !pass.build;
+}
+
+// A colour step's body with the names it declares (its functions, constants, variables) and its uniforms
+// given `suffix`, so that steps drawn in one shader keep to their own. Swizzles (after a '.') stay.
+std::string colourStepWithOwnNames(const std::string& body, const std::string& suffix) {
+    static const std::regex declared(
+        R"(\b(?:float|int|bool|void|[bi]?vec[234]|mat[234])\s+([A-Za-z_]\w*)\s*[\(=;\[])");
+    std::set<std::string> own;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), declared); it != std::sregex_iterator();
+         ++it)
+        own.insert((*it)[1].str());
+    static const std::regex identifier(R"([A-Za-z_]\w*)");
+    std::string out;
+    std::size_t copied = 0;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), identifier); it != std::sregex_iterator();
+         ++it) {
+        const std::size_t at = std::size_t(it->position());
+        const std::string name = it->str();
+        bool member = at > 0 && body[at - 1] == '.';
+        bool number = at > 0 && std::isdigit(static_cast<unsigned char>(body[at - 1]));
+        if (member || number || !(own.count(name) || name.starts_with("u_"))) continue;
+        out.append(body, copied, at + name.size() - copied);
+        out += suffix;
+        copied = at + name.size();
+    }
+    out.append(body, copied);
+    return out;
+}
+
+std::string colourStepSuffix(std::size_t step) {
+    return "_s" + std::to_string(step);
+}
+
 } // namespace
+
+bool ShaderFilter::takesColourSteps() const {
+    return inputCount() == 1 && !isInputKept(0) && !passes_.empty() && isColourStep(passes_[0]) &&
+           keptPass_ == -1 && forcedWidth() == 0 && forcedHeight() == 0;
+}
+
+void ShaderFilter::newFrameReady(const FilterFramebufferPtr& frame, int index) {
+    auto [target, targetIndex] = soleTarget();
+    auto next = std::dynamic_pointer_cast<ShaderFilter>(target);
+    const bool handOn = next && targetIndex == 0 && next.get() != this && frame && index == 0 &&
+                        passes_.size() == 1 && takesColourSteps() && !prepare_ && auxiliaryImages().empty() &&
+                        !capturesNextFrame() && next->takesColourSteps();
+    if (!handOn) {
+        ImageFilter::newFrameReady(frame, index);
+        handedOn_.clear();
+        return;
+    }
+    std::vector<ColourStep> steps = std::move(handedOn_);
+    handedOn_.clear();
+    steps.push_back({std::static_pointer_cast<ShaderFilter>(shared_from_this()), &passes_[0]});
+    next->handedOn_ = std::move(steps);
+    next->newFrameReady(frame, 0);
+    next->handedOn_.clear();
+}
 
 FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const FilterFramebufferPtr& in,
                                             const std::vector<FilterFramebufferPtr>& inputs, int width,
-                                            int height) {
+                                            int height, const std::vector<ColourStep>& before) {
     auto& context = FilterContext::shared();
     if (pass.cpu) {
         auto pixels = in->readPixels();
         pass.cpu(*this, pixels, in->width(), in->height());
         return context.framebufferWithPixels(in->width(), in->height(), pixels.data());
     }
-    auto program =
-        pass.build ? std::apply([&](const std::string& key,
-                                    const std::string& fragment) { return context.program(key, fragment); },
-                                pass.build(*this))
-                   : context.program(pass.key, pass.fragment);
+    std::shared_ptr<GLProgram> program;
+    if (!before.empty()) {
+        std::string key = "steps";
+        for (const auto& step : before)
+            key += ":" + step.pass->key;
+        key += ":" + pass.key;
+        // The source is written once per run of steps; later frames find the program by its key.
+        static std::set<std::string> written;
+        std::string fragment;
+        if (written.insert(key).second) {
+            // The steps in order, each from the 8-bit premultiplied colour the one before would have left.
+            std::string main = "void main() {\n    vec4 c = straight(v_uv);\n";
+            for (std::size_t i = 0; i <= before.size(); ++i) {
+                fragment += colourStepWithOwnNames(
+                    i < before.size() ? before[i].pass->colourBody : pass.colourBody, colourStepSuffix(i));
+                main += "    c = clamp(apply" + colourStepSuffix(i) + "(c), 0.0, 1.0);\n";
+                if (i < before.size()) main += "    c = unpremul(floor(premul(c) * 255.0 + 0.5) / 255.0);\n";
+            }
+            fragment += main + "    gl_FragColor = premul(c);\n}\n";
+        }
+        program = context.program(key, fragment);
+    } else {
+        program =
+            pass.build
+                ? std::apply([&](const std::string& key,
+                                 const std::string& fragment) { return context.program(key, fragment); },
+                             pass.build(*this))
+                : context.program(pass.key, pass.fragment);
+    }
     if (!program) return nullptr;
     auto out = context.framebuffer(width, height);
     if (!out) return nullptr;
@@ -115,9 +206,14 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
     glUniform2f(program->uniformLocation("u_texel"), 1.0f / float(in->width()), 1.0f / float(in->height()));
     glUniform2f(program->uniformLocation("u_size"), float(in->width()), float(in->height()));
     glUniform2f(program->uniformLocation("u_outputSize"), float(width), float(height));
-    for (const auto& [name, values] : parameters())
-        setParameterUniform(*program, name, values);
-    if (pass.uniforms) pass.uniforms(*this, PassUniforms(*program));
+    for (std::size_t i = 0; i <= before.size(); ++i) {
+        const ShaderFilter& filter = i < before.size() ? *before[i].filter : *this;
+        const FilterPass& step = i < before.size() ? *before[i].pass : pass;
+        const std::string suffix = before.empty() ? std::string() : colourStepSuffix(i);
+        for (const auto& [name, values] : filter.parameters())
+            setParameterUniform(*program, name, values, suffix);
+        if (step.uniforms) step.uniforms(filter, PassUniforms(*program, suffix));
+    }
     context.drawQuad();
     glActiveTexture(GL_TEXTURE0);
     return out;
@@ -135,6 +231,8 @@ FilterFramebufferPtr ShaderFilter::render(const std::vector<FilterFramebufferPtr
         if (!entry.second) return nullptr;
     }
     if (keptPass_ == -2 && !previous_) previous_ = inputs[0];
+    const std::vector<ColourStep> before = std::move(handedOn_);
+    handedOn_.clear();
     FilterFramebufferPtr current = inputs[0];
     for (std::size_t i = 0; i < passes_.size(); ++i) {
         const auto& pass = passes_[i];
@@ -146,7 +244,8 @@ FilterFramebufferPtr ShaderFilter::render(const std::vector<FilterFramebufferPtr
             width = forcedWidth();
             height = forcedHeight();
         }
-        auto next = drawPass(pass, current, inputs, width, height);
+        auto next =
+            drawPass(pass, current, inputs, width, height, i == 0 ? before : std::vector<ColourStep>{});
         if (!next) return nullptr;
         current = next;
         if (int(i) == keptPass_) previous_ = current;

@@ -23,7 +23,9 @@ class ShaderFilter;
 // Sets the uniforms a pass computes from the filter's parameters.
 class PassUniforms {
 public:
-    explicit PassUniforms(const GLProgram& program) : program_(program) {}
+    // `suffix` follows every uniform name: a pass drawn in one with others has its names made its own.
+    explicit PassUniforms(const GLProgram& program, std::string suffix = {})
+        : program_(program), suffix_(std::move(suffix)) {}
     void set(const std::string& uniform, float value) const;
     void set(const std::string& uniform, float x, float y) const;
     // A vec2, vec3 or vec4 from 2, 3 or 4 floats.
@@ -32,7 +34,10 @@ public:
     void setArray(const std::string& uniform, const std::vector<float>& values) const;
 
 private:
+    int location(const std::string& uniform) const;
+
     const GLProgram& program_;
+    std::string suffix_;
 };
 
 struct FilterPass {
@@ -50,6 +55,11 @@ struct FilterPass {
     std::function<std::pair<int, int>(const ShaderFilter&, int width, int height)> size;
     // Sample the inputs nearest instead of linear (exact texel reads for shaders that step by texels).
     bool nearest = false;
+    // A per-pixel pass's `vec4 apply(vec4 c)` and what it declares (see FilterShaderSupport::colourPass),
+    // where it reads nothing but its own pixel and its uniforms.
+    // Filters whose frames go straight from one such pass into the next draw them as one pass: on a CPU
+    // rasteriser a pass over the picture costs far more than the colour arithmetic it carries.
+    std::string colourBody;
 };
 
 class ShaderFilter : public ImageFilter {
@@ -72,18 +82,32 @@ public:
     void setKeptPass(int index) { keptPass_ = index; }
     bool hasPreviousFrame() const { return previous_ != nullptr; }
 
+    // A one-pass per-pixel filter whose only target is a filter starting with a per-pixel pass hands its
+    // input on with its colour step, and the target draws both in its first pass; nothing is left between
+    // them to read back, and the picture is the same within rounding (the step keeps 8-bit colour between).
+    void newFrameReady(const FilterFramebufferPtr& frame, int index) override;
+
 protected:
     FilterFramebufferPtr render(const std::vector<FilterFramebufferPtr>& inputs) override;
 
 private:
+    // A per-pixel step handed on from an earlier filter, drawn before this filter's first pass.
+    struct ColourStep {
+        std::shared_ptr<ShaderFilter> filter;
+        const FilterPass* pass;
+    };
+    // Whether this filter's first pass can take the steps of the filters before it.
+    bool takesColourSteps() const;
     FilterFramebufferPtr drawPass(const FilterPass& pass, const FilterFramebufferPtr& in,
-                                  const std::vector<FilterFramebufferPtr>& inputs, int width, int height);
+                                  const std::vector<FilterFramebufferPtr>& inputs, int width, int height,
+                                  const std::vector<ColourStep>& before = {});
 
     std::vector<FilterPass> passes_;
     std::function<void(ShaderFilter&)> prepare_;
     int keptPass_ = -1;
     FilterFramebufferPtr previous_;
     std::map<std::string, std::pair<std::shared_ptr<UIImage>, FilterFramebufferPtr>> uploaded_;
+    std::vector<ColourStep> handedOn_; // for the frame being delivered now
 };
 
 // Filters in a chain that act as one: frames go to the initial filters, and come out of the terminal one.

@@ -326,4 +326,77 @@ TEST_F(FilterOperationsTest, AGroupRunsItsMembersInOrderAndTwoInputsWaitForBoth)
     EXPECT_EQ(FilterOperations::blend("nonsense"), nullptr);
 }
 
+// Per-pixel filters whose frames go from one to the next are drawn as one pass: the picture must be the one
+// the filters give one at a time, for every pair (the same filter twice too: their names must not clash), and
+// a frame captured between them must still be there.
+TEST_F(FilterOperationsTest, AChainOfPerPixelFiltersGivesThePicturesOfItsFiltersOneByOne) {
+    using Make = std::function<std::shared_ptr<ShaderFilter>()>;
+    auto with = [](Make make, const char* parameter, std::vector<float> value) -> Make {
+        return [=] {
+            auto f = make();
+            f->setVector(parameter, value);
+            return f;
+        };
+    };
+    const std::vector<std::pair<const char*, Make>> filters = {
+        {"saturation", with(FilterOperations::saturation, "saturation", {0.4f})},
+        {"contrast", with(FilterOperations::contrast, "contrast", {1.8f})},
+        {"brightness", with(FilterOperations::brightness, "brightness", {0.15f})},
+        {"levels", with(FilterOperations::levels, "levelMiddle", {0.7f, 1, 1.4f})},
+        {"exposure", with(FilterOperations::exposure, "exposure", {0.6f})},
+        {"rgb", with(FilterOperations::rgb, "green", {0.5f})},
+        {"hue", FilterOperations::hue},
+        {"whiteBalance", with(FilterOperations::whiteBalance, "temperature", {4000})},
+        {"monochrome", FilterOperations::monochrome},
+        {"falseColor", FilterOperations::falseColor},
+        {"gamma", with(FilterOperations::gamma, "gamma", {1.7f})},
+        {"highlightShadow", with(FilterOperations::highlightShadow, "shadows", {0.5f})},
+        {"haze", FilterOperations::haze},
+        {"sepia", FilterOperations::sepia},
+        {"colorInvert", FilterOperations::colorInvert},
+        {"grayscale", FilterOperations::grayscale},
+        {"luminanceThreshold", FilterOperations::luminanceThreshold},
+        {"cgaColorspace", FilterOperations::cgaColorspace},
+        {"posterize", with(FilterOperations::posterize, "colorLevels", {4})},
+        {"chromaKey", FilterOperations::chromaKey},
+        {"opacity", with(FilterOperations::opacity, "opacity", {0.6f})},
+    };
+    auto picture = fixtureImage();
+    // The 8-bit colour kept between the steps may round the other way by one step, which a following step
+    // with a gain (contrast 1.8) makes two.
+    auto expectNear = [](const std::shared_ptr<UIImage>& got, const std::shared_ptr<UIImage>& want,
+                         int tolerance = 2) {
+        ASSERT_NE(got, nullptr);
+        ASSERT_NE(want, nullptr);
+        ASSERT_EQ(got->pixels().size(), want->pixels().size());
+        for (std::size_t i = 0; i < got->pixels().size(); ++i)
+            EXPECT_NEAR(got->pixels()[i], want->pixels()[i], tolerance) << "byte " << i;
+    };
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        for (std::size_t j : {i, (i + 1) % filters.size(), (i + 7) % filters.size()}) {
+            SCOPED_TRACE(std::string(filters[i].first) + " then " + filters[j].first);
+            auto brighter = with(FilterOperations::brightness, "brightness", {0.1f});
+            auto middle =
+                filters[i].second()->imageByFilteringImage(brighter()->imageByFilteringImage(picture));
+            auto oneByOne = filters[j].second()->imageByFilteringImage(middle);
+            // Three in a row from a still picture, the last one captured: it draws the two before in its
+            // pass.
+            auto first = brighter();
+            auto second = filters[i].second();
+            auto third = filters[j].second();
+            first->addTarget(second);
+            second->addTarget(third);
+            auto source = StillPicture::create(picture);
+            source->addTarget(first);
+            third->useNextFrameForImageCapture();
+            ASSERT_TRUE(source->processImage());
+            expectNear(third->imageFromCurrentFramebuffer(), oneByOne);
+            // A frame captured between them is drawn on its own, and the chain goes on from it.
+            second->useNextFrameForImageCapture();
+            third->useNextFrameForImageCapture();
+            ASSERT_TRUE(source->processImage());
+            expectNear(second->imageFromCurrentFramebuffer(), middle, 1);
+            expectNear(third->imageFromCurrentFramebuffer(), oneByOne);
+        }
+}
 } // namespace
