@@ -79,8 +79,12 @@ void BM_ResizeToHalf(benchmark::State& state) {
 BENCHMARK(BM_ResizeToHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MaskToPNG(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SLBitmapDataUtil::imageDataWithImage(decoratePhoto(), decoratePhoto(true)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const Data png = SLBitmapDataUtil::imageDataWithImage(decoratePhoto(), decoratePhoto(true));
+        bytes = png.size();
+    }
+    state.counters["MB"] = double(bytes) / 1e6; // the file, beside its time
 }
 BENCHMARK(BM_MaskToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,6 +23,8 @@ inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
 // Empty with `error` set on failure.
 Data encodePNG(const Bitmap& bitmap, std::string* error = nullptr);
+// The same for pixels held elsewhere: premultiplied RGBA, stride 4*width.
+Data encodePNG(int width, int height, const std::uint8_t* rgba, std::string* error = nullptr);
 // quality 0...1 (clamped); transparency is dropped, which shows premultiplied colour over black.
 Data encodeJPEG(const Bitmap& bitmap, double quality, std::string* error = nullptr);
 
