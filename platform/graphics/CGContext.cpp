@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <sys/mman.h>
+
 #include "platform/core/Log.h"
 #include "platform/graphics/CairoSupport.h"
 #include "platform/graphics/ImageCodec.h"
@@ -155,6 +157,16 @@ bool devicePixelRect(const cairo_matrix_t& m, double x, double y, double w, doub
     return true;
 }
 
+// A fresh buffer of a photo's size faults its 4K pages in one by one on first touch (12,000 for a 4032 x 3024
+// bitmap, each costly under a hypervisor): huge pages make that a few dozen. Only a hint, for large buffers.
+void preferHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 4 * kHuge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // a × b / 255, rounded, as the compositor multiplies 8-bit values.
 inline std::uint32_t multiplyUnit(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t t = a * b + 0x80;
@@ -239,6 +251,8 @@ std::shared_ptr<CGContext> CGContext::create(int pixelWidth, int pixelHeight, CG
                    cairo_status_to_string(cairo_surface_status(d.surface)));
         return nullptr;
     }
+    preferHugePages(cairo_image_surface_get_data(d.surface),
+                    std::size_t(cairo_image_surface_get_stride(d.surface)) * std::size_t(pixelHeight));
     d.cr = cairo_create(d.surface);
     d.width = pixelWidth;
     d.height = pixelHeight;
@@ -284,7 +298,11 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
     cairo_surface_flush(d.surface);
     const unsigned char* data = cairo_image_surface_get_data(d.surface);
     const int stride = cairo_image_surface_get_stride(d.surface);
-    std::vector<std::uint8_t> out(std::size_t(d.width) * std::size_t(d.height) * 4);
+    const std::size_t bytes = std::size_t(d.width) * std::size_t(d.height) * 4;
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes);
+    preferHugePages(out.data(), bytes);
+    out.resize(bytes);
     std::uint8_t* o = out.data();
     // One loop per kind, each without a branch per pixel: this copy is on every view's way to the screen.
     const std::uint32_t alphaFill = d.opaque ? 0xFF000000u : 0;
@@ -1159,6 +1177,8 @@ void CGContextClipToMask(const CGContextRef& c, CGRect rect, const std::shared_p
         cairo_surface_destroy(m);
         return;
     }
+    preferHugePages(cairo_image_surface_get_data(m),
+                    std::size_t(cairo_image_surface_get_stride(m)) * std::size_t(d.height));
     cairo_matrix_t ctm;
     cairo_get_matrix(d.cr, &ctm);
     int placed[4];
