@@ -79,6 +79,7 @@ void BM_ResizeToHalf(benchmark::State& state) {
 BENCHMARK(BM_ResizeToHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MaskToPNG(benchmark::State& state) {
+    decoratePhoto(true); // made before the clock starts
     std::size_t bytes = 0;
     for (auto _ : state) {
         const Data png = SLBitmapDataUtil::imageDataWithImage(decoratePhoto(), decoratePhoto(true));
@@ -91,6 +92,7 @@ BENCHMARK(BM_MaskToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The masked drawing alone, without the PNG encoding.
 void BM_MaskDrawing(benchmark::State& state) {
     const auto& image = decoratePhoto();
+    decoratePhoto(true);
     for (auto _ : state) {
         auto context = CGBitmapContextCreate(kPhotoWidth, kPhotoHeight);
         const CGRect all = CGRectMake(0, 0, kPhotoWidth, kPhotoHeight);

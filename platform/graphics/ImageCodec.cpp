@@ -165,37 +165,54 @@ template <class Fill> void appendChunk(Data& out, const char (&type)[5], Fill fi
     appendBigEndian(out, std::uint32_t(crc32_z(crc32(0, nullptr, 0), typeAndData, length + 4)));
 }
 
-// Signed distance of a filtered byte from zero, the measure libpng picks a row's filter by.
-inline unsigned filteredCost(std::uint8_t v) {
-    return v < 128 ? v : 256u - v;
+// The sum of the filtered bytes' signed distances from zero, the measure libpng picks a row's filter by.
+unsigned long filteredCost(const std::uint8_t* bytes, std::size_t count) {
+    unsigned long cost = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        cost += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
+    return cost;
 }
 
-inline std::uint8_t paethPredictor(int left, int up, int upLeft) {
-    const int p = left + up - upLeft;
-    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
-    if (pa <= pb && pa <= pc) return std::uint8_t(left);
-    return std::uint8_t(pb <= pc ? up : upLeft);
-}
-
-// Filters `row` (straight RGBA) against `above` (zeros for the first row) into `out`: the filter type byte,
-// then the row, with the one of the five filters whose bytes lie nearest zero.
-void filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
-               std::array<std::vector<std::uint8_t>, 5>& candidates, const std::uint8_t*& out) {
-    std::array<unsigned long, 5> cost{};
-    for (std::size_t i = 0; i < stride; ++i) {
-        const int left = i >= 4 ? row[i - 4] : 0, upLeft = i >= 4 ? above[i - 4] : 0;
-        const int up = above[i];
-        const std::uint8_t filtered[5] = {row[i], std::uint8_t(row[i] - left), std::uint8_t(row[i] - up),
-                                          std::uint8_t(row[i] - ((left + up) >> 1)),
-                                          std::uint8_t(row[i] - paethPredictor(left, up, upLeft))};
-        for (int f = 0; f < 5; ++f) {
-            candidates[std::size_t(f)][i + 1] = filtered[f];
-            cost[std::size_t(f)] += filteredCost(filtered[f]);
+// Filters `row` (straight RGBA) against `above` (zeros for the first row) with each of the five filters into
+// `candidates` (type byte first) and answers the one whose bytes lie nearest zero. One loop per filter, each
+// simple enough for the compiler to vectorise; the first pixel has nothing on its left.
+const std::uint8_t* filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
+                              std::array<std::vector<std::uint8_t>, 5>& candidates) {
+    std::uint8_t* none = candidates[0].data() + 1;
+    std::uint8_t* sub = candidates[1].data() + 1;
+    std::uint8_t* up = candidates[2].data() + 1;
+    std::uint8_t* average = candidates[3].data() + 1;
+    std::uint8_t* paeth = candidates[4].data() + 1;
+    std::memcpy(none, row, stride);
+    for (std::size_t i = 0; i < stride; ++i)
+        up[i] = std::uint8_t(row[i] - above[i]);
+    for (std::size_t i = 0; i < 4 && i < stride; ++i) {
+        sub[i] = row[i];
+        average[i] = std::uint8_t(row[i] - (above[i] >> 1));
+        paeth[i] = std::uint8_t(row[i] - above[i]); // the predictor is the pixel above
+    }
+    for (std::size_t i = 4; i < stride; ++i) {
+        sub[i] = std::uint8_t(row[i] - row[i - 4]);
+        average[i] = std::uint8_t(row[i] - ((unsigned(row[i - 4]) + above[i]) >> 1));
+    }
+    for (std::size_t i = 4; i < stride; ++i) {
+        const int left = row[i - 4], upper = above[i], upperLeft = above[i - 4];
+        const int pa = std::abs(upper - upperLeft), pb = std::abs(left - upperLeft);
+        const int pc = std::abs(left + upper - 2 * upperLeft);
+        const int predicted = pa <= pb && pa <= pc ? left : pb <= pc ? upper : upperLeft;
+        paeth[i] = std::uint8_t(row[i] - predicted);
+    }
+    std::size_t best = 0;
+    unsigned long bestCost = ~0ul;
+    for (std::size_t f = 0; f < 5; ++f) {
+        const unsigned long cost = filteredCost(candidates[f].data() + 1, stride);
+        if (cost < bestCost) {
+            best = f;
+            bestCost = cost;
         }
     }
-    const auto best = std::size_t(std::min_element(cost.begin(), cost.end()) - cost.begin());
     candidates[best][0] = std::uint8_t(best);
-    out = candidates[best].data();
+    return candidates[best].data();
 }
 
 // Rows [begin, end) made straight, filtered and deflated as one raw deflate stream: flushed to a byte
@@ -227,8 +244,7 @@ DeflatedBand deflateRows(int width, int height, const std::uint8_t* rgba, int be
     for (int y = begin; y < end && ok; ++y) {
         std::memcpy(row.data(), rgba + std::size_t(y) * stride, stride);
         unpremultiplyPixels(row.data(), std::size_t(width));
-        const std::uint8_t* filtered = nullptr;
-        filterRow(row.data(), above.data(), stride, candidates, filtered);
+        const std::uint8_t* filtered = filterRow(row.data(), above.data(), stride, candidates);
         band.adler = adler32(band.adler, filtered, uInt(stride + 1));
         band.filteredLength += stride + 1;
         z.next_in = const_cast<std::uint8_t*>(filtered);
