@@ -105,8 +105,10 @@ BENCHMARK(BM_MaskDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The PNG encoding alone, the larger part of the mask's time.
 void BM_PhotoToPNG(benchmark::State& state) {
+    std::size_t bytes = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(UIImagePNGRepresentation(decoratePhoto()));
+        bytes = UIImagePNGRepresentation(decoratePhoto()).size();
+    state.counters["MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_PhotoToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
