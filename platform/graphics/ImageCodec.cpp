@@ -294,7 +294,12 @@ bool writePNG(int width, int height, const std::uint8_t* rgba, Data* out, std::s
         }
         deflated += band.bytes.size();
     }
-    out->reserve(deflated + 64);
+    try {
+        out->reserve(deflated + 64);
+    } catch (const std::bad_alloc&) {
+        *message = "out of memory";
+        return false;
+    }
     out->insert(out->end(), kPNGSignature, kPNGSignature + 8);
     appendChunk(*out, "IHDR", [&] {
         appendBigEndian(*out, std::uint32_t(width));
@@ -318,6 +323,7 @@ bool writePNG(int width, int height, const std::uint8_t* rgba, Data* out, std::s
     appendChunk(*out, "IEND", [] {});
     return true;
 }
+
 } // namespace
 
 void premultiply(std::vector<std::uint8_t>& rgba) {

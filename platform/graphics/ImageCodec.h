@@ -1,5 +1,6 @@
 #pragma once
-// PNG (libpng) and JPEG (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
+// PNG (read with libpng, written with zlib, rows filtered and deflated on several threads) and JPEG
+// (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
 
 #include <cstdint>
 #include <optional>
