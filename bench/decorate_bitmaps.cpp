@@ -79,14 +79,20 @@ void BM_ResizeToHalf(benchmark::State& state) {
 BENCHMARK(BM_ResizeToHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MaskToPNG(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SLBitmapDataUtil::imageDataWithImage(decoratePhoto(), decoratePhoto(true)));
+    decoratePhoto(true); // made before the clock starts
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const Data png = SLBitmapDataUtil::imageDataWithImage(decoratePhoto(), decoratePhoto(true));
+        bytes = png.size();
+    }
+    state.counters["MB"] = double(bytes) / 1e6; // the file, beside its time
 }
 BENCHMARK(BM_MaskToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The masked drawing alone, without the PNG encoding.
 void BM_MaskDrawing(benchmark::State& state) {
     const auto& image = decoratePhoto();
+    decoratePhoto(true);
     for (auto _ : state) {
         auto context = CGBitmapContextCreate(kPhotoWidth, kPhotoHeight);
         const CGRect all = CGRectMake(0, 0, kPhotoWidth, kPhotoHeight);
@@ -99,8 +105,10 @@ BENCHMARK(BM_MaskDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The PNG encoding alone, the larger part of the mask's time.
 void BM_PhotoToPNG(benchmark::State& state) {
+    std::size_t bytes = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(UIImagePNGRepresentation(decoratePhoto()));
+        bytes = UIImagePNGRepresentation(decoratePhoto()).size();
+    state.counters["MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_PhotoToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 

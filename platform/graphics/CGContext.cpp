@@ -1,12 +1,16 @@
 #include "platform/graphics/CGContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+
+#include <sys/mman.h>
 
 #include "platform/core/Log.h"
 #include "platform/graphics/CairoSupport.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ParallelBands.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -141,6 +145,34 @@ bool finite(CGRect r) {
            std::isfinite(r.size.height);
 }
 
+// Where the current transform is a positive scale and a translation: the device pixels a user rectangle
+// covers, if its edges fall on whole pixels.
+bool devicePixelRect(const cairo_matrix_t& m, double x, double y, double w, double h, int* out) {
+    const double edges[4] = {m.xx * x + m.x0, m.yy * y + m.y0, m.xx * (x + w) + m.x0, m.yy * (y + h) + m.y0};
+    for (int i = 0; i < 4; ++i) {
+        const double e = std::round(edges[i]);
+        if (std::abs(edges[i] - e) > 1e-6 || std::abs(e) > kMaxSide * 2.0) return false;
+        out[i] = int(e);
+    }
+    return true;
+}
+
+// A fresh buffer of a photo's size faults its 4K pages in one by one on first touch (12,000 for a 4032 x 3024
+// bitmap, each costly under a hypervisor): huge pages make that a few dozen. Only a hint, for large buffers.
+void preferHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 4 * kHuge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// a × b / 255, rounded, as the compositor multiplies 8-bit values.
+inline std::uint32_t multiplyUnit(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
 } // namespace
 
 struct CGContext::Impl {
@@ -219,6 +251,8 @@ std::shared_ptr<CGContext> CGContext::create(int pixelWidth, int pixelHeight, CG
                    cairo_status_to_string(cairo_surface_status(d.surface)));
         return nullptr;
     }
+    preferHugePages(cairo_image_surface_get_data(d.surface),
+                    std::size_t(cairo_image_surface_get_stride(d.surface)) * std::size_t(pixelHeight));
     d.cr = cairo_create(d.surface);
     d.width = pixelWidth;
     d.height = pixelHeight;
@@ -264,7 +298,11 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
     cairo_surface_flush(d.surface);
     const unsigned char* data = cairo_image_surface_get_data(d.surface);
     const int stride = cairo_image_surface_get_stride(d.surface);
-    std::vector<std::uint8_t> out(std::size_t(d.width) * std::size_t(d.height) * 4);
+    const std::size_t bytes = std::size_t(d.width) * std::size_t(d.height) * 4;
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes);
+    preferHugePages(out.data(), bytes);
+    out.resize(bytes);
     std::uint8_t* o = out.data();
     // One loop per kind, each without a branch per pixel: this copy is on every view's way to the screen.
     const std::uint32_t alphaFill = d.opaque ? 0xFF000000u : 0;
@@ -539,11 +577,87 @@ void drawResizableImage(CGContext& c, CGRect rect, const UIImage& image, cairo_s
     });
 }
 
+// An image drawn pixel for pixel through the mask, with normal blending, full alpha and no shadow, is blended
+// here in one pass straight from its pixels: the general way copies the bitmap into a group, draws the
+// image's own surface into it and blends the group back through the mask, three passes over fresh memory for
+// a photo. The arithmetic is the general way's, each step rounded as Cairo's compositor rounds it: the image
+// over what is there, then what was there taken out by the mask and the result added through it. False when
+// it does not apply (turned or scaled pixels, a clip that is not whole-pixel rectangles, a transparency
+// layer).
+bool drawImageThroughMask(CGContext::Impl& d, CGRect rect, const UIImage& image) {
+    if (!d.state.mask || d.state.blendMode != kCGBlendModeNormal || d.state.alpha < 1 ||
+        d.state.shadowColor.alpha() > 0 || image.isResizable() || !d.layers.empty() ||
+        cairo_get_group_target(d.cr) != d.surface)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(d.cr, &m);
+    int drawn[4];
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0) ||
+        !devicePixelRect(m, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, drawn) ||
+        drawn[2] - drawn[0] != image.pixelWidth() || drawn[3] - drawn[1] != image.pixelHeight())
+        return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(d.cr);
+    std::vector<std::array<int, 4>> areas;
+    bool aligned = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; aligned && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        int area[4];
+        aligned = devicePixelRect(m, r.x, r.y, r.width, r.height, area);
+        // The clip cut to the drawn rectangle and the bitmap.
+        const std::array<int, 4> cut = {std::max({area[0], drawn[0], 0}), std::max({area[1], drawn[1], 0}),
+                                        std::min({area[2], drawn[2], d.width}),
+                                        std::min({area[3], drawn[3], d.height})};
+        if (aligned && cut[2] > cut[0] && cut[3] > cut[1]) areas.push_back(cut);
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!aligned) return false;
+
+    cairo_surface_flush(d.surface);
+    cairo_surface_flush(d.state.mask->surface);
+    unsigned char* target = cairo_image_surface_get_data(d.surface);
+    const int stride = cairo_image_surface_get_stride(d.surface);
+    const unsigned char* coverage = cairo_image_surface_get_data(d.state.mask->surface);
+    const int maskStride = cairo_image_surface_get_stride(d.state.mask->surface);
+    const std::uint8_t* pixels = image.pixels().data();
+    for (const auto& area : areas) {
+        const int width = area[2] - area[0];
+        ParallelBands::forEachBand(area[3] - area[1], double(width) * 8, [&](int begin, int end) {
+            for (int y = area[1] + begin; y < area[1] + end; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(target + std::size_t(y) * stride) + area[0];
+                const unsigned char* cover = coverage + std::size_t(y) * maskStride + area[0];
+                const std::uint8_t* in =
+                    pixels + (std::size_t(y - drawn[1]) * std::size_t(image.pixelWidth()) +
+                              std::size_t(area[0] - drawn[0])) *
+                                 4;
+                for (int x = 0; x < width; ++x, in += 4) {
+                    const std::uint32_t k = cover[x];
+                    if (k == 0) continue;
+                    const std::uint32_t under = row[x];
+                    // The source in the bitmap's order: alpha, red, green, blue from the top byte down.
+                    const std::uint32_t source[4] = {in[3], in[0], in[1], in[2]};
+                    std::uint32_t blended = 0;
+                    for (int c = 0; c < 4; ++c) {
+                        const std::uint32_t was = (under >> (24 - 8 * c)) & 0xFF;
+                        const std::uint32_t over = std::min(255u, source[c] + multiplyUnit(was, 255 - in[3]));
+                        const std::uint32_t mixed =
+                            std::min(255u, multiplyUnit(was, 255 - k) + multiplyUnit(over, k));
+                        blended |= mixed << (24 - 8 * c);
+                    }
+                    row[x] = blended;
+                }
+            }
+        });
+        cairo_surface_mark_dirty_rectangle(d.surface, area[0], area[1], width, area[3] - area[1]);
+    }
+    return true;
+}
+
 } // namespace
 
 void drawImage(CGContext& c, CGRect rect, const UIImage& image) {
     rect = CGRectStandardize(rect);
     if (!finite(rect) || rect.size.width <= 0 || rect.size.height <= 0) return;
+    if (drawImageThroughMask(c.impl(), rect, image)) return;
     cairo_surface_t* s = createSurface(image);
     if (s && image.isResizable()) {
         drawResizableImage(c, rect, image, s);
@@ -1052,52 +1166,79 @@ void CGContextClipToMask(const CGContextRef& c, CGRect rect, const std::shared_p
 
     // The mask's coverage as an alpha-only image: its alpha, or its brightness when it is opaque.
     const int mw = mask->pixelWidth(), mh = mask->pixelHeight();
-    const auto& px = mask->pixels();
-    bool hasAlpha = false;
-    for (std::size_t i = 3; i < px.size() && !hasAlpha; i += 4)
-        hasAlpha = px[i] != 255;
-    cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
-    if (cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(coverage);
+    const std::uint8_t* px = mask->pixels().data();
+    const bool hasAlpha = !mask->isOpaque();
+    const auto coverageAt = [&](std::size_t pixel) {
+        const std::uint8_t* p = px + pixel * 4;
+        return hasAlpha ? p[3] : std::uint8_t(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
+    };
+    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, d.width, d.height);
+    if (cairo_surface_status(m) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(m);
         return;
     }
-    cairo_surface_flush(coverage);
-    unsigned char* cd = cairo_image_surface_get_data(coverage);
-    const int cstride = cairo_image_surface_get_stride(coverage);
-    for (int y = 0; y < mh; ++y) {
-        for (int x = 0; x < mw; ++x) {
-            const std::uint8_t* p = px.data() + (std::size_t(y) * mw + x) * 4;
-            cd[std::size_t(y) * cstride + x] =
-                hasAlpha ? p[3] : std::uint8_t(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
-        }
-    }
-    cairo_surface_mark_dirty(coverage);
-
-    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, d.width, d.height);
-    cairo_t* mc = cairo_create(m);
+    preferHugePages(cairo_image_surface_get_data(m),
+                    std::size_t(cairo_image_surface_get_stride(m)) * std::size_t(d.height));
     cairo_matrix_t ctm;
     cairo_get_matrix(d.cr, &ctm);
-    cairo_set_matrix(mc, &ctm);
-    cairo_rectangle(mc, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_clip(mc);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(coverage);
-    cairo_matrix_t pm;
-    cairo_matrix_init_scale(&pm, mw / rect.size.width, mh / rect.size.height);
-    cairo_matrix_translate(&pm, -rect.origin.x, -rect.origin.y);
-    cairo_pattern_set_matrix(p, &pm);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_set_source(mc, p);
-    cairo_paint(mc);
-    cairo_pattern_destroy(p);
+    int placed[4];
+    if (ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0 &&
+        devicePixelRect(ctm, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, placed) &&
+        placed[2] - placed[0] == mw && placed[3] - placed[1] == mh) {
+        // Pixel for pixel (a mask made for the bitmap): its coverage goes straight into place.
+        cairo_surface_flush(m);
+        unsigned char* md = cairo_image_surface_get_data(m);
+        const int mstride = cairo_image_surface_get_stride(m);
+        const int x0 = std::max(placed[0], 0), x1 = std::min(placed[2], d.width);
+        const int y0 = std::max(placed[1], 0), y1 = std::min(placed[3], d.height);
+        if (x1 > x0 && y1 > y0)
+            ParallelBands::forEachBand(y1 - y0, double(x1 - x0) * 4, [&](int begin, int end) {
+                for (int y = y0 + begin; y < y0 + end; ++y) {
+                    const std::size_t from =
+                        std::size_t(y - placed[1]) * std::size_t(mw) - std::size_t(placed[0]);
+                    unsigned char* row = md + std::size_t(y) * mstride;
+                    for (int x = x0; x < x1; ++x)
+                        row[x] = coverageAt(from + std::size_t(x));
+                }
+            });
+        cairo_surface_mark_dirty(m);
+    } else {
+        cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+        if (cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(coverage);
+            cairo_surface_destroy(m);
+            return;
+        }
+        cairo_surface_flush(coverage);
+        unsigned char* cd = cairo_image_surface_get_data(coverage);
+        const int cstride = cairo_image_surface_get_stride(coverage);
+        for (int y = 0; y < mh; ++y)
+            for (int x = 0; x < mw; ++x)
+                cd[std::size_t(y) * cstride + x] = coverageAt(std::size_t(y) * mw + x);
+        cairo_surface_mark_dirty(coverage);
+        cairo_t* mc = cairo_create(m);
+        cairo_set_matrix(mc, &ctm);
+        cairo_rectangle(mc, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_clip(mc);
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(coverage);
+        cairo_matrix_t pm;
+        cairo_matrix_init_scale(&pm, mw / rect.size.width, mh / rect.size.height);
+        cairo_matrix_translate(&pm, -rect.origin.x, -rect.origin.y);
+        cairo_pattern_set_matrix(p, &pm);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_set_source(mc, p);
+        cairo_paint(mc);
+        cairo_pattern_destroy(p);
+        cairo_destroy(mc);
+        cairo_surface_destroy(coverage);
+    }
     if (d.state.mask) {
-        cairo_reset_clip(mc);
-        cairo_identity_matrix(mc);
+        cairo_t* mc = cairo_create(m);
         cairo_set_operator(mc, CAIRO_OPERATOR_DEST_IN);
         cairo_set_source_surface(mc, d.state.mask->surface, 0, 0);
         cairo_paint(mc);
+        cairo_destroy(mc);
     }
-    cairo_destroy(mc);
-    cairo_surface_destroy(coverage);
     d.state.mask = std::make_shared<MaskSurface>(m);
 }
 

@@ -4,11 +4,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 
 #include <png.h>
 #include <turbojpeg.h>
+#include <zlib.h>
+
+#include "platform/graphics/ParallelBands.h"
 
 namespace ImageCodec {
 namespace {
@@ -134,54 +139,188 @@ void unpremultiplyPixels(std::uint8_t* rgba, std::size_t count) {
     }
 }
 
-// libpng hands its failures to these; the message is kept and the jump leaves the encoder.
-void pngFailed(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-    png_longjmp(png, 1);
+// The PNG signature and chunks are written here: the rows are filtered and deflated in bands on several
+// threads, which libpng's writer (one zlib stream, row after row) cannot do.
+constexpr std::uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// zlib level 2: on a photo with soft alpha (whose straight colours carry rounding noise) libpng's default
+// level 6 takes four times as long for a file a sixth smaller; flat pictures stay small either way.
+constexpr int kPNGCompressionLevel = 2;
+
+void appendBigEndian(Data& out, std::uint32_t value) {
+    const std::uint8_t bytes[4] = {std::uint8_t(value >> 24), std::uint8_t(value >> 16),
+                                   std::uint8_t(value >> 8), std::uint8_t(value)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
-void pngWarned(png_structp, png_const_charp) {}
-
-void pngAppend(png_structp png, png_bytep bytes, png_size_t length) {
-    auto* out = static_cast<Data*>(png_get_io_ptr(png));
-    try {
-        out->insert(out->end(), bytes, bytes + length);
-    } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
-    }
+// A chunk: its length, type and data (appended by `fill`), and the CRC of its type and data.
+template <class Fill> void appendChunk(Data& out, const char (&type)[5], Fill fill) {
+    const std::size_t start = out.size();
+    appendBigEndian(out, 0);
+    out.insert(out.end(), type, type + 4);
+    fill();
+    const std::size_t length = out.size() - start - 8;
+    for (int i = 0; i < 4; ++i)
+        out[start + std::size_t(i)] = std::uint8_t(length >> (24 - 8 * i));
+    const std::uint8_t* typeAndData = out.data() + start + 4;
+    appendBigEndian(out, std::uint32_t(crc32_z(crc32(0, nullptr, 0), typeAndData, length + 4)));
 }
 
-void pngFlush(png_structp) {}
+// The sum of the filtered bytes' signed distances from zero, the measure libpng picks a row's filter by.
+unsigned long filteredCost(const std::uint8_t* bytes, std::size_t count) {
+    unsigned long cost = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        cost += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
+    return cost;
+}
 
-// One pass of premultiplied RGBA rows into `out`, each row made straight on its way. zlib level 2 with per-row
-// filters: on a photo with soft alpha (whose straight colours carry rounding noise) libpng's default level 6
-// takes four times as long for a file a sixth smaller; flat pictures stay small either way.
-bool writePNGRows(int width, int height, const std::uint8_t* rgba, Data* out, std::string* message) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngFailed, pngWarned);
-    if (!png) {
-        *message = "no encoder";
-        return false;
+// Filters `row` (straight RGBA) against `above` (zeros for the first row) with each of the five filters into
+// `candidates` (type byte first) and answers the one whose bytes lie nearest zero. One loop per filter, each
+// simple enough for the compiler to vectorise; the first pixel has nothing on its left.
+const std::uint8_t* filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
+                              std::array<std::vector<std::uint8_t>, 5>& candidates) {
+    std::uint8_t* none = candidates[0].data() + 1;
+    std::uint8_t* sub = candidates[1].data() + 1;
+    std::uint8_t* up = candidates[2].data() + 1;
+    std::uint8_t* average = candidates[3].data() + 1;
+    std::uint8_t* paeth = candidates[4].data() + 1;
+    std::memcpy(none, row, stride);
+    for (std::size_t i = 0; i < stride; ++i)
+        up[i] = std::uint8_t(row[i] - above[i]);
+    for (std::size_t i = 0; i < 4 && i < stride; ++i) {
+        sub[i] = row[i];
+        average[i] = std::uint8_t(row[i] - (above[i] >> 1));
+        paeth[i] = std::uint8_t(row[i] - above[i]); // the predictor is the pixel above
     }
-    png_infop info = png_create_info_struct(png);
+    for (std::size_t i = 4; i < stride; ++i) {
+        sub[i] = std::uint8_t(row[i] - row[i - 4]);
+        average[i] = std::uint8_t(row[i] - ((unsigned(row[i - 4]) + above[i]) >> 1));
+    }
+    for (std::size_t i = 4; i < stride; ++i) {
+        const int left = row[i - 4], upper = above[i], upperLeft = above[i - 4];
+        const int pa = std::abs(upper - upperLeft), pb = std::abs(left - upperLeft);
+        const int pc = std::abs(left + upper - 2 * upperLeft);
+        const int predicted = pa <= pb && pa <= pc ? left : pb <= pc ? upper : upperLeft;
+        paeth[i] = std::uint8_t(row[i] - predicted);
+    }
+    std::size_t best = 0;
+    unsigned long bestCost = ~0ul;
+    for (std::size_t f = 0; f < 5; ++f) {
+        const unsigned long cost = filteredCost(candidates[f].data() + 1, stride);
+        if (cost < bestCost) {
+            best = f;
+            bestCost = cost;
+        }
+    }
+    candidates[best][0] = std::uint8_t(best);
+    return candidates[best].data();
+}
+
+// Rows [begin, end) made straight, filtered and deflated as one raw deflate stream: flushed to a byte
+// boundary so that the next band's stream follows it, or finished when it holds the last row. Also the
+// Adler-32 of the filtered bytes, which the zlib stream ends with.
+struct DeflatedBand {
+    Data bytes;
+    uLong adler = adler32(0, nullptr, 0);
+    std::size_t filteredLength = 0;
+    bool ok = false;
+};
+
+DeflatedBand deflateRows(int width, int height, const std::uint8_t* rgba, int begin, int end) {
+    DeflatedBand band;
+    z_stream z{};
+    if (deflateInit2(&z, kPNGCompressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return band;
     const std::size_t stride = std::size_t(width) * 4;
-    std::vector<std::uint8_t> row(stride); // made before the jump point: a failure must not skip its release
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    std::vector<std::uint8_t> above(stride, 0), row(stride);
+    std::array<std::vector<std::uint8_t>, 5> candidates;
+    for (auto& c : candidates)
+        c.resize(stride + 1);
+    if (begin > 0) {
+        std::memcpy(above.data(), rgba + std::size_t(begin - 1) * stride, stride);
+        unpremultiplyPixels(above.data(), std::size_t(width));
     }
-    png_set_write_fn(png, out, pngAppend, pngFlush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 2);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
+    band.bytes.resize(std::max<std::size_t>(1024, (std::size_t(end - begin) * stride) / 4));
+    std::size_t written = 0;
+    bool ok = true;
+    for (int y = begin; y < end && ok; ++y) {
         std::memcpy(row.data(), rgba + std::size_t(y) * stride, stride);
         unpremultiplyPixels(row.data(), std::size_t(width));
-        png_write_row(png, row.data());
+        const std::uint8_t* filtered = filterRow(row.data(), above.data(), stride, candidates);
+        band.adler = adler32(band.adler, filtered, uInt(stride + 1));
+        band.filteredLength += stride + 1;
+        z.next_in = const_cast<std::uint8_t*>(filtered);
+        z.avail_in = uInt(stride + 1);
+        const int flush = y + 1 < end ? Z_NO_FLUSH : (end == height ? Z_FINISH : Z_SYNC_FLUSH);
+        for (;;) {
+            if (written == band.bytes.size()) band.bytes.resize(band.bytes.size() * 2);
+            z.next_out = band.bytes.data() + written;
+            z.avail_out = uInt(std::min<std::size_t>(band.bytes.size() - written, 1u << 30));
+            const int status = deflate(&z, flush);
+            written = std::size_t(z.next_out - band.bytes.data());
+            if (status == Z_STREAM_ERROR) {
+                ok = false;
+                break;
+            }
+            // Done with this row once its input is taken and the flush left room to spare.
+            if (z.avail_in == 0 && z.avail_out > 0 && (flush != Z_FINISH || status == Z_STREAM_END)) break;
+        }
+        std::swap(row, above);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    deflateEnd(&z);
+    band.bytes.resize(written);
+    band.ok = ok;
+    return band;
+}
+
+// Premultiplied RGBA rows as a PNG of straight RGBA, every row with its own adaptive filter. Bands of rows go
+// to several threads; each decoder sees one zlib stream.
+bool writePNG(int width, int height, const std::uint8_t* rgba, Data* out, std::string* message) {
+    std::mutex lock;
+    std::map<int, DeflatedBand> bands;
+    ParallelBands::forEachBand(height, double(width) * 40, [&](int begin, int end) {
+        DeflatedBand band;
+        try {
+            band = deflateRows(width, height, rgba, begin, end);
+        } catch (const std::bad_alloc&) {
+            band.ok = false;
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        bands.emplace(begin, std::move(band));
+    });
+    std::size_t deflated = 0;
+    for (const auto& [begin, band] : bands) {
+        if (!band.ok) {
+            *message = "deflate failed";
+            return false;
+        }
+        deflated += band.bytes.size();
+    }
+    try {
+        out->reserve(deflated + 64);
+    } catch (const std::bad_alloc&) {
+        *message = "out of memory";
+        return false;
+    }
+    out->insert(out->end(), kPNGSignature, kPNGSignature + 8);
+    appendChunk(*out, "IHDR", [&] {
+        appendBigEndian(*out, std::uint32_t(width));
+        appendBigEndian(*out, std::uint32_t(height));
+        // 8 bits a sample, RGBA; deflate, adaptive filters, no interlacing.
+        const std::uint8_t format[5] = {8, 6, 0, 0, 0};
+        out->insert(out->end(), format, format + 5);
+    });
+    // One zlib stream: its header (32K window, a fast level), the bands, and the Adler-32 of them all.
+    appendChunk(*out, "IDAT", [&] {
+        const unsigned header = (0x78u << 8) | (1u << 6);
+        out->push_back(std::uint8_t(header >> 8));
+        out->push_back(std::uint8_t((header + 31 - header % 31) & 0xFF));
+        uLong adler = adler32(0, nullptr, 0);
+        for (const auto& [begin, band] : bands) {
+            out->insert(out->end(), band.bytes.begin(), band.bytes.end());
+            adler = adler32_combine(adler, band.adler, z_off_t(band.filteredLength));
+        }
+        appendBigEndian(*out, std::uint32_t(adler));
+    });
+    appendChunk(*out, "IEND", [] {});
     return true;
 }
 
@@ -209,10 +348,17 @@ std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
 
 Data encodePNG(const Bitmap& bitmap, std::string* error) {
     if (!validBitmap(bitmap, error)) return {};
+    return encodePNG(bitmap.width, bitmap.height, bitmap.pixels.data(), error);
+}
+
+Data encodePNG(int width, int height, const std::uint8_t* rgba, std::string* error) {
+    if (!rgba || !sizeAcceptable(width, height)) {
+        setError(error, "invalid bitmap");
+        return {};
+    }
     Data out;
-    out.reserve(bitmap.pixels.size() / 4);
     std::string message;
-    if (!writePNGRows(bitmap.width, bitmap.height, bitmap.pixels.data(), &out, &message)) {
+    if (!writePNG(width, height, rgba, &out, &message)) {
         setError(error, "PNG: " + message);
         return {};
     }

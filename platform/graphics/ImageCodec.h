@@ -1,5 +1,6 @@
 #pragma once
-// PNG (libpng) and JPEG (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
+// PNG (read with libpng, written with zlib, rows filtered and deflated on several threads) and JPEG
+// (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,8 @@ inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
 // Empty with `error` set on failure.
 Data encodePNG(const Bitmap& bitmap, std::string* error = nullptr);
+// The same for pixels held elsewhere: premultiplied RGBA, stride 4*width.
+Data encodePNG(int width, int height, const std::uint8_t* rgba, std::string* error = nullptr);
 // quality 0...1 (clamped); transparency is dropped, which shows premultiplied colour over black.
 Data encodeJPEG(const Bitmap& bitmap, double quality, std::string* error = nullptr);
 

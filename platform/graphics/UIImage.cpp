@@ -283,7 +283,8 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capIn
         std::lock_guard lock(pixelsMutex());
         shared = pixels_;
     }
-    auto image = std::make_shared<UIImage>(width_, height_, std::move(shared), encoded_, scale_, orientation_);
+    auto image =
+        std::make_shared<UIImage>(width_, height_, std::move(shared), encoded_, scale_, orientation_);
     auto clean = [](CGFloat inset) { return std::isfinite(inset) && inset > 0 ? inset : 0.0; };
     image->resizable_ = true;
     image->capInsets_ = UIEdgeInsetsMake(clean(capInsets.top), clean(capInsets.left), clean(capInsets.bottom),
@@ -389,8 +390,8 @@ std::shared_ptr<UIImage> UIImage::imageWithAlpha(CGFloat alpha) const {
 Data UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
     if (!image) return {};
     std::string error;
-    ImageCodec::Bitmap bitmap{image->pixelWidth(), image->pixelHeight(), image->pixels()};
-    Data data = ImageCodec::encodePNG(bitmap, &error);
+    Data data =
+        ImageCodec::encodePNG(image->pixelWidth(), image->pixelHeight(), image->pixels().data(), &error);
     if (data.empty()) TLOG_ERROR("Encode PNG error: {}", error);
     return data;
 }

@@ -355,6 +355,103 @@ TEST(CGContextTest, BadInputIsHarmless) {
 
 } // namespace
 
+// Noise of every alpha (a third of it opaque, some clear), premultiplied; `seed` makes each picture its own.
+std::shared_ptr<UIImage> noisyPicture(int w, int h, unsigned seed, bool opaque = false) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        std::uint8_t v[4];
+        for (auto& c : v) {
+            seed = seed * 1103515245 + 12345;
+            c = std::uint8_t(seed >> 16);
+        }
+        const unsigned a = opaque || v[3] % 3 == 0 ? 255u : v[3] % 5 == 0 ? 0u : v[3];
+        for (int c = 0; c < 3; ++c)
+            px[i + std::size_t(c)] = std::uint8_t((v[c] * a + 127) / 255);
+        px[i + 3] = std::uint8_t(a);
+    }
+    return UIImage::imageWithPixels(w, h, std::move(px));
+}
+
+// An image drawn pixel for pixel through a mask takes a quicker way than one drawn under a clip path: both
+// give the same bytes, over transparent and opaque content, at scale 2, offset past the edge and clipped.
+TEST(CGContextTest, AnImageDrawnPixelForPixelThroughAMaskBlendsAsAnyOther) {
+    const auto picture = noisyPicture(40, 30, 7);
+    const auto under = noisyPicture(40, 30, 8);
+    const auto alphaMask = noisyPicture(40, 30, 9);
+    const auto grayMask = noisyPicture(40, 30, 10, true);
+    const struct {
+        const char* name;
+        CGFloat scale;
+        CGRect drawn;
+        CGRect clip; // CGRectNull for none
+        bool gray;
+    } cases[] = {
+        {"whole bitmap", 1, CGRectMake(0, 0, 40, 30), CGRectNull, false},
+        {"brightness mask", 1, CGRectMake(0, 0, 40, 30), CGRectNull, true},
+        {"past the edge", 1, CGRectMake(6, -5, 40, 30), CGRectNull, false},
+        {"clipped", 1, CGRectMake(0, 0, 40, 30), CGRectMake(7, 3, 20, 11), false},
+        {"scale 2", 2, CGRectMake(0, 0, 20, 15), CGRectMake(2, 2, 10, 6), false},
+    };
+    for (const auto& test : cases) {
+        for (bool empty : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (empty ? ", over nothing" : ", over a picture"));
+            std::vector<std::uint8_t> results[2];
+            for (int way = 0; way < 2; ++way) {
+                auto c = CGContext::create(int(40 / test.scale) * int(test.scale),
+                                           int(30 / test.scale) * int(test.scale), test.scale);
+                const CGRect all = CGRectMake(0, 0, 40 / test.scale, 30 / test.scale);
+                if (!empty) CGContextDrawImage(c, all, under);
+                if (way == 1) {
+                    // A path clip around everything: not whole-pixel rectangles, so the general way.
+                    CGContextAddEllipseInRect(c, CGRectInset(all, -100, -100));
+                    CGContextClip(c);
+                }
+                if (!CGRectIsNull(test.clip)) CGContextClipToRect(c, test.clip);
+                CGContextClipToMask(c, all, test.gray ? grayMask : alphaMask);
+                CGContextDrawImage(c, test.drawn, picture);
+                results[way] = c->copyPixels();
+            }
+            EXPECT_TRUE(results[0] == results[1]);
+        }
+    }
+}
+
+// A mask placed pixel for pixel lets through exactly its coverage (alpha, or brightness when it is opaque)
+// where it lies, and nothing elsewhere, also past the bitmap's edge and at scale 2.
+TEST(CGContextTest, AMaskPlacedPixelForPixelCoversExactly) {
+    const auto alphaMask = noisyPicture(40, 30, 11);
+    const auto grayMask = noisyPicture(40, 30, 12, true);
+    const struct {
+        const char* name;
+        CGFloat scale;
+        CGRect placed; // points
+        bool gray;
+    } cases[] = {
+        {"whole bitmap", 1, CGRectMake(0, 0, 40, 30), false},
+        {"brightness", 1, CGRectMake(0, 0, 40, 30), true},
+        {"past the edge", 1, CGRectMake(5, -3, 40, 30), false},
+        {"scale 2", 2, CGRectMake(1, 1, 20, 15), true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto c = CGContext::create(40, 30, test.scale);
+        const auto& mask = test.gray ? grayMask : alphaMask;
+        CGContextClipToMask(c, test.placed, mask);
+        CGContextSetFillColorWithColor(c, UIColor::whiteColor());
+        CGContextFillRect(c, CGRectMake(-10, -10, 100, 100));
+        const int left = int(test.placed.origin.x * test.scale), top = int(test.placed.origin.y * test.scale);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                int want = 0;
+                if (x >= left && x < left + 40 && y >= top && y < top + 30) {
+                    const std::uint8_t* p = mask->pixels().data() + ((y - top) * 40 + (x - left)) * 4;
+                    want = test.gray ? int(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2])) : p[3];
+                }
+                ASSERT_EQ(at(c, x, y).a, want) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST(CGContextTest, AGrayBitmapKeepsBrightnessAndMasksByIt) {
     auto mask = CGBitmapContextCreateGray(4, 2);
     ASSERT_TRUE(mask);

@@ -76,6 +76,34 @@ TEST(UIImageTest, PNGRoundTripKeepsPremultipliedPixels) {
     }
 }
 
+// Large pictures are filtered and compressed in bands of rows on several threads: the file still reads back
+// as exactly the straight pixels, whatever the shape, also when every row is noise under varied alpha.
+TEST(UIImageTest, PNGOfAnyShapeDecodesToItsStraightPixels) {
+    const struct { int w, h; } shapes[] = {{1, 1}, {1, 900}, {900, 1}, {640, 480}, {1203, 777}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        std::vector<std::uint8_t> px(std::size_t(shape.w) * shape.h * 4);
+        unsigned seed = 777;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            seed = seed * 1103515245 + 12345;
+            // Bands of flat colour between the noise, so that matches reach across rows.
+            px[i] = (i / 4 / 97) % 3 == 0 ? std::uint8_t(i % 4 * 60) : std::uint8_t((seed >> 16) & 0xFF);
+        }
+        ImageCodec::premultiply(px);
+        const Data png = UIImagePNGRepresentation(UIImage::imageWithPixels(shape.w, shape.h, px));
+        ASSERT_FALSE(png.empty());
+        std::string error;
+        auto decoded = ImageCodec::decode(png, &error);
+        ASSERT_TRUE(decoded) << error;
+        ASSERT_EQ(decoded->width, shape.w);
+        ASSERT_EQ(decoded->height, shape.h);
+        auto expected = px;
+        ImageCodec::unpremultiply(expected);
+        ImageCodec::premultiply(expected);
+        EXPECT_TRUE(decoded->pixels == expected);
+    }
+}
+
 TEST(UIImageTest, DecodedPNGIsPremultiplied) {
     // Half-transparent white in the file reads back as premultiplied grey.
     ImageCodec::Bitmap straight{1, 1, {255, 255, 255, 128}};
