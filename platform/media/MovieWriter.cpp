@@ -109,6 +109,9 @@ bool MovieWriter::addVideoStream(std::string& error) {
     video_->framerate = AVRational{settings_.frameRate, 1};
     video_->gop_size = settings_.frameRate * kMovieWriterKeyFrameSeconds;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // As many encoding threads as the machine has, as the ffmpeg tool runs x264 (the library's default is
+    // one); x264's threaded output is the same picture for picture.
+    video_->thread_count = 0;
     av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
     if (settings_.videoBitRate > 0)
         video_->bit_rate = settings_.videoBitRate;
