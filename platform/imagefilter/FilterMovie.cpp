@@ -9,8 +9,10 @@
 #include "platform/ui/CALayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -100,11 +102,15 @@ void FilterMovie::processNextFrame() {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = image->baseAddressOfPlane(0) + std::size_t(y) * image->bytesPerRow();
         std::uint8_t* to = rgba_.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = 255;
+        for (int x = 0; x < width; ++x) {
+            // Whole words, red and blue swapped, so that the loop runs in vector code.
+            std::uint32_t word;
+            std::memcpy(&word, from + std::size_t(x) * 4, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                word = (word & 0x0000ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16 | 0xff000000u;
+            else
+                word = (word & 0x00ff0000u) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16 | 0xffu;
+            std::memcpy(to + std::size_t(x) * 4, &word, 4);
         }
     }
     FilterFramebufferPtr frame;
@@ -212,10 +218,11 @@ void FilterMovieWriter::processAudio(const std::vector<float>& samples) {
 void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
     if (status_ != FilterMovieWriterStatus::Writing || ended_ || !frame) return;
     if (!movie_ && !openFile()) return;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t>& pixels = pixels_;
+    pixels.clear();
     {
         FilterContext::Scope scope;
-        if (scope.ok()) pixels = frame->readPixels();
+        if (scope.ok()) frame->readPixels(pixels);
     }
     if (frame->width() != width_ || frame->height() != height_ ||
         pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
@@ -223,8 +230,6 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
              " for a movie of " + std::to_string(width_) + "x" + std::to_string(height_));
         return;
     }
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-        std::swap(pixels[i], pixels[i + 2]); // RGBA to BGRA words
     std::int64_t time = -1;
     if (frameTime_ >= 0) {
         time = std::llround(frameTime_ * kFilterMovieTimeScale);
@@ -236,7 +241,7 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         time = lastTime_ + kFilterMovieTimeScale / 30;
         lastTime_ = time;
     }
-    if (!movie_->addPicture(pixels.data(), width_ * 4, time)) {
+    if (!movie_->addPicture(pixels.data(), width_ * 4, time, true)) {
         fail("a picture could not be encoded");
         return;
     }

@@ -137,6 +137,7 @@ private:
     std::int64_t lastTime_ = -1;
     std::size_t frames_ = 0;
     bool ended_ = false;
+    std::vector<std::uint8_t> pixels_; // the frame read back, kept between frames
 };
 
 // A view that shows the frames it is given, stretched over its bounds.

@@ -31,6 +31,7 @@ struct AVAssetReaderTrackOutput::Decoder {
     AVFrame* frame = nullptr;
     SwsContext* sws = nullptr;
     bool draining = false;
+    std::shared_ptr<CVPixelBuffer> spare; // the picture last handed out
 
     ~Decoder() {
         sws_freeContext(sws);
@@ -105,7 +106,15 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     Decoder& d = *decoder_;
     AVFrame* frame = d.frame;
     const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
-    auto image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
+    // The last picture's memory again when its sample buffer is gone (a reader handing out one frame after
+    // another), a new picture when it is still held (a reversal keeps them all).
+    std::shared_ptr<CVPixelBuffer> image;
+    if (d.spare && d.spare.use_count() == 1 && d.spare->width() == frame->width &&
+        d.spare->height() == frame->height)
+        image = d.spare;
+    else
+        image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
+    d.spare = image;
     d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
                                  frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
                                  SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -244,9 +244,10 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
     return ok;
 }
 
-bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time) {
+bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time, bool rgbaOrder) {
     if (failed_ || !video_) return false;
-    sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_BGRA, video_->width,
+    sws_ = sws_getCachedContext(sws_, video_->width, video_->height,
+                                rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, video_->width,
                                 video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_ || av_frame_make_writable(picture_) < 0) {
         failed_ = true;
