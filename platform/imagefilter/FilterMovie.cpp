@@ -21,6 +21,12 @@ namespace {
 // Units per second of the written pictures' times: every common frame rate lands on whole units.
 constexpr int kFilterMovieTimeScale = 90000;
 
+// H.264 in 4:2:0 takes even sides only: an odd side is encoded one pixel shorter, its last column or row
+// cropped, so that the picture keeps its pixels one to one rather than being stretched.
+int filterMovieEncodedSide(int side) {
+    return side - side % 2;
+}
+
 double filterMovieWallSeconds() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -180,7 +186,7 @@ void FilterMovieWriter::fail(const std::string& why) {
 
 bool FilterMovieWriter::startRecording() {
     if (status_ != FilterMovieWriterStatus::Unknown) return status_ == FilterMovieWriterStatus::Writing;
-    if (width_ <= 0 || height_ <= 0) {
+    if (filterMovieEncodedSide(width_) <= 0 || filterMovieEncodedSide(height_) <= 0) {
         fail("no picture size");
         return false;
     }
@@ -191,8 +197,8 @@ bool FilterMovieWriter::startRecording() {
 bool FilterMovieWriter::openFile() {
     MovieWriter::Settings settings;
     settings.container = "mov";
-    settings.width = width_;
-    settings.height = height_;
+    settings.width = filterMovieEncodedSide(width_);
+    settings.height = filterMovieEncodedSide(height_);
     settings.sound = soundGiven_;
     settings.timeScale = kFilterMovieTimeScale;
     movie_ = std::make_unique<MovieWriter>();
