@@ -272,12 +272,17 @@ void FilterContext::drawQuad() const {
 }
 
 std::vector<std::uint8_t> FilterFramebuffer::readPixels() const {
-    std::vector<std::uint8_t> pixels(std::size_t(width_) * std::size_t(height_) * 4);
+    std::vector<std::uint8_t> pixels;
+    readPixels(pixels);
+    return pixels;
+}
+
+void FilterFramebuffer::readPixels(std::vector<std::uint8_t>& pixels) const {
+    pixels.resize(std::size_t(width_) * std::size_t(height_) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Row 0 of the framebuffer is the top of the picture, so the rows come out in picture order.
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
 }
 
 void FilterFramebuffer::upload(const std::uint8_t* pixels) const {

@@ -30,6 +30,8 @@ public:
 
     // Premultiplied RGBA, top row first. Needs the filter context current (a Scope).
     std::vector<std::uint8_t> readPixels() const;
+    // The same into `pixels`, resized to fit (a buffer kept between frames is not allocated again).
+    void readPixels(std::vector<std::uint8_t>& pixels) const;
     // Replaces the pixels (same size); needs the filter context current.
     void upload(const std::uint8_t* premultipliedRGBA) const;
 

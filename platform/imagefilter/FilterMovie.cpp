@@ -9,8 +9,10 @@
 #include "platform/ui/CALayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -18,6 +20,12 @@ namespace {
 
 // Units per second of the written pictures' times: every common frame rate lands on whole units.
 constexpr int kFilterMovieTimeScale = 90000;
+
+// H.264 in 4:2:0 takes even sides only: an odd side is encoded one pixel shorter, its last column or row
+// cropped, so that the picture keeps its pixels one to one rather than being stretched.
+int filterMovieEncodedSide(int side) {
+    return side - side % 2;
+}
 
 double filterMovieWallSeconds() {
     using Clock = std::chrono::steady_clock;
@@ -100,11 +108,15 @@ void FilterMovie::processNextFrame() {
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* from = image->baseAddressOfPlane(0) + std::size_t(y) * image->bytesPerRow();
         std::uint8_t* to = rgba_.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = 255;
+        for (int x = 0; x < width; ++x) {
+            // Whole words, red and blue swapped, so that the loop runs in vector code.
+            std::uint32_t word;
+            std::memcpy(&word, from + std::size_t(x) * 4, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                word = (word & 0x0000ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16 | 0xff000000u;
+            else
+                word = (word & 0x00ff0000u) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16 | 0xffu;
+            std::memcpy(to + std::size_t(x) * 4, &word, 4);
         }
     }
     FilterFramebufferPtr frame;
@@ -174,7 +186,7 @@ void FilterMovieWriter::fail(const std::string& why) {
 
 bool FilterMovieWriter::startRecording() {
     if (status_ != FilterMovieWriterStatus::Unknown) return status_ == FilterMovieWriterStatus::Writing;
-    if (width_ <= 0 || height_ <= 0) {
+    if (filterMovieEncodedSide(width_) <= 0 || filterMovieEncodedSide(height_) <= 0) {
         fail("no picture size");
         return false;
     }
@@ -185,8 +197,8 @@ bool FilterMovieWriter::startRecording() {
 bool FilterMovieWriter::openFile() {
     MovieWriter::Settings settings;
     settings.container = "mov";
-    settings.width = width_;
-    settings.height = height_;
+    settings.width = filterMovieEncodedSide(width_);
+    settings.height = filterMovieEncodedSide(height_);
     settings.sound = soundGiven_;
     settings.timeScale = kFilterMovieTimeScale;
     movie_ = std::make_unique<MovieWriter>();
@@ -212,10 +224,11 @@ void FilterMovieWriter::processAudio(const std::vector<float>& samples) {
 void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
     if (status_ != FilterMovieWriterStatus::Writing || ended_ || !frame) return;
     if (!movie_ && !openFile()) return;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t>& pixels = pixels_;
+    pixels.clear();
     {
         FilterContext::Scope scope;
-        if (scope.ok()) pixels = frame->readPixels();
+        if (scope.ok()) frame->readPixels(pixels);
     }
     if (frame->width() != width_ || frame->height() != height_ ||
         pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
@@ -223,8 +236,6 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
              " for a movie of " + std::to_string(width_) + "x" + std::to_string(height_));
         return;
     }
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-        std::swap(pixels[i], pixels[i + 2]); // RGBA to BGRA words
     std::int64_t time = -1;
     if (frameTime_ >= 0) {
         time = std::llround(frameTime_ * kFilterMovieTimeScale);
@@ -236,7 +247,7 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         time = lastTime_ + kFilterMovieTimeScale / 30;
         lastTime_ = time;
     }
-    if (!movie_->addPicture(pixels.data(), width_ * 4, time)) {
+    if (!movie_->addPicture(pixels.data(), width_ * 4, time, true)) {
         fail("a picture could not be encoded");
         return;
     }

@@ -87,7 +87,8 @@ enum class FilterMovieWriterStatus { Unknown, Writing, Completed, Failed, Cancel
 class FilterMovieWriter : public FilterInput {
 public:
     // A writer of a QuickTime movie of that pixel size at the file path (an existing file there is replaced
-    // only when the new one is whole).
+    // only when the new one is whole). The frames it takes are of that size; the movie's sides are even, as
+    // the encoder needs: an odd side loses its last column or row.
     static std::shared_ptr<FilterMovieWriter> create(std::string path, int width, int height);
     FilterMovieWriter(std::string path, int width, int height);
     ~FilterMovieWriter() override;
@@ -137,6 +138,7 @@ private:
     std::int64_t lastTime_ = -1;
     std::size_t frames_ = 0;
     bool ended_ = false;
+    std::vector<std::uint8_t> pixels_; // the frame read back, kept between frames
 };
 
 // A view that shows the frames it is given, stretched over its bounds.

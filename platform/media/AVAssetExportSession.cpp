@@ -274,6 +274,7 @@ bool AVAssetExportSession::write(const std::string& path) {
         cairo_t* cr = cairo_create(canvas);
         // With a layer tree the composed picture goes into its video layer and the tree is written.
         auto tool = composition ? composition->animationTool() : nullptr;
+        if (tool) tool->resetRendering();
         std::map<ExportStreamKey, std::unique_ptr<MovieFrameDecoder>> decoders;
         std::map<CMPersistentTrackID, std::vector<AVAssetTrack::Segment>> editLists;
         for (auto& track : asset_->tracks())

@@ -31,6 +31,7 @@ struct AVAssetReaderTrackOutput::Decoder {
     AVFrame* frame = nullptr;
     SwsContext* sws = nullptr;
     bool draining = false;
+    std::shared_ptr<CVPixelBuffer> spare; // the picture last handed out
 
     ~Decoder() {
         sws_freeContext(sws);
@@ -67,6 +68,7 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
     decoder->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
     decoder->packet = av_packet_alloc();
     decoder->frame = av_frame_alloc();
+    if (decoder->codec) decoder->codec->thread_count = 0; // as many as the machine has
     if (!decoder->codec || !decoder->packet || !decoder->frame ||
         avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
         avcodec_open2(decoder->codec, codec, nullptr) < 0) {
@@ -104,7 +106,15 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     Decoder& d = *decoder_;
     AVFrame* frame = d.frame;
     const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
-    auto image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
+    // The last picture's memory again when its sample buffer is gone (a reader handing out one frame after
+    // another), a new picture when it is still held (a reversal keeps them all).
+    std::shared_ptr<CVPixelBuffer> image;
+    if (d.spare && d.spare.use_count() == 1 && d.spare->width() == frame->width &&
+        d.spare->height() == frame->height)
+        image = d.spare;
+    else
+        image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
+    d.spare = image;
     d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
                                  frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -145,9 +155,11 @@ std::shared_ptr<AVAssetReaderAudioMixOutput> AVAssetReaderAudioMixOutput::audioM
     return output;
 }
 
+AVAssetReaderAudioMixOutput::~AVAssetReaderAudioMixOutput() = default;
+
 bool AVAssetReaderAudioMixOutput::start(std::string& error) {
-    // The whole mix is made at once (the tracks' windows line up exactly that way); the export's limit on
-    // the length of mixed sound holds here too.
+    // The tracks are decoded side by side, a buffer at a time, over one window from the asset's start (so
+    // their times line up as the export's do); the export's limit on the length of mixed sound holds here too.
     double seconds = 0;
     for (const auto& track : tracks_)
         seconds = std::max(seconds, CMTimeGetSeconds(CMTimeRangeGetEnd(track->timeRange())));
@@ -155,41 +167,42 @@ bool AVAssetReaderAudioMixOutput::start(std::string& error) {
         error = "the sound is too long to mix";
         return false;
     }
-    auto frames = std::size_t(std::llround(seconds * kSampleRate));
-    mix_.clear();
+    decoders_.clear();
     for (const auto& track : tracks_) {
         auto decoder = MovieSoundDecoder::open(track->filePath(), track->streamIndex(), &error);
-        if (!decoder) return false;
-        std::vector<float> sound = decoder->read(0, frames, kSampleRate);
-        sound.resize(frames * kChannels, 0.0f);
-        // The first track is the mix so far as it is (no second buffer of the whole sound to add it into).
-        if (mix_.empty()) {
-            mix_ = std::move(sound);
-            continue;
+        if (!decoder) {
+            decoders_.clear();
+            return false;
         }
-        for (std::size_t i = 0; i < mix_.size(); ++i)
-            mix_[i] += sound[i];
+        decoder->begin(0, kSampleRate);
+        decoders_.push_back(std::move(decoder));
     }
-    for (float& sample : mix_)
-        sample = std::clamp(sample, -1.0f, 1.0f);
+    frames_ = std::size_t(std::llround(seconds * kSampleRate));
     nextFrame_ = 0;
     return true;
 }
 
 std::shared_ptr<CMSampleBuffer> AVAssetReaderAudioMixOutput::next() {
-    std::size_t frames = mix_.size() / kChannels;
-    if (nextFrame_ >= frames) return nullptr;
-    std::size_t count = std::min(kFramesPerBuffer, frames - nextFrame_);
-    auto begin = mix_.begin() + std::ptrdiff_t(nextFrame_ * kChannels);
-    std::vector<float> samples(begin, begin + std::ptrdiff_t(count * kChannels));
+    if (decoders_.empty() || nextFrame_ >= frames_) return nullptr;
+    std::size_t count = std::min(kFramesPerBuffer, frames_ - nextFrame_);
+    std::vector<float> samples(count * kChannels);
+    decoders_.front()->readNext(samples.data(), count);
+    for (std::size_t t = 1; t < decoders_.size(); ++t) {
+        track_.resize(samples.size());
+        decoders_[t]->readNext(track_.data(), count);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] += track_[i];
+    }
+    for (float& sample : samples)
+        sample = std::clamp(sample, -1.0f, 1.0f);
     CMTime time = CMTimeMake(CMTimeValue(nextFrame_), kSampleRate);
     nextFrame_ += count;
     return CMSampleBuffer::withSound(std::move(samples), kChannels, kSampleRate, time);
 }
 
 void AVAssetReaderAudioMixOutput::stop() {
-    mix_.clear();
-    mix_.shrink_to_fit();
+    decoders_.clear();
+    track_ = {};
     nextFrame_ = 0;
 }
 

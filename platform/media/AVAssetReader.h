@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class MovieSoundDecoder;
+
 enum class AVAssetReaderStatus { Unknown, Reading, Completed, Failed, Cancelled };
 
 inline const std::string kCVPixelBufferPixelFormatTypeKey = "PixelFormatType";
@@ -78,6 +80,7 @@ public:
     static std::shared_ptr<AVAssetReaderAudioMixOutput>
     audioMixOutputWithAudioTracks(std::vector<std::shared_ptr<AVAssetTrack>> audioTracks,
                                   const std::map<std::string, OSType>& audioSettings = {});
+    ~AVAssetReaderAudioMixOutput() override;
     const std::vector<std::shared_ptr<AVAssetTrack>>& audioTracks() const { return tracks_; }
 
 private:
@@ -88,7 +91,9 @@ private:
 
     std::vector<std::shared_ptr<AVAssetTrack>> tracks_;
     bool settingsGiven_ = false;
-    std::vector<float> mix_;
+    std::vector<std::unique_ptr<MovieSoundDecoder>> decoders_; // one a track, in step
+    std::vector<float> track_;                                  // a further track's buffer, to add in
+    std::size_t frames_ = 0;
     std::size_t nextFrame_ = 0;
 };
 

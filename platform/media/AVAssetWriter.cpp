@@ -21,9 +21,12 @@ void putLE(std::string& bytes, std::uint32_t value, int size) {
         bytes.push_back(char((value >> (8 * i)) & 0xff));
 }
 
-// RIFF with an 18-byte "fmt " block (a zero extension size), so the samples start at byte 46.
-// The 46-byte header of a WAVE file of 16-bit linear PCM ("fmt " of 18 bytes, a zero extension size).
-std::string waveHeader(std::size_t sampleCount, int channels, int sampleRate) {
+// Sound is written out in runs of this many samples (a quarter megabyte).
+constexpr std::size_t kWaveStagingSamples = 1 << 17;
+
+// The 46-byte header of a WAVE file of 16-bit linear PCM ("fmt " of 18 bytes, a zero extension size), so the
+// samples start at byte 46.
+std::string waveHeader(std::uint64_t sampleCount, int channels, int sampleRate) {
     std::uint32_t dataBytes = std::uint32_t(sampleCount * sizeof(std::int16_t));
     std::string bytes;
     bytes += "RIFF";
@@ -42,18 +45,15 @@ std::string waveHeader(std::size_t sampleCount, int channels, int sampleRate) {
     return bytes;
 }
 
-// The header, then the samples little-endian. Written atomically but not flushed to the disk: the file is
-// made again from its source when lost, as the movies are.
-bool writeWaveFile(const std::string& path, std::vector<std::int16_t>& samples, int channels,
-                   int sampleRate) {
-    std::string header = waveHeader(samples.size(), channels, sampleRate);
-    if constexpr (std::endian::native != std::endian::little) {
-        for (auto& sample : samples)
-            sample = std::int16_t(std::uint16_t(std::uint16_t(sample) << 8 | std::uint16_t(sample) >> 8));
-    }
-    FileSystem::AtomicFile file;
-    return file.open(path) && file.write(header.data(), header.size()) &&
-           file.write(samples.data(), samples.size() * sizeof(std::int16_t)) && file.commit(false);
+// A float sample as 16 bits little-endian, rounded half away from zero (as lround, which is far slower):
+// outside -1...1 clamped, NaN silent.
+std::int16_t waveSample(float sample) {
+    float clamped = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+    double scaled = double(clamped * 32767.0f);
+    auto value = std::int16_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    if constexpr (std::endian::native != std::endian::little)
+        value = std::int16_t(std::uint16_t(std::uint16_t(value) << 8 | std::uint16_t(value) >> 8));
+    return value;
 }
 
 } // namespace
@@ -205,6 +205,7 @@ bool AVAssetWriter::fail(std::string reason) {
     error_ = AVError{AVErrorUnknown, std::move(reason)};
     status_ = AVAssetWriterStatus::Failed;
     movie_.reset(); // drops its temporary
+    wave_.reset();  // so does this
     pcm_.clear();
     return false;
 }
@@ -227,6 +228,16 @@ bool AVAssetWriter::startWriting() {
         if (!movie->open(path_, settings, &reason)) return fail("cannot start the movie: " + reason);
         std::lock_guard lock(mutex_);
         movie_ = std::move(movie);
+    } else {
+        // The header's place is kept; it is written with the lengths at the end.
+        auto wave = std::make_unique<FileSystem::AtomicFile>();
+        std::string reason;
+        if (!wave->open(path_, &reason) || !wave->write(std::string(kWaveHeaderSize, '\0').data(), kWaveHeaderSize))
+            return fail("cannot start the sound file: " + reason);
+        std::lock_guard lock(mutex_);
+        wave_ = std::move(wave);
+        pcm_.reserve(kWaveStagingSamples);
+        waveSamples_ = 0;
     }
     status_ = AVAssetWriterStatus::Writing;
     return true;
@@ -266,15 +277,29 @@ bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
 }
 
 bool AVAssetWriter::appendSound(const CMSampleBuffer& buffer) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!wave_) return false;
     const auto& samples = buffer.soundSamples();
-    // Grown by the vector's own doubling: reserving each buffer's exact size copied the whole sound at every
-    // append.
-    const std::size_t start = pcm_.size();
-    pcm_.resize(start + samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        pcm_[start + i] = std::int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    for (std::size_t at = 0; at < samples.size();) {
+        const std::size_t staged = pcm_.size();
+        const std::size_t count = std::min(samples.size() - at, kWaveStagingSamples - staged);
+        pcm_.resize(staged + count);
+        for (std::size_t i = 0; i < count; ++i)
+            pcm_[staged + i] = waveSample(samples[at + i]);
+        at += count;
+        if (pcm_.size() == kWaveStagingSamples && !flushSound()) {
+            lock.unlock();
+            return fail("cannot write the sound file");
+        }
+    }
     return true;
+}
+
+bool AVAssetWriter::flushSound() {
+    bool ok = wave_->write(pcm_.data(), pcm_.size() * sizeof(std::int16_t));
+    waveSamples_ += pcm_.size();
+    pcm_.clear();
+    return ok;
 }
 
 bool AVAssetWriter::finishFile() {
@@ -286,10 +311,15 @@ bool AVAssetWriter::finishFile() {
         lock.unlock();
         return ok || fail("cannot finish the movie: " + reason);
     }
+    // Not flushed to the disk: the file is made again from its source when lost, as the movies are.
     const auto& a = *inputs_.front()->audio_;
-    bool written = writeWaveFile(path_, pcm_, a.numberOfChannels, int(a.sampleRate));
-    pcm_.clear();
-    pcm_.shrink_to_fit();
+    bool written = false;
+    if (wave_ && flushSound()) {
+        std::string header = waveHeader(waveSamples_, a.numberOfChannels, int(a.sampleRate));
+        written = wave_->writeAt(0, header.data(), header.size()) && wave_->commit(false);
+    }
+    wave_.reset();
+    pcm_ = {};
     lock.unlock();
     return written || fail("cannot write the sound file");
 }
@@ -309,6 +339,7 @@ void AVAssetWriter::cancelWriting() {
     std::lock_guard lock(mutex_);
     if (status_ != AVAssetWriterStatus::Writing) return;
     movie_.reset();
+    wave_.reset();
     pcm_.clear();
     status_ = AVAssetWriterStatus::Cancelled;
 }

@@ -120,6 +120,10 @@ private:
     std::shared_ptr<AVAssetWriterInput> input_;
 };
 
+namespace FileSystem {
+class AtomicFile;
+}
+
 class AVAssetWriter : public std::enable_shared_from_this<AVAssetWriter> {
 public:
     ~AVAssetWriter();
@@ -162,5 +166,10 @@ private:
     CMTime sessionStart_ = kCMTimeInvalid;
     std::unique_ptr<MovieWriter> movie_;
     std::int64_t lastPictureTime_ = -1;
+    // A WAVE file is written as the sound comes, through a staging buffer, and its header completed at the
+    // end.
+    std::unique_ptr<FileSystem::AtomicFile> wave_;
     std::vector<std::int16_t> pcm_;
+    std::uint64_t waveSamples_ = 0;
+    bool flushSound();
 };

@@ -5,6 +5,8 @@
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIView.h"
 
+#include <cairo.h>
+
 #include <cstring>
 #include <typeinfo>
 #include <vector>
@@ -51,7 +53,30 @@ bool videoIsTheBackground(const UIView& parent, const UIView& video, CGSize rend
            !v.contents() && video.subviews().empty() && v.sublayers().empty();
 }
 
+// Whether everything of the tree but the video can be drawn once and laid over each picture: plain views
+// only (a view of its own class may draw differently each time), no standalone layers (their blend modes
+// may not lay over the video as plain drawing does), nothing animated.
+bool treeIsStill(const UIView& view, const UIView& video) {
+    if (&view == &video) return true;
+    if (typeid(view) != typeid(UIView) || !view.layer().sublayers().empty() || view.layer().hasAnimations())
+        return false;
+    for (const auto& sub : view.subviews())
+        if (!treeIsStill(*sub, video)) return false;
+    return true;
+}
+
+cairo_surface_t* toolSurfaceOf(const CGContextRef& context) {
+    return cairo_image_surface_create_for_data(static_cast<unsigned char*>(CGBitmapContextGetData(context)),
+                                               CAIRO_FORMAT_ARGB32, CGBitmapContextGetWidth(context),
+                                               CGBitmapContextGetHeight(context),
+                                               int(CGBitmapContextGetBytesPerRow(context)));
+}
+
 } // namespace
+
+void AVVideoCompositionCoreAnimationTool::resetRendering() {
+    plate_ = nullptr;
+}
 
 const std::uint8_t* AVVideoCompositionCoreAnimationTool::render(const std::uint8_t* video, int stride,
                                                                 CGSize renderSize, int width, int height,
@@ -65,6 +90,32 @@ const std::uint8_t* AVVideoCompositionCoreAnimationTool::render(const std::uint8
     const std::size_t rowBytes = CGBitmapContextGetBytesPerRow(canvas_);
 
     const bool background = videoIsTheBackground(*parentView_, *videoView_, renderSize);
+    if (background && treeIsStill(*parentView_, *videoView_)) {
+        if (!plate_ || CGBitmapContextGetWidth(plate_) != width || CGBitmapContextGetHeight(plate_) != height) {
+            plate_ = CGBitmapContextCreate(width, height);
+            if (!plate_) return nullptr;
+            videoView_->setHidden(true);
+            CGContextSaveGState(plate_);
+            CGContextScaleCTM(plate_, width / renderSize.width, height / renderSize.height);
+            parentView_->layer().renderInContext(plate_);
+            CGContextRestoreGState(plate_);
+            videoView_->setHidden(false);
+        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bytes + std::size_t(y) * rowBytes, video + std::size_t(y) * std::size_t(stride),
+                        std::size_t(width) * 4);
+        cairo_surface_t* target = toolSurfaceOf(canvas_);
+        cairo_surface_t* plate = toolSurfaceOf(plate_);
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_surface(cr, plate, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(plate);
+        cairo_surface_flush(target);
+        cairo_surface_destroy(target);
+        if (resultStride) *resultStride = int(rowBytes);
+        return bytes;
+    }
     if (background) {
         for (int y = 0; y < height; ++y)
             std::memcpy(bytes + std::size_t(y) * rowBytes, video + std::size_t(y) * std::size_t(stride),

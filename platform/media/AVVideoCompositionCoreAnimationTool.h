@@ -40,9 +40,15 @@ public:
     // `*resultStride` bytes, valid until the next render; nullptr for an empty size.
     const std::uint8_t* render(const std::uint8_t* video, int stride, CGSize renderSize, int width, int height,
                                int* resultStride);
+    // Forgets what was kept of the tree between pictures: an export calls it before its first one, so that
+    // a tree changed since the last export is drawn as it is now.
+    void resetRendering();
 
 private:
     std::shared_ptr<UIView> videoView_;
     std::shared_ptr<UIView> parentView_;
     CGContextRef canvas_;
+    // A still tree over a video that fills the picture is drawn once, onto a clear plate laid over each
+    // picture.
+    CGContextRef plate_;
 };

@@ -20,19 +20,6 @@ constexpr int kSoundDecoderMinRate = 1000;
 constexpr int kSoundDecoderMaxRate = 384000;
 constexpr int kSoundDecoderMaxChannels = 8;
 
-struct SoundDecodeState {
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    SwrContext* swr = nullptr;
-    ~SoundDecodeState() {
-        swr_free(&swr);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-    }
-};
-
 } // namespace
 
 MovieSoundDecoder::~MovieSoundDecoder() = default;
@@ -60,9 +47,48 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
     return nullptr;
 }
 
+// The decoding state of one window: where it is in the stream and the converted samples that ran past the
+// last run asked for.
+struct MovieSoundDecoder::Window {
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwrContext* swr = nullptr;
+    double startSeconds = 0;
+    int sampleRate = 0;
+    bool usable = false;
+    // The format the converter was set up for; a stream that changes it, or holds one out of range, ends
+    // the window there (the rest is silence) rather than feeding the converter what it was not made for.
+    int inRate = 0, inFormat = -1, inChannels = 0;
+    bool failed = false;
+    bool finished = false; // no more samples will come
+    // Where the next converted sample lands, in frames from the window's start (may be negative), once the
+    // first decoded frame said where the stream is.
+    double position = 0;
+    bool positioned = false;
+    std::size_t cursor = 0; // frames of the window handed out
+    std::vector<float> converted;
+    std::vector<float> ahead; // converted frames past the last run, from frame `aheadAt` of the window on
+    double aheadAt = 0;
+
+    ~Window() {
+        swr_free(&swr);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    }
+};
+
 std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t frames, int sampleRate) {
     std::vector<float> out(frames * 2, 0.0f);
     if (frames == 0) return out;
+    begin(startSeconds, sampleRate);
+    readNext(out.data(), frames);
+    window_.reset();
+    return out;
+}
+
+void MovieSoundDecoder::begin(double startSeconds, int sampleRate) {
     AVFormatContext* format = file_->context();
     AVStream* stream = format->streams[stream_];
     double streamStart = file_->streamStartSeconds(stream_);
@@ -70,39 +96,57 @@ std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t fram
     av_seek_frame(format, stream_, std::int64_t(std::floor((startSeconds + streamStart) / timeBase)),
                   AVSEEK_FLAG_BACKWARD);
 
-    SoundDecodeState state;
+    window_ = std::make_unique<Window>();
+    Window& w = *window_;
+    w.startSeconds = startSeconds;
+    w.sampleRate = sampleRate;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    state.codec = avcodec_alloc_context3(codec);
-    state.packet = av_packet_alloc();
-    state.frame = av_frame_alloc();
-    if (!codec || !state.codec || !state.packet || !state.frame ||
-        avcodec_parameters_to_context(state.codec, stream->codecpar) < 0 ||
-        avcodec_open2(state.codec, codec, nullptr) < 0) {
+    w.codec = avcodec_alloc_context3(codec);
+    w.packet = av_packet_alloc();
+    w.frame = av_frame_alloc();
+    if (!codec || !w.codec || !w.packet || !w.frame ||
+        avcodec_parameters_to_context(w.codec, stream->codecpar) < 0 ||
+        avcodec_open2(w.codec, codec, nullptr) < 0) {
         TLOG_ERROR("movie \"{}\": cannot decode its sound", file_->path());
-        return out;
+        w.finished = true;
+        return;
+    }
+    w.usable = true;
+}
+
+void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
+    std::fill(out, out + frames * 2, 0.0f);
+    if (!window_ || frames == 0) return;
+    Window& w = *window_;
+    AVFormatContext* format = file_->context();
+    AVStream* stream = format->streams[stream_];
+    const double streamStart = file_->streamStartSeconds(stream_);
+    const double timeBase = av_q2d(stream->time_base);
+    const double begin = double(w.cursor), end = double(w.cursor + frames);
+
+    // What the last run decoded past its end comes first.
+    if (!w.ahead.empty() && w.aheadAt < end) {
+        auto offset = std::size_t(w.aheadAt - begin) * 2;
+        std::size_t kept = std::min(w.ahead.size(), frames * 2 - offset);
+        std::copy(w.ahead.begin(), w.ahead.begin() + std::ptrdiff_t(kept), out + offset);
+        w.ahead.erase(w.ahead.begin(), w.ahead.begin() + std::ptrdiff_t(kept));
+        w.aheadAt = end;
     }
 
-    // Where the next converted sample lands in `out`, in frames from the window's start (may be negative).
-    double position = 0;
-    bool positioned = false;
-    std::vector<float> converted;
-    // The format the converter was set up for; a stream that changes it, or holds one out of range, ends
-    // the window there (the rest is silence) rather than feeding the converter what it was not made for.
-    int inRate = 0, inFormat = -1, inChannels = 0;
-    bool failed = false;
     auto take = [&](const AVFrame* frame) {
-        if (failed) return false;
-        if (frame && state.swr &&
-            (frame->sample_rate != inRate || frame->format != inFormat || frame->ch_layout.nb_channels != inChannels)) {
-            failed = true;
+        if (w.failed) return false;
+        if (frame && w.swr &&
+            (frame->sample_rate != w.inRate || frame->format != w.inFormat ||
+             frame->ch_layout.nb_channels != w.inChannels)) {
+            w.failed = true;
             return false;
         }
-        if (!state.swr) {
+        if (!w.swr) {
             if (!frame) return true;
             if (frame->sample_rate < kSoundDecoderMinRate || frame->sample_rate > kSoundDecoderMaxRate ||
                 frame->ch_layout.nb_channels > kSoundDecoderMaxChannels ||
                 av_get_bytes_per_sample(AVSampleFormat(frame->format)) <= 0) {
-                failed = true;
+                w.failed = true;
                 return false;
             }
             AVChannelLayout in{};
@@ -111,59 +155,67 @@ std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t fram
             else
                 av_channel_layout_copy(&in, &frame->ch_layout);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            int rc = swr_alloc_set_opts2(&state.swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &in,
+            int rc = swr_alloc_set_opts2(&w.swr, &stereo, AV_SAMPLE_FMT_FLT, w.sampleRate, &in,
                                          AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
             av_channel_layout_uninit(&in);
-            if (rc < 0 || swr_init(state.swr) < 0) {
-                swr_free(&state.swr);
-                failed = true;
+            if (rc < 0 || swr_init(w.swr) < 0) {
+                swr_free(&w.swr);
+                w.failed = true;
                 return false;
             }
-            inRate = frame->sample_rate;
-            inFormat = frame->format;
-            inChannels = frame->ch_layout.nb_channels;
+            w.inRate = frame->sample_rate;
+            w.inFormat = frame->format;
+            w.inChannels = frame->ch_layout.nb_channels;
         }
-        if (frame && !positioned) {
+        if (frame && !w.positioned) {
             std::int64_t pts = frame->best_effort_timestamp;
             double time = pts == AV_NOPTS_VALUE ? 0 : double(pts) * timeBase - streamStart;
-            position = std::round((time - startSeconds) * sampleRate);
-            positioned = true;
+            w.position = std::round((time - w.startSeconds) * w.sampleRate);
+            w.positioned = true;
         }
-        int room = swr_get_out_samples(state.swr, frame ? frame->nb_samples : 0);
+        int room = swr_get_out_samples(w.swr, frame ? frame->nb_samples : 0);
         if (room <= 0) return true;
-        converted.resize(std::size_t(room) * 2);
-        auto* target = reinterpret_cast<std::uint8_t*>(converted.data());
-        int made = swr_convert(state.swr, &target, room,
+        w.converted.resize(std::size_t(room) * 2);
+        auto* target = reinterpret_cast<std::uint8_t*>(w.converted.data());
+        int made = swr_convert(w.swr, &target, room,
                                frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
                                frame ? frame->nb_samples : 0);
         if (made < 0) return false;
+        // Frames before the window's start are dropped, those past this run's end kept for the next.
         for (int i = 0; i < made; ++i) {
-            double at = position + i;
-            if (at < 0 || at >= double(frames)) continue;
-            out[std::size_t(at) * 2] = converted[std::size_t(i) * 2];
-            out[std::size_t(at) * 2 + 1] = converted[std::size_t(i) * 2 + 1];
+            double at = w.position + i;
+            if (at < begin) continue;
+            const float* sample = w.converted.data() + std::size_t(i) * 2;
+            if (at < end) {
+                std::copy(sample, sample + 2, out + std::size_t(at - begin) * 2);
+            } else {
+                if (w.ahead.empty()) w.aheadAt = at;
+                w.ahead.insert(w.ahead.end(), sample, sample + 2);
+            }
         }
-        position += made;
+        w.position += made;
         return true;
     };
     auto receive = [&]() {
-        while (avcodec_receive_frame(state.codec, state.frame) >= 0) {
-            bool ok = take(state.frame);
-            av_frame_unref(state.frame);
+        while (avcodec_receive_frame(w.codec, w.frame) >= 0) {
+            bool ok = take(w.frame);
+            av_frame_unref(w.frame);
             if (!ok) return false;
         }
         return true;
     };
-    while (position < double(frames) && av_read_frame(format, state.packet) >= 0) {
-        bool ours = state.packet->stream_index == stream_;
-        if (ours) avcodec_send_packet(state.codec, state.packet); // a damaged packet is skipped
-        av_packet_unref(state.packet);
-        if (ours && !receive()) break;
+    while (w.usable && !w.finished && (!w.positioned || w.position < end)) {
+        if (av_read_frame(format, w.packet) < 0) {
+            avcodec_send_packet(w.codec, nullptr);
+            receive();
+            take(nullptr);
+            w.finished = true;
+            break;
+        }
+        bool ours = w.packet->stream_index == stream_;
+        if (ours) avcodec_send_packet(w.codec, w.packet); // a damaged packet is skipped
+        av_packet_unref(w.packet);
+        if (ours && !receive()) w.finished = true;
     }
-    if (position < double(frames)) {
-        avcodec_send_packet(state.codec, nullptr);
-        receive();
-        take(nullptr);
-    }
-    return out;
+    w.cursor += frames;
 }

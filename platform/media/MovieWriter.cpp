@@ -109,6 +109,9 @@ bool MovieWriter::addVideoStream(std::string& error) {
     video_->framerate = AVRational{settings_.frameRate, 1};
     video_->gop_size = settings_.frameRate * kMovieWriterKeyFrameSeconds;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // As many encoding threads as the machine has, as the ffmpeg tool runs x264 (the library's default is
+    // one); x264's threaded output is the same picture for picture.
+    video_->thread_count = 0;
     av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
     if (settings_.videoBitRate > 0)
         video_->bit_rate = settings_.videoBitRate;
@@ -241,9 +244,10 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
     return ok;
 }
 
-bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time) {
+bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time, bool rgbaOrder) {
     if (failed_ || !video_) return false;
-    sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_BGRA, video_->width,
+    sws_ = sws_getCachedContext(sws_, video_->width, video_->height,
+                                rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, video_->width,
                                 video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_ || av_frame_make_writable(picture_) < 0) {
         failed_ = true;

@@ -48,9 +48,9 @@ public:
     // All the sound, interleaved stereo at the settings' rate, given before the first picture so that the
     // two interleave in the file.
     bool addSound(const std::vector<float>& samples);
-    // One picture of width × height premultiplied BGRA, the next frame in time, or at `time` in the settings'
-    // time scale (times must increase).
-    bool addPicture(const std::uint8_t* bgra, int stride, std::int64_t time = -1);
+    // One picture of width × height premultiplied BGRA (RGBA with `rgbaOrder`), the next frame in time, or at
+    // `time` in the settings' time scale (times must increase).
+    bool addPicture(const std::uint8_t* bgra, int stride, std::int64_t time = -1, bool rgbaOrder = false);
     // One full-range bi-planar 4:2:0 picture (a luma plane, then interleaved Cb Cr at half size) at `time`
     // in the settings' time scale; times must increase.
     bool addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,

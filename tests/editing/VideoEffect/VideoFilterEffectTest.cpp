@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -157,6 +158,40 @@ TEST_F(VideoFilterEffect, TypesPixellateOrPassThroughIntoEffectMovie) {
     EXPECT_LT(through, 4) << "other types leave the pictures as they are";
     // The preview views stay in the host.
     EXPECT_EQ(host_->subviews().size(), 4u);
+}
+
+TEST_F(VideoFilterEffect, AnOddSizeLosesItsLastColumnAndRowUnstretched) {
+    // 65 x 49 pixels, red with blue from column 32 on, losslessly (the ffmpeg tool, in PNG: H.264 would not
+    // take the odd size either).
+    std::string source = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-odd.mov");
+    std::filesystem::remove(source);
+    std::string command = "ffmpeg -v error -y -f lavfi -i \"color=c=red:s=66x50:d=0.5:r=30,format=rgb24,"
+                          "crop=65:49:0:0,drawbox=x=32:y=0:w=33:h=49:color=blue:t=fill\" -c:v png '" +
+                          source + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (long type : {5L, 0L}) {
+        SCOPED_TRACE(type);
+        Result result = run(type, source);
+        EXPECT_EQ(result.calls, 1);
+        ASSERT_FALSE(result.url.empty()) << "the encoder took the movie";
+        auto decoder = MovieFrameDecoder::open(result.url, -1);
+        const auto* picture = decoder ? decoder->pictureAtTime(0.2) : nullptr;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->width, 64);
+        EXPECT_EQ(picture->height, 48);
+        if (type != 5) continue;
+        // Passed through, the edge stays between columns 31 and 32: cropped, not scaled to the new width.
+        auto at = [&](int x, int y) {
+            return picture->pixels.data() + std::size_t(y) * std::size_t(picture->stride) + std::size_t(x) * 4;
+        };
+        for (int y : {0, 24, 47}) {
+            SCOPED_TRACE(y);
+            EXPECT_GT(at(31, y)[2], 200);
+            EXPECT_LT(at(31, y)[0], 50);
+            EXPECT_LT(at(32, y)[2], 50);
+            EXPECT_GT(at(32, y)[0], 200);
+        }
+    }
 }
 
 TEST_F(VideoFilterEffect, WhatCannotBeFilteredCallsBackWithoutURL) {

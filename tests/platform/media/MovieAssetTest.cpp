@@ -6,14 +6,17 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/media/AVAssetExportSession.h"
+#include "platform/media/AVAssetReader.h"
 #include "platform/media/AVMutableComposition.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
+#include "platform/media/MovieSoundDecoder.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -283,6 +286,51 @@ TEST(MovieAsset, ExportsSoundAsM4A) {
     ASSERT_TRUE(bytes);
     std::string head(bytes->begin(), bytes->end());
     EXPECT_LT(head.find("moov"), head.find("mdat"));
+}
+
+// Sound is read in runs (the reader's mix output streams a long file that way): run after run it must be
+// the very samples one read of the whole window gives, across the runs' seams, from a window's start inside
+// the sound and on into the silence past its end.
+TEST(MovieAsset, SoundReadInRunsIsTheWindowReadWhole) {
+    movieclips::ClipSpec spec;
+    spec.seconds = 1.5;
+    spec.soundSampleRate = 48000; // converted to 44.1 kHz on the way
+    std::string path = writtenClip("runs.mov", spec);
+    const std::size_t frames = std::size_t(1.7 * 44100);
+    for (double start : {0.0, 0.4}) {
+        SCOPED_TRACE(start);
+        auto whole = MovieSoundDecoder::open(path, -1);
+        auto inRuns = MovieSoundDecoder::open(path, -1);
+        ASSERT_TRUE(whole && inRuns);
+        std::vector<float> expected = whole->read(start, frames, 44100);
+        std::vector<float> got(frames * 2, 1.0f);
+        inRuns->begin(start, 44100);
+        const std::size_t runs[] = {1, 1000, 8192, 333, 70000};
+        for (std::size_t at = 0, i = 0; at < frames; ++i) {
+            std::size_t count = std::min(runs[i % std::size(runs)], frames - at);
+            inRuns->readNext(got.data() + at * 2, count);
+            at += count;
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.1f);
+    }
+
+    // The mix output of one track hands out that window from the start, buffer after buffer.
+    auto asset = AVURLAsset::URLAssetWithURL(path);
+    auto reader = AVAssetReader::assetReaderWithAsset(asset);
+    auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(
+        asset->tracksWithMediaType(AVMediaTypeAudio));
+    ASSERT_TRUE(reader && reader->canAddOutput(output));
+    reader->addOutput(output);
+    ASSERT_TRUE(reader->startReading());
+    std::vector<float> mixed;
+    while (auto buffer = output->copyNextSampleBuffer()) {
+        EXPECT_EQ(CMTimeGetSeconds(buffer->presentationTimeStamp()), double(mixed.size() / 2) / 44100);
+        mixed.insert(mixed.end(), buffer->soundSamples().begin(), buffer->soundSamples().end());
+    }
+    ASSERT_GT(mixed.size(), 2 * AVAssetReaderAudioMixOutput::kFramesPerBuffer);
+    auto decoder = MovieSoundDecoder::open(path, -1);
+    EXPECT_EQ(mixed, decoder->read(0, mixed.size() / 2, 44100));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -29,9 +30,13 @@ void putWavSamples(std::uint8_t* at, const float* values, int count, int width) 
         }
         return;
     case 2:
+        // The run's usual width, written without branches so that the loop runs in vector code: NaN is
+        // silence, the rest clamped and truncated as wavScaledSample does.
         for (int i = 0; i < count; ++i, at += 2) {
-            auto sample = static_cast<std::uint16_t>(
-                wavScaledSample<std::int16_t>(values[i], 32768.0f, -32768.0f, 32767.0f));
+            float scaled = values[i] * 32768.0f;
+            scaled = scaled == scaled ? scaled : 0.0f;
+            scaled = std::min(std::max(scaled, -32768.0f), 32767.0f);
+            auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(scaled)));
             at[0] = static_cast<std::uint8_t>(sample);
             at[1] = static_cast<std::uint8_t>(sample >> 8);
         }
@@ -137,8 +142,8 @@ void WavOutFile::writeBytes(const std::uint8_t* bytes, std::size_t size) {
 }
 
 void WavOutFile::flushPending() {
-    bool ok = pending_.empty() || file_.write(pending_.data(), pending_.size());
-    pending_.clear();
+    bool ok = pendingSize_ == 0 || file_.write(pending_.get(), pendingSize_);
+    pendingSize_ = 0;
     if (!ok) throw std::runtime_error(kWavWriteErrorText);
 }
 
@@ -154,10 +159,17 @@ void WavOutFile::write(const float* buffer, int numElems) {
     } else {
         // Converted straight into the pending bytes, which go to the file a large piece at a time: a write
         // call per block of the run cost more than the conversion.
-        const std::size_t at = pending_.size();
-        pending_.resize(at + size);
-        putWavSamples(pending_.data() + at, buffer, numElems, width);
-        if (pending_.size() >= kPendingBytes) flushPending();
+        if (pendingSize_ + size > kPendingBytes) flushPending();
+        if (size > kPendingBytes) {
+            std::uint8_t* bytes = getConvBuffer(numElems * width);
+            putWavSamples(bytes, buffer, numElems, width);
+            if (!file_.write(bytes, size)) throw std::runtime_error(kWavWriteErrorText);
+        } else {
+            if (!pending_) pending_ = std::make_unique_for_overwrite<std::uint8_t[]>(kPendingBytes);
+            putWavSamples(pending_.get() + pendingSize_, buffer, numElems, width);
+            pendingSize_ += size;
+            if (pendingSize_ == kPendingBytes) flushPending();
+        }
     }
     bytesWritten_ += static_cast<std::uint64_t>(size);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ private:
     static constexpr std::size_t kPendingBytes = 1 << 18;
 
     FileSystem::AtomicFile file_; // when opened by path
-    std::vector<std::uint8_t> pending_; // samples not yet written to file_
+    // Samples not yet written to file_: a buffer of kPendingBytes made once (not zeroed as it fills).
+    std::unique_ptr<std::uint8_t[]> pending_;
+    std::size_t pendingSize_ = 0;
     std::FILE* stream_ = nullptr; // when opened on a stream
     bool closeOnDestruction_ = false;
     bool open_ = false;
