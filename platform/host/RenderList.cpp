@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -67,17 +68,22 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
     return false;
 }
 
-// Whether rectangles together cover `whole`: every cell of the grid their edges make is inside one. Only
-// the largest few are tried; more would cost more than the clear they might save.
-bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
+// The parts of `whole` that no rectangle covers, as cells of the grid their edges make, joined down each
+// column; nullopt when those parts are too many, or together too large, to be worth drawing one by one
+// instead of clearing the whole frame. Only the largest few rectangles are tried; more would cost more than
+// the clear they might save.
+std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole) {
     constexpr std::size_t limit = 16;
+    // Past these a clear is cheaper: it writes every pixel, but faster than quads do.
+    constexpr std::size_t partLimit = 16;
+    constexpr CGFloat areaLimit = 0.25;
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
     if (rects.size() > limit) {
         std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
                           [&](const CGRect& a, const CGRect& b) { return area(a) > area(b); });
         rects.resize(limit);
     }
-    if (rects.empty()) return false;
+    if (rects.empty()) return std::nullopt;
     std::vector<CGFloat> xs = {CGRectGetMinX(whole), CGRectGetMaxX(whole)};
     std::vector<CGFloat> ys = {CGRectGetMinY(whole), CGRectGetMaxY(whole)};
     for (const CGRect& r : rects) {
@@ -92,8 +98,11 @@ bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
     }
     // Cells thinner than this are where two edges meet but for rounding: no pixel centre falls in them.
     constexpr CGFloat sliver = 1e-6;
+    std::vector<CGRect> parts;
+    CGFloat uncovered = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         if (xs[i + 1] - xs[i] < sliver) continue;
+        std::optional<CGRect> run; // uncovered cells of this column, one above the other
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
             if (ys[j + 1] - ys[j] < sliver) continue;
             const CGPoint centre = {(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
@@ -101,10 +110,19 @@ bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
                 return centre.x > CGRectGetMinX(r) && centre.x < CGRectGetMaxX(r) &&
                        centre.y > CGRectGetMinY(r) && centre.y < CGRectGetMaxY(r);
             });
-            if (!inside) return false;
+            const CGRect cell = CGRectMake(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+            if (inside) {
+                if (run) parts.push_back(*run);
+                run.reset();
+                continue;
+            }
+            uncovered += area(cell);
+            run = run ? CGRectUnion(*run, cell) : cell;
         }
+        if (run) parts.push_back(*run);
+        if (parts.size() > partLimit || uncovered > areaLimit * area(whole)) return std::nullopt;
     }
-    return true;
+    return parts;
 }
 
 // Opaque quads a quad is tested against for being covered.
@@ -312,33 +330,35 @@ void RenderList::batchByTexture() {
 void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
-    std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
-    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads that paint all their bounds
+    std::vector<std::optional<CGRect>> clips; // one per clip pushed: its rectangle, nullopt if none
+    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads and the part of the frame they paint
     int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
         switch (c.kind) {
         case RenderCommand::Kind::PushClipQuad:
-            clipsCoverFrame.push_back(axisAligned(c.transform) &&
-                                      CGRectContainsRect(boundsOf(c.transform, c.size), whole));
+            clips.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
+                                                     : std::nullopt);
             break;
         case RenderCommand::Kind::BeginMask:
             ++maskDepth;
             break;
         case RenderCommand::Kind::EndMask:
             --maskDepth;
-            clipsCoverFrame.push_back(false);
+            clips.push_back(std::nullopt);
             break;
         case RenderCommand::Kind::PopClip:
-            if (!clipsCoverFrame.empty()) clipsCoverFrame.pop_back();
+            if (!clips.empty()) clips.pop_back();
             break;
         case RenderCommand::Kind::Quad: {
-            const bool unclipped =
-                std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
-            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform)) {
-                if (CGRectContainsRect(c.bounds, whole)) cover = i;
-                painters.emplace_back(i, c.bounds);
-            }
+            if (maskDepth > 0 || !c.opaque || !axisAligned(c.transform)) break;
+            // Rectangle clips (the scissor) cut it to their rectangles exactly.
+            std::optional<CGRect> area = c.bounds;
+            for (const auto& clip : clips)
+                area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+            if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) break;
+            if (CGRectContainsRect(*area, whole)) cover = i;
+            painters.emplace_back(i, *area);
             break;
         }
         }
@@ -361,12 +381,34 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
         commands_ = std::move(kept);
     }
-    // Opaque quads side by side over the background (tiles of a scrolling sky) paint every pixel between
-    // them: no clear under them either.
+    // Opaque quads side by side over the background (tiles of a scrolling sky, panels) paint every pixel
+    // between them: no clear under them either. What little they leave gets the background's colour from
+    // solid quads drawn first, which cost less than clearing the whole frame.
     std::vector<CGRect> over;
     for (const auto& [index, bounds] : painters)
         if (!cover || index > *cover) over.push_back(bounds);
-    if (background_ && coverTogether(std::move(over), whole)) background_ = std::nullopt;
+    if (background_) {
+        // (The background is opaque: black, or the colour of an opaque quad.)
+        if (auto parts = uncoveredParts(std::move(over), whole)) {
+            std::vector<RenderCommand> filled;
+            filled.reserve(parts->size() + commands_.size());
+            for (const CGRect& part : *parts) {
+                // Reaching a point under the painters around it: a painter drawn at its texture's size is
+                // moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the part.
+                const CGRect grown = CGRectIntersection(CGRectInset(part, -1, -1), whole);
+                RenderCommand c;
+                c.color = *background_;
+                c.transform = CGAffineTransformMakeTranslation(grown.origin.x, grown.origin.y);
+                c.size = grown.size;
+                c.bounds = grown;
+                c.opaque = true;
+                filled.push_back(std::move(c));
+            }
+            std::move(commands_.begin(), commands_.end(), std::back_inserter(filled));
+            commands_ = std::move(filled);
+            background_ = std::nullopt;
+        }
+    }
     dropCovered();
 }
 

@@ -237,27 +237,43 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
         cases[i](l);
         const std::size_t before = l.size();
         l.dropHiddenByBackground(frame);
-        EXPECT_EQ(l.size(), before) << "case " << i;
-        EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+        // The quad stays, and black still shows around it: cleared, or (where little is left) a black
+        // quad drawn first.
+        if (l.background()) {
+            EXPECT_EQ(l.size(), before) << "case " << i;
+            EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+        } else {
+            ASSERT_EQ(l.size(), before + 1) << "case " << i;
+            EXPECT_EQ(l.commands()[0].color, UIColor::blackColor()) << "case " << i;
+            EXPECT_EQ(l.commands()[0].bounds, CGRectMake(0, 48, 100, 2)) << "case " << i;
+        }
     }
 }
 
-// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them.
+// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them. Where they leave
+// a little, solid quads of the background's colour fill it instead of a clear (first, so everything else
+// still draws over them); where they leave much, the frame is cleared.
 TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
     const CGSize frame = CGSizeMake(100, 50);
     struct Case {
         const char* name;
         std::vector<CGRect> tiles;
         bool cleared;
+        std::size_t filledParts;
     };
     const Case cases[] = {
-        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false},
+        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false, 0},
         {"scrolled past the edges",
          {CGRectMake(-56.7, -5, 60, 60), CGRectMake(-56.7 + 60, -5, 60, 60),
           CGRectMake(-56.7 + 120, -5, 60, 60)},
-         false},
-        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, true},
-        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, true},
+         false, 0},
+        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, false, 1},
+        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, false, 1},
+        {"panels in a frame",
+         {CGRectMake(2, 2, 47, 46), CGRectMake(51, 2, 47, 46)},
+         false, 7}, // the three columns beside them, and the strips above and below each
+        {"half the frame left", {CGRectMake(0, 0, 50, 50)}, true, 0},
+        {"over a quarter left", {CGRectMake(0, 0, 70, 50), CGRectMake(70, 0, 30, 5)}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +284,77 @@ TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
                           tile.size, 1);
         list.dropHiddenByBackground(frame);
         EXPECT_EQ(list.background().has_value(), c.cleared); // with the background's colour
-        EXPECT_EQ(list.size(), c.tiles.size());
+        ASSERT_EQ(list.size(), c.tiles.size() + c.filledParts);
+        for (std::size_t i = 0; i < c.filledParts; ++i) {
+            EXPECT_EQ(list.commands()[i].color, UIColor(1, 0, 0, 1));
+            EXPECT_EQ(list.commands()[i].blendMode, CompositorBlendMode::Opaque);
+        }
     }
+    // A rectangle clip cuts what a tile paints to the clip: what it leaves is filled.
+    RenderList list;
+    list.pushClipQuad(CGAffineTransformIdentity, {100, 47});
+    list.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformIdentity, frame, 1);
+    list.popClip();
+    list.dropHiddenByBackground(frame);
+    EXPECT_FALSE(list.background().has_value());
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.commands()[0].bounds, CGRectMake(0, 46, 100, 4));
+}
+
+// The parts filled instead of a clear leave no pixel unpainted, even beside panels drawn at their
+// texture's size off the pixel grid (moved onto it when drawn): the picture is the cleared one.
+TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    constexpr int scale = 3;
+    const CGSize frame = CGSizeMake(100, 50);
+    // A panel 45 x 46 points at three texels a point, every texel opaque.
+    const int width = 45 * scale, height = 46 * scale;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    auto panel = GLPixelTexture::create(width, height, pixels.data());
+    ASSERT_NE(panel, nullptr);
+    panel->setOpaque(true);
+    const UIColor background(0.3, 0.6, 0.1, 1);
+    auto draw = [&](bool dropHidden) {
+        RenderList list;
+        list.addSolid(background, CGAffineTransformIdentity, frame, 1);
+        // Off the grid, one by a sixth of a point, the other by half a pixel (moved right, away from the
+        // pixel on its left edge), two points apart.
+        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(2.17, 1.83), {45, 46}, 1, UIColor(), 0,
+                     CGRectMake(0, 0, 1, 1));
+        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(49.5, 2), {45, 46}, 1, UIColor(), 0,
+                     CGRectMake(0, 0, 1, 1));
+        list.addSolid(UIColor(1, 1, 1, 0.5), CGAffineTransformMakeTranslation(40, 20), {20, 10}, 1);
+        if (dropHidden) list.dropHiddenByBackground(frame);
+        EXPECT_EQ(list.background().has_value(), !dropHidden);
+        auto target = GLRenderTarget::create(int(frame.width) * scale, int(frame.height) * scale);
+        Compositor& compositor = renderer->compositor();
+        // What an earlier frame left, which a pixel left unpainted would show.
+        compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
+        compositor.endFrame();
+        compositor.beginFrame(*target, list.background());
+        compositor.setProjection(scale);
+        list.play(compositor);
+        compositor.endFrame();
+        return target->readPixels();
+    };
+    auto expected = draw(false);
+    auto actual = draw(true);
+    ASSERT_TRUE(expected && actual);
+    int differing = 0;
+    for (std::size_t i = 0; i < expected->pixels().size(); ++i)
+        differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+    EXPECT_EQ(differing, 0);
 }
 
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
