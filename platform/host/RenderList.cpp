@@ -125,6 +125,66 @@ std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, con
     return parts;
 }
 
+// What of `shown` is left once painters that reach across its whole width (or height) have covered a band
+// at its top or bottom (or side); the painters are tried twice, as one cut can let another reach across.
+CGRect leftUncovered(CGRect shown, const std::vector<CGRect>& painters) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const CGRect& p : painters) {
+            if (CGRectIsEmpty(shown)) return shown;
+            CGFloat x0 = CGRectGetMinX(shown), x1 = CGRectGetMaxX(shown);
+            CGFloat y0 = CGRectGetMinY(shown), y1 = CGRectGetMaxY(shown);
+            if (CGRectGetMinX(p) <= x0 && CGRectGetMaxX(p) >= x1) {
+                if (CGRectGetMinY(p) <= y0 && CGRectGetMaxY(p) > y0) y0 = std::min(y1, CGRectGetMaxY(p));
+                if (CGRectGetMaxY(p) >= y1 && CGRectGetMinY(p) < y1) y1 = std::max(y0, CGRectGetMinY(p));
+            }
+            if (CGRectGetMinY(p) <= y0 && CGRectGetMaxY(p) >= y1) {
+                if (CGRectGetMinX(p) <= x0 && CGRectGetMaxX(p) > x0) x0 = std::min(x1, CGRectGetMaxX(p));
+                if (CGRectGetMaxX(p) >= x1 && CGRectGetMinX(p) < x1) x1 = std::max(x0, CGRectGetMinX(p));
+            }
+            shown = CGRectMake(x0, y0, x1 - x0, y1 - y0);
+        }
+    }
+    return shown;
+}
+
+// The part of an unturned quad that lies over `keep` (in points), widened to whole texels so that a quad
+// drawn texel for pixel still is; nullopt when nothing of it would be cut.
+std::optional<RenderCommand> cutTo(const RenderCommand& quad, const CGRect& keep) {
+    const CGAffineTransform& t = quad.transform;
+    if (t.a == 0 || t.d == 0) return std::nullopt;
+    const CGFloat texelsAcross = quad.texture ? quad.texture->pixelWidth() : 0;
+    const CGFloat texelsDown = quad.texture ? quad.texture->pixelHeight() : 0;
+    // One axis: the kept span of the side as a part of the texture, in unit coordinates.
+    auto side = [](CGFloat from, CGFloat to, CGFloat scale, CGFloat offset, CGFloat length, CGFloat origin,
+                   CGFloat extent, CGFloat texels) -> std::optional<SidePart> {
+        CGFloat a = (from - offset) / scale / length, b = (to - offset) / scale / length; // fractions
+        CGFloat low = origin + std::min(a, b) * extent, high = origin + std::max(a, b) * extent;
+        if (extent < 0) std::swap(low, high);
+        if (texels > 0) {
+            constexpr CGFloat rounding = 1e-6;
+            low = std::floor(low * texels + rounding) / texels;
+            high = std::ceil(high * texels - rounding) / texels;
+        }
+        return partOfSide(low, high, origin, extent, length);
+    };
+    const auto across = side(CGRectGetMinX(keep), CGRectGetMaxX(keep), t.a, t.tx, quad.size.width,
+                             quad.textureRect.origin.x, quad.textureRect.size.width, texelsAcross);
+    const auto down = side(CGRectGetMinY(keep), CGRectGetMaxY(keep), t.d, t.ty, quad.size.height,
+                           quad.textureRect.origin.y, quad.textureRect.size.height, texelsDown);
+    if (!across || !down) return std::nullopt;
+    constexpr CGFloat whole = 1e-9;
+    if (across->length >= quad.size.width - whole && down->length >= quad.size.height - whole)
+        return std::nullopt;
+    RenderCommand c = quad;
+    c.transform =
+        CGAffineTransformConcat(CGAffineTransformMakeTranslation(across->start, down->start), quad.transform);
+    c.size = CGSizeMake(across->length, down->length);
+    c.textureRect =
+        CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
+    c.bounds = boundsOf(c.transform, c.size);
+    return c;
+}
+
 // Opaque quads a quad is tested against for being covered.
 constexpr std::size_t kPainterLimit = 8;
 
@@ -394,7 +454,8 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
             filled.reserve(parts->size() + commands_.size());
             for (const CGRect& part : *parts) {
                 // Reaching a point under the painters around it: a painter drawn at its texture's size is
-                // moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the part.
+                // moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the
+                // part.
                 const CGRect grown = CGRectIntersection(CGRectInset(part, -1, -1), whole);
                 RenderCommand c;
                 c.color = *background_;
@@ -409,10 +470,10 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
             background_ = std::nullopt;
         }
     }
-    dropCovered();
+    dropCovered(whole);
 }
 
-void RenderList::dropCovered() {
+void RenderList::dropCovered(const CGRect& whole) {
     // Where each opaque quad surely paints: its bounds within the rectangle clips around it. Under a mask or
     // a turned clip it paints some unknown part, so it hides nothing.
     std::vector<std::optional<CGRect>> paints(commands_.size());
@@ -447,16 +508,35 @@ void RenderList::dropCovered() {
         }
         }
     }
-    // From the top down: a quad inside what a later opaque quad paints cannot show. The largest few
-    // painters are enough; testing every one would cost more than the quads it saves.
+    // From the top down: a quad inside what a later opaque quad paints cannot show, and an unturned one
+    // with a band painted over (a sky under the ground) is cut to the rest. The largest few painters are
+    // enough; testing every one would cost more than the quads it saves.
     std::vector<CGRect> painters;
     std::vector<bool> hidden(commands_.size(), false);
     for (std::size_t i = commands_.size(); i-- > 0;) {
-        const RenderCommand& c = commands_[i];
+        RenderCommand& c = commands_[i];
         if (c.kind != RenderCommand::Kind::Quad || inMask[i]) continue;
         hidden[i] = std::any_of(painters.begin(), painters.end(),
                                 [&](const CGRect& p) { return CGRectContainsRect(p, c.bounds); });
-        if (hidden[i] || !paints[i]) continue;
+        if (hidden[i]) continue;
+        if (axisAligned(c.transform) && !painters.empty()) {
+            const CGRect shown = CGRectIntersection(c.bounds, whole);
+            const CGRect left = CGRectIsNull(shown) ? shown : leftUncovered(shown, painters);
+            if (!CGRectIsNull(left) && CGRectIsEmpty(left)) {
+                hidden[i] = true;
+                continue;
+            }
+            // A point more than the part left, under the painters: one moved onto the pixel grid when
+            // drawn (by up to half a pixel) then leaves no pixel between.
+            if (!CGRectIsNull(left) && !CGRectEqualToRect(left, shown)) {
+                if (auto part = cutTo(c, CGRectInset(left, -1, -1))) {
+                    const bool wasOpaque = c.opaque;
+                    c = std::move(*part);
+                    c.opaque = wasOpaque;
+                }
+            }
+        }
+        if (!paints[i]) continue;
         auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
         if (painters.size() < kPainterLimit) {
             painters.push_back(*paints[i]);

@@ -266,12 +266,14 @@ TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
         {"scrolled past the edges",
          {CGRectMake(-56.7, -5, 60, 60), CGRectMake(-56.7 + 60, -5, 60, 60),
           CGRectMake(-56.7 + 120, -5, 60, 60)},
-         false, 0},
+         false,
+         0},
         {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, false, 1},
         {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, false, 1},
         {"panels in a frame",
          {CGRectMake(2, 2, 47, 46), CGRectMake(51, 2, 47, 46)},
-         false, 7}, // the three columns beside them, and the strips above and below each
+         false,
+         7}, // the three columns beside them, and the strips above and below each
         {"half the frame left", {CGRectMake(0, 0, 50, 50)}, true, 0},
         {"over a quarter left", {CGRectMake(0, 0, 70, 50), CGRectMake(70, 0, 30, 5)}, true, 0},
     };
@@ -545,6 +547,89 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
                 return r.kind == RenderCommand::Kind::Quad && !r.texture && r.color == UIColor(0, 0, 1, 1);
             });
         EXPECT_EQ(shows, c.squareShows);
+    }
+}
+
+// A quad with a band painted over by a later opaque quad across its whole width or height (a sky under the
+// ground) is cut to the rest: fewer pixels, the same picture, and a sky drawn texel for pixel still is.
+TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    constexpr int scale = 3;
+    const CGSize frame = CGSizeMake(100, 50);
+    // A scrolling sky tile of three texels a point, every texel opaque and different from its neighbours.
+    const int width = 100 * scale, height = 50 * scale;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            p[0] = std::uint8_t(x * 7);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x + y) * 3);
+            p[3] = 255;
+        }
+    auto sky = GLPixelTexture::create(width, height, pixels.data());
+    ASSERT_NE(sky, nullptr);
+    sky->setOpaque(true);
+    struct Case {
+        const char* name;
+        CGRect cover;    // an opaque solid drawn after the sky
+        CGRect skyDrawn; // the tile's quad: what the cover leaves within the frame, a point wider, in texels
+    };
+    const CGRect uncut = CGRectMake(-12.7, 0, 100, 50);
+    const CGFloat left = -12.7 + 35.0 / scale; // a point left of the frame, on the tile's texel grid
+    const Case cases[] = {
+        {"ground along the bottom", CGRectMake(-5, 40.2, 120, 20),
+         CGRectMake(left, 0, 87.3 - left, 124.0 / scale)},
+        {"a bar along the top", CGRectMake(0, 0, 100, 9.6),
+         CGRectMake(left, 25.0 / scale, 87.3 - left, 125.0 / scale)},
+        {"a column down the side", CGRectMake(70.5, -1, 40, 52),
+         CGRectMake(left, 0, 253.0 / scale - 12.7 - left, 50)},
+        {"short of the width", CGRectMake(1, 40, 99, 10), uncut},
+        {"not opaque", CGRectMake(0, 40, 100, 10), uncut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addSolid(UIColor(0, 0, 0, 1), CGAffineTransformIdentity, frame, 1);
+            // Scrolled off the grid: the tile reaches past the frame's left edge.
+            list.addQuad(sky, 1, CGAffineTransformMakeTranslation(-12.7, 0), frame, 1, UIColor(), 0,
+                         CGRectMake(0, 0, 1, 1));
+            const CGFloat alpha = std::string(c.name) == "not opaque" ? 0.6 : 1;
+            list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
+                          CGAffineTransformMakeTranslation(c.cover.origin.x, c.cover.origin.y), c.cover.size,
+                          alpha);
+            if (dropHidden) list.dropHiddenByBackground(frame);
+            auto target = GLRenderTarget::create(int(frame.width) * scale, int(frame.height) * scale);
+            Compositor& compositor = renderer->compositor();
+            compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
+            compositor.endFrame();
+            compositor.beginFrame(*target, list.background());
+            compositor.setProjection(scale);
+            list.play(compositor);
+            const double filtered = compositor.stats().filteredPixels;
+            compositor.endFrame();
+            EXPECT_EQ(filtered, 0);
+            return target->readPixels();
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        int differing = 0;
+        for (std::size_t i = 0; i < expected->pixels().size(); ++i)
+            differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+        EXPECT_EQ(differing, 0);
+        const auto drawn = std::find_if(cut.commands().begin(), cut.commands().end(),
+                                        [&](const RenderCommand& r) { return r.texture == sky; });
+        ASSERT_NE(drawn, cut.commands().end());
+        constexpr CGFloat rounding = 1e-6;
+        EXPECT_NEAR(drawn->bounds.origin.x, c.skyDrawn.origin.x, rounding);
+        EXPECT_NEAR(drawn->bounds.origin.y, c.skyDrawn.origin.y, rounding);
+        EXPECT_NEAR(drawn->bounds.size.width, c.skyDrawn.size.width, rounding);
+        EXPECT_NEAR(drawn->bounds.size.height, c.skyDrawn.size.height, rounding);
     }
 }
 
