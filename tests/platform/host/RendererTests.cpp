@@ -9,6 +9,7 @@
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/gl/TexelRegions.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/RenderList.h"
@@ -30,6 +31,48 @@ protected:
         return driver->renderer().buildFrame(UIApplication::sharedApplication().windows(), {200, 200}, 1);
     }
 };
+
+// An opaque picture at three texels a point whose every texel differs from its neighbours.
+constexpr int kTexelsAPoint = 3;
+std::shared_ptr<GLPixelTexture> opaquePattern(CGSize points) {
+    const int width = int(points.width) * kTexelsAPoint, height = int(points.height) * kTexelsAPoint;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            p[0] = std::uint8_t(x * 7);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x + y) * 3);
+            p[3] = 255;
+        }
+    auto texture = GLPixelTexture::create(width, height, pixels.data());
+    if (texture) texture->setOpaque(true);
+    return texture;
+}
+
+// The list drawn at three pixels a point over what an earlier frame left (magenta), which a pixel left
+// unpainted shows; `filtered` gets the pixels sampled linearly.
+std::shared_ptr<UIImage> drawOverMagenta(Renderer& renderer, const RenderList& list, CGSize frame,
+                                         double* filtered = nullptr) {
+    auto target = GLRenderTarget::create(int(frame.width) * kTexelsAPoint, int(frame.height) * kTexelsAPoint);
+    Compositor& compositor = renderer.compositor();
+    compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
+    compositor.endFrame();
+    compositor.beginFrame(*target, list.background());
+    compositor.setProjection(kTexelsAPoint);
+    list.play(compositor);
+    if (filtered) *filtered = compositor.stats().filteredPixels;
+    compositor.endFrame();
+    return target->readPixels();
+}
+
+// Channels that differ by more than 1.
+int differingChannels(const UIImage& a, const UIImage& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.pixels().size(); ++i)
+        differing += std::abs(int(a.pixels()[i]) - int(b.pixels()[i])) > 1;
+    return differing;
+}
 
 TEST_F(RendererTest, ContentIsRasterisedOnlyWhenItChanges) {
     std::shared_ptr<UILabel> label;
@@ -310,26 +353,12 @@ TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto renderer = Renderer::create();
     ASSERT_NE(renderer, nullptr);
-    constexpr int scale = 3;
     const CGSize frame = CGSizeMake(100, 50);
-    // A panel 45 x 46 points at three texels a point, every texel opaque.
-    const int width = 45 * scale, height = 46 * scale;
-    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
-            p[0] = std::uint8_t(x);
-            p[1] = std::uint8_t(y);
-            p[2] = 200;
-            p[3] = 255;
-        }
-    auto panel = GLPixelTexture::create(width, height, pixels.data());
+    auto panel = opaquePattern({45, 46});
     ASSERT_NE(panel, nullptr);
-    panel->setOpaque(true);
-    const UIColor background(0.3, 0.6, 0.1, 1);
     auto draw = [&](bool dropHidden) {
         RenderList list;
-        list.addSolid(background, CGAffineTransformIdentity, frame, 1);
+        list.addSolid(UIColor(0.3, 0.6, 0.1, 1), CGAffineTransformIdentity, frame, 1);
         // Off the grid, one by a sixth of a point, the other by half a pixel (moved right, away from the
         // pixel on its left edge), two points apart.
         list.addQuad(panel, 1, CGAffineTransformMakeTranslation(2.17, 1.83), {45, 46}, 1, UIColor(), 0,
@@ -339,24 +368,12 @@ TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
         list.addSolid(UIColor(1, 1, 1, 0.5), CGAffineTransformMakeTranslation(40, 20), {20, 10}, 1);
         if (dropHidden) list.dropHiddenByBackground(frame);
         EXPECT_EQ(list.background().has_value(), !dropHidden);
-        auto target = GLRenderTarget::create(int(frame.width) * scale, int(frame.height) * scale);
-        Compositor& compositor = renderer->compositor();
-        // What an earlier frame left, which a pixel left unpainted would show.
-        compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
-        compositor.endFrame();
-        compositor.beginFrame(*target, list.background());
-        compositor.setProjection(scale);
-        list.play(compositor);
-        compositor.endFrame();
-        return target->readPixels();
+        return drawOverMagenta(*renderer, list, frame);
     };
     auto expected = draw(false);
     auto actual = draw(true);
     ASSERT_TRUE(expected && actual);
-    int differing = 0;
-    for (std::size_t i = 0; i < expected->pixels().size(); ++i)
-        differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingChannels(*expected, *actual), 0);
 }
 
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
@@ -557,22 +574,10 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto renderer = Renderer::create();
     ASSERT_NE(renderer, nullptr);
-    constexpr int scale = 3;
+    constexpr int scale = kTexelsAPoint;
     const CGSize frame = CGSizeMake(100, 50);
-    // A scrolling sky tile of three texels a point, every texel opaque and different from its neighbours.
-    const int width = 100 * scale, height = 50 * scale;
-    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
-            p[0] = std::uint8_t(x * 7);
-            p[1] = std::uint8_t(y * 5);
-            p[2] = std::uint8_t((x + y) * 3);
-            p[3] = 255;
-        }
-    auto sky = GLPixelTexture::create(width, height, pixels.data());
+    auto sky = opaquePattern(frame); // a scrolling sky tile
     ASSERT_NE(sky, nullptr);
-    sky->setOpaque(true);
     struct Case {
         const char* name;
         CGRect cover;    // an opaque solid drawn after the sky
@@ -602,26 +607,16 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
                           CGAffineTransformMakeTranslation(c.cover.origin.x, c.cover.origin.y), c.cover.size,
                           alpha);
             if (dropHidden) list.dropHiddenByBackground(frame);
-            auto target = GLRenderTarget::create(int(frame.width) * scale, int(frame.height) * scale);
-            Compositor& compositor = renderer->compositor();
-            compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
-            compositor.endFrame();
-            compositor.beginFrame(*target, list.background());
-            compositor.setProjection(scale);
-            list.play(compositor);
-            const double filtered = compositor.stats().filteredPixels;
-            compositor.endFrame();
+            double filtered = -1;
+            auto picture = drawOverMagenta(*renderer, list, frame, &filtered);
             EXPECT_EQ(filtered, 0);
-            return target->readPixels();
+            return picture;
         };
         RenderList whole, cut;
         auto expected = draw(false, whole);
         auto actual = draw(true, cut);
         ASSERT_TRUE(expected && actual);
-        int differing = 0;
-        for (std::size_t i = 0; i < expected->pixels().size(); ++i)
-            differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
         const auto drawn = std::find_if(cut.commands().begin(), cut.commands().end(),
                                         [&](const RenderCommand& r) { return r.texture == sky; });
         ASSERT_NE(drawn, cut.commands().end());
