@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -67,17 +68,22 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
     return false;
 }
 
-// Whether rectangles together cover `whole`: every cell of the grid their edges make is inside one. Only
-// the largest few are tried; more would cost more than the clear they might save.
-bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
+// The parts of `whole` that no rectangle covers, as cells of the grid their edges make, joined down each
+// column; nullopt when those parts are too many, or together too large, to be worth drawing one by one
+// instead of clearing the whole frame. Only the largest few rectangles are tried; more would cost more than
+// the clear they might save.
+std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole) {
     constexpr std::size_t limit = 16;
+    // Past these a clear is cheaper: it writes every pixel, but faster than quads do.
+    constexpr std::size_t partLimit = 16;
+    constexpr CGFloat areaLimit = 0.25;
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
     if (rects.size() > limit) {
         std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
                           [&](const CGRect& a, const CGRect& b) { return area(a) > area(b); });
         rects.resize(limit);
     }
-    if (rects.empty()) return false;
+    if (rects.empty()) return std::nullopt;
     std::vector<CGFloat> xs = {CGRectGetMinX(whole), CGRectGetMaxX(whole)};
     std::vector<CGFloat> ys = {CGRectGetMinY(whole), CGRectGetMaxY(whole)};
     for (const CGRect& r : rects) {
@@ -92,8 +98,11 @@ bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
     }
     // Cells thinner than this are where two edges meet but for rounding: no pixel centre falls in them.
     constexpr CGFloat sliver = 1e-6;
+    std::vector<CGRect> parts;
+    CGFloat uncovered = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         if (xs[i + 1] - xs[i] < sliver) continue;
+        std::optional<CGRect> run; // uncovered cells of this column, one above the other
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
             if (ys[j + 1] - ys[j] < sliver) continue;
             const CGPoint centre = {(xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2};
@@ -101,10 +110,79 @@ bool coverTogether(std::vector<CGRect> rects, const CGRect& whole) {
                 return centre.x > CGRectGetMinX(r) && centre.x < CGRectGetMaxX(r) &&
                        centre.y > CGRectGetMinY(r) && centre.y < CGRectGetMaxY(r);
             });
-            if (!inside) return false;
+            const CGRect cell = CGRectMake(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+            if (inside) {
+                if (run) parts.push_back(*run);
+                run.reset();
+                continue;
+            }
+            uncovered += area(cell);
+            run = run ? CGRectUnion(*run, cell) : cell;
+        }
+        if (run) parts.push_back(*run);
+        if (parts.size() > partLimit || uncovered > areaLimit * area(whole)) return std::nullopt;
+    }
+    return parts;
+}
+
+// What of `shown` is left once painters that reach across its whole width (or height) have covered a band
+// at its top or bottom (or side); the painters are tried twice, as one cut can let another reach across.
+CGRect leftUncovered(CGRect shown, const std::vector<CGRect>& painters) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const CGRect& p : painters) {
+            if (CGRectIsEmpty(shown)) return shown;
+            CGFloat x0 = CGRectGetMinX(shown), x1 = CGRectGetMaxX(shown);
+            CGFloat y0 = CGRectGetMinY(shown), y1 = CGRectGetMaxY(shown);
+            if (CGRectGetMinX(p) <= x0 && CGRectGetMaxX(p) >= x1) {
+                if (CGRectGetMinY(p) <= y0 && CGRectGetMaxY(p) > y0) y0 = std::min(y1, CGRectGetMaxY(p));
+                if (CGRectGetMaxY(p) >= y1 && CGRectGetMinY(p) < y1) y1 = std::max(y0, CGRectGetMinY(p));
+            }
+            if (CGRectGetMinY(p) <= y0 && CGRectGetMaxY(p) >= y1) {
+                if (CGRectGetMinX(p) <= x0 && CGRectGetMaxX(p) > x0) x0 = std::min(x1, CGRectGetMaxX(p));
+                if (CGRectGetMaxX(p) >= x1 && CGRectGetMinX(p) < x1) x1 = std::max(x0, CGRectGetMinX(p));
+            }
+            shown = CGRectMake(x0, y0, x1 - x0, y1 - y0);
         }
     }
-    return true;
+    return shown;
+}
+
+// The part of an unturned quad that lies over `keep` (in points), widened to whole texels so that a quad
+// drawn texel for pixel still is; nullopt when nothing of it would be cut.
+std::optional<RenderCommand> cutTo(const RenderCommand& quad, const CGRect& keep) {
+    const CGAffineTransform& t = quad.transform;
+    if (t.a == 0 || t.d == 0) return std::nullopt;
+    const CGFloat texelsAcross = quad.texture ? quad.texture->pixelWidth() : 0;
+    const CGFloat texelsDown = quad.texture ? quad.texture->pixelHeight() : 0;
+    // One axis: the kept span of the side as a part of the texture, in unit coordinates.
+    auto side = [](CGFloat from, CGFloat to, CGFloat scale, CGFloat offset, CGFloat length, CGFloat origin,
+                   CGFloat extent, CGFloat texels) -> std::optional<SidePart> {
+        CGFloat a = (from - offset) / scale / length, b = (to - offset) / scale / length; // fractions
+        CGFloat low = origin + std::min(a, b) * extent, high = origin + std::max(a, b) * extent;
+        if (extent < 0) std::swap(low, high);
+        if (texels > 0) {
+            constexpr CGFloat rounding = 1e-6;
+            low = std::floor(low * texels + rounding) / texels;
+            high = std::ceil(high * texels - rounding) / texels;
+        }
+        return partOfSide(low, high, origin, extent, length);
+    };
+    const auto across = side(CGRectGetMinX(keep), CGRectGetMaxX(keep), t.a, t.tx, quad.size.width,
+                             quad.textureRect.origin.x, quad.textureRect.size.width, texelsAcross);
+    const auto down = side(CGRectGetMinY(keep), CGRectGetMaxY(keep), t.d, t.ty, quad.size.height,
+                           quad.textureRect.origin.y, quad.textureRect.size.height, texelsDown);
+    if (!across || !down) return std::nullopt;
+    constexpr CGFloat whole = 1e-9;
+    if (across->length >= quad.size.width - whole && down->length >= quad.size.height - whole)
+        return std::nullopt;
+    RenderCommand c = quad;
+    c.transform =
+        CGAffineTransformConcat(CGAffineTransformMakeTranslation(across->start, down->start), quad.transform);
+    c.size = CGSizeMake(across->length, down->length);
+    c.textureRect =
+        CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
+    c.bounds = boundsOf(c.transform, c.size);
+    return c;
 }
 
 // Opaque quads a quad is tested against for being covered.
@@ -312,33 +390,35 @@ void RenderList::batchByTexture() {
 void RenderList::dropHiddenByBackground(CGSize frame) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
-    std::vector<bool> clipsCoverFrame; // one per clip pushed: does it leave the whole frame?
-    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads that paint all their bounds
+    std::vector<std::optional<CGRect>> clips; // one per clip pushed: its rectangle, nullopt if none
+    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads and the part of the frame they paint
     int maskDepth = 0;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
         switch (c.kind) {
         case RenderCommand::Kind::PushClipQuad:
-            clipsCoverFrame.push_back(axisAligned(c.transform) &&
-                                      CGRectContainsRect(boundsOf(c.transform, c.size), whole));
+            clips.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
+                                                     : std::nullopt);
             break;
         case RenderCommand::Kind::BeginMask:
             ++maskDepth;
             break;
         case RenderCommand::Kind::EndMask:
             --maskDepth;
-            clipsCoverFrame.push_back(false);
+            clips.push_back(std::nullopt);
             break;
         case RenderCommand::Kind::PopClip:
-            if (!clipsCoverFrame.empty()) clipsCoverFrame.pop_back();
+            if (!clips.empty()) clips.pop_back();
             break;
         case RenderCommand::Kind::Quad: {
-            const bool unclipped =
-                std::all_of(clipsCoverFrame.begin(), clipsCoverFrame.end(), [](bool b) { return b; });
-            if (maskDepth == 0 && unclipped && c.opaque && axisAligned(c.transform)) {
-                if (CGRectContainsRect(c.bounds, whole)) cover = i;
-                painters.emplace_back(i, c.bounds);
-            }
+            if (maskDepth > 0 || !c.opaque || !axisAligned(c.transform)) break;
+            // Rectangle clips (the scissor) cut it to their rectangles exactly.
+            std::optional<CGRect> area = c.bounds;
+            for (const auto& clip : clips)
+                area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+            if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) break;
+            if (CGRectContainsRect(*area, whole)) cover = i;
+            painters.emplace_back(i, *area);
             break;
         }
         }
@@ -361,16 +441,39 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
         commands_ = std::move(kept);
     }
-    // Opaque quads side by side over the background (tiles of a scrolling sky) paint every pixel between
-    // them: no clear under them either.
+    // Opaque quads side by side over the background (tiles of a scrolling sky, panels) paint every pixel
+    // between them: no clear under them either. What little they leave gets the background's colour from
+    // solid quads drawn first, which cost less than clearing the whole frame.
     std::vector<CGRect> over;
     for (const auto& [index, bounds] : painters)
         if (!cover || index > *cover) over.push_back(bounds);
-    if (background_ && coverTogether(std::move(over), whole)) background_ = std::nullopt;
-    dropCovered();
+    if (background_) {
+        // (The background is opaque: black, or the colour of an opaque quad.)
+        if (auto parts = uncoveredParts(std::move(over), whole)) {
+            std::vector<RenderCommand> filled;
+            filled.reserve(parts->size() + commands_.size());
+            for (const CGRect& part : *parts) {
+                // Reaching a point under the painters around it: a painter drawn at its texture's size is
+                // moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the
+                // part.
+                const CGRect grown = CGRectIntersection(CGRectInset(part, -1, -1), whole);
+                RenderCommand c;
+                c.color = *background_;
+                c.transform = CGAffineTransformMakeTranslation(grown.origin.x, grown.origin.y);
+                c.size = grown.size;
+                c.bounds = grown;
+                c.opaque = true;
+                filled.push_back(std::move(c));
+            }
+            std::move(commands_.begin(), commands_.end(), std::back_inserter(filled));
+            commands_ = std::move(filled);
+            background_ = std::nullopt;
+        }
+    }
+    dropCovered(whole);
 }
 
-void RenderList::dropCovered() {
+void RenderList::dropCovered(const CGRect& whole) {
     // Where each opaque quad surely paints: its bounds within the rectangle clips around it. Under a mask or
     // a turned clip it paints some unknown part, so it hides nothing.
     std::vector<std::optional<CGRect>> paints(commands_.size());
@@ -405,16 +508,35 @@ void RenderList::dropCovered() {
         }
         }
     }
-    // From the top down: a quad inside what a later opaque quad paints cannot show. The largest few
-    // painters are enough; testing every one would cost more than the quads it saves.
+    // From the top down: a quad inside what a later opaque quad paints cannot show, and an unturned one
+    // with a band painted over (a sky under the ground) is cut to the rest. The largest few painters are
+    // enough; testing every one would cost more than the quads it saves.
     std::vector<CGRect> painters;
     std::vector<bool> hidden(commands_.size(), false);
     for (std::size_t i = commands_.size(); i-- > 0;) {
-        const RenderCommand& c = commands_[i];
+        RenderCommand& c = commands_[i];
         if (c.kind != RenderCommand::Kind::Quad || inMask[i]) continue;
         hidden[i] = std::any_of(painters.begin(), painters.end(),
                                 [&](const CGRect& p) { return CGRectContainsRect(p, c.bounds); });
-        if (hidden[i] || !paints[i]) continue;
+        if (hidden[i]) continue;
+        if (axisAligned(c.transform) && !painters.empty()) {
+            const CGRect shown = CGRectIntersection(c.bounds, whole);
+            const CGRect left = CGRectIsNull(shown) ? shown : leftUncovered(shown, painters);
+            if (!CGRectIsNull(left) && CGRectIsEmpty(left)) {
+                hidden[i] = true;
+                continue;
+            }
+            // A point more than the part left, under the painters: one moved onto the pixel grid when
+            // drawn (by up to half a pixel) then leaves no pixel between.
+            if (!CGRectIsNull(left) && !CGRectEqualToRect(left, shown)) {
+                if (auto part = cutTo(c, CGRectInset(left, -1, -1))) {
+                    const bool wasOpaque = c.opaque;
+                    c = std::move(*part);
+                    c.opaque = wasOpaque;
+                }
+            }
+        }
+        if (!paints[i]) continue;
         auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
         if (painters.size() < kPainterLimit) {
             painters.push_back(*paints[i]);

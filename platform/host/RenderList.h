@@ -77,7 +77,7 @@ public:
 
 private:
     void addRegions(RenderCommand quad, const TexelRegions& regions);
-    void dropCovered();
+    void dropCovered(const CGRect& whole);
 
     std::vector<RenderCommand> commands_;
     int maskDepth_ = 0;

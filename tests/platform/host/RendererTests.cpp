@@ -9,6 +9,7 @@
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/gl/TexelRegions.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/RenderList.h"
@@ -30,6 +31,48 @@ protected:
         return driver->renderer().buildFrame(UIApplication::sharedApplication().windows(), {200, 200}, 1);
     }
 };
+
+// An opaque picture at three texels a point whose every texel differs from its neighbours.
+constexpr int kTexelsAPoint = 3;
+std::shared_ptr<GLPixelTexture> opaquePattern(CGSize points) {
+    const int width = int(points.width) * kTexelsAPoint, height = int(points.height) * kTexelsAPoint;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            p[0] = std::uint8_t(x * 7);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x + y) * 3);
+            p[3] = 255;
+        }
+    auto texture = GLPixelTexture::create(width, height, pixels.data());
+    if (texture) texture->setOpaque(true);
+    return texture;
+}
+
+// The list drawn at three pixels a point over what an earlier frame left (magenta), which a pixel left
+// unpainted shows; `filtered` gets the pixels sampled linearly.
+std::shared_ptr<UIImage> drawOverMagenta(Renderer& renderer, const RenderList& list, CGSize frame,
+                                         double* filtered = nullptr) {
+    auto target = GLRenderTarget::create(int(frame.width) * kTexelsAPoint, int(frame.height) * kTexelsAPoint);
+    Compositor& compositor = renderer.compositor();
+    compositor.beginFrame(*target, UIColor(1, 0, 1, 1));
+    compositor.endFrame();
+    compositor.beginFrame(*target, list.background());
+    compositor.setProjection(kTexelsAPoint);
+    list.play(compositor);
+    if (filtered) *filtered = compositor.stats().filteredPixels;
+    compositor.endFrame();
+    return target->readPixels();
+}
+
+// Channels that differ by more than 1.
+int differingChannels(const UIImage& a, const UIImage& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.pixels().size(); ++i)
+        differing += std::abs(int(a.pixels()[i]) - int(b.pixels()[i])) > 1;
+    return differing;
+}
 
 TEST_F(RendererTest, ContentIsRasterisedOnlyWhenItChanges) {
     std::shared_ptr<UILabel> label;
@@ -237,27 +280,45 @@ TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
         cases[i](l);
         const std::size_t before = l.size();
         l.dropHiddenByBackground(frame);
-        EXPECT_EQ(l.size(), before) << "case " << i;
-        EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+        // The quad stays, and black still shows around it: cleared, or (where little is left) a black
+        // quad drawn first.
+        if (l.background()) {
+            EXPECT_EQ(l.size(), before) << "case " << i;
+            EXPECT_EQ(l.background(), UIColor::blackColor()) << "case " << i;
+        } else {
+            ASSERT_EQ(l.size(), before + 1) << "case " << i;
+            EXPECT_EQ(l.commands()[0].color, UIColor::blackColor()) << "case " << i;
+            EXPECT_EQ(l.commands()[0].bounds, CGRectMake(0, 48, 100, 2)) << "case " << i;
+        }
     }
 }
 
-// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them.
+// Opaque tiles side by side that leave no gap paint every pixel: no clear goes under them. Where they leave
+// a little, solid quads of the background's colour fill it instead of a clear (first, so everything else
+// still draws over them); where they leave much, the frame is cleared.
 TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
     const CGSize frame = CGSizeMake(100, 50);
     struct Case {
         const char* name;
         std::vector<CGRect> tiles;
         bool cleared;
+        std::size_t filledParts;
     };
     const Case cases[] = {
-        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false},
+        {"two halves", {CGRectMake(0, 0, 50, 50), CGRectMake(50, 0, 50, 50)}, false, 0},
         {"scrolled past the edges",
          {CGRectMake(-56.7, -5, 60, 60), CGRectMake(-56.7 + 60, -5, 60, 60),
           CGRectMake(-56.7 + 120, -5, 60, 60)},
-         false},
-        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, true},
-        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, true},
+         false,
+         0},
+        {"a gap between", {CGRectMake(0, 0, 50, 50), CGRectMake(51, 0, 49, 50)}, false, 1},
+        {"short of the bottom", {CGRectMake(0, 0, 50, 49), CGRectMake(50, 0, 50, 50)}, false, 1},
+        {"panels in a frame",
+         {CGRectMake(2, 2, 47, 46), CGRectMake(51, 2, 47, 46)},
+         false,
+         7}, // the three columns beside them, and the strips above and below each
+        {"half the frame left", {CGRectMake(0, 0, 50, 50)}, true, 0},
+        {"over a quarter left", {CGRectMake(0, 0, 70, 50), CGRectMake(70, 0, 30, 5)}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +329,51 @@ TEST(RenderListBackground, OpaqueTilesCoveringTheFrameTogetherReplaceTheClear) {
                           tile.size, 1);
         list.dropHiddenByBackground(frame);
         EXPECT_EQ(list.background().has_value(), c.cleared); // with the background's colour
-        EXPECT_EQ(list.size(), c.tiles.size());
+        ASSERT_EQ(list.size(), c.tiles.size() + c.filledParts);
+        for (std::size_t i = 0; i < c.filledParts; ++i) {
+            EXPECT_EQ(list.commands()[i].color, UIColor(1, 0, 0, 1));
+            EXPECT_EQ(list.commands()[i].blendMode, CompositorBlendMode::Opaque);
+        }
     }
+    // A rectangle clip cuts what a tile paints to the clip: what it leaves is filled.
+    RenderList list;
+    list.pushClipQuad(CGAffineTransformIdentity, {100, 47});
+    list.addSolid(UIColor(0, 0, 1, 1), CGAffineTransformIdentity, frame, 1);
+    list.popClip();
+    list.dropHiddenByBackground(frame);
+    EXPECT_FALSE(list.background().has_value());
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.commands()[0].bounds, CGRectMake(0, 46, 100, 4));
+}
+
+// The parts filled instead of a clear leave no pixel unpainted, even beside panels drawn at their
+// texture's size off the pixel grid (moved onto it when drawn): the picture is the cleared one.
+TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(100, 50);
+    auto panel = opaquePattern({45, 46});
+    ASSERT_NE(panel, nullptr);
+    auto draw = [&](bool dropHidden) {
+        RenderList list;
+        list.addSolid(UIColor(0.3, 0.6, 0.1, 1), CGAffineTransformIdentity, frame, 1);
+        // Off the grid, one by a sixth of a point, the other by half a pixel (moved right, away from the
+        // pixel on its left edge), two points apart.
+        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(2.17, 1.83), {45, 46}, 1, UIColor(), 0,
+                     CGRectMake(0, 0, 1, 1));
+        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(49.5, 2), {45, 46}, 1, UIColor(), 0,
+                     CGRectMake(0, 0, 1, 1));
+        list.addSolid(UIColor(1, 1, 1, 0.5), CGAffineTransformMakeTranslation(40, 20), {20, 10}, 1);
+        if (dropHidden) list.dropHiddenByBackground(frame);
+        EXPECT_EQ(list.background().has_value(), !dropHidden);
+        return drawOverMagenta(*renderer, list, frame);
+    };
+    auto expected = draw(false);
+    auto actual = draw(true);
+    ASSERT_TRUE(expected && actual);
+    EXPECT_EQ(differingChannels(*expected, *actual), 0);
 }
 
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
@@ -460,6 +564,67 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
                 return r.kind == RenderCommand::Kind::Quad && !r.texture && r.color == UIColor(0, 0, 1, 1);
             });
         EXPECT_EQ(shows, c.squareShows);
+    }
+}
+
+// A quad with a band painted over by a later opaque quad across its whole width or height (a sky under the
+// ground) is cut to the rest: fewer pixels, the same picture, and a sky drawn texel for pixel still is.
+TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    constexpr int scale = kTexelsAPoint;
+    const CGSize frame = CGSizeMake(100, 50);
+    auto sky = opaquePattern(frame); // a scrolling sky tile
+    ASSERT_NE(sky, nullptr);
+    struct Case {
+        const char* name;
+        CGRect cover;    // an opaque solid drawn after the sky
+        CGRect skyDrawn; // the tile's quad: what the cover leaves within the frame, a point wider, in texels
+    };
+    const CGRect uncut = CGRectMake(-12.7, 0, 100, 50);
+    const CGFloat left = -12.7 + 35.0 / scale; // a point left of the frame, on the tile's texel grid
+    const Case cases[] = {
+        {"ground along the bottom", CGRectMake(-5, 40.2, 120, 20),
+         CGRectMake(left, 0, 87.3 - left, 124.0 / scale)},
+        {"a bar along the top", CGRectMake(0, 0, 100, 9.6),
+         CGRectMake(left, 25.0 / scale, 87.3 - left, 125.0 / scale)},
+        {"a column down the side", CGRectMake(70.5, -1, 40, 52),
+         CGRectMake(left, 0, 253.0 / scale - 12.7 - left, 50)},
+        {"short of the width", CGRectMake(1, 40, 99, 10), uncut},
+        {"not opaque", CGRectMake(0, 40, 100, 10), uncut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addSolid(UIColor(0, 0, 0, 1), CGAffineTransformIdentity, frame, 1);
+            // Scrolled off the grid: the tile reaches past the frame's left edge.
+            list.addQuad(sky, 1, CGAffineTransformMakeTranslation(-12.7, 0), frame, 1, UIColor(), 0,
+                         CGRectMake(0, 0, 1, 1));
+            const CGFloat alpha = std::string(c.name) == "not opaque" ? 0.6 : 1;
+            list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
+                          CGAffineTransformMakeTranslation(c.cover.origin.x, c.cover.origin.y), c.cover.size,
+                          alpha);
+            if (dropHidden) list.dropHiddenByBackground(frame);
+            double filtered = -1;
+            auto picture = drawOverMagenta(*renderer, list, frame, &filtered);
+            EXPECT_EQ(filtered, 0);
+            return picture;
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        const auto drawn = std::find_if(cut.commands().begin(), cut.commands().end(),
+                                        [&](const RenderCommand& r) { return r.texture == sky; });
+        ASSERT_NE(drawn, cut.commands().end());
+        constexpr CGFloat rounding = 1e-6;
+        EXPECT_NEAR(drawn->bounds.origin.x, c.skyDrawn.origin.x, rounding);
+        EXPECT_NEAR(drawn->bounds.origin.y, c.skyDrawn.origin.y, rounding);
+        EXPECT_NEAR(drawn->bounds.size.width, c.skyDrawn.size.width, rounding);
+        EXPECT_NEAR(drawn->bounds.size.height, c.skyDrawn.size.height, rounding);
     }
 }
 
