@@ -85,6 +85,8 @@ void GLColorSplashView::setInputImage(const std::shared_ptr<UIImage>& image) {
     }
     inputImage_ = image;
     inputImageTexture_ = GLTexture::textureWithImage(image, context());
+    // The merge reads the new picture at once.
+    invalidatePresentation();
 }
 
 void GLColorSplashView::setFxImage(const std::shared_ptr<UIImage>& image) {
@@ -94,6 +96,7 @@ void GLColorSplashView::setFxImage(const std::shared_ptr<UIImage>& image) {
     }
     fxImage_ = image;
     fxImageTexture_ = GLTexture::textureWithImage(image, context());
+    invalidatePresentation();
 }
 
 // --- Programs and layers ---

@@ -71,9 +71,15 @@ public:
     void setColorSplashType(int type) { colorSplashType_ = type; }
     // With both flags the display shows the effect layer alone; ignoreSplashLayer skips every splash pass.
     bool ignoreOriginalLayer() const { return ignoreOriginalLayer_; }
-    void setIgnoreOriginalLayer(bool ignore) { ignoreOriginalLayer_ = ignore; }
+    void setIgnoreOriginalLayer(bool ignore) {
+        ignoreOriginalLayer_ = ignore;
+        invalidatePresentation();
+    }
     bool ignoreSplashLayer() const { return ignoreSplashLayer_; }
-    void setIgnoreSplashLayer(bool ignore) { ignoreSplashLayer_ = ignore; }
+    void setIgnoreSplashLayer(bool ignore) {
+        ignoreSplashLayer_ = ignore;
+        invalidatePresentation();
+    }
 
     // --- Data source ---
     void setupShaders() override;
