@@ -15,6 +15,7 @@
 //     canvas->setColorSplashType(ColorSplashTypeErase); window->addSubview(canvas);
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "drawing/GLBaseView.h"
@@ -163,4 +164,10 @@ private:
     };
     StampSettings fxStamps_;
     StampSettings splashStamps_;
+    // Layer pixels where erase stamps may have taken the effect layer away since its reset, and where paint
+    // stamps may have coloured the splash layer since its clear. Restoring an intact layer or clearing an
+    // empty one changes no pixel, so such stamps outside these areas are not drawn: a replay of splash
+    // strokes would otherwise stamp the whole effect layer back to what it is.
+    std::optional<CGRect> fxErasedArea_;
+    std::optional<CGRect> splashPaintedArea_;
 };
