@@ -76,7 +76,8 @@ ContentTexture ContentCache::upload(std::uint64_t key, std::uint64_t version,
     return {texture, nextContentId()};
 }
 
-ContentCache::ViewEntry& ContentCache::viewEntry(UIView& view) {
+ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
+    const std::uint64_t version = view.contentVersion();
     auto found = views_.find(&view);
     if (found != views_.end() && found->second.owner.lock().get() != &view) {
         textures_->remove(found->second.key);
@@ -89,30 +90,8 @@ ContentCache::ViewEntry& ContentCache::viewEntry(UIView& view) {
         entry.key = GLTextureCache::makeKey();
         found = views_.emplace(&view, entry).first;
     }
-    found->second.lastFrame = frame_;
-    return found->second;
-}
-
-ContentTexture ContentCache::presentedPicture(UIView& view, const std::shared_ptr<UIImage>& picture) {
-    if (!picture) return {};
-    ViewEntry& entry = viewEntry(view);
-    const std::uint64_t version = picture->contentVersion();
-    if (entry.contentId != 0 && entry.version == version) {
-        if (entry.empty) return {};
-        if (auto texture = textures_->find(entry.key, version)) return {texture, entry.contentId};
-    }
-    entry.version = version;
-    entry.scale = 0; // not the view's own drawing at any scale
-    ContentTexture content = upload(entry.key, version, picture);
-    entry.empty = !content;
-    entry.contentId = content.contentId;
-    if (entry.empty) textures_->remove(entry.key);
-    return content;
-}
-
-ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
-    const std::uint64_t version = view.contentVersion();
-    ViewEntry& entry = viewEntry(view);
+    ViewEntry& entry = found->second;
+    entry.lastFrame = frame_;
     if (entry.contentId != 0 && entry.version == version && entry.scale == scale) {
         if (entry.empty) return {};
         if (auto texture = textures_->find(entry.key, version)) return {texture, entry.contentId};

@@ -36,9 +36,6 @@ public:
     ContentTexture image(const std::shared_ptr<UIImage>& image);
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);
-    // The picture a GL view presented: one texture per view, refilled in place by each new picture (a
-    // canvas presents a phone-sized picture every frame while it is painted).
-    ContentTexture presentedPicture(UIView& view, const std::shared_ptr<UIImage>& picture);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
     ContentTexture keyed(const std::string& signature,
                          const std::function<std::shared_ptr<UIImage>()>& rasterise);
@@ -65,8 +62,6 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
-    // The view's entry, a new one for a view not seen before (or a new view at a freed one's address).
-    ViewEntry& viewEntry(UIView& view);
     ContentTexture upload(std::uint64_t key, std::uint64_t version, const std::shared_ptr<UIImage>& image);
     void prune();
 
