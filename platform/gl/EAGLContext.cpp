@@ -112,17 +112,40 @@ bool EAGLContext::presentRenderbuffer(unsigned int target) {
         TLOG_ERROR("presentRenderbuffer: the bound renderbuffer is no layer's drawable");
         return false;
     }
-    GLint width = 0, height = 0, previousFramebuffer = 0;
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    if (!readFramebuffer_) glGenFramebuffers(1, &readFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
-    auto image =
-        GLRenderTarget::readFramebuffer(readFramebuffer_, 0, 0, width, height, layer->contentsScale());
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
-    if (!image) return false;
-    layer->present(std::move(image));
+    // Read when somebody looks: the drawable keeps the picture until the view draws into it again, which it
+    // does only to present the next one.
+    std::weak_ptr<EAGLContext> weak = weak_from_this();
+    const GLuint drawable = GLuint(renderbuffer);
+    const CGFloat scale = layer->contentsScale();
+    layer->present([weak, drawable, scale]() -> std::shared_ptr<UIImage> {
+        auto context = weak.lock();
+        return context ? context->readDrawable(drawable, scale) : nullptr;
+    });
     return true;
+}
+
+std::shared_ptr<UIImage> EAGLContext::readDrawable(unsigned int renderbuffer, double scale) {
+    const GLContextBinding previous = GLContextBinding::current();
+    if (!context_->makeCurrent()) return nullptr;
+    GLint width = 0, height = 0, previousFramebuffer = 0, previousRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    std::shared_ptr<UIImage> image;
+    if (glIsRenderbuffer(renderbuffer)) {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        if (!readFramebuffer_) glGenFramebuffers(1, &readFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        image = GLRenderTarget::readFramebuffer(readFramebuffer_, 0, 0, width, height, scale);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRenderbuffer));
+    if (!previous.empty()) {
+        previous.makeCurrent();
+    } else {
+        context_->releaseCurrent();
+    }
+    return image;
 }

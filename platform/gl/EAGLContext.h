@@ -19,10 +19,11 @@
 class CAEAGLLayer;
 class UIView;
 class GLContext;
+class UIImage;
 
 enum class EAGLRenderingAPI { OpenGLES1 = 1, OpenGLES2 = 2, OpenGLES3 = 3 };
 
-class EAGLContext {
+class EAGLContext : public std::enable_shared_from_this<EAGLContext> {
 public:
     // nullptr, logged, without OpenGL ES 2 (ES 1 is not offered; ES 3 gives the same ES 2 context).
     static std::shared_ptr<EAGLContext> create(EAGLRenderingAPI api = EAGLRenderingAPI::OpenGLES2);
@@ -40,14 +41,18 @@ public:
     // Gives the renderbuffer bound to GL_RENDERBUFFER storage for the layer's picture: its bounds times its
     // contents scale, in pixels, RGBA8. The context must be current. False, logged, for an empty layer.
     bool renderbufferStorage(unsigned int target, CAEAGLLayer* drawable);
-    // Reads the bound renderbuffer (one given storage from a layer) back and shows it as that layer's
-    // picture. The context must be current. False, logged, for a renderbuffer of no layer.
+    // Shows the bound renderbuffer (one given storage from a layer) as that layer's picture, read back when
+    // the layer's picture is first asked for. The context must be current. False, logged, for a renderbuffer
+    // of no layer.
     bool presentRenderbuffer(unsigned int target);
 
     GLContext& glContext() const { return *context_; }
 
 private:
     EAGLContext() = default;
+    // The renderbuffer's picture, top row first; nullptr when it is gone. Whatever context was current
+    // stays so.
+    std::shared_ptr<UIImage> readDrawable(unsigned int renderbuffer, double scale);
 
     std::shared_ptr<GLContext> context_;
     EAGLRenderingAPI api_ = EAGLRenderingAPI::OpenGLES2;

@@ -82,7 +82,7 @@ void GLBaseView::paintHandler(UIPanGestureRecognizer* recognizer) {
     location_ = painted;
     drawTip(location_);
     drawSegment();
-    renderViewFBO();
+    renderViewFBO(true);
     previousLocation_ = location_;
 }
 

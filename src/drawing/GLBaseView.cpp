@@ -164,6 +164,7 @@ void GLBaseView::redrawUsingPlayback(bool playBack) {
 
 void GLBaseView::resizeRenderBuffer() {
     beCurrent();
+    presentationWhole_ = false;
     resizeViewFBO();
     if (auto source = dataSource()) source->resizeRenderBuffer();
 }
@@ -194,14 +195,30 @@ void GLBaseView::setupShadersOnce() {
     if (auto source = dataSource()) source->setupShaders();
 }
 
-void GLBaseView::renderViewFBO() {
+void GLBaseView::renderViewFBO(bool segments) {
     auto source = dataSource();
     auto context = this->context();
     if (!source || !context || !renderShader_) return;
     beCurrent();
+    // A live segment changes a brush-sized patch of a phone-sized picture: merging and drawing the whole of it
+    // again costs dozens of times the stamps.
+    std::optional<CGRect> area;
+    if (segments && presentationWhole_ && segmentsArea_)
+        area = CGRectIntersection(CGRectIntegral(*segmentsArea_), CGRectMake(0, 0, backingWidth_, backingHeight_));
+    segmentsArea_.reset();
+    if (area && CGRectIsEmpty(*area)) area = CGRectZero;
+    if (area) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(area->origin.x), GLint(area->origin.y), GLsizei(area->size.width),
+                  GLsizei(area->size.height));
+    }
     source->beforePresentRenderbuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer_);
     glViewport(0, 0, backingWidth_, backingHeight_);
+    // The view render buffer holds the picture upside down.
+    if (area)
+        glScissor(GLint(area->origin.x), GLint(backingHeight_ - CGRectGetMaxY(*area)), GLsizei(area->size.width),
+                  GLsizei(area->size.height));
     // A program that failed to build draws nothing rather than with whatever program was current.
     if (renderShader_->useProgram()) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -216,6 +233,8 @@ void GLBaseView::renderViewFBO() {
         glBindTexture(source->viewFBORenderTarget(), 0);
         glUseProgram(0);
     }
+    if (area) glDisable(GL_SCISSOR_TEST);
+    if (!area) presentationWhole_ = true;
     glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
     context->presentRenderbuffer(GL_RENDERBUFFER);
 }
@@ -327,6 +346,19 @@ void GLBaseView::renderLineFromPoint(CGPoint from, CGPoint to) {
 void GLBaseView::drawSegment() {
     auto source = dataSource();
     if (!source) return;
+    // The stamps lie on the line from A to B, a brush width across (live stamps are not rescaled), and the
+    // quad pass's linear filter reads one texel beyond.
+    const CGFloat scale = contentScaleFactor();
+    const CGFloat reach = std::max(brushWidth_, 0.0) / 2 + 2;
+    const CGRect segment = CGRectInset(
+        CGRectStandardize(CGRectMake(previousLocation_.x * scale, previousLocation_.y * scale,
+                                     (location_.x - previousLocation_.x) * scale,
+                                     (location_.y - previousLocation_.y) * scale)),
+        -reach, -reach);
+    // A segment of no number stamps nothing (the interpolation refuses it).
+    if (std::isfinite(segment.origin.x) && std::isfinite(segment.origin.y) && std::isfinite(segment.size.width) &&
+        std::isfinite(segment.size.height))
+        segmentsArea_ = segmentsArea_ ? CGRectUnion(*segmentsArea_, segment) : segment;
     if (source->respondsToFullControledPaint()) {
         source->fullControledPaint();
     } else {
@@ -344,9 +376,9 @@ void GLBaseView::drawPoints(const std::vector<CGPoint>& points, bool dot) {
         location_ = dot ? points[i] : points[(i + 1) % points.size()];
         initForTouch();
         drawSegment();
-        if (shown) renderViewFBO();
+        if (shown) renderViewFBO(true);
     }
-    if (!shown && !points.empty()) renderViewFBO();
+    if (!shown && !points.empty()) renderViewFBO(true);
 }
 
 void GLBaseView::automaticallyRedraw() {

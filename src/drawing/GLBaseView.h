@@ -146,6 +146,10 @@ protected:
     void beCurrent() const;
     // The presentation program (the plain copy), once the programs are built.
     const QuadEffectsShader* renderShader() const { return renderShader_.get(); }
+    // The next presentation merges and draws the whole picture again. For a change of what the data source's
+    // merge makes of unchanged layers (a blend mode, a picture under the layers): live segments otherwise
+    // merge and present only the pixels their stamps touched.
+    void invalidatePresentation() { presentationWhole_ = false; }
 
     CGPoint location_;
     CGPoint previousLocation_;
@@ -158,7 +162,10 @@ private:
     void resizeRenderBuffer();
     void resizeViewFBO();
     void setupShadersOnce();
-    void renderViewFBO();
+    // Presents the picture: the data source merges, then the quad pass draws into the view render buffer. With
+    // `segments`, only where the live segments drawn since the last presentation stamped (both targets keep
+    // the rest from the presentations before).
+    void renderViewFBO(bool segments = false);
     void initForTouch();
     void drawSegment();
     void automaticallyRedraw();
@@ -207,6 +214,10 @@ private:
     bool initialized_ = false;
     bool shadersInitialized_ = false;
     bool needRedraw_ = false;
+    // The merge target and the view render buffer hold a whole presentation of the current layers.
+    bool presentationWhole_ = false;
+    // Backing pixels (rows from the top) the live segments stamped since the last presentation.
+    std::optional<CGRect> segmentsArea_;
     // Ended when the canvas goes; it holds the canvas weakly.
     std::shared_ptr<CADisplayLink> displayLink_;
 

@@ -2,6 +2,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 #include "drawing/GLQuadVertices.h"
 #include "drawing/GLStampBlending.h"
 #include "drawing/GLTexture.h"
@@ -24,6 +26,21 @@ constexpr int kColorSplashFxFromImage = 7;
 GLKMatrix4 stampProjection(int width, int height, double scale) {
     return GLKMatrix4Scale(GLKMatrix4MakeOrtho(0, float(width), 0, float(height), -1, 1), float(scale),
                            float(scale), 1);
+}
+
+// The layer pixels a run of stamps covers: centres scaled by the matrix, a stamp's side around each, and a
+// pixel for the filtered edge.
+CGRect colorSplashStampsArea(const float* points, std::size_t count, float scale, float pixelSize) {
+    float minX = points[0], maxX = points[0], minY = points[1], maxY = points[1];
+    for (std::size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, points[2 * i]);
+        maxX = std::max(maxX, points[2 * i]);
+        minY = std::min(minY, points[2 * i + 1]);
+        maxY = std::max(maxY, points[2 * i + 1]);
+    }
+    const CGFloat reach = CGFloat(pixelSize) / 2 + 1;
+    return CGRectMake(minX * scale - reach, minY * scale - reach, (maxX - minX) * scale + 2 * reach,
+                      (maxY - minY) * scale + 2 * reach);
 }
 
 } // namespace
@@ -85,6 +102,8 @@ void GLColorSplashView::setInputImage(const std::shared_ptr<UIImage>& image) {
     }
     inputImage_ = image;
     inputImageTexture_ = GLTexture::textureWithImage(image, context());
+    // The merge reads the new picture at once.
+    invalidatePresentation();
 }
 
 void GLColorSplashView::setFxImage(const std::shared_ptr<UIImage>& image) {
@@ -94,6 +113,7 @@ void GLColorSplashView::setFxImage(const std::shared_ptr<UIImage>& image) {
     }
     fxImage_ = image;
     fxImageTexture_ = GLTexture::textureWithImage(image, context());
+    invalidatePresentation();
 }
 
 // --- Programs and layers ---
@@ -199,6 +219,7 @@ void GLColorSplashView::resetRenderBuffer() {
 }
 
 void GLColorSplashView::resetFXFBO() {
+    fxErasedArea_.reset();
     if (fxImage_) {
         resetFXFBOByImage();
     } else {
@@ -240,6 +261,7 @@ void GLColorSplashView::resetFXFBOWith(const QuadEffectsShader* shader, const GL
 }
 
 void GLColorSplashView::resetSplashFBO() {
+    splashPaintedArea_.reset();
     beCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, splashFramebuffer_);
     glUseProgram(0);
@@ -296,6 +318,15 @@ bool GLColorSplashView::setupSplashFBO(double scale, const UIColor& brushColor, 
 void GLColorSplashView::renderLayerLine(const float* points, std::size_t size, bool fx) {
     const StampSettings& stamps = fx ? fxStamps_ : splashStamps_;
     if (!stamps.ready || !points || size < 2 * sizeof(float)) return;
+    // Erasing the effect layer and painting the splash layer change it; restoring and clearing only undo
+    // such changes.
+    const CGRect area = colorSplashStampsArea(points, size / (2 * sizeof(float)), stamps.scale, stamps.pixelSize);
+    std::optional<CGRect>& changed = fx ? fxErasedArea_ : splashPaintedArea_;
+    if (stamps.erase == fx) {
+        changed = changed ? CGRectUnion(*changed, area) : area;
+    } else if (!changed || !CGRectIntersectsRect(*changed, area)) {
+        return;
+    }
     beCurrent();
     glBindBuffer(GL_ARRAY_BUFFER, fx ? fxVertexbuffer_ : splashVertexbuffer_);
     // Effect stamps change the erase mask (alpha) alone; the colour under it stays for a restore.

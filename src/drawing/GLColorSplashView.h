@@ -15,6 +15,7 @@
 //     canvas->setColorSplashType(ColorSplashTypeErase); window->addSubview(canvas);
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "drawing/GLBaseView.h"
@@ -71,9 +72,15 @@ public:
     void setColorSplashType(int type) { colorSplashType_ = type; }
     // With both flags the display shows the effect layer alone; ignoreSplashLayer skips every splash pass.
     bool ignoreOriginalLayer() const { return ignoreOriginalLayer_; }
-    void setIgnoreOriginalLayer(bool ignore) { ignoreOriginalLayer_ = ignore; }
+    void setIgnoreOriginalLayer(bool ignore) {
+        ignoreOriginalLayer_ = ignore;
+        invalidatePresentation();
+    }
     bool ignoreSplashLayer() const { return ignoreSplashLayer_; }
-    void setIgnoreSplashLayer(bool ignore) { ignoreSplashLayer_ = ignore; }
+    void setIgnoreSplashLayer(bool ignore) {
+        ignoreSplashLayer_ = ignore;
+        invalidatePresentation();
+    }
 
     // --- Data source ---
     void setupShaders() override;
@@ -157,4 +164,10 @@ private:
     };
     StampSettings fxStamps_;
     StampSettings splashStamps_;
+    // Layer pixels where erase stamps may have taken the effect layer away since its reset, and where paint
+    // stamps may have coloured the splash layer since its clear. Restoring an intact layer or clearing an
+    // empty one changes no pixel, so such stamps outside these areas are not drawn: a replay of splash
+    // strokes would otherwise stamp the whole effect layer back to what it is.
+    std::optional<CGRect> fxErasedArea_;
+    std::optional<CGRect> splashPaintedArea_;
 };

@@ -7,6 +7,7 @@
 
 #include "drawing/GLColorSplashView.h"
 #include "drawing/ShaderObject/QuadEffectsShader.h"
+#include "platform/gl/CAEAGLLayer.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -202,6 +203,37 @@ TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
     EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
     splash->backward();
     EXPECT_EQ(pixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST_P(GLColorSplashViewTest, LiveSegmentsShowWhatAWholeRedrawShowsAlsoAfterTheMergeChanges) {
+    auto photo = asymmetricPhoto();
+    OPEN_OR_SKIP(openSplash([photo](GLColorSplashView& view) {
+        view.initWithFrame(CGRectMake(0, 0, 200, 200), photo, GLEffectsTypeGrayscale, brushStamps());
+    }));
+    auto shown = [this] { return static_cast<CAEAGLLayer&>(splash->layer()).presentedImage(); };
+    auto expectSameAsRedraw = [&] {
+        auto live = splash->imageRepresentation();
+        auto liveShown = shown();
+        splash->redrawUsingPlayback(true);
+        EXPECT_EQ(largestDifference(live, splash->imageRepresentation()), 0);
+        EXPECT_EQ(largestDifference(liveShown, shown()), 0);
+    };
+    splash->setColorSplashType(ColorSplashTypePaint);
+    splash->setBrushColor(UIColor(1, 0, 0, 1));
+    splash->setBrushWidth(60);
+    driver->drag(CGPointMake(40, 100), CGPointMake(160, 120), 0.25, 12);
+    splash->setColorSplashType(ColorSplashTypeErase);
+    driver->drag(CGPointMake(100, 20), CGPointMake(110, 190), 0.25, 12);
+    expectSameAsRedraw();
+    // The effect-only merge takes over the whole picture at the next segment, not only under it.
+    splash->setIgnoreOriginalLayer(true);
+    splash->setIgnoreSplashLayer(true);
+    driver->drag(CGPointMake(20, 20), CGPointMake(30, 30), 0.25, 4);
+    // On the red splash, away from every later stroke: the grey effect now, no red.
+    const auto splashed = pixelAt(splash->imageRepresentation(), 120, 206);
+    EXPECT_EQ(splashed[3], 255);
+    EXPECT_LE(std::abs(splashed[0] - splashed[1]), 2);
+    expectSameAsRedraw();
 }
 
 TEST_P(GLColorSplashViewTest, ReplacingThePicturesWithoutPlaybackDropsTheStrokes) {

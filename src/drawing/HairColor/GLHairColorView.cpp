@@ -66,6 +66,8 @@ void GLHairColorView::setBrushColor(const std::optional<UIColor>& color) {
 void GLHairColorView::setBlendMode(std::int64_t mode) {
     if (mode == blendMode_) return;
     blendMode_ = mode;
+    // No redraw: the next presentation merges the whole picture in the new mode.
+    invalidatePresentation();
 }
 
 void GLHairColorView::setBlendAlpha(double alpha) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "drawing/HairColor/GLHairColorView.h"
+#include "platform/gl/CAEAGLLayer.h"
 #include "platform/core/Log.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
@@ -178,6 +179,23 @@ TEST_F(GLHairColorViewTest, ANewBlendModeShowsAtTheNextMergeWithoutARedraw) {
     EXPECT_TRUE(samePicture(canvas->imageRepresentation(), tinted));
     canvas->manuallyRedraw();
     EXPECT_FALSE(samePicture(canvas->imageRepresentation(), tinted));
+}
+
+TEST_F(GLHairColorViewTest, TheNextStrokeAfterANewModeShowsTheWholeDrawingInIt) {
+    OPEN_HAIR_OR_SKIP(solidPhoto({0.5, 0.5, 0.5}));
+    canvas->setBrushColor(UIColor(1, 0, 0, 1));
+    stroke();
+    canvas->setBlendMode(1);
+    stroke(15); // well away from the first
+    const Rgb first = strokeMiddle();
+    const Rgb want = expectedBlend(1, {0.5, 0.5, 0.5}, {1, 0, 0}, 1);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(first[i], want[i], 3 / 255.0) << "channel " << i;
+    const auto live = canvas->imageRepresentation();
+    const auto liveShown = static_cast<CAEAGLLayer&>(canvas->layer()).presentedImage();
+    canvas->manuallyRedraw();
+    EXPECT_TRUE(samePicture(live, canvas->imageRepresentation()));
+    EXPECT_TRUE(samePicture(liveShown, static_cast<CAEAGLLayer&>(canvas->layer()).presentedImage()));
 }
 
 TEST_F(GLHairColorViewTest, ANewColourRecoloursUndoneStrokesSoARedoShowsIt) {

@@ -7,8 +7,11 @@
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/EAGLContext.h"
+#include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/Renderer.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -40,6 +43,16 @@ public:
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
+        return context->presentRenderbuffer(GL_RENDERBUFFER);
+    }
+
+    // Paints the whole drawable one colour and presents it.
+    bool repaint(float red, float green, float blue) {
+        if (!EAGLContext::setCurrentContext(context)) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearColor(red, green, blue, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         return context->presentRenderbuffer(GL_RENDERBUFFER);
     }
 
@@ -80,6 +93,32 @@ TEST_F(GLViewDrawableTest, APresentShowsTheDrawableUprightInTheHostsFrames) {
     EXPECT_TRUE(colorNear(shot, 100, 90, {0, 0, 255, 255}));
     EXPECT_TRUE(colorNear(shot, 20, 20, {255, 255, 255, 255}));
     EXPECT_EQ(EAGLContext::currentContext(), nullptr);
+}
+
+TEST_F(GLViewDrawableTest, TheHostShowsTheLastPresentOfTheDrawableAsItWasPresented) {
+    std::shared_ptr<HalvesGLView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&view](UIWindow& window) {
+        view = std::make_shared<HalvesGLView>();
+        view->initWithFrame({{50, 40}, {100, 60}});
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 50, {255, 0, 0, 255}));
+    const GLTextureCache& textures = driver->renderer().contentCache().textures();
+    const std::uint64_t uploads = textures.uploadCount();
+
+    // Two presents before the next frame: the host shows the last, read and uploaded once.
+    ASSERT_TRUE(view->repaint(0, 1, 0));
+    ASSERT_TRUE(view->repaint(1, 1, 0));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 50, {255, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 100, 90, {255, 255, 0, 255}));
+    EXPECT_EQ(textures.uploadCount(), uploads + 1);
+    // The picture is the drawable's as presented, whenever it is looked at.
+    EXPECT_TRUE(colorNear(static_cast<CAEAGLLayer&>(view->layer()).presentedImage(), 50, 30, {255, 255, 0, 255}));
 }
 
 TEST_F(GLViewDrawableTest, ContextsShareOneGroupAndPresentOnlyTheirDrawables) {
