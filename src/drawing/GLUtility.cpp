@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "foundation/UIImage+Encryption.h"
@@ -25,6 +28,25 @@ constexpr int kGLRenderBufferMargin = 8;
 
 void makeCurrentIfNeeded(const std::shared_ptr<EAGLContext>& context) {
     if (context && EAGLContext::currentContext() != context) EAGLContext::setCurrentContext(context);
+}
+
+// Shader files decrypted before, by their password and encrypted bytes: each decryption derives two keys over
+// 10,000 rounds, and every canvas reads the shared vertex shader once per program it builds. Keyed by the
+// bytes, not the name, so a changed file or another password decrypts again; failures are not kept.
+std::optional<std::string> decryptedShaderText(const Data& container, std::string* error) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, Data>, std::string> texts;
+    auto key = std::make_pair(UIImageEncryption::encryptKey(), container);
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = texts.find(key); found != texts.end()) return found->second;
+    }
+    auto plain = PasswordCryptor::decrypt(container, key.first, error);
+    if (!plain) return std::nullopt;
+    std::string text(plain->begin(), plain->end());
+    std::lock_guard lock(mutex);
+    texts.emplace(std::move(key), text);
+    return text;
 }
 
 } // namespace
@@ -143,13 +165,12 @@ std::optional<std::string> GLUtility::readFile(const std::string& name) {
     }
     std::string error;
     auto container = PasswordCryptor::readContainerFile(*path, &error);
-    std::optional<Data> plain;
-    if (container) plain = PasswordCryptor::decrypt(*container, UIImageEncryption::encryptKey(), &error);
-    if (!plain) {
+    std::optional<std::string> text;
+    if (container) text = decryptedShaderText(*container, &error);
+    if (!text) {
         TLOG_ERROR("Decrypt GLSL file[{}] failed: {}", resource, error);
         return std::nullopt;
     }
-    std::string text(plain->begin(), plain->end());
-    if (!UTF8::isValid(text)) return std::nullopt;
+    if (!UTF8::isValid(*text)) return std::nullopt;
     return text;
 }

@@ -54,6 +54,9 @@ TEST_F(GLUtilityTest, TheBuiltShaderDecryptsToItsContract) {
 TEST_F(GLUtilityTest, ReadsWithTheCurrentResourcePassword) {
     put("Plain.fsh", PasswordCryptor::encrypt(bytes("void main() {}"), UIImageEncryption::encryptKey()));
     EXPECT_EQ(GLUtility::readFile("Plain.fsh"), std::optional<std::string>("void main() {}"));
+    // Texts read before are kept by their bytes: a changed file is read afresh.
+    put("Plain.fsh", PasswordCryptor::encrypt(bytes("void main() { }"), UIImageEncryption::encryptKey()));
+    EXPECT_EQ(GLUtility::readFile("Plain.fsh"), std::optional<std::string>("void main() { }"));
 
     // A key installed later is the one used from then on.
     UIImageEncryption::setEncryptKey("another");

@@ -117,12 +117,13 @@ TEST_F(StickerContainerViewTest, RandomPlacementStaysInsideTheBoundsOverManyDraw
          371},
         {"positive padding keeps clear of the top", 0.3, CGSizeMake(0, 60), CGSizeMake(96, 48), 223, 60, 431},
     };
+    // One picture for every draw: only the placement is drawn, and each sticker is gone before the next.
+    const auto image = solidImage(600, 300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGFloat seenMaxX = 0, seenMaxY = 0, seenMinY = 1e9;
         for (int i = 0; i < 400; ++i) {
-            auto sticker =
-                container->attachStickerImage(solidImage(600, 300), nullptr, c.factor, c.padding, true);
+            auto sticker = container->attachStickerImage(image, nullptr, c.factor, c.padding, true);
             ASSERT_NE(sticker, nullptr);
             const CGRect frame = sticker->frame();
             const CGFloat x = frame.origin.x + 12, y = frame.origin.y + 12;
