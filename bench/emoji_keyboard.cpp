@@ -104,6 +104,7 @@ void BM_EmojiCategoryChange(benchmark::State& state) {
             change(nullptr, nullptr);
 
         std::vector<double> totals, layouts, draws;
+        const RendererStats before = renderer->stats();
         for (auto _ : state) {
             double layout = 0, draw = 0;
             change(&layout, &draw);
@@ -114,6 +115,11 @@ void BM_EmojiCategoryChange(benchmark::State& state) {
         state.counters["median_ms"] = median(totals);
         state.counters["layout_ms"] = median(layouts);
         state.counters["frame_ms"] = median(draws);
+        // Pictures drawn with Cairo and uploaded per change: emoji drawn once stay drawn.
+        const RendererStats after = renderer->stats();
+        const double changes = double(std::max<std::size_t>(1, totals.size()));
+        state.counters["rasterised"] = double(after.rasterisations - before.rasterisations) / changes;
+        state.counters["uploads"] = double(after.uploads - before.uploads) / changes;
     }
 }
 BENCHMARK(BM_EmojiCategoryChange)->Unit(benchmark::kMillisecond)->MinTime(3);

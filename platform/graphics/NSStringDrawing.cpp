@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <optional>
+#include <unordered_map>
+
+#include <fmt/format.h>
 
 #include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/FontRegistry.h"
 #include "platform/graphics/PangoSupport.h"
 
 namespace {
@@ -106,16 +111,59 @@ CGSize NSStringSizeWithFont(const std::string& text, const UIFont& font, CGFloat
     return NSStringSizeWithAttributes(text, attributes, maxWidth);
 }
 
+namespace {
+
+// Sizes measured lately on this thread (Pango's contexts are per thread), by everything the size depends on:
+// layouts measure the same short titles over and over (a button's title at each layout, a label's at each
+// drawing), and laying the text out again costs far more than looking it up.
+class MeasuredSizes {
+public:
+    std::optional<CGSize> find(const std::string& key) {
+        auto found = sizes_.find(key);
+        if (found == sizes_.end()) return std::nullopt;
+        use_.splice(use_.begin(), use_, found->second.use);
+        return found->second.size;
+    }
+    void add(const std::string& key, CGSize size) {
+        if (sizes_.size() >= kCapacity) {
+            sizes_.erase(use_.back());
+            use_.pop_back();
+        }
+        use_.push_front(key);
+        sizes_.emplace(key, Entry{size, use_.begin()});
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 1024;
+    struct Entry {
+        CGSize size;
+        std::list<std::string>::iterator use;
+    };
+    std::unordered_map<std::string, Entry> sizes_;
+    std::list<std::string> use_; // most recently used first
+};
+
+} // namespace
+
 CGSize NSStringSizeWithAttributes(const std::string& text, const NSTextAttributes& attributes,
                                   CGFloat maxWidth) {
     if (text.empty()) return CGSizeZero;
+    const UIFont font = fontOf(attributes);
+    // Fonts registered since change what a name resolves to.
+    const std::string key =
+        fmt::format("{}|{}|{}|{:.4f}|{}|{}|{:.4f}|{}|{}|{}|{}", FontRegistry::sharedInstance().generation(),
+                    font.fontName(), font.faceDescription(), font.pointSize(), font.isBold(), font.isItalic(),
+                    maxWidth, int(attributes.alignment), int(attributes.lineBreakMode), text.size(), text);
+    thread_local MeasuredSizes measured;
+    if (auto size = measured.find(key)) return *size;
     PangoSupport::LayoutOptions options;
     options.maxWidth = maxWidth;
     options.alignment = attributes.alignment;
     options.lineBreakMode = attributes.lineBreakMode;
-    PangoLayout* layout = PangoSupport::createLayout(text, fontOf(attributes), options);
+    PangoLayout* layout = PangoSupport::createLayout(text, font, options);
     const CGSize size = logicalSize(layout);
     g_object_unref(layout);
+    measured.add(key, size);
     return size;
 }
 

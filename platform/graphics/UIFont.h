@@ -31,6 +31,8 @@ public:
 
     bool operator==(const UIFont& other) const;
 
+    // The Pango description of the face without its size (what tells two faces of one name apart).
+    const std::string& faceDescription() const { return face_; }
     // The Pango font description of this face and size, for the text renderer.
     std::string pangoDescription() const;
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -12,7 +14,28 @@ namespace {
 struct Entry {
     CGContextRef context;
     bool imageContext;
+    // A deferred image context: what its bitmap is made of when first asked for.
+    struct Deferred {
+        int pixelWidth;
+        int pixelHeight;
+        CGFloat scale;
+        bool opaque;
+        std::function<void(const CGContextRef&)> prepare;
+    };
+    std::optional<Deferred> deferred;
 };
+
+// The context of the entry, made now if it was deferred (nullptr when it cannot be made).
+const CGContextRef& madeContext(Entry& entry) {
+    if (entry.deferred) {
+        auto deferred = std::move(*entry.deferred);
+        entry.deferred.reset();
+        entry.context =
+            CGContext::create(deferred.pixelWidth, deferred.pixelHeight, deferred.scale, deferred.opaque);
+        if (entry.context && deferred.prepare) deferred.prepare(entry.context);
+    }
+    return entry.context;
+}
 
 // Each thread draws into its own stack, as UIKit's image contexts are per thread.
 std::vector<Entry>& contextStack() {
@@ -24,18 +47,43 @@ std::atomic<double> defaultScale{1.0};
 
 } // namespace
 
-void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale) {
+namespace {
+
+// The pixel size of an image context, or nothing (logged) when it cannot have one.
+std::optional<std::pair<int, int>> imageContextPixels(CGSize size, CGFloat& scale) {
     if (!(scale > 0) || !std::isfinite(scale)) scale = UIGraphicsGetDefaultScale();
     const double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
     if (!(size.width > 0 && size.height > 0) || !std::isfinite(w) || !std::isfinite(h) || w > 1e6 ||
         h > 1e6) {
         TLOG_ERROR("UIGraphicsBeginImageContext() failed to allocate a bitmap context: size={}, scale={}",
                    NSStringFromCGSize(size), scale);
-        return;
+        return std::nullopt;
     }
-    auto context = CGContext::create(int(w), int(h), scale, opaque);
+    return std::pair{int(w), int(h)};
+}
+
+} // namespace
+
+void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale) {
+    const auto pixels = imageContextPixels(size, scale);
+    if (!pixels) return;
+    auto context = CGContext::create(pixels->first, pixels->second, scale, opaque);
     if (!context) return;
-    contextStack().push_back({context, true});
+    contextStack().push_back({context, true, std::nullopt});
+}
+
+bool UIGraphicsBeginDeferredImageContext(CGSize size, bool opaque, CGFloat scale,
+                                         std::function<void(const CGContextRef&)> prepare) {
+    const auto pixels = imageContextPixels(size, scale);
+    if (!pixels) return false;
+    contextStack().push_back(
+        {nullptr, true, Entry::Deferred{pixels->first, pixels->second, scale, opaque, std::move(prepare)}});
+    return true;
+}
+
+bool UIGraphicsCurrentImageContextIsMade() {
+    auto& stack = contextStack();
+    return !stack.empty() && stack.back().imageContext && !stack.back().deferred;
 }
 
 void UIGraphicsBeginImageContext(CGSize size) {
@@ -44,13 +92,14 @@ void UIGraphicsBeginImageContext(CGSize size) {
 
 CGContextRef UIGraphicsGetCurrentContext() {
     auto& stack = contextStack();
-    return stack.empty() ? nullptr : stack.back().context;
+    return stack.empty() ? nullptr : madeContext(stack.back());
 }
 
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
     auto& stack = contextStack();
     if (stack.empty() || !stack.back().imageContext) return nullptr;
-    const auto& c = stack.back().context;
+    const auto& c = madeContext(stack.back());
+    if (!c) return nullptr;
     return UIImage::imageWithPixels(c->pixelWidth(), c->pixelHeight(), c->copyPixels(), c->scale());
 }
 
@@ -64,7 +113,7 @@ void UIGraphicsEndImageContext() {
 }
 
 void UIGraphicsPushContext(const CGContextRef& c) {
-    if (c) contextStack().push_back({c, false});
+    if (c) contextStack().push_back({c, false, std::nullopt});
 }
 
 void UIGraphicsPopContext() {

@@ -1,6 +1,7 @@
 #pragma once
 // UIKit's image contexts: a per-thread stack of current drawing contexts.
 
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/CGContext.h"
@@ -13,6 +14,14 @@ class UIImage;
 // An empty size logs an error and pushes nothing.
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale);
 void UIGraphicsBeginImageContext(CGSize size); // not opaque, scale 1
+// Pushes an image context whose bitmap is made only when drawing code first asks for the current context
+// (or its image), and then handed to `prepare` (to place the drawing); most views of a screen draw nothing,
+// and the bitmap of a large one costs more than the rest of its rendering. False (logged, nothing pushed)
+// for a size that cannot have a bitmap.
+bool UIGraphicsBeginDeferredImageContext(CGSize size, bool opaque, CGFloat scale,
+                                         std::function<void(const CGContextRef&)> prepare);
+// Whether the current image context has its bitmap (always, unless it is deferred and nobody asked).
+bool UIGraphicsCurrentImageContextIsMade();
 // The top of this thread's stack, or nullptr.
 CGContextRef UIGraphicsGetCurrentContext();
 // The image of the current image context at its scale; nullptr when the current context is not one.

@@ -1,5 +1,7 @@
 #include "platform/host/ContentCache.h"
 
+#include <fmt/format.h>
+
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLTextureCache.h"
@@ -53,6 +55,9 @@ void ContentCache::prune() {
 void ContentCache::removeAll() {
     views_.clear();
     keyed_.clear();
+    shared_.clear();
+    sharedUse_.clear();
+    sharedBytes_ = 0;
     textures_->removeAll();
 }
 
@@ -113,6 +118,43 @@ ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
         return {};
     }
     entry.contentId = content.contentId;
+    return content;
+}
+
+ContentTexture ContentCache::sharedViewContent(UIView& view, const std::string& viewSignature,
+                                               CGFloat scale) {
+    const std::string signature = fmt::format("{}@{}", viewSignature, scale);
+    auto found = shared_.find(signature);
+    if (found != shared_.end()) {
+        SharedEntry& entry = found->second;
+        sharedUse_.splice(sharedUse_.begin(), sharedUse_, entry.use);
+        if (entry.empty) return {};
+        // The texture cache may have evicted it meanwhile: then it is drawn again below.
+        if (auto texture = textures_->find(entry.key, 1)) return {texture, entry.contentId};
+        sharedBytes_ -= entry.bytes;
+        sharedUse_.erase(entry.use);
+        shared_.erase(found);
+    }
+    ++rasterisations_;
+    auto image = view.renderContent(scale);
+    SharedEntry entry;
+    entry.key = GLTextureCache::makeKey();
+    ContentTexture content = image ? upload(entry.key, 1, image) : ContentTexture{};
+    entry.empty = !content;
+    entry.contentId = content ? content.contentId : nextContentId();
+    entry.bytes = content ? std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4 : 0;
+    sharedUse_.push_front(signature);
+    entry.use = sharedUse_.begin();
+    shared_.emplace(signature, entry);
+    sharedBytes_ += entry.bytes;
+    // The least recently used go; the one just drawn stays whatever its size.
+    while (sharedBytes_ > sharedContentBudget && sharedUse_.size() > 1) {
+        auto oldest = shared_.find(sharedUse_.back());
+        sharedBytes_ -= oldest->second.bytes;
+        textures_->remove(oldest->second.key);
+        shared_.erase(oldest);
+        sharedUse_.pop_back();
+    }
     return content;
 }
 

@@ -4,8 +4,10 @@
 // shapes, rounded corners) by a signature text that names everything the picture depends on. Content no
 // longer drawn is dropped after a while; the texture cache's byte budget bounds the rest.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,9 +38,19 @@ public:
     ContentTexture image(const std::shared_ptr<UIImage>& image);
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);
+    // The drawing of a view that names it by a signature (UIView::sharedContentSignature): views drawing
+    // the same picture (labels of the same text, font and size) share one texture, so that a label shown
+    // again by a new view is neither drawn nor uploaded again. The most recently used are kept, up to
+    // sharedContentBudget bytes of pixels.
+    ContentTexture sharedViewContent(UIView& view, const std::string& signature, CGFloat scale);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
     ContentTexture keyed(const std::string& signature,
                          const std::function<std::shared_ptr<UIImage>()>& rasterise);
+
+    // Enough for the emoji of every keyboard category's first pages at 3x (about 45 kB each), and for the
+    // titles of a few screens.
+    static constexpr std::size_t sharedContentBudget = std::size_t(24) << 20;
+    std::size_t sharedContentBytes() const { return sharedBytes_; }
 
     GLTextureCache& textures() { return *textures_; }
     // Pictures drawn with Cairo so far (views, labels, shapes...), for statistics and tests.
@@ -62,12 +74,23 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
+    struct SharedEntry {
+        std::uint64_t key = 0;
+        bool empty = false;
+        std::uint64_t contentId = 0;
+        std::size_t bytes = 0;
+        std::list<std::string>::iterator use; // in sharedUse_
+    };
+
     ContentTexture upload(std::uint64_t key, std::uint64_t version, const std::shared_ptr<UIImage>& image);
     void prune();
 
     std::unique_ptr<GLTextureCache> textures_;
     std::unordered_map<const UIView*, ViewEntry> views_;
     std::unordered_map<std::string, KeyedEntry> keyed_;
+    std::unordered_map<std::string, SharedEntry> shared_;
+    std::list<std::string> sharedUse_; // the signatures of shared_, most recently used first
+    std::size_t sharedBytes_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t rasterisations_ = 0;
 };

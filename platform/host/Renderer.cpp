@@ -36,7 +36,8 @@ const CGRect kUnit = CGRectMake(0, 0, 1, 1);
 
 // Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
 // A standalone layer's picture over `area` (its drawn bounds, in its superlayer's points).
-std::shared_ptr<UIImage> rasteriseStandaloneLayer(const CAStandaloneLayer& shape, CGRect area, CGFloat scale) {
+std::shared_ptr<UIImage> rasteriseStandaloneLayer(const CAStandaloneLayer& shape, CGRect area,
+                                                  CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(area.size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
@@ -347,7 +348,9 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
                 }
             }
         } else if (!drawsNothing(view)) {
-            if (ContentTexture content = cache_->viewContent(view, scale_)) {
+            const std::string shared = view.sharedContentSignature();
+            if (ContentTexture content = shared.empty() ? cache_->viewContent(view, scale_)
+                                                        : cache_->sharedViewContent(view, shared, scale_)) {
                 list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
                                kUnit);
             }

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // A transform as translation, rotation, scale and shear, so that tweens turn rather than shrink.
 CALayer::PropertyValue decompose(const CGAffineTransform& t) {
     const double sx = std::hypot(t.a, t.b);
@@ -170,9 +169,6 @@ CALayer::CALayer(UIView& view) : view_(view) {}
 CALayer::~CALayer() {
     for (auto& sublayer : sublayers_)
         sublayer->superlayer_ = nullptr;
-    for (auto& running : explicit_) {
-        if (running.endTimer) RunLoop::main().cancel(running.endTimer);
-    }
 }
 
 CGPoint CALayer::position() const {
@@ -239,47 +235,20 @@ void CALayer::addAnimation(std::shared_ptr<CAAnimation> animation, const std::st
         TLOG_ERROR("addAnimation: no animation for key {}", key);
         return;
     }
-    removeAnimationForKey(key);
-    Running running;
-    running.key = key;
-    running.animation = animation;
-    running.start = RunLoop::main().now() + animation->beginTime();
-    running.fromState = presentationLayer();
-    const double active = animation->activeDuration();
-    auto weakView = view_.weak_from_this();
-    if (std::isfinite(active) && !weakView.expired()) {
-        const CAAnimation* raw = animation.get();
-        running.endTimer = RunLoop::main().after(animation->beginTime() + active, [weakView, key, raw] {
-            if (auto view = weakView.lock()) view->layer().endExplicit(key, raw);
-        });
-    }
-    explicit_.push_back(std::move(running));
-    RunLoop::main().post([animation] { animation->notifyDidStart(); });
+    explicit_.remove(key); // first, so that the state it starts from is not the replaced animation's
+    explicit_.add(animation, key, presentationLayer(), view_.weak_from_this());
 }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
-    for (const auto& running : explicit_) {
-        if (running.key == key) return running.animation;
-    }
-    return nullptr;
+    return explicit_.find(key);
 }
 
 std::vector<std::string> CALayer::animationKeys() const {
-    std::vector<std::string> keys;
-    for (const auto& running : explicit_)
-        keys.push_back(running.key);
-    return keys;
+    return explicit_.keys();
 }
 
 void CALayer::removeAnimationForKey(const std::string& key) {
-    auto it =
-        std::find_if(explicit_.begin(), explicit_.end(), [&](const Running& r) { return r.key == key; });
-    if (it == explicit_.end()) return;
-    auto animation = it->animation;
-    const bool running = it->endTimer != 0 || std::isinf(animation->activeDuration());
-    if (it->endTimer) RunLoop::main().cancel(it->endTimer);
-    explicit_.erase(it);
-    if (running) animation->notifyDidStop(false);
+    explicit_.remove(key);
 }
 
 void CALayer::removeAllAnimations() {
@@ -287,18 +256,7 @@ void CALayer::removeAllAnimations() {
     tweens_.clear();
     for (auto& tween : tweens)
         tween.group->tweenInterrupted();
-    while (!explicit_.empty())
-        removeAnimationForKey(explicit_.front().key);
-}
-
-void CALayer::endExplicit(const std::string& key, const CAAnimation* animation) {
-    auto it = std::find_if(explicit_.begin(), explicit_.end(),
-                           [&](const Running& r) { return r.key == key && r.animation.get() == animation; });
-    if (it == explicit_.end()) return;
-    auto keep = it->animation;
-    it->endTimer = 0;
-    if (keep->isRemovedOnCompletion()) explicit_.erase(it);
-    keep->notifyDidStop(true);
+    explicit_.removeAll();
 }
 
 void CALayer::applyExplicit(const Running& running, CALayerPresentation& p, double now) const {
@@ -333,7 +291,7 @@ CALayerPresentation CALayer::presentationLayer() const {
             v[i] = lerp(tween.from[i], tween.to[i], t);
         apply(tween.property, v, p);
     }
-    for (const auto& running : explicit_)
+    for (const auto& running : explicit_.running())
         applyExplicit(running, p, now);
     return p;
 }

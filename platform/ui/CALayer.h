@@ -13,6 +13,7 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
+#include "platform/ui/CAAnimationList.h"
 
 class UIView;
 class UIImage;
@@ -121,16 +122,9 @@ private:
         PropertyValue to;
         std::shared_ptr<UIViewAnimationGroup> group;
     };
-    struct Running {
-        std::string key;
-        std::shared_ptr<CAAnimation> animation;
-        double start = 0;
-        CALayerPresentation fromState; // the presentation when added, for animations without a from value
-        TimerId endTimer = 0;
-    };
+    using Running = CAAnimationList<CALayerPresentation>::Running;
 
     void applyExplicit(const Running& running, CALayerPresentation& p, double now) const;
-    void endExplicit(const std::string& key, const CAAnimation* animation);
 
     UIView& view_;
     CGPoint anchorPoint_{0.5, 0.5};
@@ -147,5 +141,5 @@ private:
 
     std::vector<std::shared_ptr<CAStandaloneLayer>> sublayers_;
     std::vector<Tween> tweens_;
-    std::vector<Running> explicit_;
+    CAAnimationList<CALayerPresentation> explicit_; // from state: the presentation when added
 };

@@ -42,9 +42,8 @@ CAAnimationValue CAAnimationInterpolate(const CAAnimationValue& from, const CAAn
         const auto& ea = a->elements();
         const auto& eb = b.elements();
         const bool same = ea.size() == eb.size() &&
-                          std::equal(ea.begin(), ea.end(), eb.begin(), [](const auto& x, const auto& y) {
-                              return x.type == y.type;
-                          });
+                          std::equal(ea.begin(), ea.end(), eb.begin(),
+                                     [](const auto& x, const auto& y) { return x.type == y.type; });
         if (!same) return t < 1 ? from : to;
         CGPath blended;
         for (std::size_t i = 0; i < ea.size(); ++i) {
@@ -60,11 +59,7 @@ CAAnimationValue CAAnimationInterpolate(const CAAnimationValue& from, const CAAn
 
 CAStandaloneLayer::CAStandaloneLayer() : identity_(nextStandaloneLayerIdentity++) {}
 
-CAStandaloneLayer::~CAStandaloneLayer() {
-    for (auto& running : running_) {
-        if (running.endTimer) RunLoop::main().cancel(running.endTimer);
-    }
-}
+CAStandaloneLayer::~CAStandaloneLayer() = default;
 
 CGRect CAStandaloneLayer::frame() const {
     return CGRectMake(position_.x - bounds_.size.width / 2, position_.y - bounds_.size.height / 2,
@@ -106,65 +101,24 @@ void CAStandaloneLayer::addAnimation(std::shared_ptr<CAAnimation> animation, con
         TLOG_ERROR("CAStandaloneLayer: no animation of a property this layer has, for key {}", key);
         return;
     }
-    removeAnimationForKey(key);
-    Running running;
-    running.key = key;
-    running.animation = animation;
-    running.start = RunLoop::main().now() + animation->beginTime();
-    running.fromState = presentationValue(basic->keyPath());
-    const double active = animation->activeDuration();
-    if (std::isfinite(active)) {
-        std::weak_ptr<CAStandaloneLayer> weakLayer = weak_from_this();
-        const CAAnimation* raw = animation.get();
-        running.endTimer = RunLoop::main().after(animation->beginTime() + active, [weakLayer, key, raw] {
-            if (auto layer = weakLayer.lock()) layer->endAnimation(key, raw);
-        });
-    }
-    running_.push_back(std::move(running));
-    changed();
-    RunLoop::main().post([animation] { animation->notifyDidStart(); });
+    animations_.remove(key); // first, so that the value it starts from is not the replaced animation's
+    animations_.add(animation, key, presentationValue(basic->keyPath()), weak_from_this());
 }
 
 std::shared_ptr<CAAnimation> CAStandaloneLayer::animationForKey(const std::string& key) const {
-    for (const auto& running : running_) {
-        if (running.key == key) return running.animation;
-    }
-    return nullptr;
+    return animations_.find(key);
 }
 
 std::vector<std::string> CAStandaloneLayer::animationKeys() const {
-    std::vector<std::string> keys;
-    for (const auto& running : running_)
-        keys.push_back(running.key);
-    return keys;
+    return animations_.keys();
 }
 
 void CAStandaloneLayer::removeAnimationForKey(const std::string& key) {
-    auto it =
-        std::find_if(running_.begin(), running_.end(), [&](const Running& r) { return r.key == key; });
-    if (it == running_.end()) return;
-    auto animation = it->animation;
-    const bool stillRunning = it->endTimer != 0 || std::isinf(animation->activeDuration());
-    if (it->endTimer) RunLoop::main().cancel(it->endTimer);
-    running_.erase(it);
-    changed();
-    if (stillRunning) animation->notifyDidStop(false);
+    animations_.remove(key);
 }
 
 void CAStandaloneLayer::removeAllAnimations() {
-    while (!running_.empty())
-        removeAnimationForKey(running_.front().key);
-}
-
-void CAStandaloneLayer::endAnimation(const std::string& key, const CAAnimation* animation) {
-    auto it = std::find_if(running_.begin(), running_.end(),
-                           [&](const Running& r) { return r.key == key && r.animation.get() == animation; });
-    if (it == running_.end()) return;
-    auto keep = it->animation;
-    it->endTimer = 0;
-    if (keep->isRemovedOnCompletion()) running_.erase(it);
-    changed();
-    keep->notifyDidStop(true);
+    animations_.removeAll();
 }
 
 CAAnimationValue CAStandaloneLayer::modelValue(const std::string& keyPath) const {
@@ -174,9 +128,9 @@ CAAnimationValue CAStandaloneLayer::modelValue(const std::string& keyPath) const
 
 CAAnimationValue CAStandaloneLayer::presentationValue(const std::string& keyPath) const {
     CAAnimationValue value = modelValue(keyPath);
-    if (running_.empty()) return value;
+    if (animations_.empty()) return value;
     const double now = RunLoop::main().now();
-    for (const auto& running : running_) {
+    for (const auto& running : animations_.running()) {
         auto* basic = static_cast<const CABasicAnimation*>(running.animation.get());
         if (basic->keyPath() != keyPath || now < running.start) continue;
         CAAnimationValue from = basic->fromValue();
@@ -201,7 +155,7 @@ CGRect CAStandaloneLayer::presentationFrame() const {
 }
 
 std::string CAStandaloneLayer::presentationSignature() const {
-    if (running_.empty()) return fmt::format("{}", contentVersion_);
+    if (animations_.empty()) return fmt::format("{}", contentVersion_);
     return fmt::format("{}@{:.4f}", contentVersion_, RunLoop::main().now());
 }
 

@@ -21,6 +21,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/CAAnimationList.h"
 #include "platform/ui/CABasicAnimation.h"
 
 class CALayer;
@@ -57,7 +58,7 @@ public:
     std::vector<std::string> animationKeys() const;
     void removeAnimationForKey(const std::string& key);
     void removeAllAnimations();
-    bool hasAnimations() const { return !running_.empty(); }
+    bool hasAnimations() const { return !animations_.empty(); }
 
     // The bounds and frame shown now, with the running animations applied.
     CGRect presentationBounds() const;
@@ -89,14 +90,6 @@ protected:
 
 private:
     friend class CALayer;
-    struct Running {
-        std::string key;
-        std::shared_ptr<CAAnimation> animation;
-        double start = 0;
-        CAAnimationValue fromState; // the value shown when added, for animations without a from value
-        TimerId endTimer = 0;
-    };
-    void endAnimation(const std::string& key, const CAAnimation* animation);
 
     CGPoint position_{0, 0};
     CGRect bounds_{{0, 0}, {0, 0}};
@@ -105,7 +98,7 @@ private:
     CALayer* superlayer_ = nullptr;
     std::uint64_t identity_;
     std::uint64_t contentVersion_ = 1;
-    std::vector<Running> running_;
+    CAAnimationList<CAAnimationValue> animations_{[this] { changed(); }};
 };
 
 // The value between `from` and `to` at progress t (0...1): rectangles, sizes, points and numbers blend;

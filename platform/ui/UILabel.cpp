@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeinfo>
+
+#include <fmt/format.h>
 
 #include "platform/graphics/UIGraphics.h"
 
@@ -167,4 +171,24 @@ void UILabel::drawTextInRect(CGRect rect) {
 void UILabel::drawRect(CGRect rect) {
     if (text_.empty()) return UIView::drawRect(rect);
     drawTextInRect(rect);
+}
+
+std::string UILabel::contentSignature() const {
+    // Subclasses may draw their text otherwise; attributed text keeps its own picture.
+    if (typeid(*this) != typeid(UILabel) || attributes_ || text_.empty()) return {};
+    auto color = [](const UIColor& c) {
+        return fmt::format("{:.4f},{:.4f},{:.4f},{:.4f}", c.red(), c.green(), c.blue(), c.alpha());
+    };
+    const CGRect b = bounds();
+    std::string signature =
+        fmt::format("label|{}|{}|{}|{}|{:.4f}|{}|{}|", text_.size(), text_, font_.fontName(),
+                    font_.faceDescription(), font_.pointSize(), font_.isBold(), font_.isItalic());
+    fmt::format_to(std::back_inserter(signature), "{}|{}|{}|{}|{}|{}|{}|{}|{}|{:.4f}|{}|{:.3f},{:.3f}|",
+                   color(textColor_), highlightedTextColor_ ? color(*highlightedTextColor_) : "-",
+                   highlighted_, int(alignment_), numberOfLines_, int(lineBreakMode_), enabled_,
+                   adjustsFontSizeToFitWidth_, int(baselineAdjustment_), minimumScaleFactor_,
+                   shadowColor_ ? color(*shadowColor_) : "-", shadowOffset_.width, shadowOffset_.height);
+    fmt::format_to(std::back_inserter(signature), "{:.3f},{:.3f},{:.3f},{:.3f}", b.origin.x, b.origin.y,
+                   b.size.width, b.size.height);
+    return signature;
 }

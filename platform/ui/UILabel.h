@@ -57,6 +57,9 @@ public:
     virtual void drawTextInRect(CGRect rect);
     void drawRect(CGRect rect) override;
 
+protected:
+    std::string contentSignature() const override;
+
 private:
     NSTextAttributes drawingAttributes(const UIFont& font) const;
     NSTextAttributes measuringAttributes(const UIFont& font, int lines) const;

@@ -752,17 +752,29 @@ std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     if (keepsRaster_ && redrawKeptRaster(scale))
         return UIImage::imageWithImage(CGBitmapContextCreateImage(keptRaster_), scale,
                                        UIImageOrientation::Up);
-    UIGraphicsBeginImageContextWithOptions(bounds_.size, false, scale);
-    CGContextRef context = UIGraphicsGetCurrentContext();
-    if (!context) return nullptr;
-    CGContextSaveGState(context);
-    CGContextTranslateCTM(context, -bounds_.origin.x, -bounds_.origin.y);
+    // The bitmap is made only when the drawing asks for it: most views of a screen are containers that
+    // draw nothing, and clearing a large bitmap for them would cost more than all the rest.
     const auto& contents = layer_ ? layer_->contents() : nullptr;
-    if (contents) CGContextDrawImage(context, bounds_, contents);
+    const CGRect bounds = bounds_;
+    const bool begun =
+        UIGraphicsBeginDeferredImageContext(bounds.size, false, scale, [&](const CGContextRef& made) {
+            CGContextSaveGState(made);
+            CGContextTranslateCTM(made, -bounds.origin.x, -bounds.origin.y);
+            if (contents) CGContextDrawImage(made, bounds, contents);
+        });
+    if (!begun) return nullptr;
+    if (contents || keepsRaster_) {
+        if (!UIGraphicsGetCurrentContext()) {
+            UIGraphicsEndImageContext();
+            return nullptr;
+        }
+    }
     drawRect(bounds_);
-    CGContextRestoreGState(context);
+    const bool made = UIGraphicsCurrentImageContextIsMade();
+    CGContextRef context = made ? UIGraphicsGetCurrentContext() : nullptr;
+    if (context) CGContextRestoreGState(context);
     // A view that drew nothing has no picture to copy out: most views of a screen are such containers.
-    const bool blank = drawsNothing_ && !contents;
+    const bool blank = !context || (drawsNothing_ && !contents);
     auto image = blank ? nullptr : UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     needsWholeRedraw_ = false;
@@ -770,6 +782,13 @@ std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     keptRaster_ = keepsRaster_ ? context : nullptr;
     keptRasterBounds_ = bounds_;
     return image;
+}
+
+std::string UIView::sharedContentSignature() const {
+    // Layer contents and kept rasters are the view's own; so is a picture of no size.
+    if (keepsRaster_ || bounds_.size.width <= 0 || bounds_.size.height <= 0) return {};
+    if (layer_ && layer_->contents()) return {};
+    return contentSignature();
 }
 
 std::shared_ptr<UIImage> UIView::renderToImage(CGFloat scale) {

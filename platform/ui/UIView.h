@@ -228,6 +228,9 @@ public:
     // The view's own content (drawRect and layer contents, without background and subviews) at
     // `scale` (0 = the screen's); nullptr when the view draws nothing of its own.
     std::shared_ptr<UIImage> renderContent(CGFloat scale = 0);
+    // A text naming everything the view's own drawing depends on, so that views drawing the same picture
+    // (labels with the same text, font and size) share one; empty when the picture is the view's own.
+    std::string sharedContentSignature() const;
     // The view and its subviews as shown now, composited with Cairo into an image of the bounds size.
     std::shared_ptr<UIImage> renderToImage(CGFloat scale = 0);
     void drawHierarchy(const CGContextRef& context);
@@ -281,6 +284,9 @@ protected:
     // Bumps the content version and asks for a whole redraw; drawing subclasses call it when what they show
     // changes.
     void contentChanged();
+    // What the view's drawRect depends on, for sharedContentSignature; empty (the default) when the
+    // drawing is the view's own. A class answers only for itself, not for subclasses that draw otherwise.
+    virtual std::string contentSignature() const { return {}; }
 
 private:
     friend class UIViewController;

@@ -67,4 +67,47 @@ TEST(UIGraphicsTest, PushedContextsAndMisuse) {
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
 }
 
+// A deferred context makes its bitmap only when asked for, once, placed by its prepare step; unasked, it
+// pops without one; a size that cannot have a bitmap pushes nothing.
+TEST(UIGraphicsTest, DeferredContextsAreMadeWhenAskedFor) {
+    int prepared = 0;
+    auto prepare = [&prepared](const CGContextRef& c) {
+        ++prepared;
+        CGContextTranslateCTM(c, 1, 0);
+    };
+    ASSERT_TRUE(UIGraphicsBeginDeferredImageContext(CGSizeMake(4, 2), false, 2, prepare));
+    EXPECT_FALSE(UIGraphicsCurrentImageContextIsMade());
+    EXPECT_EQ(prepared, 0);
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_EQ(prepared, 0);
+
+    ASSERT_TRUE(UIGraphicsBeginDeferredImageContext(CGSizeMake(4, 2), false, 2, prepare));
+    auto c = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(UIGraphicsCurrentImageContextIsMade());
+    EXPECT_EQ(c->pixelWidth(), 8);
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), c);
+    EXPECT_EQ(prepared, 1);
+    CGContextSetFillColorWithColor(c, UIColor::redColor());
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 2)); // lands on x 1...2 through the prepared translation
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels()[3], 0);
+    EXPECT_EQ(image->pixels()[2 * 4 + 3], 255);
+
+    // Its image alone makes it too: a blank picture of the size.
+    ASSERT_TRUE(UIGraphicsBeginDeferredImageContext(CGSizeMake(3, 3), false, 1, {}));
+    image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), CGSizeMake(3, 3));
+
+    LogCapture log(true);
+    EXPECT_FALSE(UIGraphicsBeginDeferredImageContext(CGSizeMake(0, 3), false, 1, prepare));
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_TRUE(log.contains("UIGraphicsBeginImageContext", LogFlagError));
+}
+
 } // namespace

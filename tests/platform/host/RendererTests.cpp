@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
@@ -93,6 +95,73 @@ TEST_F(RendererTest, ContentIsRasterisedOnlyWhenItChanges) {
     label->setText("Two");
     driver->screenshot();
     EXPECT_EQ(driver->renderer().stats().rasterisations, first.rasterisations + 1);
+}
+
+// Labels drawing the same picture share one texture: a label made again (a keyboard page filled anew) is
+// neither drawn nor uploaded again, and what differs is drawn apart.
+TEST_F(RendererTest, LabelsDrawingTheSamePictureShareOne) {
+    std::shared_ptr<UIView> page;
+    auto fill = [&page](UIColor color) {
+        for (const auto& view : std::vector(page->subviews()))
+            view->removeFromSuperview();
+        for (int i = 0; i < 4; ++i) {
+            auto label = UILabel::create({{10, 10 + 40.0 * i}, {60, 30}});
+            label->setText(i % 2 ? "Even" : "Odd");
+            label->setTextColor(color);
+            page->addSubview(label);
+        }
+    };
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        page = UIView::create({{0, 0}, {200, 200}});
+        window.addSubview(page);
+        fill(UIColor::blackColor());
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->screenshot();
+    const auto before = driver->renderer().stats();
+    fill(UIColor::blueColor());
+    const auto first = driver->screenshot();
+    const auto drawn = driver->renderer().stats();
+    EXPECT_EQ(drawn.rasterisations - before.rasterisations, 2u) << "one picture per text";
+
+    fill(UIColor::blueColor());
+    const auto again = driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, drawn.rasterisations);
+    EXPECT_EQ(driver->renderer().stats().uploads, drawn.uploads);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->pixels(), again->pixels());
+
+    fill(UIColor::redColor());
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, drawn.rasterisations + 2);
+}
+
+// The shared pictures are bounded: the least recently used go first, and come back drawn again.
+TEST_F(RendererTest, SharedPicturesKeepToTheirBudget) {
+    LAUNCH_OR_SKIP(std::make_shared<BlockAppDelegate>());
+    ASSERT_TRUE(driver->renderer().makeContextCurrent());
+    ContentCache& cache = driver->renderer().contentCache();
+    // Five pictures of 5.76 MB: four fit in the budget of 24 MB.
+    std::vector<std::shared_ptr<UILabel>> labels;
+    for (int i = 0; i < 5; ++i) {
+        auto label = UILabel::create({{0, 0}, {1200, 1200}});
+        label->setText(fmt::format("Label {}", i));
+        labels.push_back(label);
+    }
+    auto show = [&](int i) {
+        return cache.sharedViewContent(*labels[i], labels[i]->sharedContentSignature(), 1);
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(show(i)) << i;
+    EXPECT_LE(cache.sharedContentBytes(), ContentCache::sharedContentBudget);
+    const auto drawn = cache.rasterisations();
+    show(4);
+    show(1);
+    EXPECT_EQ(cache.rasterisations(), drawn) << "kept";
+    show(0);
+    EXPECT_EQ(cache.rasterisations(), drawn + 1) << "the oldest went";
+    EXPECT_LE(cache.sharedContentBytes(), ContentCache::sharedContentBudget);
 }
 
 TEST_F(RendererTest, TheSignatureChangesWithThePictureOnly) {

@@ -1,4 +1,7 @@
 #include "UITestSupport.h"
+
+#include <functional>
+
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
@@ -247,6 +250,70 @@ TEST_F(ControlTest, LabelSizesAndDrawsItsText) {
     label->setMinimumScaleFactor(0.2);
     EXPECT_LT(label->fittedFont().pointSize(), label->font().pointSize());
     EXPECT_GE(label->fittedFont().pointSize(), 17 * 0.2);
+}
+
+// Labels that would draw the same picture name it alike, so the renderer draws it once for all of them;
+// whatever changes the picture changes the name.
+TEST_F(ControlTest, ALabelsSharedSignatureNamesEverythingItsPictureShows) {
+    auto make = [] {
+        auto label = UILabel::create({{0, 0}, {40, 30}});
+        label->setText("A");
+        return label;
+    };
+    const std::string plain = make()->sharedContentSignature();
+    ASSERT_FALSE(plain.empty());
+    auto moved = make();
+    moved->setCenter({300, 300}); // where it is shown is not its picture
+    EXPECT_EQ(moved->sharedContentSignature(), plain);
+
+    const std::vector<std::pair<const char*, std::function<void(UILabel&)>>> changes = {
+        {"text", [](UILabel& l) { l.setText("B"); }},
+        {"font", [](UILabel& l) { l.setFont(UIFont::boldSystemFontOfSize(17)); }},
+        {"font size", [](UILabel& l) { l.setFont(l.font().fontWithSize(18)); }},
+        {"colour", [](UILabel& l) { l.setTextColor(UIColor::redColor()); }},
+        {"highlight",
+         [](UILabel& l) {
+             l.setHighlightedTextColor(UIColor::blueColor());
+             l.setHighlighted(true);
+         }},
+        {"alignment", [](UILabel& l) { l.setTextAlignment(NSTextAlignment::Right); }},
+        {"lines", [](UILabel& l) { l.setNumberOfLines(2); }},
+        {"break mode", [](UILabel& l) { l.setLineBreakMode(NSLineBreakMode::WordWrap); }},
+        {"shrinking", [](UILabel& l) { l.setAdjustsFontSizeToFitWidth(true); }},
+        {"shadow", [](UILabel& l) { l.setShadowColor(UIColor::grayColor()); }},
+        {"shadow offset",
+         [](UILabel& l) {
+             l.setShadowOffset({2, 2});
+         }},
+        {"disabled", [](UILabel& l) { l.setEnabled(false); }},
+        {"size",
+         [](UILabel& l) {
+             l.setBounds({{0, 0}, {41, 30}});
+         }},
+        {"bounds origin",
+         [](UILabel& l) {
+             l.setBounds({{2, 0}, {40, 30}});
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        auto label = make();
+        change(*label);
+        EXPECT_NE(label->sharedContentSignature(), plain) << name;
+    }
+
+    // Pictures that are the label's own are not shared.
+    class OutlinedLabel : public UILabel {};
+    auto subclass = std::make_shared<OutlinedLabel>();
+    subclass->initWithFrame({{0, 0}, {40, 30}});
+    subclass->setText("A");
+    auto attributed = make();
+    attributed->setAttributedText("A", {});
+    auto withContents = make();
+    withContents->layer().setContents(UIImage::imageWithPixels(1, 1, {255, 0, 0, 255}, 1));
+    auto empty = make();
+    empty->setText("");
+    for (const auto& label : {std::shared_ptr<UILabel>(subclass), attributed, withContents, empty})
+        EXPECT_EQ(label->sharedContentSignature(), "");
 }
 
 TEST_F(ControlTest, ALabelOfSeveralLinesWrapsAndTruncatesOnlyItsLastLine) {
