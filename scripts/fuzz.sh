@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-600}
 
 cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
     -DTAVIK_BENCH=OFF >/dev/null
 if [ $# -eq 0 ]; then
     set -- $(cd fuzz && ls *.cpp | sed 's/\.cpp$//')

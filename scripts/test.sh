@@ -68,10 +68,12 @@ run_tests() {
     (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
-# Line tables are all the sanitizers' reports need, and much quicker to build than full debug information.
+# Line tables are all the sanitizers' reports need, and much quicker to build than full debug information. The
+# libraries are optimised a little: the sanitized tests then take about half the processor time, for a third
+# more to compile them (the test sources stay unoptimised, see tests/CMakeLists.txt).
 begin "sanitizer build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
     -DTAVIK_BENCH=OFF -DTAVIK_TEST_BATCHES=ON >/dev/null
 cmake --build build-ci -j "$jobs"
 end
