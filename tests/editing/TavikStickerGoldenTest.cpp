@@ -12,37 +12,12 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/GoldenImage.h"
+#include "StickerOnCardTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {
 
-class TavikStickerGoldenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        UIApplication::sharedApplication().resetForTesting();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        window = UIWindow::create(CGRectMake(0, 0, 320, 480));
-        window->makeKeyAndVisible();
-        card = UIView::create(CGRectMake(0, 0, 240, 180));
-        card->setBackgroundColor(UIColor::colorWithWhite(0.6, 1));
-        window->addSubview(card);
-        sticker =
-            TavikStickerView::create(CGRectMake(40, 50, 160, 80), card, UIImage::imageNamed("sticker-heart"));
-        ASSERT_NE(sticker, nullptr);
-        window->layoutIfNeeded();
-    }
-    void TearDown() override {
-        Bundle::mainBundle().resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-    }
-
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIView> card;
-    std::shared_ptr<TavikStickerView> sticker;
-};
+class TavikStickerGoldenTest : public stickertest::StickerOnCardTest {};
 
 TEST_F(TavikStickerGoldenTest, ButtonsAndGrid) {
     sticker->showButton();

@@ -12,32 +12,16 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/GoldenImage.h"
+#include "StickerOnCardTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {
 
-class TavikStickerHintTest : public ::testing::Test {
+class TavikStickerHintTest : public stickertest::StickerOnCardTest {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        UIApplication::sharedApplication().resetForTesting();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-        window = UIWindow::create(CGRectMake(0, 0, 320, 480));
-        window->makeKeyAndVisible();
-        card = UIView::create(CGRectMake(0, 0, 240, 180));
-        card->setBackgroundColor(UIColor::colorWithWhite(0.6, 1));
-        window->addSubview(card);
-        sticker =
-            TavikStickerView::create(CGRectMake(40, 50, 160, 80), card, UIImage::imageNamed("sticker-heart"));
-        ASSERT_NE(sticker, nullptr);
-        window->layoutIfNeeded();
+        StickerOnCardTest::SetUp();
         timersBefore = RunLoop::main().scheduledTimerCount();
-    }
-    void TearDown() override {
-        Bundle::mainBundle().resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
     }
 
     bool anythingRunning() const {
@@ -48,9 +32,6 @@ protected:
         return !sticker->touchableTipView()->isHidden() || !sticker->tipLayer()->isHidden();
     }
 
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIView> card;
-    std::shared_ptr<TavikStickerView> sticker;
     std::size_t timersBefore = 0;
 };
 
