@@ -152,4 +152,17 @@ protected:
     std::string bundleDir;
 };
 
+// A game's delegate with the two ad unit ids it needs, whose first screen is a plain controller that screens
+// under test are pushed or presented on.
+class RootScreenAppDelegate : public TavikAppDelegate {
+public:
+    std::shared_ptr<TavikViewController> root = std::make_shared<TavikViewController>();
+    void preConfigure() override { ADConfigClient::setIsGame(true); }
+    void applicationDidFinishLaunchingPre() override {
+        setGoogleBannerID("ca-app-pub-1/banner");
+        setGoogleInterstitialID("ca-app-pub-1/interstitial");
+        setFirstAPPController(root);
+    }
+};
+
 } // namespace appshelltest

@@ -12,17 +12,7 @@
 namespace erasetest {
 
 using appshelltest::loop;
-
-class RootScreenAppDelegate : public TavikAppDelegate {
-public:
-    std::shared_ptr<TavikViewController> root = std::make_shared<TavikViewController>();
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setGoogleBannerID("ca-app-pub-1/banner");
-        setGoogleInterstitialID("ca-app-pub-1/interstitial");
-        setFirstAPPController(root);
-    }
-};
+using appshelltest::RootScreenAppDelegate;
 
 // An opaque picture of w x h pixels, red on the left half and blue on the right.
 inline std::shared_ptr<UIImage> twoColourPhoto(int w, int h) {

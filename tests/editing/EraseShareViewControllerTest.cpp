@@ -13,17 +13,6 @@ using namespace appshelltest;
 
 namespace {
 
-class RootScreenAppDelegate : public TavikAppDelegate {
-public:
-    std::shared_ptr<TavikViewController> root = std::make_shared<TavikViewController>();
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setGoogleBannerID("ca-app-pub-1/banner");
-        setGoogleInterstitialID("ca-app-pub-1/interstitial");
-        setFirstAPPController(root);
-    }
-};
-
 class FinishListener : public EraseShareViewControllerDelegate {
 public:
     int finishes = 0;

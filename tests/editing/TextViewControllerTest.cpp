@@ -31,17 +31,6 @@ using namespace appshelltest;
 
 namespace {
 
-class TextRootAppDelegate : public TavikAppDelegate {
-public:
-    std::shared_ptr<TavikViewController> root = std::make_shared<TavikViewController>();
-    void preConfigure() override { ADConfigClient::setIsGame(true); }
-    void applicationDidFinishLaunchingPre() override {
-        setGoogleBannerID("ca-app-pub-1/banner");
-        setGoogleInterstitialID("ca-app-pub-1/interstitial");
-        setFirstAPPController(root);
-    }
-};
-
 class TextResults : public TextViewControllerDelegate {
 public:
     std::vector<std::shared_ptr<TavikStickerView>> stickers;
@@ -68,7 +57,7 @@ protected:
         UIDeviceHardware::resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         UIFontTavik::registerAppFonts();
-        appDelegate = std::make_shared<TextRootAppDelegate>();
+        appDelegate = std::make_shared<RootScreenAppDelegate>();
         UIApplication::sharedApplication().setDelegate(appDelegate);
         UIApplication::sharedApplication().launchWithOptions();
         loop().runFor(1);
@@ -86,7 +75,7 @@ protected:
         loop().runFor(0.2);
     }
 
-    std::shared_ptr<TextRootAppDelegate> appDelegate;
+    std::shared_ptr<RootScreenAppDelegate> appDelegate;
     std::shared_ptr<TextViewController> screen;
     std::shared_ptr<TextResults> results;
 };
