@@ -14,15 +14,30 @@ fuzz_runs=${FUZZ_RUNS:-4000}
 stage_times=()
 stage_name=
 stage_start=0
+stage_cpu=(0 0)
 failed=()
+# Processor time, in clock ticks, of everything this script has run and waited for (user, then system): a
+# stage's share tells what it would take on fewer cores than this machine has.
+children_cpu() {
+    local stat fields
+    read -r stat </proc/$$/stat
+    read -ra fields <<<"${stat##*) }"
+    echo "${fields[13]} ${fields[14]}"
+}
+ticks=$(getconf CLK_TCK)
 begin() {
     stage_name=$1
     stage_start=$SECONDS
+    read -ra stage_cpu <<<"$(children_cpu)"
     echo "==== $stage_name"
 }
 end() {
-    local took=$((SECONDS - stage_start)) verdict=${1:-}
-    stage_times+=("$(printf '%-34s %3d:%02d %s' "$stage_name" $((took / 60)) $((took % 60)) "$verdict")")
+    local took=$((SECONDS - stage_start)) verdict=${1:-} cpu user system
+    read -ra cpu <<<"$(children_cpu)"
+    user=$(((cpu[0] - stage_cpu[0]) * 10 / ticks / 60))
+    system=$(((cpu[1] - stage_cpu[1]) * 10 / ticks / 60))
+    stage_times+=("$(printf '%-34s %3d:%02d   cpu %4d.%d + %3d.%d min %s' "$stage_name" $((took / 60)) \
+        $((took % 60)) $((user / 10)) $((user % 10)) $((system / 10)) $((system % 10)) "$verdict")")
     [ -z "$verdict" ] || failed+=("$stage_name")
     stage_name=
 }
@@ -32,7 +47,7 @@ check() {
 report() {
     local status=$?
     [ -z "$stage_name" ] || end FAILED
-    echo "==== Stage times ($jobs jobs)"
+    echo "==== Stage times ($jobs jobs; processor minutes, user + system)"
     printf '%s\n' "${stage_times[@]}"
     printf '%-34s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
     echo "processor time (user, system) of this script, then of all it ran:"
