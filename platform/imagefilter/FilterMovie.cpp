@@ -63,6 +63,7 @@ void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
 // One picture handed between the main thread and a worker.
 struct FilterMoviePicture {
     std::vector<std::uint8_t> rgba;
+    std::unique_ptr<MoviePicture> converted; // the encoder's, made from `rgba`
     int width = 0;
     int height = 0;
     double seconds = 0;     // its presentation time, as decoded
@@ -70,21 +71,21 @@ struct FilterMoviePicture {
 };
 
 // Pictures passed from one thread to another in order, at most a few waiting: the giving side waits for
-// room, the taking side for a picture. Buffers given back are filled again, so that no picture's memory is
+// room, the taking side for a picture. Pictures given back are filled again, so that no picture's memory is
 // made anew.
 class FilterMoviePictureQueue {
 public:
     explicit FilterMoviePictureQueue(std::size_t limit) : limit_(limit) {}
 
-    // An empty picture to fill, its buffer one given back if there is one, once fewer than the limit wait;
-    // nullopt once the queue is closed.
+    // A picture to fill (one given back, if there is one), once fewer than the limit wait; nullopt once the
+    // queue is closed.
     std::optional<FilterMoviePicture> room() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return closed_ || waiting_.size() < limit_; });
         if (closed_) return std::nullopt;
         FilterMoviePicture picture;
         if (!spare_.empty()) {
-            picture.rgba = std::move(spare_.back());
+            picture = std::move(spare_.back());
             spare_.pop_back();
         }
         return picture;
@@ -105,9 +106,9 @@ public:
         changed_.notify_all();
         return picture;
     }
-    void giveBack(std::vector<std::uint8_t> buffer) {
+    void giveBack(FilterMoviePicture picture) {
         std::lock_guard lock(mutex_);
-        if (spare_.size() <= limit_) spare_.push_back(std::move(buffer));
+        if (spare_.size() <= limit_) spare_.push_back(std::move(picture));
     }
     // No more pictures come; those waiting are still taken, or dropped with `dropWaiting`.
     void close(bool dropWaiting) {
@@ -122,7 +123,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<FilterMoviePicture> waiting_;
-    std::vector<std::vector<std::uint8_t>> spare_;
+    std::vector<FilterMoviePicture> spare_;
     bool closed_ = false;
 };
 
@@ -231,7 +232,7 @@ void FilterMovie::processNextFrame() {
         if (scope.ok())
             frame = FilterContext::shared().framebufferWithPixels(width, height, picture->rgba.data());
     }
-    decoded_->giveBack(std::move(picture->rgba));
+    decoded_->giveBack(std::move(*picture));
     if (!frame) {
         TLOG_ERROR("FilterMovie: a picture of {}x{} could not be uploaded", width, height);
         stopDecoding();
@@ -298,8 +299,12 @@ void FilterMovieWriter::fail(const std::string& why) {
 }
 
 void FilterMovieWriter::stopEncoding(bool dropWaiting) {
-    if (toEncode_) toEncode_->close(dropWaiting);
+    // The converter closes the encoder's queue when it has converted what it was given.
+    if (toConvert_) toConvert_->close(dropWaiting);
+    if (toEncode_ && dropWaiting) toEncode_->close(true);
+    if (converter_.joinable()) converter_.join();
     if (encoder_.joinable()) encoder_.join();
+    toConvert_.reset();
     toEncode_.reset();
 }
 
@@ -331,15 +336,33 @@ bool FilterMovieWriter::openFile() {
         return false;
     }
     sound_ = {};
-    // From here the movie is the encoder's worker's until stopEncoding; the first picture it cannot take
-    // stops it, and the main thread hears of it with the next frame or at the end.
+    // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
+    // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
+    // thread hears of it with the next frame or at the end.
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
     toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
+        while (auto picture = from->take()) {
+            auto converted = to->room();
+            if (!converted) break;
+            if (!converted->converted) converted->converted = std::make_unique<MoviePicture>();
+            // An odd side loses its last column or row here.
+            if (!encodingFailed_ &&
+                !converted->converted->convert(picture->rgba.data(), picture->width * 4,
+                                               filterMovieEncodedSide(picture->width),
+                                               filterMovieEncodedSide(picture->height), true))
+                encodingFailed_ = true;
+            converted->time = picture->time;
+            from->giveBack(std::move(*picture));
+            if (!encodingFailed_) to->give(std::move(*converted));
+        }
+        to->close(false);
+    });
     encoder_ = std::thread([this, queue = toEncode_.get(), movie = movie_.get()] {
         while (auto picture = queue->take()) {
-            if (!encodingFailed_ &&
-                !movie->addPicture(picture->rgba.data(), picture->width * 4, picture->time, true))
+            if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
                 encodingFailed_ = true;
-            queue->giveBack(std::move(picture->rgba));
+            queue->giveBack(std::move(*picture));
         }
     });
     return true;
@@ -358,7 +381,7 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         fail("a picture could not be encoded");
         return;
     }
-    auto picture = toEncode_->room();
+    auto picture = toConvert_->room();
     if (!picture) return;
     std::vector<std::uint8_t>& pixels = picture->rgba;
     {
@@ -386,8 +409,9 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         lastTime_ = time;
     }
     picture->width = width_;
+    picture->height = height_;
     picture->time = time;
-    toEncode_->give(std::move(*picture));
+    toConvert_->give(std::move(*picture));
     ++frames_;
 }
 

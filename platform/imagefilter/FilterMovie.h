@@ -149,8 +149,11 @@ private:
     std::int64_t lastTime_ = -1;
     std::size_t frames_ = 0;
     bool ended_ = false;
-    // The frames read back, waiting for the worker that encodes them into `movie_` while it runs.
+    // The frames read back, waiting for the worker that converts them into the encoder's format, and those
+    // converted, waiting for the worker that encodes them into `movie_`.
+    std::unique_ptr<FilterMoviePictureQueue> toConvert_;
     std::unique_ptr<FilterMoviePictureQueue> toEncode_;
+    std::thread converter_;
     std::thread encoder_;
     std::atomic<bool> encodingFailed_{false};
 };
