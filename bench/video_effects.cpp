@@ -124,10 +124,13 @@ void BM_Reverse_ffmpeg(benchmark::State& state) {
 }
 
 void BM_ToWav_VideoEditor(benchmark::State& state) {
+    // The source is made before the clock starts, as the other runs' are: made inside the loop, the
+    // tool's encoding of three minutes of AAC was counted in the first run.
+    const std::string& source = music();
     for (auto _ : state) {
         bool done = false;
         std::string url;
-        VideoEditor::convertAudioFileTypeToWavWithFile(music(), [&](const std::string& written) {
+        VideoEditor::convertAudioFileTypeToWavWithFile(source, [&](const std::string& written) {
             // The callback comes on the writer's thread: the main queue hears of it.
             DispatchQueue::main().async([&, written] {
                 url = written;

@@ -12,7 +12,10 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -32,7 +35,103 @@ double filterMovieWallSeconds() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
+// Pictures decoded ahead of the graph, and frames waiting for the encoder: enough to keep both workers busy
+// while the main thread filters, few enough that a long movie never piles up in memory.
+constexpr std::size_t kFilterMoviePicturesAhead = 3;
+
+// BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
+void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = image.baseAddressOfPlane(0) + std::size_t(y) * image.bytesPerRow();
+        std::uint8_t* to = rgba + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            // Whole words, red and blue swapped, so that the loop runs in vector code.
+            std::uint32_t word;
+            std::memcpy(&word, from + std::size_t(x) * 4, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                word = (word & 0x0000ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16 | 0xff000000u;
+            else
+                word = (word & 0x00ff0000u) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16 | 0xffu;
+            std::memcpy(to + std::size_t(x) * 4, &word, 4);
+        }
+    }
+}
+
 } // namespace
+
+// One picture handed between the main thread and a worker.
+struct FilterMoviePicture {
+    std::vector<std::uint8_t> rgba;
+    std::unique_ptr<MoviePicture> converted; // the encoder's, made from `rgba`
+    int width = 0;
+    int height = 0;
+    double seconds = 0;     // its presentation time, as decoded
+    std::int64_t time = -1; // its time in the written movie
+};
+
+// Pictures passed from one thread to another in order, at most a few waiting: the giving side waits for
+// room, the taking side for a picture. Pictures given back are filled again, so that no picture's memory is
+// made anew.
+class FilterMoviePictureQueue {
+public:
+    explicit FilterMoviePictureQueue(std::size_t limit) : limit_(limit) {}
+
+    // A picture to fill (one given back, if there is one), once fewer than the limit wait; nullopt once the
+    // queue is closed.
+    std::optional<FilterMoviePicture> room() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return closed_ || waiting_.size() < limit_; });
+        if (closed_) return std::nullopt;
+        FilterMoviePicture picture;
+        if (!spare_.empty()) {
+            picture = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        return picture;
+    }
+    void give(FilterMoviePicture picture) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        waiting_.push_back(std::move(picture));
+        changed_.notify_all();
+    }
+    // The next picture; nullopt once the queue is closed and what waited in it taken.
+    std::optional<FilterMoviePicture> take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        if (waiting_.empty()) return std::nullopt;
+        FilterMoviePicture picture = std::move(waiting_.front());
+        waiting_.pop_front();
+        changed_.notify_all();
+        return picture;
+    }
+    void giveBack(FilterMoviePicture picture) {
+        std::lock_guard lock(mutex_);
+        if (spare_.size() <= limit_) spare_.push_back(std::move(picture));
+    }
+    // No more pictures come; those waiting are still taken, or dropped with `dropWaiting`.
+    void close(bool dropWaiting) {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        if (dropWaiting) waiting_.clear();
+        changed_.notify_all();
+    }
+
+private:
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<FilterMoviePicture> waiting_;
+    std::vector<FilterMoviePicture> spare_;
+    bool closed_ = false;
+};
+
+FilterMovie::FilterMovie(std::shared_ptr<AVAsset> asset) : asset_(std::move(asset)) {}
+
+FilterMovie::~FilterMovie() {
+    stopDecoding();
+}
 
 std::shared_ptr<FilterMovie> FilterMovie::create(std::shared_ptr<AVAsset> asset) {
     if (!asset) {
@@ -76,6 +175,24 @@ void FilterMovie::startProcessing() {
         DispatchQueue::main().async([self] { self->endProcessing(); });
         return;
     }
+    // The pictures are decoded on a worker, a few ahead of the one being filtered; the output is read on that
+    // thread only, until stopDecoding.
+    decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    decoder_ = std::thread([queue = decoded_.get(), output = output_] {
+        while (auto picture = queue->room()) {
+            auto buffer = output->copyNextSampleBuffer();
+            const auto& image = buffer ? buffer->imageBuffer() : nullptr;
+            if (!image) break;
+            picture->width = image->width();
+            picture->height = image->height();
+            picture->seconds = CMTimeGetSeconds(buffer->presentationTimeStamp());
+            picture->rgba.resize(std::size_t(picture->width) * std::size_t(picture->height) * 4);
+            filterMovieBGRAToRGBA(*image, picture->rgba.data());
+            buffer.reset(); // its memory is the reader's again for the next picture
+            queue->give(std::move(*picture));
+        }
+        queue->close(false);
+    });
     // The file interleaves sound and pictures from the start: the writer takes all the sound first.
     if (sound) {
         std::vector<float> samples;
@@ -89,43 +206,36 @@ void FilterMovie::startProcessing() {
 
 void FilterMovie::cancelProcessing() {
     if (!processing_) return;
+    stopDecoding();
     if (reader_) reader_->cancelReading();
     endProcessing();
 }
 
+void FilterMovie::stopDecoding() {
+    if (decoded_) decoded_->close(true);
+    if (decoder_.joinable()) decoder_.join();
+    decoded_.reset();
+}
+
 void FilterMovie::processNextFrame() {
     if (!processing_) return;
-    auto buffer = output_ ? output_->copyNextSampleBuffer() : nullptr;
-    const auto& image = buffer ? buffer->imageBuffer() : nullptr;
-    if (!image) {
+    auto picture = decoded_ ? decoded_->take() : std::nullopt;
+    if (!picture) {
         endProcessing();
         return;
     }
-    const double seconds = CMTimeGetSeconds(buffer->presentationTimeStamp());
-    // BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
-    const int width = image->width(), height = image->height();
-    rgba_.resize(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from = image->baseAddressOfPlane(0) + std::size_t(y) * image->bytesPerRow();
-        std::uint8_t* to = rgba_.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x) {
-            // Whole words, red and blue swapped, so that the loop runs in vector code.
-            std::uint32_t word;
-            std::memcpy(&word, from + std::size_t(x) * 4, 4);
-            if constexpr (std::endian::native == std::endian::little)
-                word = (word & 0x0000ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16 | 0xff000000u;
-            else
-                word = (word & 0x00ff0000u) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16 | 0xffu;
-            std::memcpy(to + std::size_t(x) * 4, &word, 4);
-        }
-    }
+    const double seconds = picture->seconds;
+    const int width = picture->width, height = picture->height;
     FilterFramebufferPtr frame;
     {
         FilterContext::Scope scope;
-        if (scope.ok()) frame = FilterContext::shared().framebufferWithPixels(width, height, rgba_.data());
+        if (scope.ok())
+            frame = FilterContext::shared().framebufferWithPixels(width, height, picture->rgba.data());
     }
+    decoded_->giveBack(std::move(*picture));
     if (!frame) {
         TLOG_ERROR("FilterMovie: a picture of {}x{} could not be uploaded", width, height);
+        stopDecoding();
         if (reader_) reader_->cancelReading();
         endProcessing();
         return;
@@ -151,6 +261,7 @@ void FilterMovie::processNextFrame() {
 void FilterMovie::endProcessing() {
     if (!processing_) return;
     processing_ = false;
+    stopDecoding();
     if (reader_) reader_->cancelReading();
     reader_.reset();
     output_.reset();
@@ -176,12 +287,25 @@ std::shared_ptr<FilterMovieWriter> FilterMovieWriter::create(std::string path, i
 FilterMovieWriter::FilterMovieWriter(std::string path, int width, int height)
     : path_(std::move(path)), width_(width), height_(height) {}
 
-FilterMovieWriter::~FilterMovieWriter() = default;
+FilterMovieWriter::~FilterMovieWriter() {
+    stopEncoding(true);
+}
 
 void FilterMovieWriter::fail(const std::string& why) {
     TLOG_ERROR("FilterMovieWriter: \"{}\": {}", path_, why);
     status_ = FilterMovieWriterStatus::Failed;
+    stopEncoding(true);
     movie_.reset(); // the temporary goes with it
+}
+
+void FilterMovieWriter::stopEncoding(bool dropWaiting) {
+    // The converter closes the encoder's queue when it has converted what it was given.
+    if (toConvert_) toConvert_->close(dropWaiting);
+    if (toEncode_ && dropWaiting) toEncode_->close(true);
+    if (converter_.joinable()) converter_.join();
+    if (encoder_.joinable()) encoder_.join();
+    toConvert_.reset();
+    toEncode_.reset();
 }
 
 bool FilterMovieWriter::startRecording() {
@@ -212,6 +336,35 @@ bool FilterMovieWriter::openFile() {
         return false;
     }
     sound_ = {};
+    // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
+    // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
+    // thread hears of it with the next frame or at the end.
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
+        while (auto picture = from->take()) {
+            auto converted = to->room();
+            if (!converted) break;
+            if (!converted->converted) converted->converted = std::make_unique<MoviePicture>();
+            // An odd side loses its last column or row here.
+            if (!encodingFailed_ &&
+                !converted->converted->convert(picture->rgba.data(), picture->width * 4,
+                                               filterMovieEncodedSide(picture->width),
+                                               filterMovieEncodedSide(picture->height), true))
+                encodingFailed_ = true;
+            converted->time = picture->time;
+            from->giveBack(std::move(*picture));
+            if (!encodingFailed_) to->give(std::move(*converted));
+        }
+        to->close(false);
+    });
+    encoder_ = std::thread([this, queue = toEncode_.get(), movie = movie_.get()] {
+        while (auto picture = queue->take()) {
+            if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
+                encodingFailed_ = true;
+            queue->giveBack(std::move(*picture));
+        }
+    });
     return true;
 }
 
@@ -224,11 +377,19 @@ void FilterMovieWriter::processAudio(const std::vector<float>& samples) {
 void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
     if (status_ != FilterMovieWriterStatus::Writing || ended_ || !frame) return;
     if (!movie_ && !openFile()) return;
-    std::vector<std::uint8_t>& pixels = pixels_;
-    pixels.clear();
+    if (encodingFailed_) {
+        fail("a picture could not be encoded");
+        return;
+    }
+    auto picture = toConvert_->room();
+    if (!picture) return;
+    std::vector<std::uint8_t>& pixels = picture->rgba;
     {
         FilterContext::Scope scope;
-        if (scope.ok()) frame->readPixels(pixels);
+        if (scope.ok())
+            frame->readPixels(pixels);
+        else
+            pixels.clear();
     }
     if (frame->width() != width_ || frame->height() != height_ ||
         pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
@@ -247,10 +408,10 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         time = lastTime_ + kFilterMovieTimeScale / 30;
         lastTime_ = time;
     }
-    if (!movie_->addPicture(pixels.data(), width_ * 4, time, true)) {
-        fail("a picture could not be encoded");
-        return;
-    }
+    picture->width = width_;
+    picture->height = height_;
+    picture->time = time;
+    toConvert_->give(std::move(*picture));
     ++frames_;
 }
 
@@ -273,6 +434,11 @@ void FilterMovieWriter::finishRecording() {
         fail("no frames were written");
         return;
     }
+    stopEncoding(false);
+    if (encodingFailed_) {
+        fail("a picture could not be encoded");
+        return;
+    }
     std::string reason;
     if (!movie_->finish(&reason)) {
         fail(reason);
@@ -285,6 +451,7 @@ void FilterMovieWriter::finishRecording() {
 void FilterMovieWriter::cancelRecording() {
     ended_ = true;
     if (status_ != FilterMovieWriterStatus::Writing) return;
+    stopEncoding(true);
     movie_.reset();
     status_ = FilterMovieWriterStatus::Cancelled;
 }

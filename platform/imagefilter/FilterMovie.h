@@ -15,15 +15,19 @@
 //     writer->startRecording();
 //     movie->startProcessing();
 //
-// Like the rest of the graph this runs on the main thread: the source reads and sends one frame each turn of
-// the main queue, so startProcessing returns at once and the screen stays live while a movie is filtered.
-// With synchronized encoding the writer sets the pace (each frame is encoded before the next is read), so
-// the movie goes as fast as it can be encoded whether or not it plays at its real speed.
+// Like the rest of the graph this runs on the main thread: the source sends one frame each turn of the main
+// queue, so startProcessing returns at once and the screen stays live while a movie is filtered. Around the
+// graph the work runs side by side: a worker decodes the next few pictures while the main thread filters
+// one, and the writer's two workers convert and encode the last few, in order. With synchronized encoding the writer sets
+// the pace (a frame waits while the encoder is that many behind), so the movie goes as fast as it can be
+// encoded whether or not it plays at its real speed.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/imagefilter/ImageFilter.h"
@@ -35,12 +39,14 @@ class AVAssetReaderOutput;
 class MovieWriter;
 
 class FilterMovieWriter;
+class FilterMoviePictureQueue;
 
 class FilterMovie : public FilterOutput, public std::enable_shared_from_this<FilterMovie> {
 public:
     // nullptr, logged, for a nil asset.
     static std::shared_ptr<FilterMovie> create(std::shared_ptr<AVAsset> asset);
-    explicit FilterMovie(std::shared_ptr<AVAsset> asset) : asset_(std::move(asset)) {}
+    explicit FilterMovie(std::shared_ptr<AVAsset> asset);
+    ~FilterMovie() override;
 
     // Logs the frames sent and the average time a frame took when processing ends.
     bool runBenchmark() const { return runBenchmark_; }
@@ -66,6 +72,7 @@ public:
 private:
     void processNextFrame();
     void endProcessing();
+    void stopDecoding();
 
     std::shared_ptr<AVAsset> asset_;
     bool runBenchmark_ = false;
@@ -79,7 +86,9 @@ private:
     std::size_t framesSent_ = 0;
     double startedAt_ = 0;
     double firstFrameTime_ = -1;
-    std::vector<std::uint8_t> rgba_;
+    // The pictures decoded ahead, as the graph's RGBA, and the worker decoding them.
+    std::unique_ptr<FilterMoviePictureQueue> decoded_;
+    std::thread decoder_;
 };
 
 enum class FilterMovieWriterStatus { Unknown, Writing, Completed, Failed, Cancelled };
@@ -124,6 +133,8 @@ public:
 private:
     bool openFile();
     void fail(const std::string& why);
+    // Waits for the encoder's worker to have encoded what it was given (or dropped it) and ends it.
+    void stopEncoding(bool dropWaiting);
 
     std::string path_;
     int width_;
@@ -138,7 +149,13 @@ private:
     std::int64_t lastTime_ = -1;
     std::size_t frames_ = 0;
     bool ended_ = false;
-    std::vector<std::uint8_t> pixels_; // the frame read back, kept between frames
+    // The frames read back, waiting for the worker that converts them into the encoder's format, and those
+    // converted, waiting for the worker that encodes them into `movie_`.
+    std::unique_ptr<FilterMoviePictureQueue> toConvert_;
+    std::unique_ptr<FilterMoviePictureQueue> toEncode_;
+    std::thread converter_;
+    std::thread encoder_;
+    std::atomic<bool> encodingFailed_{false};
 };
 
 // A view that shows the frames it is given, stretched over its bounds.

@@ -182,7 +182,8 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
         if (rc < 0) return false;
         // Without a duration the last picture would not count in the track's length.
         if (codec == video_)
-            packet_->duration = settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
+            packet_->duration =
+                settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
         av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         if (keepForLater) {
@@ -244,21 +245,55 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
     return ok;
 }
 
+MoviePicture::~MoviePicture() {
+    sws_freeContext(sws_);
+    av_frame_free(&frame_);
+}
+
+bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int height, bool rgbaOrder) {
+    if (width <= 0 || height <= 0 || width % 2 || height % 2) return false;
+    if (frame_ && (frame_->width != width || frame_->height != height)) av_frame_free(&frame_);
+    if (!frame_) {
+        frame_ = av_frame_alloc();
+        if (!frame_) return false;
+        frame_->format = AV_PIX_FMT_YUV420P;
+        frame_->width = width;
+        frame_->height = height;
+        if (av_frame_get_buffer(frame_, 0) < 0) {
+            av_frame_free(&frame_);
+            return false;
+        }
+    }
+    sws_ = sws_getCachedContext(sws_, width, height, rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, width,
+                                height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // The encoder may still hold the last picture's memory: then this one gets its own.
+    if (!sws_ || av_frame_make_writable(frame_) < 0) return false;
+    const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    sws_scale(sws_, planes, strides, 0, height, frame_->data, frame_->linesize);
+    return true;
+}
+
 bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time, bool rgbaOrder) {
     if (failed_ || !video_) return false;
-    sws_ = sws_getCachedContext(sws_, video_->width, video_->height,
-                                rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, video_->width,
-                                video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws_ || av_frame_make_writable(picture_) < 0) {
+    if (!converted_.convert(bgra, stride, video_->width, video_->height, rgbaOrder)) {
         failed_ = true;
         return false;
     }
-    const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
-    picture_->pts = time >= 0 ? time : pictures_;
+    return addConvertedPicture(converted_, time);
+}
+
+bool MovieWriter::addConvertedPicture(MoviePicture& picture, std::int64_t time) {
+    if (failed_ || !video_) return false;
+    AVFrame* frame = picture.frame_;
+    if (!frame || frame->width != video_->width || frame->height != video_->height) {
+        failed_ = true;
+        return false;
+    }
+    frame->pts = time >= 0 ? time : pictures_;
     ++pictures_;
-    return encodePicture();
+    if (!encode(video_, videoStream_, frame, false)) failed_ = true;
+    return !failed_;
 }
 
 bool MovieWriter::addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,

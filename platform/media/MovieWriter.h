@@ -17,6 +17,25 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
+// One picture in the H.264 encoder's format, made from BGRA or RGBA: converting is kept apart from encoding
+// (MovieWriter::addConvertedPicture) so that two threads can do the two side by side.
+class MoviePicture {
+public:
+    MoviePicture() = default;
+    ~MoviePicture();
+    MoviePicture(const MoviePicture&) = delete;
+    MoviePicture& operator=(const MoviePicture&) = delete;
+
+    // The picture of width × height premultiplied BGRA (RGBA with `rgbaOrder`), with even sides; false when
+    // it cannot be made. The memory is kept for the next picture of the same size.
+    bool convert(const std::uint8_t* bgra, int stride, int width, int height, bool rgbaOrder);
+
+private:
+    friend class MovieWriter;
+    AVFrame* frame_ = nullptr;
+    SwsContext* sws_ = nullptr;
+};
+
 class MovieWriter {
 public:
     struct Settings {
@@ -51,6 +70,8 @@ public:
     // One picture of width × height premultiplied BGRA (RGBA with `rgbaOrder`), the next frame in time, or at
     // `time` in the settings' time scale (times must increase).
     bool addPicture(const std::uint8_t* bgra, int stride, std::int64_t time = -1, bool rgbaOrder = false);
+    // A picture converted beforehand, of the movie's size: what addPicture encodes.
+    bool addConvertedPicture(MoviePicture& picture, std::int64_t time = -1);
     // One full-range bi-planar 4:2:0 picture (a luma plane, then interleaved Cb Cr at half size) at `time`
     // in the settings' time scale; times must increase.
     bool addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,
@@ -77,6 +98,7 @@ private:
     AVFrame* picture_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;
+    MoviePicture converted_; // addPicture's
     std::int64_t pictures_ = 0;
     std::vector<AVPacket*> heldSound_; // encoded sound waiting for the pictures of its time
     std::size_t heldSoundNext_ = 0;

@@ -78,13 +78,19 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
     }
     writer->startSessionAtSourceTime(samples.front()->presentationTimeStamp());
 
+    // Each picture is let go once it is written, so the held frames shrink while the encoder's grow; the
+    // times stay, in their order.
+    std::vector<CMTime> times;
+    times.reserve(samples.size());
+    for (const auto& sample : samples)
+        times.push_back(sample->presentationTimeStamp());
     std::size_t n = samples.size();
     for (std::size_t i = 0; i < n; ++i) {
-        CMTime presentationTime = samples[i]->presentationTimeStamp();
-        const auto& image = samples[n - 1 - i]->imageBuffer();
+        auto& sample = samples[n - 1 - i];
         while (!input->isReadyForMoreMediaData() && writer->status() == AVAssetWriterStatus::Writing)
             std::this_thread::sleep_for(kReverseInputWait);
-        if (!adaptor->appendPixelBuffer(image, presentationTime)) break;
+        if (!adaptor->appendPixelBuffer(sample->imageBuffer(), times[i])) break;
+        sample.reset();
     }
     samples.clear();
 

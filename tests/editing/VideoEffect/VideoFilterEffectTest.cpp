@@ -10,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/imagefilter/FilterContext.h"
+#include "platform/imagefilter/FilterMovie.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/ui/UIView.h"
 
@@ -182,7 +183,8 @@ TEST_F(VideoFilterEffect, AnOddSizeLosesItsLastColumnAndRowUnstretched) {
         if (type != 5) continue;
         // Passed through, the edge stays between columns 31 and 32: cropped, not scaled to the new width.
         auto at = [&](int x, int y) {
-            return picture->pixels.data() + std::size_t(y) * std::size_t(picture->stride) + std::size_t(x) * 4;
+            return picture->pixels.data() + std::size_t(y) * std::size_t(picture->stride) +
+                   std::size_t(x) * 4;
         };
         for (int y : {0, 24, 47}) {
             SCOPED_TRACE(y);
@@ -192,6 +194,57 @@ TEST_F(VideoFilterEffect, AnOddSizeLosesItsLastColumnAndRowUnstretched) {
             EXPECT_GT(at(32, y)[0], 200);
         }
     }
+}
+
+TEST_F(VideoFilterEffect, FramesKeepTheirOrderAndTimesThroughTheWorkers) {
+    // Eight frames, one colour each (more than the workers hold at once), passed through unchanged.
+    movieclips::ClipSpec spec;
+    spec.frameRate = 1;
+    spec.seconds = 8;
+    spec.toneHz = 0;
+    std::string source = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-colours.mov");
+    ASSERT_TRUE(movieclips::writeClip(source, spec));
+    Result result = run(5, source);
+    ASSERT_FALSE(result.url.empty());
+    auto decoder = MovieFrameDecoder::open(result.url, -1);
+    ASSERT_NE(decoder, nullptr);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        const auto* picture = decoder->pictureAtTime(frame + 0.5);
+        ASSERT_NE(picture, nullptr);
+        const std::uint8_t* centre = picture->pixels.data() +
+                                     std::size_t(picture->height / 2) * std::size_t(picture->stride) +
+                                     std::size_t(picture->width / 2) * 4;
+        movieclips::RGB want = movieclips::clipColourAt(frame);
+        EXPECT_NEAR(centre[2], want.r, 12);
+        EXPECT_NEAR(centre[1], want.g, 12);
+        EXPECT_NEAR(centre[0], want.b, 12);
+    }
+    EXPECT_EQ(videotest::probe(result.url)["streams"][0]["nb_frames"], "8");
+}
+
+TEST_F(VideoFilterEffect, ACancelledMovieStopsItsWorkersAndWritesWhatWasSent) {
+    movieclips::ClipSpec spec;
+    spec.seconds = 2;
+    std::string source = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-cancel.mov");
+    ASSERT_TRUE(movieclips::writeClip(source, spec));
+    std::string path = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-cancelled.mov");
+    std::filesystem::remove(path);
+    auto movie = FilterMovie::create(AVURLAsset::URLAssetWithURL(source));
+    auto writer = FilterMovieWriter::create(path, spec.width, spec.height);
+    movie->addTarget(writer);
+    movie->enableSynchronizedEncodingUsingMovieWriter(writer);
+    ASSERT_TRUE(writer->startRecording());
+    movie->startProcessing();
+    // Five frames sent while the workers decode and encode around them, then the rest is let go.
+    while (movie->framesSent() < 5)
+        RunLoop::main().runPending();
+    movie->cancelProcessing();
+    EXPECT_FALSE(movie->isProcessing());
+    EXPECT_EQ(writer->status(), FilterMovieWriterStatus::Completed);
+    EXPECT_EQ(videotest::probe(path)["streams"][0]["nb_frames"], "5");
+    RunLoop::main().runPending(); // a turn still queued finds the movie ended
+    EXPECT_EQ(movie->framesSent(), 5u);
 }
 
 TEST_F(VideoFilterEffect, WhatCannotBeFilteredCallsBackWithoutURL) {
