@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -113,6 +114,14 @@ const Game kGames[] = {
 const Game kRuvoviRezaBurst{kGameSetGameTypeRuvoviReza, "RuvoviReza-burst", endRuvoviReza, 64};
 constexpr int kRuvoviRezaBurstFrames = 30;
 
+// Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
+// the machine runs, where the time on the wall depends on it.
+double processMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -131,11 +140,15 @@ void printList(const char* name, const RenderList& list) {
             std::printf("  command %d\n", int(c.kind));
             continue;
         }
-        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f alpha %.2f mode %d%s\n",
-                    c.texture ? "texture" : "solid  ", c.texture ? c.texture->pixelWidth() : 0,
-                    c.texture ? c.texture->pixelHeight() : 0, c.bounds.origin.x, c.bounds.origin.y,
-                    c.bounds.size.width, c.bounds.size.height, c.alpha, int(c.blendMode),
-                    c.opaque ? " opaque" : "");
+        // The texels shown, to tell a picture drawn at its own size from a stretched or turned one.
+        const CGRect& r = c.textureRect;
+        const int w = c.texture ? c.texture->pixelWidth() : 0, h = c.texture ? c.texture->pixelHeight() : 0;
+        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f texels %6.1f x %6.1f%s alpha %.2f "
+                    "mode %d%s\n",
+                    c.texture ? "texture" : "solid  ", w, h, c.bounds.origin.x, c.bounds.origin.y,
+                    c.bounds.size.width, c.bounds.size.height, std::fabs(r.size.width) * w,
+                    std::fabs(r.size.height) * h, c.transform.b != 0 || c.transform.c != 0 ? " turned" : "",
+                    c.alpha, int(c.blendMode), c.opaque ? " opaque" : "");
     }
 }
 
@@ -231,17 +244,19 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     auto& session = run.driver->session();
     const auto game0 = shownScene();
     const RendererStats before = session.renderer().stats();
-    std::vector<double> totals, cycles, draws;
+    std::vector<double> totals, cycles, draws, processor;
     for (auto _ : state) {
         state.PauseTiming();
         game.play(*run.driver, run.frame++);
         state.ResumeTiming();
+        const double p0 = processMilliseconds();
         const auto t0 = Clock::now();
         run.driver->step(kFrame);
         const auto t1 = Clock::now();
         session.drawFrame(true);
         session.renderer().finish();
         const auto t2 = Clock::now();
+        processor.push_back(processMilliseconds() - p0);
         cycles.push_back(milliseconds(t1 - t0));
         draws.push_back(milliseconds(t2 - t1));
         totals.push_back(milliseconds(t2 - t0));
@@ -249,6 +264,7 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     state.counters["median_ms"] = median(totals);
     state.counters["cycle_ms"] = median(cycles);
     state.counters["draw_ms"] = median(draws);
+    state.counters["cpu_ms"] = median(processor);
     const RendererStats after = session.renderer().stats();
     state.counters["draw_calls"] = after.drawCalls;
     state.counters["quads"] = after.quads;

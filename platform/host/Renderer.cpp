@@ -148,6 +148,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     pointSize_ = pointSize;
     scale_ = scale > 0 ? scale : 1;
     cache_->beginFrame();
+    scenes_->beginFrame();
     list_->clear();
     for (const auto& window : windows) {
         if (window) window->layoutIfNeeded();

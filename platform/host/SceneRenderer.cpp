@@ -118,7 +118,45 @@ std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, C
     return image;
 }
 
+// A shape drawn under the linear part of its transform to points, with `origin` (points) at the picture's
+// top left; the picture runs the way the points do.
+std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CGAffineTransform& linear,
+                                              CGPoint origin, CGSize size, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    CGContextConcatCTM(context,
+                       CGAffineTransformMake(linear.a, linear.b, linear.c, linear.d, -origin.x, -origin.y));
+    CGContextSetShouldAntialias(context, shape.isAntialiased());
+    if (shape.fillColor().alpha() > 0) {
+        CGContextSetFillColorWithColor(context, shape.fillColor());
+        CGContextAddPath(context, shape.path());
+        CGContextFillPath(context);
+    }
+    if (shape.lineWidth() > 0 && shape.strokeColor().alpha() > 0) {
+        CGContextSetStrokeColorWithColor(context, shape.strokeColor());
+        CGContextSetLineWidth(context, shape.lineWidth());
+        CGContextAddPath(context, shape.path());
+        CGContextStrokePath(context);
+    }
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
 } // namespace
+
+void SceneRenderer::beginFrame() {
+    std::swap(placed_, lastPlaced_);
+    placed_.clear();
+}
+
+bool SceneRenderer::heldStill(const SKNode* node, const CGAffineTransform& t) {
+    const Placement now = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    placed_[node] = now;
+    const auto last = lastPlaced_.find(node);
+    return last != lastPlaced_.end() && last->second == now;
+}
 
 void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffineTransform& viewTransform,
                             CGFloat alpha, CGFloat scale) {
@@ -129,6 +167,7 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
         if (!view.allowsTransparency()) list.addSolid(UIColor::blackColor(), viewTransform, size, alpha);
         return;
     }
+    scale_ = scale;
     list.pushClipQuad(viewTransform, size);
     auto drawScene = [&](const std::shared_ptr<SKScene>& shown, CGFloat sceneAlpha) {
         UIColor background = shown->backgroundColor();
@@ -164,6 +203,7 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
 void SceneRenderer::addNodeTree(RenderList& list, const std::shared_ptr<SKNode>& node,
                                 const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale) {
     if (!node) return;
+    scale_ = scale;
     const auto items = SKDrawList::collect(node);
     const CGAffineTransform base = CGAffineTransformConcat(node->nodeToParentTransform(), parentTransform);
     addItems(list, items, 0, items.size(), base, alpha, quantised(scale * transformScale(base)));
@@ -251,6 +291,13 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         if (!(shape->fillColor().alpha() > 0) && !strokes) return;
         const CGRect rect = shape->contentRect();
         if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
+        // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
+        // differ by under half a point, while sampling it turned costs several times its fill.
+        const bool turned = transform.b != 0 || transform.c != 0;
+        if (turned && scale_ >= 2 && !(shape->glowWidth() > 0) && heldStill(node, transform)) {
+            addTurnedShape(list, *shape, rect, transform, alpha);
+            return;
+        }
         const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
         const CGSize size =
             wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
@@ -306,4 +353,33 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
             }
         }
     }
+}
+
+void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
+                                   const CGAffineTransform& transform, CGFloat alpha) {
+    const CGAffineTransform linear =
+        CGAffineTransformMake(transform.a, transform.b, transform.c, transform.d, 0, 0);
+    // The turned content's box in points, a pixel around it for the edges' smoothing and half the stroke,
+    // from a whole pixel so that the picture lies texel for pixel.
+    const CGFloat pad = (1 + shape.lineWidth()) * transformScale(linear);
+    CGRect box = CGRectApplyAffineTransform(rect, linear);
+    box = CGRectOffset(CGRectInset(box, -pad, -pad), transform.tx, transform.ty);
+    const CGFloat x0 = std::floor(CGRectGetMinX(box) * scale_) / scale_;
+    const CGFloat y0 = std::floor(CGRectGetMinY(box) * scale_) / scale_;
+    const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(box) - x0, CGRectGetMaxY(box) - y0), scale_);
+    // The node's origin within the picture; the signature tells apart every placement on the pixel grid.
+    const CGPoint origin = CGPointMake(x0 - transform.tx, y0 - transform.ty);
+    std::string signature = "turned-shape|";
+    for (const auto& element : shape.path().elements()) {
+        appendBytes(signature, &element.type, sizeof element.type);
+        appendBytes(signature, element.points, sizeof element.points);
+    }
+    signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", colorText(shape.fillColor()),
+                             colorText(shape.strokeColor()), shape.lineWidth(), shape.isAntialiased(),
+                             linear.a, linear.b, linear.c, linear.d, origin.x, origin.y, size.width, scale_);
+    ContentTexture content =
+        cache_.keyed(signature, [&] { return rasteriseTurnedShape(shape, linear, origin, size, scale_); });
+    if (!content) return;
+    list.addQuad(content.texture, content.contentId, CGAffineTransformMakeTranslation(x0, y0), size, alpha,
+                 UIColor(), 0, CGRectMake(0, 0, 1, 1), blendModeFor(shape.blendMode()));
 }

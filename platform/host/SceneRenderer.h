@@ -2,10 +2,14 @@
 // Adds what an SKView shows to a frame's render list: its scene's nodes in SpriteKit's draw order (sprites
 // with their textures and colour blend, labels and shapes rasterised once per content change, emitter
 // particles, crop nodes as stencil masks), the scene mapped into the view by its scale mode with the origin
-// at the bottom left, and the outgoing scene cross-fading during a transition.
+// at the bottom left, and the outgoing scene cross-fading during a transition. At 2 or more pixels a point, a
+// turned shape that has held still since the last frame is rasterised turned, upright on the frame's pixels,
+// so that it is drawn texel for pixel instead of sampled turned.
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -13,12 +17,16 @@
 class ContentCache;
 class RenderList;
 class SKNode;
+class SKShapeNode;
 class SKView;
 struct SKDrawItem;
 
 class SceneRenderer {
 public:
     explicit SceneRenderer(ContentCache& cache) : cache_(cache) {}
+
+    // Starts a frame: what the last one placed is what a node's placement is compared with.
+    void beginFrame();
 
     // `viewTransform` maps the view's bounds (origin at its top left) to points; `scale` is pixels per point.
     void addView(RenderList& list, const SKView& view, const CGAffineTransform& viewTransform, CGFloat alpha,
@@ -33,5 +41,16 @@ private:
     void addContent(RenderList& list, const SKDrawItem& item, const CGAffineTransform& base,
                     const CGAffineTransform& transform, CGFloat alpha, CGFloat contentScale);
 
+    // A turned shape rasterised turned, onto an unturned quad of the frame's pixels.
+    void addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
+                        const CGAffineTransform& transform, CGFloat alpha);
+    using Placement = std::array<CGFloat, 6>; // a node's transform to points, as a, b, c, d, tx, ty
+    // Records where the node is drawn now; true when the last frame drew it in the same place.
+    bool heldStill(const SKNode* node, const CGAffineTransform& transform);
+
     ContentCache& cache_;
+    CGFloat scale_ = 1; // pixels per point of the frame being built
+    // Only addresses are kept, never dereferenced: a new node at a freed one's address costs at most one
+    // picture drawn too early.
+    std::unordered_map<const SKNode*, Placement> placed_, lastPlaced_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numbers>
 
 #include <fmt/format.h>
 
@@ -515,6 +516,88 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
     world->setStrokeColor(UIColor(1, 1, 1, 1));
     driver->screenshot();
     EXPECT_EQ(driver->renderer().stats().quads, 1 + 4);
+}
+
+// At three pixels a point a turned shape that holds still is rasterised turned and drawn upright, texel for
+// pixel; one that keeps turning stays a turned quad sampled from its upright picture. Either way the picture
+// is the same but for the smoothing of its edges.
+TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&scene](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(UIColor::blackColor());
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto square = [&](CGPoint at) {
+        auto shape = SKShapeNode::shapeNodeWithRect(CGRectMake(-25, -25, 50, 50));
+        shape->setFillColor(UIColor(1, 0, 0, 1));
+        shape->setStrokeColor(UIColor(1, 1, 0, 1));
+        shape->setLineWidth(2);
+        shape->setPosition(at);
+        shape->setZRotation(std::numbers::pi / 4);
+        scene->addChild(shape);
+        return shape;
+    };
+    const auto still = square({50, 100});
+    const auto turning = square({150, 100});
+    // Quads of each shape (by the side of the frame they lie on), and whether any is turned.
+    auto turnedQuads = [&](bool left) {
+        int quads = 0, turned = 0;
+        for (const RenderCommand& c : driver->renderer().renderList().commands()) {
+            if (c.kind != RenderCommand::Kind::Quad || !c.texture) continue;
+            if ((CGRectGetMidX(c.bounds) < 100) != left) continue;
+            ++quads;
+            turned += c.transform.b != 0 || c.transform.c != 0;
+        }
+        return std::pair{quads, turned};
+    };
+    const auto first = driver->screenshot();
+    EXPECT_GE(turnedQuads(true).second, 1) << "a shape seen for the first time is drawn turned";
+    const double filteredBefore = driver->renderer().stats().fill.filteredPixels;
+
+    turning->setZRotation(turning->zRotation() + 0.25);
+    driver->step(1.0 / 60);
+    const auto second = driver->screenshot();
+    const auto [stillQuads, stillTurned] = turnedQuads(true);
+    EXPECT_GE(stillQuads, 1);
+    EXPECT_EQ(stillTurned, 0);
+    EXPECT_GE(turnedQuads(false).second, 1);
+    // Only the turning one is sampled linearly now.
+    EXPECT_LT(driver->renderer().stats().fill.filteredPixels, filteredBefore * 0.6);
+
+    // The still square's side of the frame: the same picture but along the edges (a pixel wide each side of
+    // the 4 x 50-point outline at three pixels a point, about 1200 pixels; the stroke has two).
+    int differing = 0, red = 0;
+    const int width = int(first->pixelWidth());
+    for (int y = 0; y < int(first->pixelHeight()); ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            const std::uint8_t* a = &first->pixels()[std::size_t((y * width + x) * 4)];
+            const std::uint8_t* b = &second->pixels()[std::size_t((y * width + x) * 4)];
+            bool differs = false;
+            for (int k = 0; k < 4; ++k)
+                differs = differs || std::abs(int(a[k]) - int(b[k])) > 48;
+            differing += differs;
+            red += b[0] > 250 && b[1] < 5 && b[2] < 5;
+        }
+    EXPECT_LT(differing, 2500);
+    // The square's inside, about (50 - 4)² · 9 pixels, is red in both.
+    EXPECT_GT(red, 18000);
+
+    // Held still, it is not drawn again.
+    const std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    turning->setZRotation(turning->zRotation() + 0.25);
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
+    EXPECT_EQ(turnedQuads(true).second, 0);
 }
 
 namespace {
