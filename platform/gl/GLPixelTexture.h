@@ -25,6 +25,10 @@ public:
 
     // New pixels; the texture is re-specified when the size changes. False (texture unchanged) on bad input.
     bool update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    // New pixels for the rectangle (x, y, width, height) only (row 0 at the top, as the rest); false
+    // (texture unchanged) when it does not lie inside. What the owner said of the whole (opaque, regions)
+    // is its to say again.
+    bool updateRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA);
 
     unsigned int name() const { return name_; }
     int pixelWidth() const { return width_; }

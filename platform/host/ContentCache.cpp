@@ -1,6 +1,8 @@
 #include "platform/host/ContentCache.h"
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLPixelTexture.h"
@@ -13,6 +15,18 @@ namespace {
 // Checked this often (frames); content unused for this long goes.
 constexpr std::uint64_t kPruneInterval = 120;
 constexpr std::uint64_t kKeyedLifetime = 600;
+
+// Sheets are this wide and at most this tall; a size class fills sheets of 1, 2, 4 ... rows, so that a class
+// with few pictures keeps little memory.
+constexpr int kSheetSide = 1024;
+// Pictures this large go on their own textures: those are trimmed to their ink (TexelRegions), and one draw
+// more is small next to their fill.
+constexpr std::size_t kSheetPictureTexels = 128 * 128;
+constexpr int kSheetClassStep = 8;
+
+int roundUpToClass(int v) {
+    return (v + kSheetClassStep - 1) / kSheetClassStep * kSheetClassStep;
+}
 
 // Images carry their own process-unique versions; rasterised content numbers itself apart from them.
 std::uint64_t nextContentId() {
@@ -28,6 +42,13 @@ ContentCache::~ContentCache() = default;
 
 void ContentCache::beginFrame() {
     ++frame_;
+    for (const SheetSlot& released : releasedSlots_) {
+        Sheet& sheet = sheets_[std::size_t(released.sheet)];
+        sheet.free.push_back(released.slot);
+        // An empty sheet gives its memory back; its place in sheets_ serves a new one.
+        if (--sheet.used == 0) sheet = Sheet{};
+    }
+    releasedSlots_.clear();
     textures_->beginFrame();
     if (frame_ % kPruneInterval == 0) prune();
 }
@@ -58,6 +79,8 @@ void ContentCache::removeAll() {
     shared_.clear();
     sharedUse_.clear();
     sharedBytes_ = 0;
+    sheets_.clear();
+    releasedSlots_.clear();
     textures_->removeAll();
 }
 
@@ -129,33 +152,104 @@ ContentTexture ContentCache::sharedViewContent(UIView& view, const std::string& 
         SharedEntry& entry = found->second;
         sharedUse_.splice(sharedUse_.begin(), sharedUse_, entry.use);
         if (entry.empty) return {};
+        if (entry.sheetTexture) return {entry.sheetTexture, entry.contentId, entry.textureRect};
         // The texture cache may have evicted it meanwhile: then it is drawn again below.
         if (auto texture = textures_->find(entry.key, 1)) return {texture, entry.contentId};
-        sharedBytes_ -= entry.bytes;
-        sharedUse_.erase(entry.use);
-        shared_.erase(found);
+        dropSharedEntry(signature);
     }
     ++rasterisations_;
     auto image = view.renderContent(scale);
     SharedEntry entry;
     entry.key = GLTextureCache::makeKey();
-    ContentTexture content = image ? upload(entry.key, 1, image) : ContentTexture{};
+    ContentTexture content;
+    if (image && !image->isFullyTransparent() && placeOnSheet(*image, entry)) {
+        content = {entry.sheetTexture, nextContentId(), entry.textureRect};
+    } else if (image) {
+        content = upload(entry.key, 1, image);
+        if (content) entry.bytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+    }
     entry.empty = !content;
     entry.contentId = content ? content.contentId : nextContentId();
-    entry.bytes = content ? std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4 : 0;
     sharedUse_.push_front(signature);
     entry.use = sharedUse_.begin();
     shared_.emplace(signature, entry);
     sharedBytes_ += entry.bytes;
     // The least recently used go; the one just drawn stays whatever its size.
-    while (sharedBytes_ > sharedContentBudget && sharedUse_.size() > 1) {
-        auto oldest = shared_.find(sharedUse_.back());
-        sharedBytes_ -= oldest->second.bytes;
-        textures_->remove(oldest->second.key);
-        shared_.erase(oldest);
-        sharedUse_.pop_back();
-    }
+    while (sharedBytes_ > sharedContentBudget && sharedUse_.size() > 1)
+        dropSharedEntry(sharedUse_.back());
     return content;
+}
+
+void ContentCache::dropSharedEntry(const std::string& signature) {
+    auto found = shared_.find(signature);
+    if (found == shared_.end()) return;
+    SharedEntry& entry = found->second;
+    sharedBytes_ -= entry.bytes;
+    if (entry.sheetTexture)
+        releasedSlots_.push_back(entry.slot);
+    else
+        textures_->remove(entry.key);
+    sharedUse_.erase(entry.use);
+    shared_.erase(found);
+}
+
+bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    if (std::size_t(width) * std::size_t(height) >= kSheetPictureTexels || image.isOpaque()) return false;
+    const int slotWidth = roundUpToClass(width + 2), slotHeight = roundUpToClass(height + 2);
+    if (slotWidth > kSheetSide / 4 || slotHeight > kSheetSide / 4) return false;
+    int chosen = -1, sameClass = 0, unused = -1;
+    for (std::size_t i = 0; i < sheets_.size() && chosen < 0; ++i) {
+        const Sheet& sheet = sheets_[i];
+        if (!sheet.texture) {
+            if (unused < 0) unused = int(i);
+        } else if (sheet.slotWidth == slotWidth && sheet.slotHeight == slotHeight) {
+            ++sameClass;
+            if (!sheet.free.empty()) chosen = int(i);
+        }
+    }
+    if (chosen < 0) {
+        Sheet sheet;
+        sheet.slotWidth = slotWidth;
+        sheet.slotHeight = slotHeight;
+        sheet.columns = kSheetSide / slotWidth;
+        sheet.rows = std::min(1 << std::min(sameClass, 16), kSheetSide / slotHeight);
+        const std::vector<std::uint8_t> clear(
+            std::size_t(sheet.columns * slotWidth) * std::size_t(sheet.rows * slotHeight) * 4, 0);
+        sheet.texture = GLPixelTexture::create(sheet.columns * slotWidth, sheet.rows * slotHeight, clear.data());
+        if (!sheet.texture) return false;
+        // Handed out from the top left.
+        for (int slot = sheet.columns * sheet.rows - 1; slot >= 0; --slot)
+            sheet.free.push_back(slot);
+        if (unused >= 0) {
+            chosen = unused;
+            sheets_[std::size_t(unused)] = std::move(sheet);
+        } else {
+            chosen = int(sheets_.size());
+            sheets_.push_back(std::move(sheet));
+        }
+    }
+    Sheet& sheet = sheets_[std::size_t(chosen)];
+    const int slot = sheet.free.back();
+    const int x = slot % sheet.columns * slotWidth, y = slot / sheet.columns * slotHeight;
+    // The picture and its clear edge in one upload, over whatever the slot held before.
+    std::vector<std::uint8_t> pixels(std::size_t(slotWidth) * std::size_t(slotHeight) * 4, 0);
+    const std::uint8_t* source = image.pixels().data();
+    const std::size_t row = std::size_t(width) * 4;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(&pixels[(std::size_t(r + 1) * std::size_t(slotWidth) + 1) * 4], source + std::size_t(r) * row,
+                    row);
+    if (!sheet.texture->updateRect(x, y, slotWidth, slotHeight, pixels.data())) return false;
+    ++sheetUploads_;
+    sheet.free.pop_back();
+    ++sheet.used;
+    const CGFloat sheetWidth = sheet.texture->pixelWidth(), sheetHeight = sheet.texture->pixelHeight();
+    entry.slot = {chosen, slot};
+    entry.sheetTexture = sheet.texture;
+    entry.textureRect = CGRectMake((x + 1) / sheetWidth, (y + 1) / sheetHeight, width / sheetWidth,
+                                   height / sheetHeight);
+    entry.bytes = std::size_t(slotWidth) * std::size_t(slotHeight) * 4;
+    return true;
 }
 
 ContentTexture ContentCache::keyed(const std::string& signature,
@@ -185,4 +279,8 @@ ContentTexture ContentCache::keyed(const std::string& signature,
     }
     entry.contentId = content.contentId;
     return content;
+}
+
+std::uint64_t ContentCache::uploads() const {
+    return textures_->uploadCount() + sheetUploads_;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 
@@ -22,6 +23,7 @@ class UIView;
 struct ContentTexture {
     std::shared_ptr<GLPixelTexture> texture;
     std::uint64_t contentId = 0; // changes whenever the texture's pixels do
+    CGRect textureRect = CGRectMake(0, 0, 1, 1); // the picture's part of the texture (a shared sheet's slot)
     explicit operator bool() const { return texture != nullptr; }
 };
 
@@ -41,7 +43,9 @@ public:
     // The drawing of a view that names it by a signature (UIView::sharedContentSignature): views drawing
     // the same picture (labels of the same text, font and size) share one texture, so that a label shown
     // again by a new view is neither drawn nor uploaded again. The most recently used are kept, up to
-    // sharedContentBudget bytes of pixels.
+    // sharedContentBudget bytes of pixels. Small see-through pictures (an emoji, a short title) are kept
+    // side by side on sheets (textures holding many pictures of one size class), so that a page of them is
+    // drawn with a few draws instead of one each.
     ContentTexture sharedViewContent(UIView& view, const std::string& signature, CGFloat scale);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
     ContentTexture keyed(const std::string& signature,
@@ -55,6 +59,8 @@ public:
     GLTextureCache& textures() { return *textures_; }
     // Pictures drawn with Cairo so far (views, labels, shapes...), for statistics and tests.
     std::uint64_t rasterisations() const { return rasterisations_; }
+    // Pixel uploads so far: whole textures and pictures put on sheets.
+    std::uint64_t uploads() const;
     void removeAll();
 
 private:
@@ -74,16 +80,36 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
+    // A slot of a sheet: the picture at (x + 1, y + 1) of a slot whose one-texel edge stays clear, so that
+    // filtered sampling at the picture's edge never reads a neighbour.
+    struct SheetSlot {
+        int sheet = -1; // index into sheets_; -1: not on a sheet
+        int slot = 0;
+    };
+    struct Sheet {
+        std::shared_ptr<GLPixelTexture> texture;
+        int slotWidth = 0, slotHeight = 0, columns = 0, rows = 0;
+        std::vector<int> free; // slots to hand out
+        int used = 0;
+    };
+
     struct SharedEntry {
         std::uint64_t key = 0;
         bool empty = false;
         std::uint64_t contentId = 0;
         std::size_t bytes = 0;
         std::list<std::string>::iterator use; // in sharedUse_
+        SheetSlot slot;
+        std::shared_ptr<GLPixelTexture> sheetTexture; // the sheet's texture, when on one
+        CGRect textureRect = CGRectMake(0, 0, 1, 1);
     };
 
     ContentTexture upload(std::uint64_t key, std::uint64_t version, const std::shared_ptr<UIImage>& image);
     void prune();
+    // Puts a small see-through picture on a sheet; false when it does not go on one.
+    bool placeOnSheet(const UIImage& image, SharedEntry& entry);
+    void releaseSlot(const SheetSlot& slot);
+    void dropSharedEntry(const std::string& signature);
 
     std::unique_ptr<GLTextureCache> textures_;
     std::unordered_map<const UIView*, ViewEntry> views_;
@@ -91,6 +117,11 @@ private:
     std::unordered_map<std::string, SharedEntry> shared_;
     std::list<std::string> sharedUse_; // the signatures of shared_, most recently used first
     std::size_t sharedBytes_ = 0;
+    std::vector<Sheet> sheets_;
+    // Slots given up while a frame is built: that frame may still draw their old pictures, so they are handed
+    // out again only from the next frame on.
+    std::vector<SheetSlot> releasedSlots_;
     std::uint64_t frame_ = 0;
     std::uint64_t rasterisations_ = 0;
+    std::uint64_t sheetUploads_ = 0;
 };

@@ -138,7 +138,7 @@ RendererStats Renderer::stats() const {
     s.quads = drawn_.quads;
     s.fill = drawn_;
     s.rasterisations = cache_->rasterisations();
-    s.uploads = cache_->textures().uploadCount();
+    s.uploads = cache_->uploads();
     return s;
 }
 
@@ -353,7 +353,7 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
             if (ContentTexture content = shared.empty() ? cache_->viewContent(view, scale_)
                                                         : cache_->sharedViewContent(view, shared, scale_)) {
                 list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
-                               kUnit);
+                               content.textureRect);
             }
         }
     }

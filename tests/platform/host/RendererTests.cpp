@@ -165,6 +165,45 @@ TEST_F(RendererTest, SharedPicturesKeepToTheirBudget) {
     EXPECT_LE(cache.sharedContentBytes(), ContentCache::sharedContentBudget);
 }
 
+// Small labels go side by side on shared sheets: a page of them takes a few draws, not one each, and shows
+// what Cairo draws of the same window; labels dropped and shown again come back the same.
+TEST_F(RendererTest, SmallLabelsShareSheetsAndLookAsDrawnAlone) {
+    std::shared_ptr<UIView> page;
+    auto fill = [&page](const std::string& prefix) {
+        for (const auto& view : std::vector(page->subviews()))
+            view->removeFromSuperview();
+        for (int i = 0; i < 16; ++i) {
+            auto label = UILabel::create({{4 + 48.0 * (i % 4), 8 + 40.0 * (i / 4)}, {44, 30}});
+            label->setText(fmt::format("{}{}", prefix, i));
+            label->setTextColor(UIColor(0.8, 0.1, 0.2, 1));
+            page->addSubview(label);
+        }
+    };
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        window.setBackgroundColor(UIColor::whiteColor());
+        page = UIView::create({{0, 0}, {200, 200}});
+        window.addSubview(page);
+        fill("a");
+    };
+    LAUNCH_OR_SKIP(delegate);
+    const auto first = driver->screenshot();
+    ASSERT_TRUE(first);
+    EXPECT_LE(driver->renderer().stats().drawCalls, 3) << "16 labels on one sheet";
+    auto cairo = page->superview()->renderToImage(1);
+    ASSERT_TRUE(cairo && cairo->pixels().size() == first->pixels().size());
+    EXPECT_EQ(differingChannels(*first, *cairo), 0);
+
+    fill("b");
+    const auto other = driver->screenshot();
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->pixels(), first->pixels());
+    fill("a");
+    const auto again = driver->screenshot();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(differingChannels(*again, *first), 0);
+}
+
 TEST_F(RendererTest, TheSignatureChangesWithThePictureOnly) {
     std::shared_ptr<UIView> box;
     auto delegate = std::make_shared<BlockAppDelegate>();
