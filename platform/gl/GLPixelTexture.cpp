@@ -111,6 +111,21 @@ bool GLPixelTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t*
     return true;
 }
 
+bool GLPixelTexture::updateRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA) {
+    if (!premultipliedRGBA || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > width_ ||
+        y + height > height_) {
+        TLOG_ERROR("Texture update of ({}, {}, {}, {}) outside its {}x{} texels", x, y, width, height, width_,
+                   height_);
+        return false;
+    }
+    {
+        TextureBinding binding(name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, premultipliedRGBA);
+    }
+    return GLErrors::check("GLPixelTexture::updateRect");
+}
+
 void GLPixelTexture::setLinearFiltering(bool linear) {
     linear_ = linear;
     applyFiltering(linear);

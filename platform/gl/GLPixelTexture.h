@@ -25,6 +25,10 @@ public:
 
     // New pixels; the texture is re-specified when the size changes. False (texture unchanged) on bad input.
     bool update(int pixelWidth, int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    // New pixels for a rectangle (row 0 at the top; 4 * width bytes a row), the rest kept. False (texture
+    // unchanged) for a rectangle that is empty or not inside. Opacity and regions stay as they were: the
+    // owner says again.
+    bool updateRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA);
 
     unsigned int name() const { return name_; }
     int pixelWidth() const { return width_; }
