@@ -3,6 +3,7 @@
 #include "AppBackKey.h"
 #include "AppDelegate.h"
 #include "EditKitListViewController.h"
+#include "EditKitSample.h"
 #include "EditKitScreens.h"
 
 #include "ads/TavikAD.h"
@@ -36,6 +37,7 @@ void EditKitAppDelegate::setScreen(std::string name, std::vector<std::string> ar
 }
 
 void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
+    EditKitSample::stockPhotoLibrary();
     std::shared_ptr<UIViewController> first;
     if (!screenName().empty()) {
         if (const auto* screen = editKitScreenNamed(screenName())) {

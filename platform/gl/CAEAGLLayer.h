@@ -6,9 +6,15 @@
 // one quad (no Cairo pass). A canvas presents after every stroke segment, far more often than a host draws a
 // frame (and a canvas in no window is never drawn): the 11 MB read of a phone-sized picture is paid only for
 // the pictures somebody looks at.
+//
+// A present may say which pixels it changed (a stroke segment paints a brush-sized patch): a host that keeps
+// the picture in a texture of its own asks what changed since the present it holds, and reads only that.
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/CALayer.h"
@@ -42,12 +48,35 @@ public:
     const std::shared_ptr<UIImage>& presentedImage() const;
     // Shows a new picture.
     void present(std::shared_ptr<UIImage> image);
+    // Reads the drawable's pixels in a rectangle (pixels, row 0 at the top of the picture; nullopt: all of
+    // them), top row first; nullptr when the drawable is gone.
+    using DrawableReader = std::function<std::shared_ptr<UIImage>(std::optional<CGRect> pixels)>;
     // Shows a new picture that `read` gives when it is first asked for (its drawable keeps it until then).
-    void present(std::function<std::shared_ptr<UIImage>()> read);
+    // `changed`: the only pixels that differ from the picture presented before (nullopt: any may).
+    void present(DrawableReader read, std::optional<CGRect> changed = std::nullopt);
+
+    // Presents so far (each one, the image overload included, counts).
+    std::uint64_t presentCount() const { return presents_; }
+    // The pixels that may differ between present `count` and the last one: the union of what the presents
+    // since then changed; empty when nothing did; nullopt when any pixel may have (a present that did not
+    // say, a new drawable, or `count` too long ago).
+    std::optional<CGRect> changedSince(std::uint64_t count) const;
+    // The last present's pixels in `pixels` (row 0 at the top), read now from its drawable; nullptr when no
+    // drawable holds it any more.
+    std::shared_ptr<UIImage> readPresented(CGRect pixels) const;
+    // A drawable was given new storage: what it held before says nothing about its next picture.
+    void drawableReplaced();
 
 private:
+    void presented(std::optional<CGRect> changed);
+
     bool opaque_ = false;
     EAGLDrawableProperties properties_;
     mutable std::shared_ptr<UIImage> presented_;
-    mutable std::function<std::shared_ptr<UIImage>()> pendingRead_;
+    mutable DrawableReader pendingRead_;
+    DrawableReader reader_; // the last present's drawable, for reads in part
+    std::uint64_t presents_ = 0;
+    bool replaced_ = false; // the next present changes everything, whatever it says
+    // What the latest presents changed, oldest first; presents before these count as changing everything.
+    std::deque<std::optional<CGRect>> changes_;
 };

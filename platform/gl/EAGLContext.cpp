@@ -98,11 +98,16 @@ bool EAGLContext::renderbufferStorage(unsigned int target, CAEAGLLayer* drawable
     }
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     if (!GLErrors::check("renderbufferStorage")) return false;
+    drawable->drawableReplaced();
     drawables_[unsigned(renderbuffer)] = drawable->delegate().shared_from_this();
     return true;
 }
 
 bool EAGLContext::presentRenderbuffer(unsigned int target) {
+    return presentRenderbuffer(target, std::nullopt);
+}
+
+bool EAGLContext::presentRenderbuffer(unsigned int target, std::optional<CGRect> changedPixels) {
     GLint renderbuffer = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     auto it = drawables_.find(unsigned(renderbuffer));
@@ -117,14 +122,17 @@ bool EAGLContext::presentRenderbuffer(unsigned int target) {
     std::weak_ptr<EAGLContext> weak = weak_from_this();
     const GLuint drawable = GLuint(renderbuffer);
     const CGFloat scale = layer->contentsScale();
-    layer->present([weak, drawable, scale]() -> std::shared_ptr<UIImage> {
-        auto context = weak.lock();
-        return context ? context->readDrawable(drawable, scale) : nullptr;
-    });
+    layer->present(
+        [weak, drawable, scale](std::optional<CGRect> pixels) -> std::shared_ptr<UIImage> {
+            auto context = weak.lock();
+            return context ? context->readDrawable(drawable, scale, pixels) : nullptr;
+        },
+        changedPixels);
     return true;
 }
 
-std::shared_ptr<UIImage> EAGLContext::readDrawable(unsigned int renderbuffer, double scale) {
+std::shared_ptr<UIImage> EAGLContext::readDrawable(unsigned int renderbuffer, double scale,
+                                                   std::optional<CGRect> pixels) {
     const GLContextBinding previous = GLContextBinding::current();
     if (!context_->makeCurrent()) return nullptr;
     GLint width = 0, height = 0, previousFramebuffer = 0, previousRenderbuffer = 0;
@@ -138,7 +146,17 @@ std::shared_ptr<UIImage> EAGLContext::readDrawable(unsigned int renderbuffer, do
         if (!readFramebuffer_) glGenFramebuffers(1, &readFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-        image = GLRenderTarget::readFramebuffer(readFramebuffer_, 0, 0, width, height, scale);
+        // The drawable's rows run from the bottom, as GL's do.
+        const CGRect all = CGRectMake(0, 0, width, height);
+        const CGRect part = pixels ? CGRectIntersection(CGRectIntegral(*pixels), all) : all;
+        if (CGRectIsEmpty(part)) {
+            TLOG_ERROR("Cannot read pixels ({}, {}, {}, {}) of a {}x{} drawable", pixels->origin.x,
+                       pixels->origin.y, pixels->size.width, pixels->size.height, width, height);
+        } else {
+            image = GLRenderTarget::readFramebuffer(readFramebuffer_, int(part.origin.x),
+                                                    int(height - CGRectGetMaxY(part)), int(part.size.width),
+                                                    int(part.size.height), scale);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRenderbuffer));

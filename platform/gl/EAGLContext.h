@@ -15,6 +15,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
 
 class CAEAGLLayer;
 class UIView;
@@ -45,14 +48,17 @@ public:
     // the layer's picture is first asked for. The context must be current. False, logged, for a renderbuffer
     // of no layer.
     bool presentRenderbuffer(unsigned int target);
+    // The same, saying that only `changedPixels` (row 0 at the top of the picture) differ from the picture
+    // presented before, so that the host reads and uploads only those (a stroke segment's patch).
+    bool presentRenderbuffer(unsigned int target, std::optional<CGRect> changedPixels);
 
     GLContext& glContext() const { return *context_; }
 
 private:
     EAGLContext() = default;
-    // The renderbuffer's picture, top row first; nullptr when it is gone. Whatever context was current
-    // stays so.
-    std::shared_ptr<UIImage> readDrawable(unsigned int renderbuffer, double scale);
+    // The renderbuffer's picture, or the part of it in `pixels` (row 0 at the top), top row first; nullptr
+    // when it is gone. Whatever context was current stays so.
+    std::shared_ptr<UIImage> readDrawable(unsigned int renderbuffer, double scale, std::optional<CGRect> pixels);
 
     std::shared_ptr<GLContext> context_;
     EAGLRenderingAPI api_ = EAGLRenderingAPI::OpenGLES2;

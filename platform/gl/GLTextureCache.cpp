@@ -57,6 +57,67 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::upload(std::uint64_t key, std::u
     return store(Key{false, key}, version, pixelWidth, pixelHeight, premultipliedRGBA);
 }
 
+std::shared_ptr<GLPixelTexture> GLTextureCache::uploadPatchable(std::uint64_t key, std::uint64_t version,
+                                                                int pixelWidth, int pixelHeight,
+                                                                const std::uint8_t* premultipliedRGBA) {
+    if (!premultipliedRGBA) {
+        TLOG_ERROR("Texture upload for key {} without pixels", key);
+        return nullptr;
+    }
+    return store(Key{false, key}, version, pixelWidth, pixelHeight, premultipliedRGBA, true);
+}
+
+std::optional<GLTextureCache::List::iterator> GLTextureCache::patchable(std::uint64_t key,
+                                                                        std::uint64_t version) {
+    auto found = index_.find(Key{false, key});
+    if (found == index_.end()) return std::nullopt;
+    const auto it = found->second;
+    if (it->version != version || !it->tiles || it->texture.use_count() != 1) return std::nullopt;
+    return it;
+}
+
+std::optional<TexelRect> GLTextureCache::patchArea(std::uint64_t key, std::uint64_t version,
+                                                   const TexelRect& changed) {
+    const auto it = patchable(key, version);
+    if (!it) return std::nullopt;
+    return (*it)->tiles->tileAligned(changed);
+}
+
+std::shared_ptr<GLPixelTexture> GLTextureCache::patch(std::uint64_t key, std::uint64_t version,
+                                                      std::uint64_t newVersion, const TexelRect& area,
+                                                      const std::uint8_t* premultipliedRGBA) {
+    const auto found = patchable(key, version);
+    if (!found) return nullptr;
+    const auto it = *found;
+    TexelTiles& tiles = *it->tiles;
+    if (area.width > 0 && area.height > 0) {
+        if (!premultipliedRGBA || !(tiles.tileAligned(area) == area) ||
+            !it->texture->updateRect(area.x, area.y, area.width, area.height, premultipliedRGBA)) {
+            TLOG_ERROR("Cannot patch texels ({}, {}, {}, {}) of key {}", area.x, area.y, area.width,
+                       area.height, key);
+            erase(it);
+            return nullptr;
+        }
+        tiles.remeasure(premultipliedRGBA, area);
+        showTiles(*it->texture, tiles);
+        ++patches_;
+    }
+    it->version = newVersion;
+    it->lastFrame = frame_;
+    entries_.splice(entries_.begin(), entries_, it);
+    return it->texture;
+}
+
+void GLTextureCache::showTiles(GLPixelTexture& texture, const TexelTiles& tiles) {
+    texture.setOpaque(tiles.opaque());
+    std::shared_ptr<const TexelRegions> regions;
+    if (std::size_t(tiles.width) * std::size_t(tiles.height) >= kRegionTexels) {
+        auto found = std::make_shared<TexelRegions>(TexelRegions::find(tiles));
+        if (!found->coversWhole(tiles.width, tiles.height)) regions = std::move(found);
+    }
+    texture.setRegions(std::move(regions));
+}
+
 std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
     auto found = index_.find(key);
     if (found == index_.end() || found->second->version != version) return nullptr;
@@ -66,7 +127,8 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint
 }
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint64_t version, int width,
-                                                      int height, const std::uint8_t* pixels) {
+                                                      int height, const std::uint8_t* pixels,
+                                                      bool patchable) {
     std::shared_ptr<GLPixelTexture> texture;
     auto found = index_.find(key);
     if (found != index_.end()) {
@@ -78,12 +140,16 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
     }
     if (!texture) texture = GLPixelTexture::create(width, height, pixels);
     if (!texture) return nullptr;
-    if (std::size_t(width) * std::size_t(height) >= kRegionTexels) {
+    std::shared_ptr<TexelTiles> tiles;
+    if (patchable) {
+        tiles = std::make_shared<TexelTiles>(TexelTiles::measure(pixels, width, height));
+        showTiles(*texture, *tiles);
+    } else if (std::size_t(width) * std::size_t(height) >= kRegionTexels) {
         auto regions = std::make_shared<TexelRegions>(TexelRegions::find(pixels, width, height));
         if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
     }
     ++uploads_;
-    entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_});
+    entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_, std::move(tiles)});
     index_[key] = entries_.begin();
     bytes_ += texture->byteSize();
     evict();

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+
+#include "platform/gl/TexelRegions.h"
 
 class GLPixelTexture;
 class UIImage;
@@ -39,6 +42,20 @@ public:
     // Stores new premultiplied RGBA pixels for `key`, replacing any other version.
     std::shared_ptr<GLPixelTexture> upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
                                            int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    // The same for a picture its owner changes in parts (a GL view's drawable): the entry keeps the alpha of
+    // each tile, so that a patch finds where the ink is from the changed texels alone.
+    std::shared_ptr<GLPixelTexture> uploadPatchable(std::uint64_t key, std::uint64_t version, int pixelWidth,
+                                                    int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    // The texels to read for a change of `changed` (texels, row 0 at the top) to the picture stored for
+    // `key` at `version`: the change grown to whole tiles, empty when nothing changed. Nothing when the
+    // entry cannot be patched (not stored at that version, evicted, not patchable, or its texture held by
+    // someone else, who may still draw the old pixels): the owner uploads the whole picture then.
+    std::optional<TexelRect> patchArea(std::uint64_t key, std::uint64_t version, const TexelRect& changed);
+    // Puts new texels over `area` (as patchArea gave; 4 * area.width bytes a row) and moves the entry to
+    // `newVersion`, its opacity and ink regions those of the whole new picture. nullptr, the entry gone,
+    // when it cannot be patched.
+    std::shared_ptr<GLPixelTexture> patch(std::uint64_t key, std::uint64_t version, std::uint64_t newVersion,
+                                          const TexelRect& area, const std::uint8_t* premultipliedRGBA);
     void remove(std::uint64_t key);
     void removeImage(const std::shared_ptr<UIImage>& image);
     void removeAll();
@@ -49,6 +66,8 @@ public:
     std::size_t count() const { return entries_.size(); }
     // Pixel uploads done so far, for tests and statistics.
     std::uint64_t uploadCount() const { return uploads_; }
+    // Patches of part of a picture done so far (not counted as uploads).
+    std::uint64_t patchCount() const { return patches_; }
 
 private:
     struct Key {
@@ -67,18 +86,22 @@ private:
         std::shared_ptr<GLPixelTexture> texture;
         std::size_t bytes; // as uploaded, so the total stays right whatever happens to the texture later
         std::uint64_t lastFrame;
+        std::shared_ptr<TexelTiles> tiles; // patchable entries only
     };
     using List = std::list<Entry>; // most recently used first
 
     std::shared_ptr<GLPixelTexture> lookup(const Key& key, std::uint64_t version);
     std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
-                                          const std::uint8_t* pixels);
+                                          const std::uint8_t* pixels, bool patchable = false);
+    std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);
+    static void showTiles(GLPixelTexture& texture, const TexelTiles& tiles);
     void erase(List::iterator it);
     void evict();
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::uint64_t uploads_ = 0;
+    std::uint64_t patches_ = 0;
     std::uint64_t frame_ = 0; // no frames counted: plain least-recently-used
     List entries_;
     std::unordered_map<Key, List::iterator, KeyHash> index_;

@@ -75,32 +75,22 @@ bool contains(const TexelRect& outer, const TexelRect& inner) {
 } // namespace
 
 TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) return {};
+    return find(TexelTiles::measure(rgba, width, height));
+}
+
+TexelRegions TexelRegions::find(const TexelTiles& tiles) {
     TexelRegions regions;
-    if (!rgba || width <= 0 || height <= 0) return regions;
+    if (tiles.columns <= 0 || tiles.rows <= 0) return regions;
     TileGrid grid;
-    grid.width = width;
-    grid.height = height;
-    grid.columns = (width + kTile - 1) / kTile;
-    grid.rows = (height + kTile - 1) / kTile;
-    const std::size_t tiles = std::size_t(grid.columns) * std::size_t(grid.rows);
-    std::vector<std::uint8_t> least(tiles, 255), most(tiles, 0);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = rgba + std::size_t(y) * std::size_t(width) * 4;
-        const std::size_t tileRow = std::size_t(y / kTile) * std::size_t(grid.columns);
-        for (int column = 0; column < grid.columns; ++column) {
-            std::uint8_t lo = least[tileRow + column], hi = most[tileRow + column];
-            const int end = std::min(width, (column + 1) * kTile);
-            for (int x = column * kTile; x < end; ++x) {
-                const std::uint8_t a = row[std::size_t(x) * 4 + 3];
-                lo = std::min(lo, a);
-                hi = std::max(hi, a);
-            }
-            least[tileRow + column] = lo;
-            most[tileRow + column] = hi;
-        }
-    }
+    grid.width = tiles.width;
+    grid.height = tiles.height;
+    grid.columns = tiles.columns;
+    grid.rows = tiles.rows;
+    const std::vector<std::uint8_t>& least = tiles.least;
+    const std::vector<std::uint8_t>& most = tiles.most;
     // A tile is clear (opaque) only when its neighbours are too: linear samples near its edges read them.
-    grid.kinds.resize(tiles);
+    grid.kinds.resize(least.size());
     bool anyInk = false;
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
@@ -133,6 +123,67 @@ TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height)
         regions.opaque.clear();
     }
     return regions;
+}
+
+TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) {
+    TexelTiles tiles;
+    if (!rgba || width <= 0 || height <= 0) return tiles;
+    constexpr int kTile = TexelRegions::kTile;
+    tiles.width = width;
+    tiles.height = height;
+    tiles.columns = (width + kTile - 1) / kTile;
+    tiles.rows = (height + kTile - 1) / kTile;
+    const std::size_t count = std::size_t(tiles.columns) * std::size_t(tiles.rows);
+    tiles.least.assign(count, 255);
+    tiles.most.assign(count, 0);
+    tiles.remeasure(rgba, {0, 0, width, height});
+    return tiles;
+}
+
+TexelRect TexelTiles::tileAligned(const TexelRect& area) const {
+    constexpr int kTile = TexelRegions::kTile;
+    const int x0 = std::max(0, area.x) / kTile * kTile;
+    const int y0 = std::max(0, area.y) / kTile * kTile;
+    const int x1 = std::min(width, (std::min(width, area.x + area.width) + kTile - 1) / kTile * kTile);
+    const int y1 = std::min(height, (std::min(height, area.y + area.height) + kTile - 1) / kTile * kTile);
+    if (area.width <= 0 || area.height <= 0 || x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void TexelTiles::remeasure(const std::uint8_t* rgba, const TexelRect& area) {
+    constexpr int kTile = TexelRegions::kTile;
+    if (!rgba || area.width <= 0 || area.height <= 0) return;
+    const int column0 = area.x / kTile, column1 = (area.x + area.width + kTile - 1) / kTile;
+    const int row0 = area.y / kTile, row1 = (area.y + area.height + kTile - 1) / kTile;
+    for (int row = row0; row < row1; ++row) {
+        const std::size_t at = std::size_t(row) * std::size_t(columns);
+        std::fill(least.begin() + at + column0, least.begin() + at + column1, 255);
+        std::fill(most.begin() + at + column0, most.begin() + at + column1, 0);
+    }
+    const std::size_t stride = std::size_t(area.width) * 4;
+    for (int y = 0; y < area.height; ++y) {
+        const std::uint8_t* line = rgba + std::size_t(y) * stride;
+        const std::size_t tileRow = std::size_t((area.y + y) / kTile) * std::size_t(columns);
+        for (int column = column0; column < column1; ++column) {
+            std::uint8_t lo = least[tileRow + column], hi = most[tileRow + column];
+            const int end = std::min(area.x + area.width, (column + 1) * kTile);
+            for (int x = std::max(area.x, column * kTile); x < end; ++x) {
+                const std::uint8_t a = line[std::size_t(x - area.x) * 4 + 3];
+                lo = std::min(lo, a);
+                hi = std::max(hi, a);
+            }
+            least[tileRow + column] = lo;
+            most[tileRow + column] = hi;
+        }
+    }
+}
+
+bool TexelTiles::opaque() const {
+    return !least.empty() && std::all_of(least.begin(), least.end(), [](std::uint8_t a) { return a == 255; });
+}
+
+bool TexelTiles::clear() const {
+    return std::all_of(most.begin(), most.end(), [](std::uint8_t a) { return a == 0; });
 }
 
 bool TexelRegions::coversWhole(int width, int height) const {

@@ -20,6 +20,8 @@ struct TexelRect {
     bool operator==(const TexelRect&) const = default;
 };
 
+struct TexelTiles;
+
 struct TexelRegions {
     // Side of the square tiles in texels.
     static constexpr int kTile = 16;
@@ -31,7 +33,32 @@ struct TexelRegions {
 
     // From premultiplied RGBA (4 * width * height bytes, row 0 at the top).
     static TexelRegions find(const std::uint8_t* rgba, int width, int height);
+    // The same from a picture's tile grid (below).
+    static TexelRegions find(const TexelTiles& tiles);
     // Nothing to trim: the whole picture is one mixed rectangle.
     bool coversWhole(int width, int height) const;
     bool empty() const { return opaque.empty() && mixed.empty(); }
+};
+
+// The least and most alpha of each tile of a picture, kept by an owner that changes the picture in parts (a
+// GL view's drawable refilled where a stroke painted): the tiles a change touches are measured again from
+// the new texels alone, and the regions found from the grid are those of the whole picture.
+//
+//   TexelTiles tiles = TexelTiles::measure(rgba, width, height);
+//   const TexelRect area = tiles.tileAligned(changed); // read these texels of the new picture
+//   tiles.remeasure(areaRGBA, area);
+//   TexelRegions regions = TexelRegions::find(tiles);
+struct TexelTiles {
+    int width = 0, height = 0, columns = 0, rows = 0;
+    std::vector<std::uint8_t> least, most; // per tile, row by row
+
+    static TexelTiles measure(const std::uint8_t* rgba, int width, int height);
+    // `area` grown to whole tiles and clipped to the picture (empty when it misses it).
+    TexelRect tileAligned(const TexelRect& area) const;
+    // Measures the tiles of `area` (whole tiles, as tileAligned gives) again from its texels (premultiplied
+    // RGBA, 4 * area.width bytes a row, its top row first).
+    void remeasure(const std::uint8_t* rgba, const TexelRect& area);
+    // Every texel has full alpha; none has any.
+    bool opaque() const;
+    bool clear() const;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/UIImage.h"
@@ -63,6 +64,14 @@ void ContentCache::prune() {
             ++it;
         }
     }
+    for (auto it = drawables_.begin(); it != drawables_.end();) {
+        if (it->second.owner.expired()) {
+            textures_->remove(it->second.key);
+            it = drawables_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = keyed_.begin(); it != keyed_.end();) {
         if (frame_ - it->second.lastFrame > kKeyedLifetime) {
             textures_->remove(it->second.key);
@@ -76,6 +85,7 @@ void ContentCache::prune() {
 void ContentCache::removeAll() {
     views_.clear();
     keyed_.clear();
+    drawables_.clear();
     shared_.clear();
     sharedUse_.clear();
     sharedBytes_ = 0;
@@ -250,6 +260,71 @@ bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
                                    height / sheetHeight);
     entry.bytes = std::size_t(slotWidth) * std::size_t(slotHeight) * 4;
     return true;
+}
+
+ContentTexture ContentCache::presentedDrawable(const CAEAGLLayer& layer) {
+    const std::uint64_t presents = layer.presentCount();
+    if (presents == 0) return {};
+    UIView& view = layer.delegate();
+    auto found = drawables_.find(&view);
+    // A view's address may be reused by a new view, whose presents count from one again.
+    if (found != drawables_.end() && found->second.owner.lock().get() != &view) {
+        textures_->remove(found->second.key);
+        drawables_.erase(found);
+        found = drawables_.end();
+    }
+    if (found == drawables_.end()) {
+        DrawableEntry entry;
+        entry.owner = view.weak_from_this();
+        entry.key = GLTextureCache::makeKey();
+        found = drawables_.emplace(&view, entry).first;
+    }
+    DrawableEntry& entry = found->second;
+    if (entry.contentId != 0) {
+        if (entry.presents == presents) {
+            if (auto texture = textures_->find(entry.key, presents)) return {texture, entry.contentId};
+        } else if (const auto changed = layer.changedSince(entry.presents)) {
+            if (ContentTexture patched = patchDrawable(layer, entry, *changed)) return patched;
+        }
+    }
+    // The whole picture, into the same texture where nobody else holds it.
+    entry.contentId = 0;
+    const auto& image = layer.presentedImage();
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
+        textures_->remove(entry.key);
+        return {};
+    }
+    auto texture = textures_->uploadPatchable(entry.key, presents, image->pixelWidth(), image->pixelHeight(),
+                                              image->pixels().data());
+    if (!texture) return {};
+    entry.presents = presents;
+    entry.contentId = nextContentId();
+    return {texture, entry.contentId};
+}
+
+ContentTexture ContentCache::patchDrawable(const CAEAGLLayer& layer, DrawableEntry& entry, CGRect changed) {
+    TexelRect texels;
+    if (!CGRectIsEmpty(changed)) {
+        const CGRect whole = CGRectIntegral(changed);
+        texels = {int(whole.origin.x), int(whole.origin.y), int(whole.size.width), int(whole.size.height)};
+    }
+    const auto area = textures_->patchArea(entry.key, entry.presents, texels);
+    if (!area) return {};
+    std::shared_ptr<UIImage> part;
+    if (area->width > 0) {
+        part = layer.readPresented(CGRectMake(area->x, area->y, area->width, area->height));
+        if (!part || part->pixelWidth() != area->width || part->pixelHeight() != area->height ||
+            part->pixels().size() != std::size_t(area->width) * std::size_t(area->height) * 4)
+            return {};
+    }
+    const std::uint64_t presents = layer.presentCount();
+    auto texture = textures_->patch(entry.key, entry.presents, presents, *area,
+                                    part ? part->pixels().data() : nullptr);
+    if (!texture) return {};
+    entry.presents = presents;
+    // New pixels, a new frame; nothing changed, nothing to draw again.
+    if (part) entry.contentId = nextContentId();
+    return {texture, entry.contentId};
 }
 
 ContentTexture ContentCache::keyed(const std::string& signature,

@@ -15,6 +15,7 @@
 
 #include "platform/graphics/Geometry.h"
 
+class CAEAGLLayer;
 class GLPixelTexture;
 class GLTextureCache;
 class UIImage;
@@ -47,6 +48,9 @@ public:
     // side by side on sheets (textures holding many pictures of one size class), so that a page of them is
     // drawn with a few draws instead of one each.
     ContentTexture sharedViewContent(UIView& view, const std::string& signature, CGFloat scale);
+    // What a GL view's layer presented last, in one texture kept for the view: refilled only where the
+    // presents since the one it holds changed pixels (a stroke segment's patch), whole otherwise.
+    ContentTexture presentedDrawable(const CAEAGLLayer& layer);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
     ContentTexture keyed(const std::string& signature,
                          const std::function<std::shared_ptr<UIImage>()>& rasterise);
@@ -93,6 +97,13 @@ private:
         int used = 0;
     };
 
+    struct DrawableEntry {
+        std::weak_ptr<UIView> owner;
+        std::uint64_t key = 0;
+        std::uint64_t presents = 0; // the present the texture holds
+        std::uint64_t contentId = 0;
+    };
+
     struct SharedEntry {
         std::uint64_t key = 0;
         bool empty = false;
@@ -110,10 +121,12 @@ private:
     bool placeOnSheet(const UIImage& image, SharedEntry& entry);
     void releaseSlot(const SheetSlot& slot);
     void dropSharedEntry(const std::string& signature);
+    ContentTexture patchDrawable(const CAEAGLLayer& layer, DrawableEntry& entry, CGRect changed);
 
     std::unique_ptr<GLTextureCache> textures_;
     std::unordered_map<const UIView*, ViewEntry> views_;
     std::unordered_map<std::string, KeyedEntry> keyed_;
+    std::unordered_map<const UIView*, DrawableEntry> drawables_;
     std::unordered_map<std::string, SharedEntry> shared_;
     std::list<std::string> sharedUse_; // the signatures of shared_, most recently used first
     std::size_t sharedBytes_ = 0;

@@ -570,7 +570,9 @@ std::uint64_t RenderList::signature() const {
         h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8);
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
-            h.integer(c.texture ? c.contentId | 1 : 0);
+            // Whole: a texture refilled in place keeps its address, and only its content id tells.
+            h.integer(c.texture ? 1 : 0);
+            h.integer(c.contentId);
             h.integer(std::uint64_t(reinterpret_cast<std::uintptr_t>(c.texture.get())));
             h.number(c.alpha);
             h.number(c.color.red());

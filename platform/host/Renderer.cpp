@@ -314,7 +314,7 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
             scenes_->addView(*list_, *skView, boundsQuad, alpha, scale_);
         } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&layer)) {
             // What the view's context presented, over the bounds as the platform stretches it.
-            if (ContentTexture picture = cache_->image(glLayer->presentedImage())) {
+            if (ContentTexture picture = cache_->presentedDrawable(*glLayer)) {
                 list_->addQuad(picture.texture, picture.contentId, boundsQuad, size, alpha, UIColor(), 0,
                                kUnit);
             }

@@ -236,7 +236,8 @@ void GLBaseView::renderViewFBO(bool segments) {
     if (area) glDisable(GL_SCISSOR_TEST);
     if (!area) presentationWhole_ = true;
     glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
-    context->presentRenderbuffer(GL_RENDERBUFFER);
+    // Only the patch changed: the host reads and uploads only that.
+    context->presentRenderbuffer(GL_RENDERBUFFER, area);
 }
 
 std::shared_ptr<UIImage> GLBaseView::imageRepresentation() {

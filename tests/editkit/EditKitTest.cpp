@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -10,6 +11,8 @@
 #include "EditKitListViewController.h"
 #include "EditKitScreens.h"
 #include "EditKitTestSupport.h"
+#include "platform/core/FileSystem.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
 #include "support/ScreenLayoutChecks.h"
@@ -50,6 +53,39 @@ TEST_F(EditKitTest, WithoutAScreenTheListShowsEveryScreenOfTheKit) {
     EXPECT_TRUE(AppBackKey::press());
     driver->step(1);
     EXPECT_EQ(shownScreen(), list);
+}
+
+// The camera "captures" the newest photo of the picture folder: a fresh sandbox's empty one gets the sample,
+// so that starting over from the camera takes a picture; a folder with photos is left as it is.
+TEST_F(EditKitTest, TheCameraOfAFreshSandboxHasTheSamplePhotoToTake) {
+    struct Case {
+        const char* folder;
+        std::vector<std::string> before, after;
+    };
+    const std::vector<Case> cases = {
+        {"fresh", {}, {"editkit-sample.jpg"}},
+        {"own", {"mine.jpg"}, {"mine.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = root + "/" + c.folder;
+        if (!c.before.empty()) {
+            ASSERT_TRUE(FileSystem::createDirectories(folder));
+        }
+        for (const auto& name : c.before)
+            std::filesystem::copy_file(std::string(TAVIK_BUNDLE_DIR) + "/editkit-sample.jpg", folder + "/" + name);
+        UIImagePickerController::setLibraryFolder(folder);
+        if (!launch("erase")) GTEST_SKIP() << "no OpenGL ES";
+        auto camera = std::make_shared<UIImagePickerController>();
+        std::vector<std::string> names;
+        for (const auto& path : camera->imagePaths())
+            names.push_back(std::filesystem::path(path).filename().string());
+        EXPECT_EQ(names, c.after);
+        EXPECT_TRUE(camera->takePicture());
+        EXPECT_EQ(kitErrors(), std::vector<std::string>{});
+        driver.reset();
+    }
+    UIImagePickerController::setLibraryFolder("");
 }
 
 TEST_F(EditKitTest, AnUnknownScreenIsLoggedAndTheListShown) {

@@ -176,4 +176,79 @@ TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
     EXPECT_TRUE(pixelNear(target->readPixels(), 2, 2, {200, 0, 0, 255}, 0));
 }
 
+// A GL view's picture kept in one texture: a stroke's patch is read and put over its tiles alone, and the
+// texture's opacity and ink regions follow the whole new picture.
+TEST_F(GLTextureCacheTest, APatchableTextureIsRefilledOnlyWhereItChanged) {
+    constexpr int kSide = 160; // large enough for ink regions
+    GLTextureCache cache;
+    const auto key = GLTextureCache::makeKey();
+    std::vector<std::uint8_t> red;
+    for (int i = 0; i < kSide * kSide; ++i)
+        red.insert(red.end(), {255, 0, 0, 255});
+    // Held only by the cache while it is patched, as a frame's list lets its textures go before the next.
+    GLPixelTexture* texture = cache.uploadPatchable(key, 1, kSide, kSide, red.data()).get();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->isOpaque());
+
+    // A hole erased at (50, 50, 10, 10): the tiles round it are read, as they are now.
+    const auto area = cache.patchArea(key, 1, {50, 50, 10, 10});
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ(*area, (TexelRect{48, 48, 16, 16}));
+    std::vector<std::uint8_t> part;
+    for (int y = area->y; y < area->y + area->height; ++y) {
+        for (int x = area->x; x < area->x + area->width; ++x) {
+            const bool hole = x >= 50 && x < 60 && y >= 50 && y < 60;
+            part.insert(part.end(), {std::uint8_t(hole ? 0 : 255), 0, 0, std::uint8_t(hole ? 0 : 255)});
+        }
+    }
+    EXPECT_EQ(cache.patch(key, 1, 2, *area, part.data()).get(), texture);
+    EXPECT_FALSE(texture->isOpaque());
+    ASSERT_NE(texture->regions(), nullptr);
+    EXPECT_FALSE(texture->regions()->mixed.empty());
+    EXPECT_EQ(cache.find(key, 2).get(), texture);
+    EXPECT_EQ(cache.uploadCount(), 1u);
+    EXPECT_EQ(cache.patchCount(), 1u);
+    auto target = GLRenderTarget::create(kSide, kSide);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+    compositor_->drawQuad(cache.find(key, 2), CGAffineTransformIdentity, CGSizeMake(kSide, kSide));
+    compositor_->endFrame();
+    const auto shown = target->readPixels();
+    EXPECT_TRUE(pixelNear(shown, 55, 55, kBlack, 0));
+    EXPECT_TRUE(pixelNear(shown, 49, 55, kRed, 0));
+    EXPECT_TRUE(pixelNear(shown, 130, 20, kRed, 0));
+
+    // Nothing changed: the version moves, nothing is read.
+    const auto none = cache.patchArea(key, 2, {});
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->width, 0);
+    EXPECT_EQ(cache.patch(key, 2, 3, *none, nullptr).get(), texture);
+    EXPECT_EQ(cache.patchCount(), 1u);
+
+    // The hole filled again: opaque again.
+    const auto refill = cache.patchArea(key, 3, {50, 50, 10, 10});
+    ASSERT_TRUE(refill.has_value());
+    std::vector<std::uint8_t> filled(std::size_t(refill->width) * std::size_t(refill->height) * 4);
+    for (std::size_t i = 0; i < filled.size(); i += 4) {
+        filled[i] = 255;
+        filled[i + 3] = 255;
+    }
+    EXPECT_EQ(cache.patch(key, 3, 4, *refill, filled.data()).get(), texture);
+    EXPECT_TRUE(texture->isOpaque());
+
+    // Cannot be patched: another version, a texture somebody else still draws, content not kept patchable,
+    // a patch that is not the area asked for (the entry then goes: its owner uploads whole).
+    EXPECT_FALSE(cache.patchArea(key, 3, {0, 0, 4, 4}).has_value());
+    {
+        const auto held = cache.find(key, 4);
+        EXPECT_FALSE(cache.patchArea(key, 4, {0, 0, 4, 4}).has_value());
+    }
+    EXPECT_TRUE(cache.patchArea(key, 4, {0, 0, 4, 4}).has_value());
+    const auto plain = GLTextureCache::makeKey();
+    ASSERT_NE(cache.upload(plain, 1, kSide, kSide, red.data()), nullptr);
+    EXPECT_FALSE(cache.patchArea(plain, 1, {0, 0, 4, 4}).has_value());
+    EXPECT_EQ(cache.patch(key, 4, 5, {1, 1, 4, 4}, filled.data()), nullptr);
+    EXPECT_EQ(cache.find(key, 4), nullptr);
+}
+
 } // namespace

@@ -106,4 +106,59 @@ TEST(TexelRegionsTest, OnlyAPictureWithInkEverywhereCoversWhole) {
               std::vector<TexelRect>({{0, 0, 32, 32}})); // the corner's tile and those round it
 }
 
+// A picture changed in a rectangle: measuring only the tiles round the change gives what measuring the whole
+// new picture gives (tiles, opacity, regions), wherever the change falls.
+TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPicture) {
+    const int w = 10 * kTile + 5, h = 12 * kTile + 9; // partial tiles at the right and bottom
+    struct Change {
+        const char* name;
+        std::function<int(int, int)> before, after;
+        TexelRect changed;
+    };
+    auto ground = [&](int, int y) { return y < 3 * kTile ? 0 : 255; };
+    const std::vector<Change> changes = {
+        {"a hole erased in opaque ground", ground,
+         [&](int x, int y) { return x >= 40 && x < 70 && y >= 100 && y < 120 ? 0 : ground(x, y); },
+         {40, 100, 30, 20}},
+        {"soft ink painted into clear sky", ground,
+         [&](int x, int y) { return x >= 3 && x < 9 && y >= 2 && y < 5 ? 90 : ground(x, y); }, {3, 2, 6, 3}},
+        {"the hole filled again", [&](int x, int y) { return x < 20 && y > 150 ? 0 : 255; },
+         [](int, int) { return 255; }, {0, 150, 20, h - 150}},
+        {"the odd corner", [](int, int) { return 255; },
+         [&](int x, int y) { return x >= w - 2 && y >= h - 3 ? 10 : 255; }, {w - 2, h - 3, 2, 3}},
+        {"nothing changed", ground, ground, {0, 0, 0, 0}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        TexelTiles tiles = TexelTiles::measure(picture(w, h, c.before).data(), w, h);
+        const auto after = picture(w, h, c.after);
+        const TexelRect area = tiles.tileAligned(c.changed);
+        if (c.changed.width > 0) {
+            EXPECT_EQ(area.x % kTile, 0);
+            EXPECT_EQ(area.y % kTile, 0);
+            EXPECT_TRUE(area.x + area.width == w || area.width % kTile == 0);
+            EXPECT_TRUE(area.y + area.height == h || area.height % kTile == 0);
+            EXPECT_LE(area.x, c.changed.x);
+            EXPECT_GE(area.x + area.width, c.changed.x + c.changed.width);
+            // The area's texels alone, as a read of that rectangle gives them.
+            std::vector<std::uint8_t> part;
+            for (int y = area.y; y < area.y + area.height; ++y) {
+                const auto* row = &after[(std::size_t(y) * std::size_t(w) + std::size_t(area.x)) * 4];
+                part.insert(part.end(), row, row + std::size_t(area.width) * 4);
+            }
+            tiles.remeasure(part.data(), area);
+        } else {
+            EXPECT_EQ(area, TexelRect{});
+        }
+        const TexelTiles whole = TexelTiles::measure(after.data(), w, h);
+        EXPECT_EQ(tiles.least, whole.least);
+        EXPECT_EQ(tiles.most, whole.most);
+        EXPECT_EQ(tiles.opaque(), whole.opaque());
+        const TexelRegions regions = TexelRegions::find(tiles);
+        const TexelRegions expected = TexelRegions::find(after.data(), w, h);
+        EXPECT_EQ(regions.opaque, expected.opaque);
+        EXPECT_EQ(regions.mixed, expected.mixed);
+    }
+}
+
 } // namespace

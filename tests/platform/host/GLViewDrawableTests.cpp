@@ -56,6 +56,20 @@ public:
         return context->presentRenderbuffer(GL_RENDERBUFFER);
     }
 
+    // Paints `rect` (pixels, row 0 at the top of the picture) one colour and presents it as the only change.
+    bool repaintPatch(CGRect rect, float red, float green, float blue) {
+        if (!EAGLContext::setCurrentContext(context)) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(rect.origin.x), GLint(height - CGRectGetMaxY(rect)), GLsizei(rect.size.width),
+                  GLsizei(rect.size.height));
+        glClearColor(red, green, blue, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        return context->presentRenderbuffer(GL_RENDERBUFFER, rect);
+    }
+
     std::shared_ptr<EAGLContext> context;
     GLuint framebuffer = 0, renderbuffer = 0;
     GLint width = 0, height = 0;
@@ -143,6 +157,98 @@ TEST_F(GLViewDrawableTest, ContextsShareOneGroupAndPresentOnlyTheirDrawables) {
     EXPECT_TRUE(log.contains("no layer's drawable"));
     EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
     EXPECT_EQ(EAGLContext::currentContext(), nullptr);
+}
+
+// The host keeps a GL view's picture in one texture: a present that names its changed pixels (a stroke
+// segment's patch) is read and uploaded there alone, and each one still makes a new frame.
+TEST_F(GLViewDrawableTest, APatchPresentRefillsOnlyThePatchOfTheHostsPicture) {
+    std::shared_ptr<HalvesGLView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&view](UIWindow& window) {
+        view = std::make_shared<HalvesGLView>();
+        view->initWithFrame({{50, 40}, {100, 60}});
+        view->setContentScaleFactor(2);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 50, {255, 0, 0, 255}));
+    const GLTextureCache& textures = driver->renderer().contentCache().textures();
+    const std::uint64_t uploads = textures.uploadCount(), patches = textures.patchCount();
+
+    // A green patch at picture pixels (20, 10, 40, 20): points (60, 45) to (80, 55) on screen.
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(20, 10, 40, 20), 0, 1, 0));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 70, 50, {0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 90, 50, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 70, 90, {0, 0, 255, 255}));
+    EXPECT_EQ(textures.uploadCount(), uploads);
+    EXPECT_EQ(textures.patchCount(), patches + 1);
+
+    // Two patches before a frame, far apart: both show, read together; nothing changed, nothing read.
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(150, 0, 50, 10), 1, 1, 0));
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(0, 100, 10, 20), 1, 1, 1));
+    ASSERT_TRUE(view->repaintPatch(CGRectZero, 0, 0, 0));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 140, 42, {255, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 52, 97, {255, 255, 255, 255}));
+    EXPECT_TRUE(colorNear(shot, 70, 50, {0, 255, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 100, 90, {0, 0, 255, 255}));
+    EXPECT_EQ(textures.uploadCount(), uploads);
+    EXPECT_EQ(textures.patchCount(), patches + 2);
+
+    // A present that does not say what changed is read whole.
+    ASSERT_TRUE(view->repaint(0, 1, 1));
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(0, 0, 10, 10), 1, 0, 1));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 70, {0, 255, 255, 255}));
+    EXPECT_TRUE(colorNear(shot, 52, 42, {255, 0, 255, 255}));
+    EXPECT_EQ(textures.uploadCount(), uploads + 1);
+    EXPECT_EQ(textures.patchCount(), patches + 2);
+}
+
+// A view gone and another put in its place (perhaps at the same address, its presents counted from one
+// again), and a new host session after the last in the same process: each shows its own picture, never one
+// the host kept for a view before it.
+TEST_F(GLViewDrawableTest, ANewViewOrSessionNeverShowsAPictureKeptForAnEarlierOne) {
+    std::shared_ptr<HalvesGLView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        view = std::make_shared<HalvesGLView>();
+        view->initWithFrame({{50, 40}, {100, 60}});
+        view->setContentScaleFactor(1); // the patches below are in the picture's pixels
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(0, 0, 10, 10), 0, 1, 0));
+    EXPECT_TRUE(colorNear(driver->screenshot(), 100, 50, {255, 0, 0, 255}));
+
+    for (int i = 0; i < 3; ++i) {
+        view->removeFromSuperview();
+        view.reset();
+        view = std::make_shared<HalvesGLView>();
+        view->initWithFrame({{50, 40}, {100, 60}});
+        view->setContentScaleFactor(1);
+        delegate->window()->addSubview(view);
+        ASSERT_TRUE(view->paint());
+        // Two presents again, the second a patch, as the view before had.
+        ASSERT_TRUE(view->repaintPatch(CGRectMake(0, 0, 100, 30), 0, 1, i == 1 ? 1 : 0));
+        auto shot = driver->screenshot();
+        EXPECT_TRUE(colorNear(shot, 100, 50, {0, 255, i == 1 ? 255 : 0, 255})) << "view " << i;
+        EXPECT_TRUE(colorNear(shot, 100, 90, {0, 0, 255, 255})) << "view " << i;
+    }
+
+    // A new session: a new renderer in a new context, whose textures may get the same names.
+    driver.reset();
+    reset();
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(0, 30, 100, 30), 1, 1, 0));
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 50, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 100, 90, {255, 255, 0, 255}));
 }
 
 } // namespace

@@ -204,6 +204,25 @@ TEST_F(RendererTest, SmallLabelsShareSheetsAndLookAsDrawnAlone) {
     EXPECT_EQ(differingChannels(*again, *first), 0);
 }
 
+// One texture refilled in place (a GL view's kept picture) keeps its address: each new content id must give
+// a new signature, whatever its bits (ids one apart once hashed the same, and the frame was not drawn).
+TEST_F(RendererTest, TheSignatureTellsEveryContentIdOfOneTextureApart) {
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    LAUNCH_OR_SKIP(delegate);
+    auto texture = GLPixelTexture::create(1, 1, std::vector<std::uint8_t>{255, 0, 0, 255}.data());
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint64_t> signatures;
+    for (std::uint64_t id : {std::uint64_t(2), std::uint64_t(3), std::uint64_t(1) << 63 | 4,
+                             std::uint64_t(1) << 63 | 5}) {
+        RenderList list;
+        list.addQuad(texture, id, CGAffineTransformIdentity, CGSizeMake(10, 10), 1, UIColor(), 0,
+                     CGRectMake(0, 0, 1, 1));
+        signatures.push_back(list.signature());
+    }
+    std::sort(signatures.begin(), signatures.end());
+    EXPECT_EQ(std::unique(signatures.begin(), signatures.end()), signatures.end());
+}
+
 TEST_F(RendererTest, TheSignatureChangesWithThePictureOnly) {
     std::shared_ptr<UIView> box;
     auto delegate = std::make_shared<BlockAppDelegate>();
