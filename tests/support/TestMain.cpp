@@ -3,6 +3,8 @@
 #include "platform/core/ProcessExit.h"
 #include "platform/core/Sandbox.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +29,43 @@
 // the test programs of those layers, which define this.
 void tavikTestSetUp() __attribute__((weak));
 
+namespace {
+
+// Whether this process was started as a batch ("--batch=K/N" among its arguments). Asked while the sanitizer
+// runtime starts, before its shadow memory and the C library's intercepted calls work: the command line is read
+// with raw system calls and compared by hand, and the function is not instrumented.
+__attribute__((no_sanitize("address", "undefined"))) bool startedAsBatch() {
+    static char line[4096];
+    static constexpr char kFlag[] = "--batch=";
+    long fd = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    long length = ::syscall(SYS_read, fd, line, sizeof line);
+    ::syscall(SYS_close, fd);
+    // Arguments are separated by NULs; the flag is looked for at the start of each.
+    long matched = 0;
+    for (long at = 0; at < length; ++at) {
+        if (matched >= 0 && line[at] == kFlag[matched]) {
+            if (++matched == static_cast<long>(sizeof kFlag) - 1) return true;
+        } else {
+            matched = line[at] == '\0' ? 0 : -1;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 // The sanitizer runtime's tracking of dynamically loaded thread-local blocks misreads the GL driver's
 // (LLVM's) blocks under this C library, and the leak check at exit then crashes now and then. Without the
 // tracking those blocks are still found, as heap blocks reachable from each thread's vector.
+// The leak check at a test's exit matches the font library's suppressed blocks by module, but it first asks the
+// external symbolizer for each block's allocating frame: the symbolizer reads this program's line tables anew in
+// every forked test, which costs more than most tests. A batch therefore runs its tests without symbols (options
+// given in ASAN_OPTIONS still win) and runs a failed test once more, alone and with them, so that its report can
+// be read. Decided as the runtime starts: changing the options by starting the program again loaded and
+// relocated it twice per batch.
 extern "C" const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0";
+    return startedAsBatch() ? "intercept_tls_get_addr=0:symbolize=0" : "intercept_tls_get_addr=0";
 }
 
 namespace {
@@ -75,31 +109,6 @@ bool parseBatch(int& argc, char** argv, int& index, int& count) {
 // A test that runs longer than this is ended and fails: the time-out ends a hang, it does not judge speed.
 constexpr unsigned kBatchTestTimeoutSeconds = 600;
 
-// The leak check at a test's exit matches the font library's suppressed blocks by module, but it first asks the
-// external symbolizer for each block's allocating frame: the symbolizer reads this program's line tables anew in
-// every forked test, which costs more than most tests. A batch therefore runs its tests without symbols (the
-// variable keeps the options it was given) and runs a failed test once more, alone and with them, so that its
-// report can be read.
-constexpr const char* kSymbolizedOptionsVariable = "TAVIK_TEST_SYMBOLIZED_OPTIONS";
-
-void execWithoutSymbols(char** argv) {
-#ifdef TAVIK_TEST_ASAN
-    if (std::getenv(kSymbolizedOptionsVariable)) return;
-    const char* given = std::getenv("ASAN_OPTIONS");
-    std::string options = given ? given : "";
-    ::setenv(kSymbolizedOptionsVariable, options.c_str(), 1);
-    if (!options.empty()) options += ':';
-    options += "symbolize=0";
-    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("exec");
-    ::unsetenv(kSymbolizedOptionsVariable);
-    if (given) ::setenv("ASAN_OPTIONS", given, 1);
-#else
-    (void)argv;
-#endif
-}
-
 // Runs `body` in a child; a watcher process ends it when it hangs.
 template <typename Body>
 int runInChild(const std::string& name, Body body) {
@@ -135,18 +144,19 @@ int runChild(const std::string& name) {
     });
 }
 
+// A failed test runs once more as a program of its own, not as a batch, so that its report is symbolized.
 void rerunWithSymbols(const std::string& name) {
-    const char* symbolized = std::getenv(kSymbolizedOptionsVariable);
-    if (!symbolized) return;
+#ifdef TAVIK_TEST_ASAN
     std::printf("[  RERUN   ] %s, with symbols\n", name.c_str());
     runInChild(name, [&] {
-        ::setenv("ASAN_OPTIONS", symbolized, 1);
-        ::unsetenv(kSymbolizedOptionsVariable);
         std::string filter = "--gtest_filter=" + name;
         ::execl("/proc/self/exe", "test", filter.c_str(), static_cast<char*>(nullptr));
         std::perror("exec");
         ::_exit(127);
     });
+#else
+    (void)name;
+#endif
 }
 
 // The filter's own syntax ("A.*:B.c-C.*"), as the framework reads it before a run.
@@ -207,12 +217,16 @@ int runBatch(int index, int count) {
 
 // Every test program starts here, so that process-wide set-up stays in one place.
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--batch=", 8) == 0) execWithoutSymbols(argv);
     int batchIndex = 0;
     int batchCount = 0;
     bool batched = parseBatch(argc, argv, batchIndex, batchCount);
     ::testing::InitGoogleTest(&argc, argv);
-    if (batched) return runBatch(batchIndex, batchCount);
+    // The batch itself runs no test: each forked test checks for leaks at its exit, over the heap it was given
+    // too, so the batch's own check at exit would find nothing new and is skipped.
+    if (batched) {
+        int result = runBatch(batchIndex, batchCount);
+        std::fflush(nullptr);
+        ::_exit(result);
+    }
     return runSelectedTests();
 }
