@@ -10,6 +10,8 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
 
+namespace adhttpclienttest {
+
 namespace {
 
 constexpr double kPatience = 20; // real seconds to wait for an answer before failing
@@ -221,3 +223,5 @@ TEST_F(ADHTTPClientTest, LookupAddressMustBeHTTPSOrThisMachine) {
         EXPECT_EQ(ADHTTPClient::lookupServiceURL(), expected) << setting;
     }
 }
+
+} // namespace adhttpclienttest

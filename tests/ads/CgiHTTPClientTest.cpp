@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace cgihttpclienttest {
+
 namespace {
 
 constexpr double kPatience = 20; // real seconds to wait for an answer before failing
@@ -165,3 +167,5 @@ TEST_F(CgiHTTPClientTest, WithoutAClientNothingIsSent) {
     EXPECT_FALSE(CgiHTTPClient::initWithRequestPrefix("ftp://example.invalid/"));
     EXPECT_EQ(CgiHTTPClient::sharedClient(), nullptr);
 }
+
+} // namespace cgihttpclienttest

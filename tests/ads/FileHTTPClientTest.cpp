@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace filehttpclienttest {
+
 namespace {
 
 constexpr double kPatience = 20;
@@ -115,3 +117,5 @@ TEST_F(FileHTTPClientTest, WithoutADirectoryNothingIsFetched) {
     EXPECT_FALSE(FileHTTPClient::getFile("clip 1.mov", std::make_shared<RecordingDelegate>()));
     EXPECT_TRUE(capture.contains("call initWithFileDir first", LogFlagError));
 }
+
+} // namespace filehttpclienttest

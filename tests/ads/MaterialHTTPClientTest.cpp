@@ -25,6 +25,8 @@
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
 
+namespace materialhttpclienttest {
+
 namespace {
 
 constexpr double kPatience = 20;
@@ -232,3 +234,5 @@ TEST_F(MaterialHTTPClientTest, ReusedViewKeepsItsImageWhenTheTokenNoLongerMatche
 }
 
 } // namespace
+
+} // namespace materialhttpclienttest

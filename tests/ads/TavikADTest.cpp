@@ -19,6 +19,8 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 
+namespace tavikadpresentationtest {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -517,3 +519,5 @@ TEST_F(TavikADTest, PushDuringATransitionEndsItAndRunsTheNewOneInFull) {
     EXPECT_TRUE(atRest(*second->view()));
     EXPECT_TRUE(atRest(*third->view()));
 }
+
+} // namespace tavikadpresentationtest

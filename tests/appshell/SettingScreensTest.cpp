@@ -443,3 +443,5 @@ TEST_F(SettingScreensTest, AReusedCellShowsOnlyItsNewAccessory) {
     EXPECT_EQ(cell->accessoryType(), UITableViewCellAccessoryType::DisclosureIndicator);
     EXPECT_EQ(cell->selectionStyle(), UITableViewCellSelectionStyle::None);
 }
+
+#undef LAUNCH_OR_SKIP

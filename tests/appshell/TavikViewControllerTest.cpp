@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+namespace tavikviewcontrollertest {
+
 using namespace appshelltest;
 
 namespace {
@@ -470,3 +472,5 @@ TEST_F(TavikViewControllerTest, DirectRateWithoutAStoreIdShowsTheErrorAlertInste
               Lauvio::sharedInstance().applicationName() + " is not yet on the App Store.");
     EXPECT_TRUE(log.contains("[AppStore][Rate] AppID invalid."));
 }
+
+} // namespace tavikviewcontrollertest

@@ -104,9 +104,9 @@ TEST_P(GLColorSplashViewTest, TheEraseEditorErasesRestoresAndUndoesToTheExactPho
     splash->setBrushWidth(64);
     driver->drag(CGPointMake(40, 60), CGPointMake(160, 60), 0.25, 12);
     auto erased = splash->imageRepresentation();
-    EXPECT_EQ(pixelAt(erased, 200, 120)[3], 0); // under the stroke (backing y 120 = 60 points)
-    EXPECT_EQ(pixelAt(erased, 200, 300), pixelAt(photo, 200, 300));
-    EXPECT_EQ(pixelAt(erased, 30, 330), pixelAt(photo, 30, 330));
+    EXPECT_EQ(straightPixelAt(erased, 200, 120)[3], 0); // under the stroke (backing y 120 = 60 points)
+    EXPECT_EQ(straightPixelAt(erased, 200, 300), straightPixelAt(photo, 200, 300));
+    EXPECT_EQ(straightPixelAt(erased, 30, 330), straightPixelAt(photo, 30, 330));
 
     splash->backward();
     EXPECT_EQ(largestDifference(splash->imageRepresentation(), fresh), 0);
@@ -133,8 +133,8 @@ TEST_P(GLColorSplashViewTest, ACutOutGetsItsOwnSoftAlphaBackAfterEraseAndRestore
     splash->setBrushWidth(96);
     driver->drag(CGPointMake(20, 100), CGPointMake(180, 100), 0.25, 12);
     auto erased = splash->imageRepresentation();
-    EXPECT_EQ(pixelAt(erased, 200, 200)[3], 0);
-    EXPECT_EQ(pixelAt(erased, 60, 200)[3], 0);
+    EXPECT_EQ(straightPixelAt(erased, 200, 200)[3], 0);
+    EXPECT_EQ(straightPixelAt(erased, 60, 200)[3], 0);
 
     splash->setColorSplashType(ColorSplashTypeRestore);
     splash->setBrushShape(2);
@@ -158,10 +158,10 @@ TEST_P(GLColorSplashViewTest, AStrokeMadeAtZoomTwoReplaysAtHalfSizeAfterTheFrame
     auto picture = splash->imageRepresentation();
     ASSERT_EQ(picture->pixelWidth(), 400);
     // (100, 300) of the 400-point canvas is (50, 150) of the 200-point one: backing (100, 300), 64 wide.
-    EXPECT_EQ(pixelAt(picture, 100, 300)[3], 0);
-    EXPECT_EQ(pixelAt(picture, 100 - 40, 300)[3], 255);
-    EXPECT_EQ(pixelAt(picture, 100 + 40, 300)[3], 255);
-    EXPECT_EQ(pixelAt(picture, 100, 300 - 40)[3], 255);
+    EXPECT_EQ(straightPixelAt(picture, 100, 300)[3], 0);
+    EXPECT_EQ(straightPixelAt(picture, 100 - 40, 300)[3], 255);
+    EXPECT_EQ(straightPixelAt(picture, 100 + 40, 300)[3], 255);
+    EXPECT_EQ(straightPixelAt(picture, 100, 300 - 40)[3], 255);
 }
 
 TEST_P(GLColorSplashViewTest, AFrameOfAnotherSizeIsTheNewUnitAndStrokesKeepTheirBackingPixels) {
@@ -175,9 +175,9 @@ TEST_P(GLColorSplashViewTest, AFrameOfAnotherSizeIsTheNewUnitAndStrokesKeepTheir
     auto picture = splash->imageRepresentation();
     ASSERT_EQ(picture->pixelWidth(), 300);
     ASSERT_EQ(picture->pixelHeight(), 200);
-    EXPECT_EQ(pixelAt(picture, 100, 100)[3], 0);
-    EXPECT_EQ(pixelAt(picture, 100 + 30, 100)[3], 255);
-    EXPECT_EQ(pixelAt(picture, 100, 100 + 30)[3], 255);
+    EXPECT_EQ(straightPixelAt(picture, 100, 100)[3], 0);
+    EXPECT_EQ(straightPixelAt(picture, 100 + 30, 100)[3], 255);
+    EXPECT_EQ(straightPixelAt(picture, 100, 100 + 30)[3], 255);
 }
 
 TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
@@ -191,7 +191,7 @@ TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
     splash->setBrushShape(2);
     splash->setBrushWidth(60);
     driver->drag(CGPointMake(40, 100), CGPointMake(160, 100), 0.25, 12);
-    EXPECT_EQ(pixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(straightPixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
 
     splash->setColorSplashType(ColorSplashTypeErase);
     splash->setBrushWidth(100);
@@ -202,7 +202,7 @@ TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
     splash->redrawUsingPlayback(true);
     EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
     splash->backward();
-    EXPECT_EQ(pixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(straightPixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
 TEST_P(GLColorSplashViewTest, LiveSegmentsShowWhatAWholeRedrawShowsAlsoAfterTheMergeChanges) {
@@ -230,7 +230,7 @@ TEST_P(GLColorSplashViewTest, LiveSegmentsShowWhatAWholeRedrawShowsAlsoAfterTheM
     splash->setIgnoreSplashLayer(true);
     driver->drag(CGPointMake(20, 20), CGPointMake(30, 30), 0.25, 4);
     // On the red splash, away from every later stroke: the grey effect now, no red.
-    const auto splashed = pixelAt(splash->imageRepresentation(), 120, 206);
+    const auto splashed = straightPixelAt(splash->imageRepresentation(), 120, 206);
     EXPECT_EQ(splashed[3], 255);
     EXPECT_LE(std::abs(splashed[0] - splashed[1]), 2);
     expectSameAsRedraw();
@@ -265,7 +265,7 @@ TEST_P(GLColorSplashViewTest, WithoutAnInputPictureTheEffectLayerStartsTranspare
     // A restore stroke has no picture to bring back.
     splash->setColorSplashType(ColorSplashTypeRestore);
     splash->drawPoints({CGPointMake(100, 100)}, true);
-    EXPECT_EQ(pixelAt(splash->imageRepresentation(), 200, 200)[3], 0);
+    EXPECT_EQ(straightPixelAt(splash->imageRepresentation(), 200, 200)[3], 0);
     EXPECT_EQ(log.count({}, LogFlagError), 0);
 }
 
@@ -295,3 +295,5 @@ INSTANTIATE_TEST_SUITE_P(StampPaths, GLColorSplashViewTest,
                          });
 
 } // namespace
+
+#undef OPEN_OR_SKIP

@@ -113,7 +113,7 @@ TEST_F(GLEffectsViewTest, ATypeChangedAfterTheFirstDrawKeepsTheFirstProgram) {
     EXPECT_EQ(view->fxShader()->program(), program);
     EXPECT_EQ(view->fxShader()->type(), GLEffectsTypeBrightness);
     // Brightness at amount 25: white wherever the picture is opaque.
-    EXPECT_EQ(pixelAt(view->outputImage(), 40, 40), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(straightPixelAt(view->outputImage(), 40, 40), (std::array<int, 4>{255, 255, 255, 255}));
 }
 
 TEST_F(GLEffectsViewTest, TheSevenEffectsAtHalfStrength) {
@@ -137,3 +137,5 @@ TEST_F(GLEffectsViewTest, TheSevenEffectsAtHalfStrength) {
 }
 
 } // namespace
+
+#undef START_OR_SKIP

@@ -75,12 +75,12 @@ TEST_F(GLHelperTest, ASquareIsErasedWithTheSoftBorderAsIfEveryStrokeWerePresente
     EXPECT_EQ(GLHelper::instance()->paintView()->currentPaintInfo().size(), 40u * 40u);
     // The square (pixels 60 to 140) is gone with the brush's hard middle (32 pixels) around it; its soft
     // rim fades out up to 64 pixels from the square, so the corners are untouched.
-    EXPECT_EQ(pixelAt(cut, 100, 100)[3], 0);
-    EXPECT_EQ(pixelAt(cut, 30, 100)[3], 0);
-    EXPECT_GT(pixelAt(cut, 20, 20)[3], 0);
-    EXPECT_LT(pixelAt(cut, 20, 20)[3], 255);
-    EXPECT_EQ(pixelAt(cut, 0, 0), pixelAt(picture, 0, 0));
-    EXPECT_EQ(pixelAt(cut, 199, 199), pixelAt(picture, 199, 199));
+    EXPECT_EQ(straightPixelAt(cut, 100, 100)[3], 0);
+    EXPECT_EQ(straightPixelAt(cut, 30, 100)[3], 0);
+    EXPECT_GT(straightPixelAt(cut, 20, 20)[3], 0);
+    EXPECT_LT(straightPixelAt(cut, 20, 20)[3], 255);
+    EXPECT_EQ(straightPixelAt(cut, 0, 0), straightPixelAt(picture, 0, 0));
+    EXPECT_EQ(straightPixelAt(cut, 199, 199), straightPixelAt(picture, 199, 199));
     EXPECT_TRUE(matchesGoldenImage(cut, "glhelper-square-erased"));
 
     shown->layoutIfNeeded();
@@ -114,8 +114,8 @@ TEST_F(GLHelperTest, ASecondCallAtAnotherSizeRebuildsTheCanvasFirst) {
     EXPECT_EQ(second->pixelHeight(), 160);
     // Only the second call's strokes; the far corner untouched.
     EXPECT_EQ(canvas->currentPaintInfo().size(), 9u);
-    EXPECT_EQ(pixelAt(second, 2, 2)[3], 0);
-    EXPECT_EQ(pixelAt(second, 119, 159), pixelAt(gradientPicture(120, 160), 119, 159));
+    EXPECT_EQ(straightPixelAt(second, 2, 2)[3], 0);
+    EXPECT_EQ(straightPixelAt(second, 119, 159), straightPixelAt(gradientPicture(120, 160), 119, 159));
 }
 
 TEST_F(GLHelperTest, WithoutTheSoftBrushNothingIsCut) {
@@ -136,3 +136,5 @@ TEST_F(GLHelperTest, WithoutTheSoftBrushNothingIsCut) {
 }
 
 } // namespace
+
+#undef START_OR_SKIP

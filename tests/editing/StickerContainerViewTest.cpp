@@ -21,6 +21,7 @@
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/RectExpectations.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -47,13 +48,6 @@ class ScriptedPinch : public UIPinchGestureRecognizer {
 public:
     using UIGestureRecognizer::setState;
 };
-
-void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-6) {
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance);
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance);
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance);
-}
 
 class StickerContainerViewTest : public ::testing::Test {
 protected:

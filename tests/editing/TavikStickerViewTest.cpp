@@ -24,6 +24,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 #include "support/PixelExpectations.h"
+#include "support/RectExpectations.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -107,13 +108,6 @@ protected:
 
     std::shared_ptr<UIWindow> window;
 };
-
-void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-6) {
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance);
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance);
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance);
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance);
-}
 
 TEST_F(TavikStickerViewTest, TheMarginHoldsTheFourButtonsInTheCorners) {
     auto sticker = place(CGRectMake(100, 200, 200, 100));

@@ -20,6 +20,8 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 
+namespace panelstest {
+
 namespace {
 
 using Node = std::shared_ptr<SKNode>;
@@ -267,3 +269,5 @@ TEST(TavikAlertNodeTest, AnAlertOnTopOfASceneTakesItsTapsAndClosesAfterTheEffect
     RunLoop::main().resetForTesting();
     UIApplication::sharedApplication().resetForTesting();
 }
+
+} // namespace panelstest

@@ -21,6 +21,8 @@
 #include "support/LogCapture.h"
 #include "support/PixelExpectations.h"
 
+namespace sknodefiltertest {
+
 namespace {
 
 // The largest alpha among the pixels whose centres lie within `radius` of (cx, cy) (or beyond it).
@@ -331,3 +333,5 @@ TEST(SKNodeFilterTest, GoldenSheetOfEveryTexture) {
 }
 
 } // namespace
+
+} // namespace sknodefiltertest

@@ -23,6 +23,8 @@
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 
+namespace shapenodestest {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -441,3 +443,5 @@ TEST_F(ShapeNodesPictureTest, TheFiveNodesAsTheHostDrawsThem) {
     driver->step(0.1);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "engine_shape_nodes"));
 }
+
+} // namespace shapenodestest

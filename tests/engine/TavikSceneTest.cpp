@@ -27,6 +27,8 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 
+namespace tavikscenetest {
+
 namespace {
 
 using Node = std::shared_ptr<SKNode>;
@@ -574,3 +576,5 @@ TEST_F(TavikSceneTest, ResigningStoresTheSceneNameAsTheLastDisplayedScene) {
     scene->appWillTerminate();
     EXPECT_EQ(BaseSharedObject::instance()->lastDisplayScene(), "Menu");
 }
+
+} // namespace tavikscenetest

@@ -18,6 +18,8 @@
 #include "support/LogCapture.h"
 #include "support/PhoneScreen.h"
 
+namespace tavikscrollnodetest {
+
 namespace {
 
 using Node = std::shared_ptr<SKNode>;
@@ -435,3 +437,5 @@ TEST_F(TavikScrollNodeTest, ReplacingAnItemKeepsItsPlaceAndTheRange) {
     EXPECT_EQ(decoration->parent(), node->scrollLayer());
     EXPECT_EQ(node->clickAt(inWindow(*node, {110, 5})), TavikSKTapDelegate::kNotFound);
 }
+
+} // namespace tavikscrollnodetest

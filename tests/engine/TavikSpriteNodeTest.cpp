@@ -17,6 +17,8 @@
 #include "platform/sprite/SKView.h"
 #include "support/LogCapture.h"
 
+namespace tavikspritenodetest {
+
 namespace {
 
 using Node = std::shared_ptr<SKNode>;
@@ -319,3 +321,5 @@ TEST_F(TavikSpriteNodeTest, ARoundedNodeSitsInACropNodeWithAnInsetMask) {
         EXPECT_EQ(shape->contentRect(), CGRectMake(0.5, 0.5, 99, 59));
     }
 }
+
+} // namespace tavikspritenodetest

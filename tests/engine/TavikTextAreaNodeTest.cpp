@@ -9,6 +9,8 @@
 #include "platform/sprite/SKScene.h"
 #include "support/LogCapture.h"
 
+namespace taviktextareanodetest {
+
 namespace {
 
 constexpr const char* kFont = "DejaVu Sans";
@@ -177,3 +179,5 @@ TEST(TavikTextAreaNodeTest, ATextAreaIsAPanelWithoutItsOwnSetUp) {
                                                    area.scene));
     EXPECT_TRUE(log.hasMessage("UIInfo is nil...", LogFlagError));
 }
+
+} // namespace taviktextareanodetest

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace uiimagetaviktest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -614,3 +616,5 @@ TEST_F(UIImageTavikTest, WorksOnBackgroundThreadsBesideTheMainThreadsContext) {
     EXPECT_EQ(UIGraphicsGetCurrentContext(), mine);
     UIGraphicsEndImageContext();
 }
+
+} // namespace uiimagetaviktest

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace uiinfotest {
+
 namespace {
 
 // The four device set-ups the layouts are checked under. Screen sizes are the interface's (turned in
@@ -712,3 +714,5 @@ TEST(UIInfoGrammar, FramesAndExtraValues) {
     EXPECT_TRUE(log.hasMessage("[UIInfo] AdditionalInfo: name=0_0_1_1_x_5, index=0, info=x, not number",
                                LogFlagError));
 }
+
+} // namespace uiinfotest

@@ -8,6 +8,8 @@
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
 #include "support/GoldenImage.h"
 
+namespace acrossroadsgoldentest {
+
 namespace {
 
 class AcrossRoadsGoldenTest : public gamesettest::FirstGameTest {};
@@ -30,3 +32,5 @@ TEST_F(AcrossRoadsGoldenTest, TheFigureWalkingAcrossTheRoads) {
 }
 
 } // namespace
+
+} // namespace acrossroadsgoldentest

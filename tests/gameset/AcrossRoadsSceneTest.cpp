@@ -20,6 +20,8 @@
 #include "platform/ui/UILongPressGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
 
+namespace acrossroadsscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -478,3 +480,5 @@ TEST_F(AcrossRoadsSceneTest, ASeededPlayerCrossesRoadsThroughTheRegistryThenTheO
         EXPECT_EQ(again->score(), 0);
     }
 }
+
+} // namespace acrossroadsscenetest

@@ -11,6 +11,8 @@
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 
+namespace dovodedovegoldentest {
+
 namespace {
 
 class DovodeDoveGoldenTest : public gamesettest::FirstGameTest {
@@ -39,3 +41,5 @@ TEST_F(DovodeDoveGoldenTest, TheCircleRidingTheChain) {
     EXPECT_GT(game->tapTimes(), 3);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "dovode-dove-running", kTolerance));
 }
+
+} // namespace dovodedovegoldentest

@@ -19,6 +19,8 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/ui/UIScreen.h"
 
+namespace dovodedovescenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -449,3 +451,5 @@ TEST_F(DovodeDoveSceneTest, ASeededPlayerKeepsTheCircleOnTheBoardsForThirtyTapsT
         EXPECT_FALSE(again->isGameStart());
     }
 }
+
+} // namespace dovodedovescenetest

@@ -15,6 +15,8 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/ui/UIScreen.h"
 
+namespace dozavoscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(DozAvoSceneTest, NothingScoresOrEndsAgainAfterTheEnd) {
     RunLoop::main().runFor(2);
     EXPECT_EQ(counting->overScenes, 1);
 }
+
+} // namespace dozavoscenetest

@@ -19,6 +19,8 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 
+namespace dozeroduzscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -564,3 +566,5 @@ std::string characterName(const testing::TestParamInfo<std::int64_t>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, DozerOduzCharacterTest, testing::Values(0, 1, 2, 3), characterName);
+
+} // namespace dozeroduzscenetest

@@ -8,6 +8,8 @@
 #include "gameset/games/FillGrid/FillGridScene.h"
 #include "support/GoldenImage.h"
 
+namespace fillgridgoldentest {
+
 namespace {
 
 class FillGridGoldenTest : public gamesettest::FirstGameTest {};
@@ -29,3 +31,5 @@ TEST_F(FillGridGoldenTest, TheCharacterLayingBoardsBetweenTheOctopuses) {
 }
 
 } // namespace
+
+} // namespace fillgridgoldentest

@@ -19,6 +19,8 @@
 #include "platform/sprite/SKTexture.h"
 #include "support/LogCapture.h"
 
+namespace fillgridscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -499,3 +501,5 @@ TEST_F(FillGridContinueTest, TheSeededPlayerClearsLevelZeroAndFailsInLevelOne) {
     EXPECT_EQ(overScene()->score(), 1);
     EXPECT_EQ(defaults().integerForKey("DareDizu_score"), 1);
 }
+
+} // namespace fillgridscenetest

@@ -16,6 +16,8 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "support/GoldenImage.h"
 
+namespace gameframesgoldentest {
+
 using gamesettest::shownScene;
 
 namespace {
@@ -66,3 +68,5 @@ TEST_F(GameFramesGoldenTest, RuvevoDavarAfterAFewChops) {
     EXPECT_EQ(game->score(), 6);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "ruvevo-davar-running", kTolerance));
 }
+
+} // namespace gameframesgoldentest

@@ -14,6 +14,8 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/ui/UIScreen.h"
 
+namespace raroduverscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -399,3 +401,5 @@ TEST_F(RarodUverSceneTest, ASeededPlayerScoresTenWithAMarkHitThenFallsShortThrou
         EXPECT_EQ(again->score(), 0);
     }
 }
+
+} // namespace raroduverscenetest

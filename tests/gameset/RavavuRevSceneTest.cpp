@@ -19,6 +19,8 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/ui/UIScreen.h"
 
+namespace ravavurevscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -452,3 +454,5 @@ TEST_F(RavavuRevSceneTest, ASeededGameClimbsOverHolesUntilTheSawCuts) {
 }
 
 } // namespace
+
+} // namespace ravavurevscenetest

@@ -24,6 +24,8 @@
 #include "platform/sprite/SKTexture.h"
 #include "support/LogCapture.h"
 
+namespace reredazeduroscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -467,3 +469,5 @@ TEST_F(ReredazeDuroSceneTest, ScriptedGamesToThirtyThenTheOverSceneAndReplay) {
         EXPECT_TRUE(view->isMultipleTouchEnabled());
     }
 }
+
+} // namespace reredazeduroscenetest

@@ -22,6 +22,8 @@
 #include "platform/sprite/SKShapeNode.h"
 #include "support/LogCapture.h"
 
+namespace rodorerezascenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -450,3 +452,5 @@ TEST_F(RingGameTest, ScriptedGamesToTheOverSceneAndReplay) {
         EXPECT_TRUE(again->tip());
     }
 }
+
+} // namespace rodorerezascenetest

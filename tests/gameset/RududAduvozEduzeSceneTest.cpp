@@ -16,6 +16,8 @@
 #include "platform/sprite/SKTexture.h"
 #include "support/LogCapture.h"
 
+namespace rududaduvozeduzescenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -353,3 +355,5 @@ TEST_F(RududAduvozEduzeSceneTest, ScriptedGamesToTheOverSceneAndReplay) {
         EXPECT_TRUE(again->tip());
     }
 }
+
+} // namespace rududaduvozeduzescenetest

@@ -23,6 +23,8 @@
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
 
+namespace ruvevodavarscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -325,3 +327,5 @@ TEST_F(RuvevoDavarSceneTest, AMissingTreeRecordDrawsNoTreeInsteadOfEndlessSegmen
     EXPECT_EQ(scene->score(), 1);
     EXPECT_FALSE(scene->isGameOver());
 }
+
+} // namespace ruvevodavarscenetest

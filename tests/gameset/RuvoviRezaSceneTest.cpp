@@ -22,6 +22,8 @@
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 
+namespace ruvovirezascenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -557,3 +559,5 @@ TEST_F(RuvoviRezaSceneTest, ScriptedGamesToTheOverSceneAndReplay) {
         EXPECT_TRUE(again->worldNode()->children().empty());
     }
 }
+
+} // namespace ruvovirezascenetest

@@ -11,6 +11,8 @@
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 
+namespace ruvuvividgoldentest {
+
 namespace {
 
 class RuvuvIvidGoldenTest : public gamesettest::FirstGameTest {
@@ -38,3 +40,5 @@ TEST_F(RuvuvIvidGoldenTest, SantaThreeLevelsUp) {
     hostdriving::snapshot(*driver, "ruvuv-ivid-running");
     EXPECT_TRUE(matchesGoldenImage(frame, "ruvuv-ivid-running", kTolerance));
 }
+
+} // namespace ruvuvividgoldentest

@@ -20,6 +20,8 @@
 #include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKSpriteNode.h"
 
+namespace ruvuvividscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -556,3 +558,5 @@ TEST_F(RuvuvIvidSceneTest, TheScriptedPlayerClimbsTenLevelsOnEveryProfile) {
         }
     }
 }
+
+} // namespace ruvuvividscenetest

@@ -11,6 +11,8 @@
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 
+namespace sprinkleofponggoldentest {
+
 namespace {
 
 class SprinkleOfPongGoldenTest : public gamesettest::FirstGameTest {};
@@ -37,3 +39,5 @@ TEST_F(SprinkleOfPongGoldenTest, TheBallInFlightWithItsTail) {
     EXPECT_GE(game->score(), 2);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "sprinkle-of-pong-running", kTolerance));
 }
+
+} // namespace sprinkleofponggoldentest

@@ -19,6 +19,8 @@
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 
+namespace sprinkleofpongscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -438,3 +440,5 @@ TEST_F(SprinkleOfPongSceneTest, ASeededPlayerMeetsTheBallThenLetsItSlipPastAndTh
     RunLoop::main().runFor(1);
     EXPECT_EQ(view->scene(), over);
 }
+
+} // namespace sprinkleofpongscenetest

@@ -7,6 +7,8 @@
 #include "gameset/games/UU/UUScene.h"
 #include "support/GoldenImage.h"
 
+namespace uugoldentest {
+
 namespace {
 
 class UUGoldenTest : public gamesettest::AppRoadTest {};
@@ -27,3 +29,5 @@ TEST_F(UUGoldenTest, ALevelWithStartPensRunning) {
 }
 
 } // namespace
+
+} // namespace uugoldentest

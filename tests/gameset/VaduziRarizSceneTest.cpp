@@ -16,6 +16,8 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 
+namespace vaduzirarizscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -460,3 +462,5 @@ TEST_F(VaduziRarizSceneTest, TheSeededPlayerStrikesBlacksThenStopsAndTheGameEnds
     EXPECT_EQ(taps, 12);
     EXPECT_EQ(BaseGameSetSharedObject::instance()->scoreForKey("VezuzAdor"), 12);
 }
+
+} // namespace vaduzirarizscenetest

@@ -11,6 +11,8 @@
 #include "support/GoldenImage.h"
 #include "support/HostDriving.h"
 
+namespace vovazargoldentest {
+
 namespace {
 
 class VovAzarGoldenTest : public gamesettest::FirstGameTest {
@@ -57,3 +59,5 @@ TEST_F(VovAzarGoldenTest, DarkWindow) {
     hostdriving::snapshot(*driver, "vovazar-dark-window");
     EXPECT_TRUE(matchesGoldenImage(frame, "vovazar-dark-window", kTolerance));
 }
+
+} // namespace vovazargoldentest

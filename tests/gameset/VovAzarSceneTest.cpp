@@ -26,6 +26,8 @@
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIScreen.h"
 
+namespace vovazarscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -671,3 +673,5 @@ TEST_F(VovAzarSceneTest, TheTimerModeCountsFortyFiveSecondsFromTheFirstTouchAndE
 }
 
 } // namespace
+
+} // namespace vovazarscenetest

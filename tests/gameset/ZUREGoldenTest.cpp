@@ -10,6 +10,8 @@
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "support/GoldenImage.h"
 
+namespace zuregoldentest {
+
 namespace {
 
 class ZUREGoldenTest : public gamesettest::FirstGameTest {
@@ -39,3 +41,5 @@ TEST_F(ZUREGoldenTest, TheNextFruitMovingAfterAHit) {
 }
 
 } // namespace
+
+} // namespace zuregoldentest

@@ -20,6 +20,8 @@
 #include "platform/ui/UIScreen.h"
 #include "support/LogCapture.h"
 
+namespace zurescenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -480,3 +482,5 @@ TEST_F(ZURESceneTest, TheFourMotionsFollowTheirPaths) {
         EXPECT_NEAR(back, y + fruitHeight, 0.5);
     }
 }
+
+} // namespace zurescenetest

@@ -12,6 +12,8 @@
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 
+namespace zadedaduvadargoldentest {
+
 namespace {
 
 class ZadeDaduvAdarGoldenTest : public gamesettest::FirstGameTest {
@@ -42,3 +44,5 @@ TEST_F(ZadeDaduvAdarGoldenTest, TheStickManClimbingTheSinkingColumn) {
     EXPECT_GE(game->score(), 4);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "zade-daduv-adar-running", kTolerance));
 }
+
+} // namespace zadedaduvadargoldentest

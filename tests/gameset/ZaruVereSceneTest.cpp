@@ -20,6 +20,8 @@
 #include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKShapeNode.h"
 
+namespace zaruverescenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -476,3 +478,5 @@ TEST_F(ZaruVereSceneTest, ScriptedGamesToLevelTwelveThenIntoARingAndReplay) {
         EXPECT_EQ(again->circles().size(), 1u);
     }
 }
+
+} // namespace zaruverescenetest

@@ -17,6 +17,8 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKShapeNode.h"
 
+namespace zavizozezorscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -411,3 +413,5 @@ TEST_F(ZavizOzezorSceneTest, ASeededPlayerReachesTheOverSceneOnce) {
         EXPECT_NEAR(scene->currentSpeed(), scene->stripSpacing() / scene->currentDuration(), 1e-9);
     }
 }
+
+} // namespace zavizozezorscenetest

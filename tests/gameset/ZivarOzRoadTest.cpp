@@ -19,6 +19,8 @@
 #include "platform/sprite/SKView.h"
 #include "support/GoldenImage.h"
 
+namespace zivarozroadtest {
+
 using gamesettest::shownScene;
 
 namespace {
@@ -126,3 +128,5 @@ TEST_F(ZivarOzRoadTest, RunningFramesOfThePeopleAndTheBombModesLookAsTheyShould)
         EXPECT_TRUE(matchesGoldenImage(frame, row.golden, {16, 0.01}));
     }
 }
+
+} // namespace zivarozroadtest

@@ -20,6 +20,8 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKTransition.h"
 
+namespace zivarozscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -581,3 +583,5 @@ TEST_F(ZivarOzSceneTest, ABombMeetingBothKettlesAtOnceExplodesOnce) {
     EXPECT_TRUE(kettles[1]->parent());
     EXPECT_TRUE(scene->isGameOver());
 }
+
+} // namespace zivarozscenetest

@@ -23,6 +23,8 @@
 #include "platform/ui/UIScreen.h"
 #include "support/LogCapture.h"
 
+namespace zovoriviscenetest {
+
 using namespace gamesettest;
 
 namespace {
@@ -423,3 +425,5 @@ TEST_F(ZovorIviSceneTest, WithoutALevelFileTheSceneHasNoRingsAndTheFirstBallShow
 }
 
 } // namespace
+
+} // namespace zovoriviscenetest

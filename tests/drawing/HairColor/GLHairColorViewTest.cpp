@@ -267,3 +267,5 @@ TEST_F(GLHairColorViewTest, TheSameStrokeOverTheSamplePhotoInEveryMode) {
 }
 
 } // namespace
+
+#undef OPEN_HAIR_OR_SKIP

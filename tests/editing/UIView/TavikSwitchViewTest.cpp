@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tavikswitchviewtest {
+
 namespace {
 
 std::shared_ptr<UIInfo> record(CGRect rect) {
@@ -69,3 +71,5 @@ TEST(TavikSwitchViewTest, ACountBelowOneIsTakenAsOne) {
         EXPECT_EQ(log.count("below 1", LogFlagError), c.logged ? 1 : 0);
     }
 }
+
+} // namespace tavikswitchviewtest

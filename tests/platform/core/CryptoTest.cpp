@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cryptotest {
+
 namespace {
 
 Data fromHex(const std::string& hex) {
@@ -122,3 +124,5 @@ TEST(CryptoTest, ConstantTimeEqualAndRandomBytes) {
     EXPECT_NE(a, b);
     EXPECT_TRUE(Crypto::randomBytes(0).empty());
 }
+
+} // namespace cryptotest

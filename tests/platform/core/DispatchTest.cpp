@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace dispatchtest {
+
 namespace {
 
 constexpr double kPatience = 30; // real seconds a test waits for worker threads before failing
@@ -210,3 +212,5 @@ TEST(DispatchExitTest, FinishingReleasesMainSyncWaitersAndWaitsForRunningBlocks)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+} // namespace dispatchtest

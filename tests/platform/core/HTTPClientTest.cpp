@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+namespace httpclienttest {
+
 namespace {
 
 constexpr double kPatience = 20; // real seconds a test waits for an answer before failing
@@ -574,3 +576,5 @@ TEST_F(HTTPClientTest, PlaceholderHostsFailAtOnceWithoutALookupOrAConnection) {
 }
 
 } // namespace
+
+} // namespace httpclienttest

@@ -108,7 +108,7 @@ inline std::shared_ptr<UIImage> stripesImage(int width, int height, std::array<i
 }
 
 // The straight RGBA of a pixel of a premultiplied picture (alpha 0 gives zeros).
-inline std::array<int, 4> pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
+inline std::array<int, 4> straightPixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
     const auto& p = image->pixels();
     const std::size_t i = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
     const int a = p[i + 3];
@@ -119,7 +119,7 @@ inline std::array<int, 4> pixelAt(const std::shared_ptr<UIImage>& image, int x, 
 inline ::testing::AssertionResult colorNear(const std::shared_ptr<UIImage>& image, int x, int y,
                                             std::array<int, 4> expected, int tolerance = 6) {
     if (!image) return ::testing::AssertionFailure() << "no image";
-    const auto c = pixelAt(image, x, y);
+    const auto c = straightPixelAt(image, x, y);
     for (std::size_t i = 0; i < 4; ++i) {
         if (std::abs(c[i] - expected[i]) > tolerance) {
             return ::testing::AssertionFailure()

@@ -308,7 +308,7 @@ TEST_F(RendererTest, SceneTransitionCrossFades) {
     auto transition = SKTransition::crossFadeWithDuration(1);
     view->presentScene(blue, transition);
     driver->step(0.5);
-    const auto mid = pixelAt(driver->screenshot(), 100, 100);
+    const auto mid = straightPixelAt(driver->screenshot(), 100, 100);
     EXPECT_NEAR(mid[0], 128, 20);
     EXPECT_NEAR(mid[2], 128, 20);
     driver->step(0.6);

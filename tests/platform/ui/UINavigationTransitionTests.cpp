@@ -2,6 +2,8 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIViewControllerContextTransitioning.h"
 
+namespace uinavigationtransitiontests {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -140,3 +142,5 @@ TEST_F(NavigationTransitionTest, LateCompletionFromACustomAnimatorIsIgnored) {
     EXPECT_EQ(second->view()->superview(), nav->view());
     EXPECT_EQ(first->view()->superview(), nullptr);
 }
+
+} // namespace uinavigationtransitiontests
