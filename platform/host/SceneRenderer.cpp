@@ -90,15 +90,8 @@ std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, C
     return image;
 }
 
-std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, CGSize size, CGFloat pad,
-                                        CGFloat scale) {
-    UIGraphicsBeginImageContextWithOptions(size, false, scale);
-    CGContextRef context = UIGraphicsGetCurrentContext();
-    if (!context) return nullptr;
-    // Node space (y up) into the image (y down).
-    CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, -1, pad - rect.origin.x,
-                                                      rect.origin.y + rect.size.height + pad));
-    CGContextSetShouldAntialias(context, shape.isAntialiased());
+// Fills and strokes the shape (with its glow) into the current image context, which it ends: the picture.
+std::shared_ptr<UIImage> paintShapeAndEndContext(CGContextRef context, const SKShapeNode& shape) {
     if (shape.fillColor().alpha() > 0) {
         CGContextSetFillColorWithColor(context, shape.fillColor());
         CGContextAddPath(context, shape.path());
@@ -118,6 +111,18 @@ std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, C
     return image;
 }
 
+std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, CGSize size, CGFloat pad,
+                                        CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return nullptr;
+    // Node space (y up) into the image (y down).
+    CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, -1, pad - rect.origin.x,
+                                                      rect.origin.y + rect.size.height + pad));
+    CGContextSetShouldAntialias(context, shape.isAntialiased());
+    return paintShapeAndEndContext(context, shape);
+}
+
 // A shape drawn under the linear part of its transform to points, with `origin` (points) at the picture's
 // top left; the picture runs the way the points do.
 std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CGAffineTransform& linear,
@@ -128,20 +133,7 @@ std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CG
     CGContextConcatCTM(context,
                        CGAffineTransformMake(linear.a, linear.b, linear.c, linear.d, -origin.x, -origin.y));
     CGContextSetShouldAntialias(context, shape.isAntialiased());
-    if (shape.fillColor().alpha() > 0) {
-        CGContextSetFillColorWithColor(context, shape.fillColor());
-        CGContextAddPath(context, shape.path());
-        CGContextFillPath(context);
-    }
-    if (shape.lineWidth() > 0 && shape.strokeColor().alpha() > 0) {
-        CGContextSetStrokeColorWithColor(context, shape.strokeColor());
-        CGContextSetLineWidth(context, shape.lineWidth());
-        CGContextAddPath(context, shape.path());
-        CGContextStrokePath(context);
-    }
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return paintShapeAndEndContext(context, shape);
 }
 
 } // namespace
