@@ -35,6 +35,39 @@ std::uint64_t nextContentId() {
     return (std::uint64_t(1) << 63) | ++counter;
 }
 
+// The entry kept for `view`: a new one where there is none, or where the address belonged to a view now gone
+// (a new view at a reused address starts from nothing: its versions and presents count from the start).
+template <typename Entry>
+Entry& entryForView(std::unordered_map<const UIView*, Entry>& entries, UIView& view, GLTextureCache& textures) {
+    auto found = entries.find(&view);
+    if (found != entries.end() && found->second.owner.lock().get() != &view) {
+        textures.remove(found->second.key);
+        entries.erase(found);
+        found = entries.end();
+    }
+    if (found == entries.end()) {
+        Entry entry;
+        entry.owner = view.weak_from_this();
+        entry.key = GLTextureCache::makeKey();
+        found = entries.emplace(&view, entry).first;
+    }
+    return found->second;
+}
+
+// Drops the entries, and their textures, of views that are gone: a view's address may be reused by a new view,
+// so only a living owner keeps its entry.
+template <typename Entry>
+void dropEntriesOfGoneViews(std::unordered_map<const UIView*, Entry>& entries, GLTextureCache& textures) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.owner.expired()) {
+            textures.remove(it->second.key);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 } // namespace
 
 ContentCache::ContentCache() : textures_(std::make_unique<GLTextureCache>()) {}
@@ -55,23 +88,8 @@ void ContentCache::beginFrame() {
 }
 
 void ContentCache::prune() {
-    for (auto it = views_.begin(); it != views_.end();) {
-        // A view's address may be reused by a new view: only a living owner keeps the entry.
-        if (it->second.owner.expired()) {
-            textures_->remove(it->second.key);
-            it = views_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = drawables_.begin(); it != drawables_.end();) {
-        if (it->second.owner.expired()) {
-            textures_->remove(it->second.key);
-            it = drawables_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropEntriesOfGoneViews(views_, *textures_);
+    dropEntriesOfGoneViews(drawables_, *textures_);
     for (auto it = keyed_.begin(); it != keyed_.end();) {
         if (frame_ - it->second.lastFrame > kKeyedLifetime) {
             textures_->remove(it->second.key);
@@ -116,19 +134,7 @@ ContentTexture ContentCache::upload(std::uint64_t key, std::uint64_t version,
 
 ContentTexture ContentCache::viewContent(UIView& view, CGFloat scale) {
     const std::uint64_t version = view.contentVersion();
-    auto found = views_.find(&view);
-    if (found != views_.end() && found->second.owner.lock().get() != &view) {
-        textures_->remove(found->second.key);
-        views_.erase(found);
-        found = views_.end();
-    }
-    if (found == views_.end()) {
-        ViewEntry entry;
-        entry.owner = view.weak_from_this();
-        entry.key = GLTextureCache::makeKey();
-        found = views_.emplace(&view, entry).first;
-    }
-    ViewEntry& entry = found->second;
+    ViewEntry& entry = entryForView(views_, view, *textures_);
     entry.lastFrame = frame_;
     if (entry.contentId != 0 && entry.version == version && entry.scale == scale) {
         if (entry.empty) return {};
@@ -266,20 +272,7 @@ ContentTexture ContentCache::presentedDrawable(const CAEAGLLayer& layer) {
     const std::uint64_t presents = layer.presentCount();
     if (presents == 0) return {};
     UIView& view = layer.delegate();
-    auto found = drawables_.find(&view);
-    // A view's address may be reused by a new view, whose presents count from one again.
-    if (found != drawables_.end() && found->second.owner.lock().get() != &view) {
-        textures_->remove(found->second.key);
-        drawables_.erase(found);
-        found = drawables_.end();
-    }
-    if (found == drawables_.end()) {
-        DrawableEntry entry;
-        entry.owner = view.weak_from_this();
-        entry.key = GLTextureCache::makeKey();
-        found = drawables_.emplace(&view, entry).first;
-    }
-    DrawableEntry& entry = found->second;
+    DrawableEntry& entry = entryForView(drawables_, view, *textures_);
     if (entry.contentId != 0) {
         if (entry.presents == presents) {
             if (auto texture = textures_->find(entry.key, presents)) return {texture, entry.contentId};
