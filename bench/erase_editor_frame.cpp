@@ -2,12 +2,16 @@
 // live segment drawn on the colour-splash canvas and presented), then the screen built and composited with
 // OpenGL ES at 1242 x 2208 pixels (an iPhone 6 Plus screen at 3x) and waited for. Target: median under 8 ms
 // with LP_NUM_THREADS=8 (the target machine's rasteriser threads). The counters split the median into the
-// stroke, building the render list and drawing.
+// stroke, building the render list and drawing; `cpu_ms` is a frame's processor time over all threads, which
+// load on the machine changes little, and the last frame's fill is counted in whole frames.
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "drawing/GLBaseView.h"
@@ -18,7 +22,9 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/host/RenderList.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
@@ -38,6 +44,30 @@ public:
     void eraseEditViewControllerCanceld(EraseEditViewController&) override {}
     void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {}
 };
+
+// Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
+// the machine runs, where the time on the wall depends on it.
+double processMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The last frame's quads, one line each, for finding where the frame's fill goes (TAVIK_BENCH_LIST=1).
+void printList(const RenderList& list) {
+    std::printf("frame: %s\n", list.background() ? "cleared" : "no clear");
+    for (const RenderCommand& c : list.commands()) {
+        if (c.kind != RenderCommand::Kind::Quad) {
+            std::printf("  command %d\n", int(c.kind));
+            continue;
+        }
+        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f alpha %.2f mode %d%s\n",
+                    c.texture ? "texture" : "solid  ", c.texture ? c.texture->pixelWidth() : 0,
+                    c.texture ? c.texture->pixelHeight() : 0, c.bounds.origin.x, c.bounds.origin.y,
+                    c.bounds.size.width, c.bounds.size.height, c.alpha, int(c.blendMode),
+                    c.opaque ? " opaque" : "");
+    }
+}
 
 void BM_EraseEditorStrokeFrame(benchmark::State& state) {
     auto context = GLContext::createHeadless();
@@ -69,7 +99,8 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
         const CGPoint centre{CGRectGetMidX(crop), CGRectGetMidY(crop)};
         window->sendTouches({{1, UITouchPhase::Began, centre}});
         int step = 0;
-        auto runFrame = [&](double* stroke, double* build, double* draw) {
+        auto runFrame = [&](double* stroke, double* build, double* draw, double* processor) {
+            const double p0 = processMilliseconds();
             const auto t0 = Clock::now();
             // A circling finger: every frame a new segment of about 10 points.
             const double a = step++ * 0.08;
@@ -85,13 +116,15 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
             if (stroke) *stroke = milliseconds(t1 - t0);
             if (build) *build = milliseconds(t2 - t1);
             if (draw) *draw = milliseconds(t3 - t2);
+            if (processor) *processor = processMilliseconds() - p0;
         };
         for (int i = 0; i < 30; ++i) // settle: textures uploaded, the bars faded out
-            runFrame(nullptr, nullptr, nullptr);
-        std::vector<double> totals, strokes, builds, draws;
+            runFrame(nullptr, nullptr, nullptr, nullptr);
+        std::vector<double> totals, strokes, builds, draws, processors;
         for (auto _ : state) {
-            double stroke = 0, build = 0, draw = 0;
-            runFrame(&stroke, &build, &draw);
+            double stroke = 0, build = 0, draw = 0, processor = 0;
+            runFrame(&stroke, &build, &draw, &processor);
+            processors.push_back(processor);
             strokes.push_back(stroke);
             builds.push_back(build);
             draws.push_back(draw);
@@ -102,6 +135,16 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
         state.counters["stroke_ms"] = median(strokes);
         state.counters["build_ms"] = median(builds);
         state.counters["draw_ms"] = median(draws);
+        state.counters["cpu_ms"] = median(processors);
+        // The last frame's fill, in frames of 1242 x 2208 pixels: what llvmpipe's time goes by.
+        const RendererStats stats = renderer->stats();
+        const double frame =
+            kEraseBenchScreen.width * kEraseBenchScreen.height * kEraseBenchScale * kEraseBenchScale;
+        state.counters["draws"] = stats.drawCalls;
+        state.counters["filled"] = stats.fill.pixels / frame;
+        state.counters["blended"] = stats.fill.blendedPixels / frame;
+        state.counters["clears"] = stats.fill.clears;
+        if (std::getenv("TAVIK_BENCH_LIST")) printList(renderer->renderList());
     }
     GLBaseView::resetForTesting();
 }
