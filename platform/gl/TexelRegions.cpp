@@ -9,15 +9,42 @@ enum class TileKind : std::uint8_t { Clear, Opaque, Mixed };
 
 struct TileGrid {
     int columns = 0, rows = 0, width = 0, height = 0;
+    int tile = TexelRegions::kTile; // side of a cell in texels
     std::vector<TileKind> kinds;
 
     TileKind at(int column, int row) const { return kinds[std::size_t(row) * std::size_t(columns) + column]; }
     TexelRect texels(int column0, int column1, int row0, int row1) const {
-        const int x = column0 * TexelRegions::kTile, y = row0 * TexelRegions::kTile;
-        return {x, y, std::min(column1 * TexelRegions::kTile, width) - x,
-                std::min(row1 * TexelRegions::kTile, height) - y};
+        const int x = column0 * tile, y = row0 * tile;
+        return {x, y, std::min(column1 * tile, width) - x, std::min(row1 * tile, height) - y};
     }
 };
+
+// The grid in blocks of `factor` x `factor` cells: opaque (clear) where all its cells are, mixed elsewhere.
+TileGrid blocksOf(const TileGrid& grid, int factor) {
+    TileGrid blocks;
+    blocks.width = grid.width;
+    blocks.height = grid.height;
+    blocks.tile = grid.tile * factor;
+    blocks.columns = (grid.columns + factor - 1) / factor;
+    blocks.rows = (grid.rows + factor - 1) / factor;
+    blocks.kinds.resize(std::size_t(blocks.columns) * std::size_t(blocks.rows));
+    for (int row = 0; row < blocks.rows; ++row) {
+        for (int column = 0; column < blocks.columns; ++column) {
+            bool clear = true, opaque = true;
+            for (int r = row * factor; r < std::min(grid.rows, (row + 1) * factor); ++r) {
+                for (int c = column * factor; c < std::min(grid.columns, (column + 1) * factor); ++c) {
+                    clear = clear && grid.at(c, r) == TileKind::Clear;
+                    opaque = opaque && grid.at(c, r) == TileKind::Opaque;
+                }
+            }
+            TileKind kind = TileKind::Mixed;
+            if (clear) kind = TileKind::Clear;
+            if (opaque) kind = TileKind::Opaque;
+            blocks.kinds[std::size_t(row) * std::size_t(blocks.columns) + column] = kind;
+        }
+    }
+    return blocks;
+}
 
 // Tiles of one kind as rectangles: runs along each row of tiles, each joined to the rectangle above when
 // it spans the same columns.
@@ -72,6 +99,44 @@ bool contains(const TexelRect& outer, const TexelRect& inner) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
+// The rectangles of a grid's opaque and mixed cells, and of the cells the opaque ones leave.
+TexelRegions regionsOf(const TileGrid& grid) {
+    TexelRegions regions;
+    regions.opaque = rectanglesOf(grid, TileKind::Opaque);
+    regions.mixed = rectanglesOf(grid, TileKind::Mixed);
+    // Ragged ink (dots close together) would need many rectangles that each spare little fill: one round
+    // its mixed part instead, keeping the opaque rectangles outside it.
+    if (regions.mixed.size() > 1) {
+        const TexelRect box = boundingBox(regions.mixed);
+        const auto cells = [&](const TexelRect& r) {
+            return std::size_t((r.width + grid.tile - 1) / grid.tile) *
+                   std::size_t((r.height + grid.tile - 1) / grid.tile);
+        };
+        const auto mixed = std::size_t(std::count(grid.kinds.begin(), grid.kinds.end(), TileKind::Mixed));
+        const std::size_t spared = (cells(box) - mixed) * std::size_t(grid.tile / TexelRegions::kTile) *
+                                   std::size_t(grid.tile / TexelRegions::kTile);
+        if (spared < TexelRegions::kTilesARect * (regions.mixed.size() - 1)) {
+            std::erase_if(regions.opaque, [&](const TexelRect& r) { return contains(box, r); });
+            regions.mixed = {box};
+        }
+    }
+    if (!regions.opaque.empty()) {
+        TileGrid left = grid;
+        std::fill(left.kinds.begin(), left.kinds.end(), TileKind::Mixed);
+        for (const TexelRect& r : regions.opaque) {
+            for (int row = r.y / grid.tile; row * grid.tile < r.y + r.height; ++row)
+                for (int column = r.x / grid.tile; column * grid.tile < r.x + r.width; ++column)
+                    left.kinds[std::size_t(row) * std::size_t(grid.columns) + column] = TileKind::Opaque;
+        }
+        regions.showing = rectanglesOf(left, TileKind::Mixed);
+    }
+    return regions;
+}
+
+std::size_t rectangleCount(const TexelRegions& regions) {
+    return regions.opaque.size() + regions.mixed.size() + regions.showing.size();
+}
+
 } // namespace
 
 TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height) {
@@ -108,19 +173,17 @@ TexelRegions TexelRegions::find(const TexelTiles& tiles) {
         }
     }
     if (!anyInk) return regions;
-    regions.opaque = rectanglesOf(grid, TileKind::Opaque);
-    regions.mixed = rectanglesOf(grid, TileKind::Mixed);
-    // Ragged ink (a hilly skyline, scattered dots) would need many rectangles: one round its mixed part
-    // instead, keeping the opaque rectangles outside it; when those are many too, one round everything.
-    if (regions.mixed.size() > kMaxRects / 2) {
-        const TexelRect box = boundingBox(regions.mixed);
-        std::erase_if(regions.opaque, [&](const TexelRect& r) { return contains(box, r); });
-        regions.mixed = {box};
-    }
+    // Each rectangle is a quad, whose setup in a software rasteriser costs about as much as the fill of a
+    // few tiles: a picture that needs too many is cut on a grid of larger blocks instead, with fewer
+    // rectangles round its ink.
+    regions = regionsOf(grid);
+    for (int factor = 2; factor <= kLargestBlock && rectangleCount(regions) > kMaxRects; factor *= 2)
+        regions = regionsOf(blocksOf(grid, factor));
     if (regions.opaque.size() + regions.mixed.size() > kMaxRects) {
         regions.mixed.insert(regions.mixed.end(), regions.opaque.begin(), regions.opaque.end());
         regions.mixed = {boundingBox(regions.mixed)};
         regions.opaque.clear();
+        regions.showing.clear();
     }
     return regions;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Where a picture has ink: a few rectangles of texels that cover everything not fully transparent, each
-// either opaque throughout (drawn without blending) or mixed. Opaque rectangles may overlap a mixed one
-// (drawing an opaque texel over itself changes nothing); mixed ones do not overlap each other. The rest of
-// the picture is clear: a quad of it needs no fill there. Found once when a texture is uploaded, on a grid of
-// tiles.
+// Where a picture has ink: rectangles of texels that cover everything not fully transparent, each either
+// opaque throughout (drawn without blending) or mixed. Opaque rectangles may overlap a mixed one (drawing an
+// opaque texel over itself changes nothing); mixed ones do not overlap each other. The rest of the picture is
+// clear: a quad of it needs no fill there. Where the opaque rectangles are, what lies under the picture
+// cannot show: `showing` holds the rest. Found once when a texture is uploaded, on a grid of tiles.
 //
 // Safe for linear sampling: a tile counts as clear (or opaque) only when it and the tiles around it are, so
 // a sample taken anywhere in it reads only clear (or only opaque) texels, whatever the scale.
@@ -25,11 +25,18 @@ struct TexelTiles;
 struct TexelRegions {
     // Side of the square tiles in texels.
     static constexpr int kTile = 16;
-    // More rectangles than this cost more draws than they save: fewer, larger ones then.
-    static constexpr std::size_t kMaxRects = 12;
+    // Each rectangle is a quad, which costs a software rasteriser about the fill of this many tiles: mixed
+    // rectangles that spare less than that each become one round them all.
+    static constexpr std::size_t kTilesARect = 4;
+    // A picture needing more rectangles than this (those showing counted) is cut on a grid of blocks of 2,
+    // then up to kLargestBlock tiles a side; past that, its ink is one rectangle.
+    static constexpr std::size_t kMaxRects = 64;
+    static constexpr int kLargestBlock = 4;
 
     std::vector<TexelRect> opaque;
     std::vector<TexelRect> mixed;
+    // Where no opaque rectangle is (clear and mixed texels), without overlaps; empty when none is opaque.
+    std::vector<TexelRect> showing;
 
     // From premultiplied RGBA (4 * width * height bytes, row 0 at the top).
     static TexelRegions find(const std::uint8_t* rgba, int width, int height);

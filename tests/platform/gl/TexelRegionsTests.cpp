@@ -38,7 +38,8 @@ struct Case {
 
 // Every texel with ink is inside a rectangle; opaque rectangles hold only opaque texels, and so do the
 // texels one step around them (what linear sampling reads); clear texels outside all rectangles have only
-// clear texels one step around them; no texel is in two mixed rectangles.
+// clear texels one step around them; no texel is in two mixed rectangles; the showing rectangles are the
+// rest of the picture once.
 TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
     const int w = 10 * kTile, h = 20 * kTile;
     const std::vector<Case> cases = {
@@ -53,24 +54,40 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
         // A stroked frame: one texel of ink at each edge, clear inside.
         {"frame", w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 255 : 0; },
          0, 4},
-        // A ragged skyline of soft hills needs many rectangles: one round it, the ground kept apart.
+        // A ragged skyline of soft hills: a rectangle a step, each sparing the sky above it.
         {"hills over ground", 30 * kTile, 30 * kTile,
          [&](int x, int y) {
              const int skyline = (2 + x / (2 * kTile)) * kTile + 3; // a step every two tiles
              return y < skyline ? 0 : y < 20 * kTile ? 100 : 255;
          },
-         1, 1},
+         1, 15},
         {"odd size, one dot", 37, 21, [](int x, int y) { return x == 30 && y == 20 ? 50 : 0; }, 0, 1},
-        // Scattered dots would need many rectangles: one round them all instead.
+        // Scattered dots, each sparing the clear round it.
         {"scattered", w, h,
-         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, 0, 1},
+         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, 0, 15},
+        // Dots a tile apart would need rectangles that spare a few tiles each: one round them all instead.
+        {"dots in a row", w, h, [&](int x, int y) { return x % (4 * kTile) == 3 && y == 5 ? 255 : 0; }, 0, 1},
+        // A soft ring in opaque ground would need hundreds of rectangles of tiles: it is cut on larger
+        // blocks, the ground inside and outside the ring still apart.
+        {"ring", 32 * kTile, 32 * kTile,
+         [&](int x, int y) {
+             const int dx = x - 16 * kTile, dy = y - 16 * kTile, r2 = dx * dx + dy * dy;
+             return r2 > 200 * 200 || r2 < 125 * 125 ? 255 : r2 % 97 + 20;
+         },
+         std::size_t(-1), std::size_t(-1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto rgba = picture(c.width, c.height, c.alpha);
         const TexelRegions regions = TexelRegions::find(rgba.data(), c.width, c.height);
-        EXPECT_EQ(regions.opaque.size(), c.opaqueRects);
-        EXPECT_EQ(regions.mixed.size(), c.mixedRects);
+        if (c.opaqueRects != std::size_t(-1)) {
+            EXPECT_EQ(regions.opaque.size(), c.opaqueRects);
+            EXPECT_EQ(regions.mixed.size(), c.mixedRects);
+        } else {
+            EXPECT_GT(regions.opaque.size(), 2u);
+            EXPECT_LE(regions.opaque.size() + regions.mixed.size() + regions.showing.size(),
+                      TexelRegions::kMaxRects);
+        }
         auto alphaAt = [&](int x, int y) {
             x = std::clamp(x, 0, c.width - 1); // as the texture's edges clamp
             y = std::clamp(y, 0, c.height - 1);
@@ -82,6 +99,8 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
                 const bool opaque = inside(regions.opaque, x, y) > 0;
                 const int mixed = inside(regions.mixed, x, y);
                 if (mixed > 1) ++faults; // drawn twice, blended over itself
+                // What lies under shows exactly where no opaque rectangle is.
+                if (!regions.opaque.empty() && inside(regions.showing, x, y) != (opaque ? 0 : 1)) ++faults;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int a = alphaAt(x + dx, y + dy);
