@@ -69,14 +69,14 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
 }
 
 // The parts of `whole` that no rectangle covers, as cells of the grid their edges make, joined down each
-// column; nullopt when those parts are too many, or together too large, to be worth drawing one by one
-// instead of clearing the whole frame. Only the largest few rectangles are tried; more would cost more than
-// the clear they might save.
-std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole) {
+// column and across columns where as tall; nullopt when those parts are too many, or together too large, to
+// be worth drawing one by one instead of clearing the whole frame. Only the largest few rectangles are tried;
+// more would cost more than the clear they might save. Past `areaLimit` of `whole` uncovered, the parts are
+// not worth drawing apart.
+std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole,
+                                                  CGFloat areaLimit) {
     constexpr std::size_t limit = 16;
-    // Past these a clear is cheaper: it writes every pixel, but faster than quads do.
     constexpr std::size_t partLimit = 16;
-    constexpr CGFloat areaLimit = 0.25;
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
     if (rects.size() > limit) {
         std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
@@ -99,9 +99,27 @@ std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, con
     // Cells thinner than this are where two edges meet but for rounding: no pixel centre falls in them.
     constexpr CGFloat sliver = 1e-6;
     std::vector<CGRect> parts;
+    // The parts that reach the column before (no pixel centre falls between it and this one), which a run
+    // of this column as tall as one of them widens instead of starting another.
+    std::vector<std::size_t> open, next;
+    auto finish = [&](const CGRect& run) {
+        const auto same = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+            return CGRectGetMinY(parts[k]) == CGRectGetMinY(run) &&
+                   CGRectGetMaxY(parts[k]) == CGRectGetMaxY(run);
+        });
+        if (same == open.end()) {
+            next.push_back(parts.size());
+            parts.push_back(run);
+            return;
+        }
+        parts[*same].size.width = CGRectGetMaxX(run) - CGRectGetMinX(parts[*same]);
+        next.push_back(*same);
+        open.erase(same);
+    };
     CGFloat uncovered = 0;
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         if (xs[i + 1] - xs[i] < sliver) continue;
+        next.clear();
         std::optional<CGRect> run; // uncovered cells of this column, one above the other
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
             if (ys[j + 1] - ys[j] < sliver) continue;
@@ -112,14 +130,15 @@ std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, con
             });
             const CGRect cell = CGRectMake(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
             if (inside) {
-                if (run) parts.push_back(*run);
+                if (run) finish(*run);
                 run.reset();
                 continue;
             }
             uncovered += area(cell);
             run = run ? CGRectUnion(*run, cell) : cell;
         }
-        if (run) parts.push_back(*run);
+        if (run) finish(*run);
+        std::swap(open, next);
         if (parts.size() > partLimit || uncovered > areaLimit * area(whole)) return std::nullopt;
     }
     return parts;
@@ -192,6 +211,54 @@ bool axisAligned(const CGAffineTransform& t) {
     return t.b == 0 && t.c == 0;
 }
 
+// Points of fill a quad more must spare to be worth its setup, at any scale a frame is drawn.
+constexpr CGFloat kSparedAPart = 16 * 16;
+
+// A picture with opaque parts, over the part of the frame it surely paints (its bounds within the clips).
+struct Cover {
+    CGRect area;
+    std::shared_ptr<const PartlyOpaque> picture;
+};
+
+// Where an opaque unturned quad may still show under what is drawn after it: through the other parts of a
+// picture with opaque parts that holds it, or round the painters over it; each a point wider, as a quad moved
+// onto the pixel grid when drawn (by up to half a pixel) then leaves no pixel between. Empty: it shows
+// nowhere; nullopt: it is best drawn whole.
+std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const CGRect& whole,
+                                              const std::vector<CGRect>& painters,
+                                              const std::vector<Cover>& covers) {
+    const CGRect shown = CGRectIntersection(quad.bounds, whole);
+    if (CGRectIsNull(shown) || CGRectIsEmpty(shown)) return std::nullopt;
+    constexpr CGFloat rounding = 1e-6;
+    const auto cover = std::find_if(covers.begin(), covers.end(), [&](const Cover& c) {
+        return CGRectContainsRect(CGRectInset(c.area, -rounding, -rounding), shown);
+    });
+    std::vector<CGRect> through;
+    if (cover != covers.end()) {
+        through = cover->picture->showing;
+    } else {
+        std::vector<CGRect> over;
+        for (const CGRect& p : painters)
+            if (overlaps(p, shown)) over.push_back(p);
+        // Cut only where that spares a good part of the quad's fill, and more than the parts cost.
+        auto uncovered = over.empty() ? std::nullopt : uncoveredParts(std::move(over), shown, 0.75);
+        if (!uncovered) return std::nullopt;
+        CGFloat spared = shown.size.width * shown.size.height;
+        for (const CGRect& r : *uncovered)
+            spared -= r.size.width * r.size.height;
+        if (spared < kSparedAPart * CGFloat(uncovered->size())) return std::nullopt;
+        through = std::move(*uncovered);
+    }
+    std::vector<CGRect> parts;
+    for (const CGRect& r : through) {
+        const CGRect part = CGRectIntersection(CGRectInset(r, -1, -1), shown);
+        if (CGRectIsNull(part) || CGRectIsEmpty(part)) continue;
+        if (CGRectContainsRect(part, shown)) return std::nullopt;
+        parts.push_back(part);
+    }
+    return parts;
+}
+
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
     void bytes(const void* data, std::size_t n) {
@@ -246,12 +313,13 @@ void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::ui
 void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
     const CGFloat width = quad.texture->pixelWidth(), height = quad.texture->pixelHeight();
     const CGRect shown = quad.textureRect; // either way round on each axis (scenes show textures upside down)
-    auto add = [&](const TexelRect& texels, bool opaque) {
+    // The part of the quad that shows these texels; nullopt when it shows none of them.
+    auto partOf = [&](const TexelRect& texels) -> std::optional<RenderCommand> {
         const auto across = partOfSide(texels.x / width, (texels.x + texels.width) / width, shown.origin.x,
                                        shown.size.width, quad.size.width);
         const auto down = partOfSide(texels.y / height, (texels.y + texels.height) / height, shown.origin.y,
                                      shown.size.height, quad.size.height);
-        if (!across || !down) return;
+        if (!across || !down) return std::nullopt;
         RenderCommand c = quad;
         c.transform = CGAffineTransformConcat(CGAffineTransformMakeTranslation(across->start, down->start),
                                               quad.transform);
@@ -259,13 +327,30 @@ void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
         c.textureRect =
             CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
         c.bounds = boundsOf(c.transform, c.size);
-        c.opaque = opaque && quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
-        commands_.push_back(std::move(c));
+        return c;
     };
-    for (const TexelRect& texels : regions.opaque)
-        add(texels, true);
-    for (const TexelRect& texels : regions.mixed)
-        add(texels, false);
+    const bool hides = quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
+    const std::size_t first = commands_.size();
+    bool anyOpaque = false;
+    for (const TexelRect& texels : regions.opaque) {
+        if (auto c = partOf(texels)) {
+            c->opaque = hides;
+            anyOpaque = true;
+            commands_.push_back(std::move(*c));
+        }
+    }
+    for (const TexelRect& texels : regions.mixed) {
+        if (auto c = partOf(texels)) commands_.push_back(std::move(*c));
+    }
+    // What lies under an unturned picture shows only through its other parts: it need be drawn only there.
+    if (hides && anyOpaque && axisAligned(quad.transform)) {
+        auto cover = std::make_shared<PartlyOpaque>();
+        cover->bounds = quad.bounds;
+        for (const TexelRect& texels : regions.showing) {
+            if (auto c = partOf(texels)) cover->showing.push_back(c->bounds);
+        }
+        commands_[first].hides = std::move(cover);
+    }
 }
 
 void RenderList::addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size,
@@ -449,7 +534,8 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         if (!cover || index > *cover) over.push_back(bounds);
     if (background_) {
         // (The background is opaque: black, or the colour of an opaque quad.)
-        if (auto parts = uncoveredParts(std::move(over), whole)) {
+        // Past a quarter of the frame a clear is cheaper: it writes every pixel, but faster than quads do.
+        if (auto parts = uncoveredParts(std::move(over), whole, 0.25)) {
             std::vector<RenderCommand> filled;
             filled.reserve(parts->size() + commands_.size());
             for (const CGRect& part : *parts) {
@@ -474,12 +560,20 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
 }
 
 void RenderList::dropCovered(const CGRect& whole) {
-    // Where each opaque quad surely paints: its bounds within the rectangle clips around it. Under a mask or
-    // a turned clip it paints some unknown part, so it hides nothing.
-    std::vector<std::optional<CGRect>> paints(commands_.size());
+    // Where each opaque quad surely paints: its bounds within the rectangle clips around it, and where each
+    // picture with opaque parts hides what is under it. Under a mask or a turned clip it paints some unknown
+    // part, so it hides nothing.
+    std::vector<std::optional<CGRect>> paints(commands_.size()), hidesIn(commands_.size());
     std::vector<std::optional<CGRect>> clips; // nullopt: not a rectangle
     std::vector<bool> inMask(commands_.size(), false);
     int maskDepth = 0;
+    auto clipped = [&](const CGRect& r) -> std::optional<CGRect> {
+        std::optional<CGRect> area = r;
+        for (const auto& clip : clips)
+            area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+        if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) return std::nullopt;
+        return area;
+    };
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
         switch (c.kind) {
@@ -499,23 +593,29 @@ void RenderList::dropCovered(const CGRect& whole) {
             break;
         case RenderCommand::Kind::Quad: {
             inMask[i] = maskDepth > 0;
-            if (!c.opaque || maskDepth > 0 || !axisAligned(c.transform)) break;
-            std::optional<CGRect> area = c.bounds;
-            for (const auto& clip : clips)
-                area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
-            if (area && !CGRectIsNull(*area) && !CGRectIsEmpty(*area)) paints[i] = area;
+            if (maskDepth > 0) break;
+            if (c.hides) hidesIn[i] = clipped(c.hides->bounds);
+            if (c.opaque && axisAligned(c.transform)) paints[i] = clipped(c.bounds);
             break;
         }
         }
     }
     // From the top down: a quad inside what a later opaque quad paints cannot show, and an unturned one
     // with a band painted over (a sky under the ground) is cut to the rest. The largest few painters are
-    // enough; testing every one would cost more than the quads it saves.
+    // enough; testing every one would cost more than the quads it saves. An opaque quad is then drawn only
+    // where it shows: round the painters over it, or through the parts of a picture with opaque parts over
+    // it; its parts may overlap.
     std::vector<CGRect> painters;
+    std::vector<Cover> covers;
     std::vector<bool> hidden(commands_.size(), false);
+    std::vector<std::vector<RenderCommand>> parts(commands_.size());
+    auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
+    std::optional<Cover> above; // the picture of the quad before, for the quads under it
     for (std::size_t i = commands_.size(); i-- > 0;) {
+        if (above) covers.push_back(*std::exchange(above, std::nullopt));
         RenderCommand& c = commands_[i];
         if (c.kind != RenderCommand::Kind::Quad || inMask[i]) continue;
+        if (hidesIn[i]) above = Cover{*hidesIn[i], c.hides};
         hidden[i] = std::any_of(painters.begin(), painters.end(),
                                 [&](const CGRect& p) { return CGRectContainsRect(p, c.bounds); });
         if (hidden[i]) continue;
@@ -536,8 +636,20 @@ void RenderList::dropCovered(const CGRect& whole) {
                 }
             }
         }
+        if (c.opaque && axisAligned(c.transform)) {
+            if (auto keep = partsShown(c, whole, painters, covers)) {
+                if (keep->empty()) {
+                    hidden[i] = true;
+                    continue;
+                }
+                // (A part widened to whole texels may be the whole quad again.)
+                for (const CGRect& r : *keep) {
+                    auto part = cutTo(c, r);
+                    parts[i].push_back(part ? std::move(*part) : c);
+                }
+            }
+        }
         if (!paints[i]) continue;
-        auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
         if (painters.size() < kPainterLimit) {
             painters.push_back(*paints[i]);
         } else {
@@ -553,7 +665,15 @@ void RenderList::dropCovered(const CGRect& whole) {
         if (hidden[i]) continue;
         RenderCommand& c = commands_[i];
         if (c.kind == RenderCommand::Kind::Quad && c.opaque) c.blendMode = CompositorBlendMode::Opaque;
-        kept.push_back(std::move(c));
+        if (parts[i].empty()) {
+            kept.push_back(std::move(c));
+            continue;
+        }
+        for (RenderCommand& part : parts[i]) {
+            part.blendMode = c.blendMode;
+            part.hides = nullptr;
+            kept.push_back(std::move(part));
+        }
     }
     commands_ = std::move(kept);
 }

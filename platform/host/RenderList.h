@@ -16,6 +16,13 @@
 class GLPixelTexture;
 struct TexelRegions;
 
+// Where a picture drawn as its parts with ink hides what lies under it: all of `bounds` (points) but the
+// `showing` rectangles.
+struct PartlyOpaque {
+    CGRect bounds;
+    std::vector<CGRect> showing;
+};
+
 struct RenderCommand {
     enum class Kind : std::uint8_t { Quad, PushClipQuad, BeginMask, EndMask, PopClip };
 
@@ -32,6 +39,9 @@ struct RenderCommand {
     CGFloat threshold = 0; // BeginMask
     CGRect bounds;         // Quad: bounding box in points, for batching
     bool opaque = false;   // Quad: covers every pixel it touches with full alpha (not in a mask)
+    // Quad: the first part of an unturned picture drawn as its parts with ink, whose opaque parts hide what
+    // lies under them.
+    std::shared_ptr<const PartlyOpaque> hides;
 };
 
 class RenderList {
@@ -64,7 +74,8 @@ public:
     // before it cannot show: those quads are dropped, and a solid one becomes the frame's background, drawn
     // by clearing, while a textured one replaces the clear (as do opaque quads that cover the frame
     // together). Quads wholly under a later opaque quad are dropped too, and opaque quads are drawn without
-    // blending (CompositorBlendMode::Opaque).
+    // blending (CompositorBlendMode::Opaque); an opaque quad partly under later ones is drawn only where it
+    // shows: round the opaque quads over it, or where a picture with opaque parts over it lets it show.
     void dropHiddenByBackground(CGSize frame);
     // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
     // textured quad paints every pixel and no clear is needed.

@@ -838,6 +838,129 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
     }
 }
 
+// The points a texture's quads of a list cover (overlaps counted twice).
+CGFloat areaDrawn(const RenderList& list, const std::shared_ptr<GLPixelTexture>& texture) {
+    CGFloat area = 0;
+    for (const RenderCommand& c : list.commands())
+        if (c.kind == RenderCommand::Kind::Quad && c.texture == texture)
+            area += c.bounds.size.width * c.bounds.size.height;
+    return area;
+}
+
+// An opaque picture partly under later opaque quads (a screen's background round a panel) is drawn round
+// them, where that spares much: fewer pixels, the same picture.
+TEST(RenderListOcclusion, OpaqueQuadsPartlyPaintedOverAreDrawnRoundThePainters) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(100, 50);
+    auto background = opaquePattern(frame);
+    ASSERT_NE(background, nullptr);
+    struct Case {
+        const char* name;
+        CGRect panel;
+        CGFloat alpha;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a panel in the middle", CGRectMake(20, 10, 60, 30), 1, true},
+        {"a panel off the pixel grid", CGRectMake(20.4, 10.7, 60.3, 29.5), 1, true},
+        {"a panel over a corner", CGRectMake(-10, -10, 70, 40), 1, true},
+        {"a small panel", CGRectMake(40, 20, 10, 10), 1, false}, // sparing less than the parts cost
+        {"a faded panel", CGRectMake(20, 10, 60, 30), 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addQuad(background, 1, CGAffineTransformIdentity, frame, 1, UIColor(), 0,
+                         CGRectMake(0, 0, 1, 1));
+            list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
+                          CGAffineTransformMakeTranslation(c.panel.origin.x, c.panel.origin.y), c.panel.size,
+                          c.alpha);
+            if (dropHidden) list.dropHiddenByBackground(frame);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        const CGFloat drawn = areaDrawn(cut, background);
+        if (c.cut) {
+            EXPECT_LT(drawn, 0.75 * frame.width * frame.height);
+        } else {
+            EXPECT_EQ(drawn, frame.width * frame.height);
+        }
+    }
+}
+
+// A picture with opaque parts (a photo with a stroke erased through it) hides what lies under it there:
+// what is under it is drawn only where the picture lets it show, and the frame looks the same.
+TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    // Opaque but for a clear hole in a soft ring.
+    const int size = 192;
+    std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - 100, dy = y - 90, r2 = dx * dx + dy * dy;
+            const std::uint8_t a = r2 < 10 * 10 ? 0 : r2 < 20 * 20 ? std::uint8_t(r2 % 200 + 20) : 255;
+            std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+            p[0] = std::uint8_t(a * x / size); // premultiplied
+            p[1] = std::uint8_t(a * y / size);
+            p[2] = a / 2;
+            p[3] = a;
+        }
+    }
+    auto picture = GLPixelTexture::create(size, size, pixels.data());
+    ASSERT_NE(picture, nullptr);
+    picture->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+    ASSERT_FALSE(picture->regions()->opaque.empty());
+    auto under = opaquePattern({64, 64});
+    ASSERT_NE(under, nullptr);
+
+    const CGSize frame = CGSizeMake(100, 80);
+    struct Case {
+        const char* name;
+        CGAffineTransform transform; // the picture's and what is under it
+        CGSize size;
+        CGFloat alpha;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"texels on pixels", CGAffineTransformMakeTranslation(10, 5), {64, 64}, 1, true},
+        {"enlarged off the grid", CGAffineTransformMakeTranslation(3.3, 2.6), {90, 75}, 1, true},
+        {"faded", CGAffineTransformMakeTranslation(10, 5), {64, 64}, 0.9, false},
+        {"turned", CGAffineTransformRotate(CGAffineTransformMakeTranslation(40, 5), 0.3), {64, 64}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addSolid(UIColor(0.1, 0.1, 0.1, 1), CGAffineTransformIdentity, frame, 1);
+            list.addQuad(under, 1, c.transform, c.size, 1, UIColor(), 0, CGRectMake(0, 0, 1, 1));
+            list.addQuad(picture, 2, c.transform, c.size, c.alpha, UIColor(), 0, CGRectMake(0, 0, 1, 1));
+            if (dropHidden) list.dropHiddenByBackground(frame);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        const CGFloat drawn = areaDrawn(cut, under), all = areaDrawn(whole, under);
+        if (c.cut) {
+            EXPECT_LT(drawn, 0.5 * all);
+            EXPECT_GT(drawn, 0);
+        } else {
+            EXPECT_EQ(drawn, all);
+        }
+    }
+}
+
 // Batching moves quads only past quads they do not overlap: the picture stays the one drawn in order.
 TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
     auto context = GLContext::createHeadless();
