@@ -152,7 +152,9 @@ struct Loggers {
         auto sink = std::make_shared<DispatchSink>();
         sync = std::make_shared<spdlog::logger>("tavik", sink);
         sync->set_level(spdlog::level::trace);
-        pool = std::make_shared<spdlog::details::thread_pool>(8192, 1, [] { tIsLogThread = true; });
+        // Every slot of the queue is allocated up front, nearly half a kilobyte each: a thousand lines in flight
+        // is far more than the app logs at once, and a full queue makes the caller wait, losing nothing.
+        pool = std::make_shared<spdlog::details::thread_pool>(1024, 1, [] { tIsLogThread = true; });
         // A forked child has no logging thread: it writes its lines itself.
         pthread_atfork(nullptr, nullptr, [] {
             auto& d = Dispatcher::shared();
