@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 namespace {
 
-enum class TileKind : std::uint8_t { Clear, Opaque, Mixed };
+// What a tile is, with its neighbours: clear, mixed, opaque, or flat in a colour (kFlat | its RGBA bytes).
+using TileLabel = std::uint64_t;
+constexpr TileLabel kClear = 0, kMixed = 1, kOpaque = 2, kFlat = TileLabel(1) << 32;
 
 struct TileGrid {
     int columns = 0, rows = 0, width = 0, height = 0;
-    std::vector<TileKind> kinds;
+    std::vector<TileLabel> labels;
 
-    TileKind at(int column, int row) const { return kinds[std::size_t(row) * std::size_t(columns) + column]; }
+    TileLabel at(int column, int row) const {
+        return labels[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
     TexelRect texels(int column0, int column1, int row0, int row1) const {
         const int x = column0 * TexelRegions::kTile, y = row0 * TexelRegions::kTile;
         return {x, y, std::min(column1 * TexelRegions::kTile, width) - x,
@@ -19,9 +25,9 @@ struct TileGrid {
     }
 };
 
-// Tiles of one kind as rectangles: runs along each row of tiles, each joined to the rectangle above when
+// Tiles of one label as rectangles: runs along each row of tiles, each joined to the rectangle above when
 // it spans the same columns.
-std::vector<TexelRect> rectanglesOf(const TileGrid& grid, TileKind kind) {
+std::vector<TexelRect> rectanglesOf(const TileGrid& grid, TileLabel kind) {
     struct Open {
         int column0, column1, row0;
     };
@@ -72,6 +78,60 @@ bool contains(const TexelRect& outer, const TexelRect& inner) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
+// The tiles labelled by what they and their neighbours hold; flat ones only when `flat`, else opaque.
+TileGrid labelTiles(const TexelTiles& tiles, bool flat) {
+    TileGrid grid;
+    grid.width = tiles.width;
+    grid.height = tiles.height;
+    grid.columns = tiles.columns;
+    grid.rows = tiles.rows;
+    grid.labels.resize(tiles.least.size());
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const std::size_t at = std::size_t(row) * std::size_t(grid.columns) + std::size_t(column);
+            bool clear = true, opaque = true;
+            std::uint32_t colour = flat && at < tiles.flat.size() ? tiles.flat[at] : 0;
+            for (int r = std::max(0, row - 1); r <= std::min(grid.rows - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(grid.columns - 1, column + 1); ++c) {
+                    const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + std::size_t(c);
+                    clear = clear && tiles.most[i] == 0;
+                    opaque = opaque && tiles.least[i] == 255;
+                    if (colour != 0 && tiles.flat[i] != colour) colour = 0;
+                }
+            }
+            grid.labels[at] = clear ? kClear : !opaque ? kMixed : colour != 0 ? kFlat | colour : kOpaque;
+        }
+    }
+    return grid;
+}
+
+// The rectangles of each label; nullopt when the flat tiles come in more colours than rectangles are worth.
+std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
+    TexelRegions regions;
+    std::vector<TileLabel> flats;
+    for (TileLabel label : grid.labels) {
+        if (label < kFlat || std::find(flats.begin(), flats.end(), label) != flats.end()) continue;
+        flats.push_back(label);
+        if (flats.size() > TexelRegions::kMaxRects) return std::nullopt;
+    }
+    for (TileLabel label : flats) {
+        for (const TexelRect& rect : rectanglesOf(grid, label)) {
+            // The bytes in memory order: red first.
+            const auto rgba = std::uint32_t(label);
+            std::uint8_t bytes[4];
+            std::memcpy(bytes, &rgba, 4);
+            regions.flat.push_back({rect, bytes[0], bytes[1], bytes[2]});
+        }
+    }
+    regions.opaque = rectanglesOf(grid, kOpaque);
+    regions.mixed = rectanglesOf(grid, kMixed);
+    return regions;
+}
+
+std::size_t rectangles(const TexelRegions& regions) {
+    return regions.opaque.size() + regions.mixed.size() + regions.flat.size();
+}
+
 } // namespace
 
 TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height) {
@@ -80,47 +140,32 @@ TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height)
 }
 
 TexelRegions TexelRegions::find(const TexelTiles& tiles) {
-    TexelRegions regions;
-    if (tiles.columns <= 0 || tiles.rows <= 0) return regions;
-    TileGrid grid;
-    grid.width = tiles.width;
-    grid.height = tiles.height;
-    grid.columns = tiles.columns;
-    grid.rows = tiles.rows;
-    const std::vector<std::uint8_t>& least = tiles.least;
-    const std::vector<std::uint8_t>& most = tiles.most;
-    // A tile is clear (opaque) only when its neighbours are too: linear samples near its edges read them.
-    grid.kinds.resize(least.size());
-    bool anyInk = false;
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            bool clear = true, opaque = true;
-            for (int r = std::max(0, row - 1); r <= std::min(grid.rows - 1, row + 1); ++r) {
-                for (int c = std::max(0, column - 1); c <= std::min(grid.columns - 1, column + 1); ++c) {
-                    const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + c;
-                    clear = clear && most[i] == 0;
-                    opaque = opaque && least[i] == 255;
-                }
-            }
-            const TileKind kind = clear ? TileKind::Clear : opaque ? TileKind::Opaque : TileKind::Mixed;
-            grid.kinds[std::size_t(row) * std::size_t(grid.columns) + column] = kind;
-            anyInk = anyInk || kind != TileKind::Clear;
-        }
-    }
-    if (!anyInk) return regions;
-    regions.opaque = rectanglesOf(grid, TileKind::Opaque);
-    regions.mixed = rectanglesOf(grid, TileKind::Mixed);
+    if (tiles.columns <= 0 || tiles.rows <= 0) return {};
+    auto found = regionsOf(labelTiles(tiles, true));
+    TexelRegions regions = found ? std::move(*found) : *regionsOf(labelTiles(tiles, false));
+    if (regions.empty()) return regions;
     // Ragged ink (a hilly skyline, scattered dots) would need many rectangles: one round its mixed part
     // instead, keeping the opaque rectangles outside it; when those are many too, one round everything.
-    if (regions.mixed.size() > kMaxRects / 2) {
-        const TexelRect box = boundingBox(regions.mixed);
-        std::erase_if(regions.opaque, [&](const TexelRect& r) { return contains(box, r); });
-        regions.mixed = {box};
+    // Flat parts are told apart only while that takes no more rectangles than the limit.
+    auto boxMixed = [](TexelRegions& r) {
+        if (r.mixed.size() <= kMaxRects / 2) return;
+        const TexelRect box = boundingBox(r.mixed);
+        std::erase_if(r.opaque, [&](const TexelRect& o) { return contains(box, o); });
+        std::erase_if(r.flat, [&](const FlatTexels& f) { return contains(box, f.rect); });
+        r.mixed = {box};
+    };
+    boxMixed(regions);
+    if (rectangles(regions) > kMaxRects && !regions.flat.empty()) {
+        regions = *regionsOf(labelTiles(tiles, false));
+        boxMixed(regions);
     }
-    if (regions.opaque.size() + regions.mixed.size() > kMaxRects) {
+    if (rectangles(regions) > kMaxRects) {
         regions.mixed.insert(regions.mixed.end(), regions.opaque.begin(), regions.opaque.end());
+        for (const FlatTexels& f : regions.flat)
+            regions.mixed.push_back(f.rect);
         regions.mixed = {boundingBox(regions.mixed)};
         regions.opaque.clear();
+        regions.flat.clear();
     }
     return regions;
 }
@@ -136,6 +181,7 @@ TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) 
     const std::size_t count = std::size_t(tiles.columns) * std::size_t(tiles.rows);
     tiles.least.assign(count, 255);
     tiles.most.assign(count, 0);
+    tiles.flat.assign(count, 0);
     tiles.remeasure(rgba, {0, 0, width, height});
     return tiles;
 }
@@ -155,25 +201,44 @@ void TexelTiles::remeasure(const std::uint8_t* rgba, const TexelRect& area) {
     if (!rgba || area.width <= 0 || area.height <= 0) return;
     const int column0 = area.x / kTile, column1 = (area.x + area.width + kTile - 1) / kTile;
     const int row0 = area.y / kTile, row1 = (area.y + area.height + kTile - 1) / kTile;
+    const std::size_t stride = std::size_t(area.width) * 4;
+    auto texel = [&](int x, int y) { // the RGBA bytes of a texel of the area, as one number
+        std::uint32_t v;
+        std::memcpy(&v, rgba + std::size_t(y - area.y) * stride + std::size_t(x - area.x) * 4, 4);
+        return v;
+    };
+    // A tile is taken as flat in the colour of its first texel until a texel differs or is not opaque.
+    std::uint32_t opaqueBits;
+    const std::uint8_t opaqueAlpha[4] = {0, 0, 0, 255};
+    std::memcpy(&opaqueBits, opaqueAlpha, 4);
     for (int row = row0; row < row1; ++row) {
         const std::size_t at = std::size_t(row) * std::size_t(columns);
         std::fill(least.begin() + at + column0, least.begin() + at + column1, 255);
         std::fill(most.begin() + at + column0, most.begin() + at + column1, 0);
+        for (int column = column0; column < column1; ++column) {
+            const std::uint32_t first =
+                texel(std::max(area.x, column * kTile), std::max(area.y, row * kTile));
+            flat[at + column] = (first & opaqueBits) == opaqueBits ? first : 0;
+        }
     }
-    const std::size_t stride = std::size_t(area.width) * 4;
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* line = rgba + std::size_t(y) * stride;
         const std::size_t tileRow = std::size_t((area.y + y) / kTile) * std::size_t(columns);
         for (int column = column0; column < column1; ++column) {
             std::uint8_t lo = least[tileRow + column], hi = most[tileRow + column];
+            std::uint32_t colour = flat[tileRow + column];
             const int end = std::min(area.x + area.width, (column + 1) * kTile);
             for (int x = std::max(area.x, column * kTile); x < end; ++x) {
-                const std::uint8_t a = line[std::size_t(x - area.x) * 4 + 3];
-                lo = std::min(lo, a);
-                hi = std::max(hi, a);
+                const std::uint8_t* p = line + std::size_t(x - area.x) * 4;
+                lo = std::min(lo, p[3]);
+                hi = std::max(hi, p[3]);
+                std::uint32_t v;
+                std::memcpy(&v, p, 4);
+                if (v != colour) colour = 0;
             }
             least[tileRow + column] = lo;
             most[tileRow + column] = hi;
+            flat[tileRow + column] = colour;
         }
     }
 }

@@ -246,7 +246,7 @@ void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::ui
 void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
     const CGFloat width = quad.texture->pixelWidth(), height = quad.texture->pixelHeight();
     const CGRect shown = quad.textureRect; // either way round on each axis (scenes show textures upside down)
-    auto add = [&](const TexelRect& texels, bool opaque) {
+    auto add = [&](const TexelRect& texels, bool opaque, const FlatTexels* flat = nullptr) {
         const auto across = partOfSide(texels.x / width, (texels.x + texels.width) / width, shown.origin.x,
                                        shown.size.width, quad.size.width);
         const auto down = partOfSide(texels.y / height, (texels.y + texels.height) / height, shown.origin.y,
@@ -260,8 +260,15 @@ void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
             CGRectMake(across->textureStart, down->textureStart, across->textureExtent, down->textureExtent);
         c.bounds = boundsOf(c.transform, c.size);
         c.opaque = opaque && quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
+        // A colour blend would change the colour: such a part is drawn from its texels.
+        if (flat && !(quad.colorBlendFactor > 0)) {
+            c.flat = true;
+            c.color = UIColor(flat->red / 255.0, flat->green / 255.0, flat->blue / 255.0, 1);
+        }
         commands_.push_back(std::move(c));
     };
+    for (const FlatTexels& flat : regions.flat)
+        add(flat.rect, true, &flat);
     for (const TexelRect& texels : regions.opaque)
         add(texels, true);
     for (const TexelRect& texels : regions.mixed)
@@ -361,7 +368,8 @@ void RenderList::batchByTexture() {
             out.push_back(std::move(c));
             continue;
         }
-        const GLPixelTexture* texture = c.texture.get(); // nullptr: the compositor's one white texture
+        // nullptr: the compositor's one white texture, which flat parts are drawn with too.
+        const GLPixelTexture* texture = c.flat ? nullptr : c.texture.get();
         std::size_t target = groups.size();
         const std::size_t stop = groups.size() > kBatchLookBack ? groups.size() - kBatchLookBack : 0;
         for (std::size_t g = groups.size(); g-- > stop;) {
@@ -424,8 +432,9 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
     }
     if (cover) {
-        // A solid cover is the clear itself; a textured one is drawn, and no clear goes under it.
-        const bool solid = !commands_[*cover].texture;
+        // A solid cover (or a flat part of a picture) is the clear itself; a textured one is drawn, and no
+        // clear goes under it.
+        const bool solid = !commands_[*cover].texture || commands_[*cover].flat;
         background_ = solid ? std::optional<UIColor>(commands_[*cover].color) : std::nullopt;
         std::vector<RenderCommand> kept;
         kept.reserve(commands_.size() - *cover);
@@ -567,7 +576,7 @@ std::uint64_t RenderList::signature() const {
     h.number(background.blue());
     h.number(background.alpha());
     for (const auto& c : commands_) {
-        h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8);
+        h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8 | std::uint64_t(c.flat) << 16);
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
             // Whole: a texture refilled in place keeps its address, and only its content id tells.
@@ -602,7 +611,9 @@ void RenderList::play(Compositor& compositor) const {
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
             compositor.setBlendMode(c.blendMode);
-            if (c.texture) {
+            if (c.flat) {
+                compositor.drawFlatQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.textureRect);
+            } else if (c.texture) {
                 compositor.drawQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.colorBlendFactor,
                                     c.textureRect);
             } else {
