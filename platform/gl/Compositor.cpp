@@ -47,6 +47,29 @@ void main() {
 }
 )";
 
+// Solid quads read no texture: sampling even a one-texel one costs the rasteriser most of a textured fill.
+const char* const kSolidVertexShader = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+varying vec4 v_color;
+void main() {
+    v_color = a_color;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char* const kSolidFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
 const char* const kTintVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
@@ -133,8 +156,11 @@ std::shared_ptr<Compositor> Compositor::create() {
     const std::vector<std::string> attributes = {"a_position", "a_texCoord", "a_color", "a_tint"};
     compositor->plainProgram_ = GLProgram::create(kPlainVertexShader, kPlainFragmentShader, attributes);
     compositor->tintProgram_ = GLProgram::create(kTintVertexShader, kTintFragmentShader, attributes);
+    compositor->solidProgram_ = GLProgram::create(kSolidVertexShader, kSolidFragmentShader, attributes);
     compositor->maskProgram_ = GLProgram::create(kPlainVertexShader, kMaskFragmentShader, attributes);
-    if (!compositor->plainProgram_ || !compositor->tintProgram_ || !compositor->maskProgram_) return nullptr;
+    if (!compositor->plainProgram_ || !compositor->tintProgram_ || !compositor->solidProgram_ ||
+        !compositor->maskProgram_)
+        return nullptr;
     compositor->maskThresholdUniform_ = compositor->maskProgram_->uniformLocation("u_threshold");
 
     GLint previousProgram = 0;
@@ -460,7 +486,8 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& text
 }
 
 void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
-                       CGSize size, const float color[4], const float tint[4], CGRect textureRect) {
+                       CGSize size, const float color[4], const float tint[4], CGRect textureRect,
+                       const GLPixelTexture* placement) {
     if (!finite(transform) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
         if (!complained_) TLOG_ERROR("Compositor quad with a non-finite transform or size is skipped");
         complained_ = true;
@@ -468,7 +495,8 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
     }
     if (size.width == 0 || size.height == 0) return;
     if (pendingMask_) {
-        (void)appendQuad(pendingMask_->vertices, *texture, transform, size, color, tint, textureRect);
+        (void)appendQuad(pendingMask_->vertices, placement ? *placement : *texture, transform, size, color,
+                         tint, textureRect);
         pendingMask_->textures.push_back(texture);
         return;
     }
@@ -479,7 +507,8 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
         flush();
         start = 0;
     }
-    const bool texelsOnPixels = appendQuad(batch_, *texture, transform, size, color, tint, textureRect);
+    const bool texelsOnPixels =
+        appendQuad(batch_, placement ? *placement : *texture, transform, size, color, tint, textureRect);
     // Off the frame entirely: nothing to fill.
     bool left = true, right = true, below = true, above = true;
     for (size_t i = start; i < start + 4; ++i) {
@@ -535,6 +564,22 @@ void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const 
     queue(texture, transform, size, modulate, tint, textureRect);
 }
 
+void Compositor::drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture,
+                              const CGAffineTransform& transform, CGSize size, CGFloat alpha,
+                              const UIColor& color, CGRect textureRect) {
+    if (!ready("drawFlatQuad")) return;
+    if (!texture) {
+        if (!complained_) TLOG_ERROR("Compositor flat quad without a texture is skipped");
+        complained_ = true;
+        return;
+    }
+    const float a = clamp01(alpha);
+    const float premultiplied[4] = {clamp01(color.red()) * a, clamp01(color.green()) * a,
+                                    clamp01(color.blue()) * a, a};
+    const float noTint[4] = {0, 0, 0, 0};
+    queue(white_, transform, size, premultiplied, noTint, textureRect, texture.get());
+}
+
 void Compositor::drawSolidQuad(const UIColor& color, const CGAffineTransform& transform, CGSize size,
                                CGFloat alpha) {
     if (!ready("drawSolidQuad")) return;
@@ -552,7 +597,8 @@ void Compositor::fillRect(CGRect rect, const UIColor& color) {
 
 void Compositor::flush() {
     if (batch_.empty()) return;
-    useProgram(batchTinted_ ? tintProgram_.get() : plainProgram_.get());
+    const bool solid = batchTexture_ == white_ && !batchTinted_;
+    useProgram(solid ? solidProgram_.get() : batchTinted_ ? tintProgram_.get() : plainProgram_.get());
     // One texel reads the same either way.
     const bool single = batchTexture_->pixelWidth() == 1 && batchTexture_->pixelHeight() == 1;
     if (!single) batchTexture_->applyFiltering(batchTexture_->linearFiltering() && !batchNearest_);

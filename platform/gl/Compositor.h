@@ -78,6 +78,10 @@ public:
     void drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                   CGSize size, CGFloat alpha = 1, const UIColor& color = UIColor(),
                   CGFloat colorBlendFactor = 0, CGRect textureRect = CGRectMake(0, 0, 1, 1));
+    // A part of a texture whose texels are all `color` (opaque): placed as drawQuad would place it (on the
+    // pixel grid alike), filled with the colour without reading the texture.
+    void drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
+                      CGSize size, CGFloat alpha, const UIColor& color, CGRect textureRect);
     // A quad of one colour (not premultiplied), faded by `alpha`.
     void drawSolidQuad(const UIColor& color, const CGAffineTransform& transform, CGSize size,
                        CGFloat alpha = 1);
@@ -142,8 +146,10 @@ private:
     bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                     const CGAffineTransform& transform, CGSize size, const float color[4],
                     const float tint[4], CGRect textureRect) const;
+    // `placement`, when given, is the texture the quad is placed for, though it draws `texture`.
     void queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
-               CGSize size, const float color[4], const float tint[4], CGRect textureRect);
+               CGSize size, const float color[4], const float tint[4], CGRect textureRect,
+               const GLPixelTexture* placement = nullptr);
     // The pixels a queued quad (4 vertices) fills within the frame and the scissor.
     double filledPixels(const Vertex* quad) const;
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
@@ -158,6 +164,7 @@ private:
 
     std::shared_ptr<GLProgram> plainProgram_;
     std::shared_ptr<GLProgram> tintProgram_;
+    std::shared_ptr<GLProgram> solidProgram_;
     std::shared_ptr<GLProgram> maskProgram_;
     int maskThresholdUniform_ = -1;
     unsigned int vertexBuffer_ = 0;

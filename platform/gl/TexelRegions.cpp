@@ -2,24 +2,65 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
 
 namespace {
 
-enum class TileKind : std::uint8_t { Clear, Opaque, Mixed };
+// What a tile is, with its neighbours: clear, mixed, opaque, or flat in a colour (kFlat | its RGBA bytes).
+using TileLabel = std::uint64_t;
+constexpr TileLabel kClear = 0, kMixed = 1, kOpaque = 2, kFlat = TileLabel(1) << 32;
 
 struct TileGrid {
     int columns = 0, rows = 0, width = 0, height = 0;
     int tile = TexelRegions::kTile; // side of a cell in texels
-    std::vector<TileKind> kinds;
+    std::vector<TileLabel> labels;
 
-    TileKind at(int column, int row) const { return kinds[std::size_t(row) * std::size_t(columns) + column]; }
+    TileLabel at(int column, int row) const {
+        return labels[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
     TexelRect texels(int column0, int column1, int row0, int row1) const {
         const int x = column0 * tile, y = row0 * tile;
         return {x, y, std::min(column1 * tile, width) - x, std::min(row1 * tile, height) - y};
     }
 };
 
-// The grid in blocks of `factor` x `factor` cells: opaque (clear) where all its cells are, mixed elsewhere.
+// The tiles labelled by what they and their neighbours hold; flat ones only when `flat`, else opaque.
+TileGrid labelTiles(const TexelTiles& tiles, bool flat) {
+    TileGrid grid;
+    grid.width = tiles.width;
+    grid.height = tiles.height;
+    grid.columns = tiles.columns;
+    grid.rows = tiles.rows;
+    grid.labels.resize(tiles.least.size());
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            const std::size_t at = std::size_t(row) * std::size_t(grid.columns) + std::size_t(column);
+            bool clear = true, opaque = true;
+            std::uint32_t colour = flat && at < tiles.flat.size() ? tiles.flat[at] : 0;
+            for (int r = std::max(0, row - 1); r <= std::min(grid.rows - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(grid.columns - 1, column + 1); ++c) {
+                    const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + std::size_t(c);
+                    clear = clear && tiles.most[i] == 0;
+                    opaque = opaque && tiles.least[i] == 255;
+                    if (colour != 0 && tiles.flat[i] != colour) colour = 0;
+                }
+            }
+            grid.labels[at] = clear ? kClear : !opaque ? kMixed : colour != 0 ? kFlat | colour : kOpaque;
+        }
+    }
+    return grid;
+}
+
+// The grid with its flat cells taken as opaque ones.
+TileGrid withoutFlat(TileGrid grid) {
+    for (TileLabel& label : grid.labels)
+        if (label >= kFlat) label = kOpaque;
+    return grid;
+}
+
+// The grid in blocks of `factor` x `factor` cells: clear (flat in a colour) where all its cells are, opaque
+// where all are opaque or flat, mixed elsewhere.
 TileGrid blocksOf(const TileGrid& grid, int factor) {
     TileGrid blocks;
     blocks.width = grid.width;
@@ -27,28 +68,29 @@ TileGrid blocksOf(const TileGrid& grid, int factor) {
     blocks.tile = grid.tile * factor;
     blocks.columns = (grid.columns + factor - 1) / factor;
     blocks.rows = (grid.rows + factor - 1) / factor;
-    blocks.kinds.resize(std::size_t(blocks.columns) * std::size_t(blocks.rows));
+    blocks.labels.resize(std::size_t(blocks.columns) * std::size_t(blocks.rows));
     for (int row = 0; row < blocks.rows; ++row) {
         for (int column = 0; column < blocks.columns; ++column) {
-            bool clear = true, opaque = true;
+            const TileLabel first = grid.at(column * factor, row * factor);
+            bool alike = true, opaque = true;
             for (int r = row * factor; r < std::min(grid.rows, (row + 1) * factor); ++r) {
                 for (int c = column * factor; c < std::min(grid.columns, (column + 1) * factor); ++c) {
-                    clear = clear && grid.at(c, r) == TileKind::Clear;
-                    opaque = opaque && grid.at(c, r) == TileKind::Opaque;
+                    alike = alike && grid.at(c, r) == first;
+                    opaque = opaque && grid.at(c, r) >= kOpaque;
                 }
             }
-            TileKind kind = TileKind::Mixed;
-            if (clear) kind = TileKind::Clear;
-            if (opaque) kind = TileKind::Opaque;
-            blocks.kinds[std::size_t(row) * std::size_t(blocks.columns) + column] = kind;
+            TileLabel label = kMixed;
+            if (opaque) label = kOpaque;
+            if (alike) label = first;
+            blocks.labels[std::size_t(row) * std::size_t(blocks.columns) + std::size_t(column)] = label;
         }
     }
     return blocks;
 }
 
-// Tiles of one kind as rectangles: runs along each row of tiles, each joined to the rectangle above when
+// Cells of one label as rectangles: runs along each row of cells, each joined to the rectangle above when
 // it spans the same columns.
-std::vector<TexelRect> rectanglesOf(const TileGrid& grid, TileKind kind) {
+std::vector<TexelRect> rectanglesOf(const TileGrid& grid, TileLabel kind) {
     struct Open {
         int column0, column1, row0;
     };
@@ -94,47 +136,87 @@ TexelRect boundingBox(const std::vector<TexelRect>& rects) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The tiles in a rectangle of cells `cell` texels a side.
+std::size_t tilesIn(const TexelRect& r, int cell) {
+    const auto scale = std::size_t(cell / TexelRegions::kTile);
+    return std::size_t((r.width + cell - 1) / cell) * std::size_t((r.height + cell - 1) / cell) * scale *
+           scale;
+}
+
 bool contains(const TexelRect& outer, const TexelRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-// The rectangles of a grid's opaque and mixed cells, and of the cells the opaque ones leave.
-TexelRegions regionsOf(const TileGrid& grid) {
+// The cells of a rectangle of the grid's, labelled anew.
+void relabel(TileGrid& grid, const TexelRect& r, TileLabel label) {
+    for (int row = r.y / grid.tile; row * grid.tile < r.y + r.height; ++row)
+        for (int column = r.x / grid.tile; column * grid.tile < r.x + r.width; ++column)
+            grid.labels[std::size_t(row) * std::size_t(grid.columns) + std::size_t(column)] = label;
+}
+
+// The rectangles of each label of a grid, and of the cells the opaque and flat ones leave; nullopt when the
+// flat cells come in more colours than rectangles are worth.
+std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
     TexelRegions regions;
-    regions.opaque = rectanglesOf(grid, TileKind::Opaque);
-    regions.mixed = rectanglesOf(grid, TileKind::Mixed);
+    std::vector<TileLabel> flats;
+    for (TileLabel label : grid.labels) {
+        if (label < kFlat || std::find(flats.begin(), flats.end(), label) != flats.end()) continue;
+        flats.push_back(label);
+        if (flats.size() > TexelRegions::kMaxRects) return std::nullopt;
+    }
+    for (TileLabel label : flats) {
+        for (const TexelRect& rect : rectanglesOf(grid, label)) {
+            // The bytes in memory order: red first.
+            const auto rgba = std::uint32_t(label);
+            std::uint8_t bytes[4];
+            std::memcpy(bytes, &rgba, 4);
+            regions.flat.push_back({rect, bytes[0], bytes[1], bytes[2]});
+        }
+    }
+    regions.opaque = rectanglesOf(grid, kOpaque);
+    regions.mixed = rectanglesOf(grid, kMixed);
     // Ragged ink (dots close together) would need many rectangles that each spare little fill: one round
-    // its mixed part instead, keeping the opaque rectangles outside it.
+    // its mixed part instead, keeping the opaque and flat rectangles outside it.
     if (regions.mixed.size() > 1) {
         const TexelRect box = boundingBox(regions.mixed);
-        const auto cells = [&](const TexelRect& r) {
-            return std::size_t((r.width + grid.tile - 1) / grid.tile) *
-                   std::size_t((r.height + grid.tile - 1) / grid.tile);
-        };
-        const auto mixed = std::size_t(std::count(grid.kinds.begin(), grid.kinds.end(), TileKind::Mixed));
-        const std::size_t spared = (cells(box) - mixed) * std::size_t(grid.tile / TexelRegions::kTile) *
-                                   std::size_t(grid.tile / TexelRegions::kTile);
+        const auto mixed = std::size_t(std::count(grid.labels.begin(), grid.labels.end(), kMixed));
+        const std::size_t spared =
+            tilesIn(box, grid.tile) - mixed * tilesIn({0, 0, grid.tile, grid.tile}, grid.tile);
         if (spared < TexelRegions::kTilesARect * (regions.mixed.size() - 1)) {
             std::erase_if(regions.opaque, [&](const TexelRect& r) { return contains(box, r); });
+            std::erase_if(regions.flat, [&](const FlatTexels& f) { return contains(box, f.rect); });
             regions.mixed = {box};
         }
     }
-    if (!regions.opaque.empty()) {
+    if (!regions.opaque.empty() || !regions.flat.empty()) {
         TileGrid left = grid;
-        std::fill(left.kinds.begin(), left.kinds.end(), TileKind::Mixed);
-        for (const TexelRect& r : regions.opaque) {
-            for (int row = r.y / grid.tile; row * grid.tile < r.y + r.height; ++row)
-                for (int column = r.x / grid.tile; column * grid.tile < r.x + r.width; ++column)
-                    left.kinds[std::size_t(row) * std::size_t(grid.columns) + column] = TileKind::Opaque;
-        }
-        regions.showing = rectanglesOf(left, TileKind::Mixed);
+        std::fill(left.labels.begin(), left.labels.end(), kMixed);
+        for (const TexelRect& r : regions.opaque)
+            relabel(left, r, kOpaque);
+        for (const FlatTexels& f : regions.flat)
+            relabel(left, f.rect, kOpaque);
+        regions.showing = rectanglesOf(left, kMixed);
     }
     return regions;
 }
 
+std::size_t drawnCount(const TexelRegions& regions) {
+    return regions.opaque.size() + regions.mixed.size() + regions.flat.size();
+}
+
 std::size_t rectangleCount(const TexelRegions& regions) {
-    return regions.opaque.size() + regions.mixed.size() + regions.showing.size();
+    return drawnCount(regions) + regions.showing.size();
+}
+
+// Flat parts spare reading the texture over their tiles, but cut the opaque parts into more quads: they are
+// worth it only where they spare a few tiles of fill for each quad more.
+bool flatWorthIt(const TexelRegions& withFlat, const TexelRegions& without) {
+    std::size_t spared = 0;
+    for (const FlatTexels& f : withFlat.flat)
+        spared += tilesIn(f.rect, TexelRegions::kTile);
+    const std::size_t more = drawnCount(withFlat) - std::min(drawnCount(withFlat), drawnCount(without));
+    return !withFlat.flat.empty() && spared >= TexelRegions::kTilesARect * more;
 }
 
 } // namespace
@@ -145,40 +227,28 @@ TexelRegions TexelRegions::find(const std::uint8_t* rgba, int width, int height)
 }
 
 TexelRegions TexelRegions::find(const TexelTiles& tiles) {
-    TexelRegions regions;
-    if (tiles.columns <= 0 || tiles.rows <= 0) return regions;
-    TileGrid grid;
-    grid.width = tiles.width;
-    grid.height = tiles.height;
-    grid.columns = tiles.columns;
-    grid.rows = tiles.rows;
-    const std::vector<std::uint8_t>& least = tiles.least;
-    const std::vector<std::uint8_t>& most = tiles.most;
-    // A tile is clear (opaque) only when its neighbours are too: linear samples near its edges read them.
-    grid.kinds.resize(least.size());
-    bool anyInk = false;
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            bool clear = true, opaque = true;
-            for (int r = std::max(0, row - 1); r <= std::min(grid.rows - 1, row + 1); ++r) {
-                for (int c = std::max(0, column - 1); c <= std::min(grid.columns - 1, column + 1); ++c) {
-                    const std::size_t i = std::size_t(r) * std::size_t(grid.columns) + c;
-                    clear = clear && most[i] == 0;
-                    opaque = opaque && least[i] == 255;
-                }
-            }
-            const TileKind kind = clear ? TileKind::Clear : opaque ? TileKind::Opaque : TileKind::Mixed;
-            grid.kinds[std::size_t(row) * std::size_t(grid.columns) + column] = kind;
-            anyInk = anyInk || kind != TileKind::Clear;
-        }
-    }
-    if (!anyInk) return regions;
+    if (tiles.columns <= 0 || tiles.rows <= 0) return {};
+    const TileGrid grid = labelTiles(tiles, true);
+    if (std::all_of(grid.labels.begin(), grid.labels.end(), [](TileLabel l) { return l == kClear; }))
+        return {};
+    const bool anyFlat =
+        std::any_of(grid.labels.begin(), grid.labels.end(), [](TileLabel l) { return l >= kFlat; });
     // Each rectangle is a quad, whose setup in a software rasteriser costs about as much as the fill of a
     // few tiles: a picture that needs too many is cut on a grid of larger blocks instead, with fewer
-    // rectangles round its ink.
-    regions = regionsOf(grid);
-    for (int factor = 2; factor <= kLargestBlock && rectangleCount(regions) > kMaxRects; factor *= 2)
-        regions = regionsOf(blocksOf(grid, factor));
+    // rectangles round its ink. Flat parts are told apart only while that takes no more rectangles than
+    // the limit, and spares enough fill for the quads they add.
+    TexelRegions regions;
+    for (int factor = 1; factor <= kLargestBlock; factor *= 2) {
+        const TileGrid cells = factor == 1 ? grid : blocksOf(grid, factor);
+        regions = *regionsOf(anyFlat ? withoutFlat(cells) : cells);
+        if (anyFlat) {
+            auto flat = regionsOf(cells);
+            if (flat && rectangleCount(*flat) <= kMaxRects && flatWorthIt(*flat, regions))
+                return std::move(*flat);
+        }
+        if (rectangleCount(regions) <= kMaxRects) return regions;
+    }
+    // (No flat part is left by now.)
     if (regions.opaque.size() + regions.mixed.size() > kMaxRects) {
         regions.mixed.insert(regions.mixed.end(), regions.opaque.begin(), regions.opaque.end());
         regions.mixed = {boundingBox(regions.mixed)};
@@ -199,6 +269,7 @@ TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) 
     const std::size_t count = std::size_t(tiles.columns) * std::size_t(tiles.rows);
     tiles.least.assign(count, 255);
     tiles.most.assign(count, 0);
+    tiles.flat.assign(count, 0);
     tiles.remeasure(rgba, {0, 0, width, height});
     return tiles;
 }
@@ -218,25 +289,44 @@ void TexelTiles::remeasure(const std::uint8_t* rgba, const TexelRect& area) {
     if (!rgba || area.width <= 0 || area.height <= 0) return;
     const int column0 = area.x / kTile, column1 = (area.x + area.width + kTile - 1) / kTile;
     const int row0 = area.y / kTile, row1 = (area.y + area.height + kTile - 1) / kTile;
+    const std::size_t stride = std::size_t(area.width) * 4;
+    auto texel = [&](int x, int y) { // the RGBA bytes of a texel of the area, as one number
+        std::uint32_t v;
+        std::memcpy(&v, rgba + std::size_t(y - area.y) * stride + std::size_t(x - area.x) * 4, 4);
+        return v;
+    };
+    // A tile is taken as flat in the colour of its first texel until a texel differs or is not opaque.
+    std::uint32_t opaqueBits;
+    const std::uint8_t opaqueAlpha[4] = {0, 0, 0, 255};
+    std::memcpy(&opaqueBits, opaqueAlpha, 4);
     for (int row = row0; row < row1; ++row) {
         const std::size_t at = std::size_t(row) * std::size_t(columns);
         std::fill(least.begin() + at + column0, least.begin() + at + column1, 255);
         std::fill(most.begin() + at + column0, most.begin() + at + column1, 0);
+        for (int column = column0; column < column1; ++column) {
+            const std::uint32_t first =
+                texel(std::max(area.x, column * kTile), std::max(area.y, row * kTile));
+            flat[at + column] = (first & opaqueBits) == opaqueBits ? first : 0;
+        }
     }
-    const std::size_t stride = std::size_t(area.width) * 4;
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* line = rgba + std::size_t(y) * stride;
         const std::size_t tileRow = std::size_t((area.y + y) / kTile) * std::size_t(columns);
         for (int column = column0; column < column1; ++column) {
             std::uint8_t lo = least[tileRow + column], hi = most[tileRow + column];
+            std::uint32_t colour = flat[tileRow + column];
             const int end = std::min(area.x + area.width, (column + 1) * kTile);
             for (int x = std::max(area.x, column * kTile); x < end; ++x) {
-                const std::uint8_t a = line[std::size_t(x - area.x) * 4 + 3];
-                lo = std::min(lo, a);
-                hi = std::max(hi, a);
+                const std::uint8_t* p = line + std::size_t(x - area.x) * 4;
+                lo = std::min(lo, p[3]);
+                hi = std::max(hi, p[3]);
+                std::uint32_t v;
+                std::memcpy(&v, p, 4);
+                if (v != colour) colour = 0;
             }
             least[tileRow + column] = lo;
             most[tileRow + column] = hi;
+            flat[tileRow + column] = colour;
         }
     }
 }

@@ -332,13 +332,24 @@ void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
     const bool hides = quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
     const std::size_t first = commands_.size();
     bool anyOpaque = false;
-    for (const TexelRect& texels : regions.opaque) {
-        if (auto c = partOf(texels)) {
-            c->opaque = hides;
-            anyOpaque = true;
-            commands_.push_back(std::move(*c));
+    // Flat parts are opaque parts drawn as their colour; a colour blend would change it, so then they are
+    // drawn from their texels like the others.
+    const bool flatDrawn = !(quad.colorBlendFactor > 0);
+    auto addOpaque = [&](const TexelRect& texels, const FlatTexels* flat) {
+        auto c = partOf(texels);
+        if (!c) return;
+        c->opaque = hides;
+        if (flat && flatDrawn) {
+            c->flat = true;
+            c->color = UIColor(flat->red / 255.0, flat->green / 255.0, flat->blue / 255.0, 1);
         }
-    }
+        anyOpaque = true;
+        commands_.push_back(std::move(*c));
+    };
+    for (const FlatTexels& flat : regions.flat)
+        addOpaque(flat.rect, &flat);
+    for (const TexelRect& texels : regions.opaque)
+        addOpaque(texels, nullptr);
     for (const TexelRect& texels : regions.mixed) {
         if (auto c = partOf(texels)) commands_.push_back(std::move(*c));
     }
@@ -446,7 +457,8 @@ void RenderList::batchByTexture() {
             out.push_back(std::move(c));
             continue;
         }
-        const GLPixelTexture* texture = c.texture.get(); // nullptr: the compositor's one white texture
+        // nullptr: the compositor's one white texture, which flat parts are drawn with too.
+        const GLPixelTexture* texture = c.flat ? nullptr : c.texture.get();
         std::size_t target = groups.size();
         const std::size_t stop = groups.size() > kBatchLookBack ? groups.size() - kBatchLookBack : 0;
         for (std::size_t g = groups.size(); g-- > stop;) {
@@ -509,8 +521,9 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         }
     }
     if (cover) {
-        // A solid cover is the clear itself; a textured one is drawn, and no clear goes under it.
-        const bool solid = !commands_[*cover].texture;
+        // A solid cover (or a flat part of a picture) is the clear itself; a textured one is drawn, and no
+        // clear goes under it.
+        const bool solid = !commands_[*cover].texture || commands_[*cover].flat;
         background_ = solid ? std::optional<UIColor>(commands_[*cover].color) : std::nullopt;
         std::vector<RenderCommand> kept;
         kept.reserve(commands_.size() - *cover);
@@ -687,7 +700,7 @@ std::uint64_t RenderList::signature() const {
     h.number(background.blue());
     h.number(background.alpha());
     for (const auto& c : commands_) {
-        h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8);
+        h.integer(std::uint64_t(c.kind) | std::uint64_t(c.blendMode) << 8 | std::uint64_t(c.flat) << 16);
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
             // Whole: a texture refilled in place keeps its address, and only its content id tells.
@@ -722,7 +735,9 @@ void RenderList::play(Compositor& compositor) const {
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
             compositor.setBlendMode(c.blendMode);
-            if (c.texture) {
+            if (c.flat) {
+                compositor.drawFlatQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.textureRect);
+            } else if (c.texture) {
                 compositor.drawQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.colorBlendFactor,
                                     c.textureRect);
             } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -9,17 +10,35 @@ namespace {
 
 constexpr int kTile = TexelRegions::kTile;
 
-// A picture whose alpha at each texel is given by `alpha` (colour = alpha, as premultiplied).
-std::vector<std::uint8_t> picture(int width, int height, const std::function<int(int, int)>& alpha) {
+// The colour of a texel of alpha `a` at (x, y), premultiplied.
+using Paint = std::function<std::array<std::uint8_t, 3>(int x, int y, std::uint8_t a)>;
+
+// Grey as light as the texel is opaque: one colour wherever the picture is opaque.
+std::array<std::uint8_t, 3> grey(int, int, std::uint8_t a) {
+    return {a, a, a};
+}
+
+// A picture whose alpha at each texel is given by `alpha`, its colour by `paint`.
+std::vector<std::uint8_t> picture(int width, int height, const std::function<int(int, int)>& alpha,
+                                  const Paint& paint = grey) {
     std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const auto a = std::uint8_t(alpha(x, y));
+            const auto colour = paint(x, y, a);
             std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-            p[0] = p[1] = p[2] = p[3] = a;
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+            p[3] = a;
         }
     }
     return rgba;
+}
+
+// Stripes of two shades: no two texels side by side alike.
+std::array<std::uint8_t, 3> striped(int x, int, std::uint8_t a) {
+    return {std::uint8_t(x % 2 ? a : a / 2), a, a};
 }
 
 int inside(const std::vector<TexelRect>& rects, int x, int y) {
@@ -33,79 +52,120 @@ struct Case {
     const char* name;
     int width, height;
     std::function<int(int, int)> alpha;
-    std::size_t opaqueRects, mixedRects;
+    Paint paint;
+    std::size_t opaqueRects, mixedRects, flatRects;
 };
 
-// Every texel with ink is inside a rectangle; opaque rectangles hold only opaque texels, and so do the
-// texels one step around them (what linear sampling reads); clear texels outside all rectangles have only
-// clear texels one step around them; no texel is in two mixed rectangles; the showing rectangles are the
-// rest of the picture once.
+// Counts not given: the picture is cut on blocks, with more than two opaque or flat rectangles.
+constexpr std::size_t kBlocks = std::size_t(-1);
+
+// Every texel with ink is inside a rectangle; opaque and flat rectangles hold only opaque texels, and so do
+// the texels one step around them (what linear sampling reads), those of a flat one all of its colour;
+// clear texels outside all rectangles have only clear texels one step around them; no texel is in two mixed
+// rectangles, nor in two flat ones; the showing rectangles are the rest of the picture once.
 TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
     const int w = 10 * kTile, h = 20 * kTile;
+    const auto ring = [&](int x, int y) {
+        const int dx = x - 16 * kTile, dy = y - 16 * kTile, r2 = dx * dx + dy * dy;
+        return r2 > 200 * 200 || r2 < 125 * 125 ? 255 : r2 % 97 + 20;
+    };
     const std::vector<Case> cases = {
-        {"all clear", w, h, [](int, int) { return 0; }, 0, 0},
-        {"all opaque", w, h, [](int, int) { return 255; }, 1, 0},
-        {"all half", w, h, [](int, int) { return 128; }, 0, 1},
+        {"all clear", w, h, [](int, int) { return 0; }, grey, 0, 0, 0},
+        {"all opaque", w, h, [](int, int) { return 255; }, striped, 1, 0, 0},
+        {"all opaque, one colour", w, h, [](int, int) { return 255; }, grey, 0, 0, 1},
+        // Two colours meet: the tiles where they meet are read in both, and are only opaque.
+        {"two colours side by side", w, h, [](int, int) { return 255; },
+         [&](int x, int, std::uint8_t) {
+             return std::array<std::uint8_t, 3>{x < w / 2 ? 200 : 90, 10, 10};
+         },
+         1, 0, 2},
+        {"all half", w, h, [](int, int) { return 128; }, grey, 0, 1, 0},
         // A landscape: clear sky over soft hills over opaque ground.
         {"ground under clear sky", w, h,
          [&](int x, int y) { return y < 12 * kTile           ? 0
                                     : y < 14 * kTile + x % 7 ? 100
-                                                             : 255; }, 1, 1},
+                                                             : 255; }, striped, 1, 1,
+         0},
+        {"ground of one colour under clear sky", w, h,
+         [&](int x, int y) { return y < 12 * kTile           ? 0
+                                    : y < 14 * kTile + x % 7 ? 100
+                                                             : 255; }, grey, 0, 1,
+         1},
         // A stroked frame: one texel of ink at each edge, clear inside.
         {"frame", w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 255 : 0; },
-         0, 4},
+         grey, 0, 4, 0},
         // A ragged skyline of soft hills: a rectangle a step, each sparing the sky above it.
         {"hills over ground", 30 * kTile, 30 * kTile,
          [&](int x, int y) {
              const int skyline = (2 + x / (2 * kTile)) * kTile + 3; // a step every two tiles
              return y < skyline ? 0 : y < 20 * kTile ? 100 : 255;
          },
-         1, 15},
-        {"odd size, one dot", 37, 21, [](int x, int y) { return x == 30 && y == 20 ? 50 : 0; }, 0, 1},
+         striped, 1, 15, 0},
+        {"odd size, one dot", 37, 21, [](int x, int y) { return x == 30 && y == 20 ? 50 : 0; }, grey, 0, 1,
+         0},
         // Scattered dots, each sparing the clear round it.
         {"scattered", w, h,
-         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, 0, 15},
+         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, grey, 0, 15,
+         0},
         // Dots a tile apart would need rectangles that spare a few tiles each: one round them all instead.
-        {"dots in a row", w, h, [&](int x, int y) { return x % (4 * kTile) == 3 && y == 5 ? 255 : 0; }, 0, 1},
+        {"dots in a row", w, h, [&](int x, int y) { return x % (4 * kTile) == 3 && y == 5 ? 255 : 0; }, grey,
+         0, 1, 0},
         // A soft ring in opaque ground would need hundreds of rectangles of tiles: it is cut on larger
-        // blocks, the ground inside and outside the ring still apart.
-        {"ring", 32 * kTile, 32 * kTile,
-         [&](int x, int y) {
-             const int dx = x - 16 * kTile, dy = y - 16 * kTile, r2 = dx * dx + dy * dy;
-             return r2 > 200 * 200 || r2 < 125 * 125 ? 255 : r2 % 97 + 20;
+        // blocks, the ground inside and outside the ring still apart (of one colour or not).
+        {"ring", 32 * kTile, 32 * kTile, ring, striped, kBlocks, kBlocks, kBlocks},
+        {"ring in ground of one colour", 32 * kTile, 32 * kTile, ring, grey, kBlocks, kBlocks, kBlocks},
+        // A chequer of many flat colours is not worth a rectangle each: opaque as a whole.
+        {"many colours", w, h, [](int, int) { return 255; },
+         [](int x, int y, std::uint8_t) {
+             return std::array<std::uint8_t, 3>{std::uint8_t(x / (3 * kTile) * 40),
+                                                std::uint8_t(y / (3 * kTile) * 30), 0};
          },
-         std::size_t(-1), std::size_t(-1)},
+         1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto rgba = picture(c.width, c.height, c.alpha);
+        const auto rgba = picture(c.width, c.height, c.alpha, c.paint);
         const TexelRegions regions = TexelRegions::find(rgba.data(), c.width, c.height);
-        if (c.opaqueRects != std::size_t(-1)) {
+        if (c.opaqueRects != kBlocks) {
             EXPECT_EQ(regions.opaque.size(), c.opaqueRects);
             EXPECT_EQ(regions.mixed.size(), c.mixedRects);
+            EXPECT_EQ(regions.flat.size(), c.flatRects);
         } else {
-            EXPECT_GT(regions.opaque.size(), 2u);
-            EXPECT_LE(regions.opaque.size() + regions.mixed.size() + regions.showing.size(),
+            EXPECT_GT(regions.opaque.size() + regions.flat.size(), 2u);
+            EXPECT_LE(regions.opaque.size() + regions.mixed.size() + regions.flat.size() +
+                          regions.showing.size(),
                       TexelRegions::kMaxRects);
         }
-        auto alphaAt = [&](int x, int y) {
+        auto texelAt = [&](int x, int y) {
             x = std::clamp(x, 0, c.width - 1); // as the texture's edges clamp
             y = std::clamp(y, 0, c.height - 1);
-            return c.alpha(x, y);
+            const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4];
+            return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
         };
         int faults = 0;
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                const bool opaque = inside(regions.opaque, x, y) > 0;
+                const FlatTexels* flat = nullptr;
+                int flats = 0;
+                for (const FlatTexels& f : regions.flat) {
+                    if (inside({f.rect}, x, y) == 0) continue;
+                    flat = &f;
+                    ++flats;
+                }
+                const bool opaque = inside(regions.opaque, x, y) > 0 || flat;
                 const int mixed = inside(regions.mixed, x, y);
-                if (mixed > 1) ++faults; // drawn twice, blended over itself
-                // What lies under shows exactly where no opaque rectangle is.
-                if (!regions.opaque.empty() && inside(regions.showing, x, y) != (opaque ? 0 : 1)) ++faults;
+                if (mixed > 1 || flats > 1) ++faults; // drawn twice, blended over itself
+                // What lies under shows exactly where no opaque or flat rectangle is.
+                const bool anyOpaque = !regions.opaque.empty() || !regions.flat.empty();
+                if (anyOpaque && inside(regions.showing, x, y) != (opaque ? 0 : 1)) ++faults;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
-                        const int a = alphaAt(x + dx, y + dy);
-                        if (opaque && a != 255) ++faults;
-                        if (!opaque && !mixed && a != 0) ++faults;
+                        const auto texel = texelAt(x + dx, y + dy);
+                        if (opaque && texel[3] != 255) ++faults;
+                        if (!opaque && !mixed && texel[3] != 0) ++faults;
+                        if (flat &&
+                            texel != std::array<std::uint8_t, 4>{flat->red, flat->green, flat->blue, 255})
+                            ++faults;
                     }
                 }
             }
@@ -136,15 +196,22 @@ TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPic
     };
     auto ground = [&](int, int y) { return y < 3 * kTile ? 0 : 255; };
     const std::vector<Change> changes = {
-        {"a hole erased in opaque ground", ground,
+        {"a hole erased in opaque ground",
+         ground,
          [&](int x, int y) { return x >= 40 && x < 70 && y >= 100 && y < 120 ? 0 : ground(x, y); },
          {40, 100, 30, 20}},
-        {"soft ink painted into clear sky", ground,
-         [&](int x, int y) { return x >= 3 && x < 9 && y >= 2 && y < 5 ? 90 : ground(x, y); }, {3, 2, 6, 3}},
-        {"the hole filled again", [&](int x, int y) { return x < 20 && y > 150 ? 0 : 255; },
-         [](int, int) { return 255; }, {0, 150, 20, h - 150}},
-        {"the odd corner", [](int, int) { return 255; },
-         [&](int x, int y) { return x >= w - 2 && y >= h - 3 ? 10 : 255; }, {w - 2, h - 3, 2, 3}},
+        {"soft ink painted into clear sky",
+         ground,
+         [&](int x, int y) { return x >= 3 && x < 9 && y >= 2 && y < 5 ? 90 : ground(x, y); },
+         {3, 2, 6, 3}},
+        {"the hole filled again",
+         [&](int x, int y) { return x < 20 && y > 150 ? 0 : 255; },
+         [](int, int) { return 255; },
+         {0, 150, 20, h - 150}},
+        {"the odd corner",
+         [](int, int) { return 255; },
+         [&](int x, int y) { return x >= w - 2 && y >= h - 3 ? 10 : 255; },
+         {w - 2, h - 3, 2, 3}},
         {"nothing changed", ground, ground, {0, 0, 0, 0}},
     };
     for (const Change& c : changes) {
@@ -172,11 +239,13 @@ TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPic
         const TexelTiles whole = TexelTiles::measure(after.data(), w, h);
         EXPECT_EQ(tiles.least, whole.least);
         EXPECT_EQ(tiles.most, whole.most);
+        EXPECT_EQ(tiles.flat, whole.flat);
         EXPECT_EQ(tiles.opaque(), whole.opaque());
         const TexelRegions regions = TexelRegions::find(tiles);
         const TexelRegions expected = TexelRegions::find(after.data(), w, h);
         EXPECT_EQ(regions.opaque, expected.opaque);
         EXPECT_EQ(regions.mixed, expected.mixed);
+        EXPECT_EQ(regions.flat, expected.flat);
     }
 }
 

@@ -212,8 +212,8 @@ TEST_F(RendererTest, TheSignatureTellsEveryContentIdOfOneTextureApart) {
     auto texture = GLPixelTexture::create(1, 1, std::vector<std::uint8_t>{255, 0, 0, 255}.data());
     ASSERT_NE(texture, nullptr);
     std::vector<std::uint64_t> signatures;
-    for (std::uint64_t id : {std::uint64_t(2), std::uint64_t(3), std::uint64_t(1) << 63 | 4,
-                             std::uint64_t(1) << 63 | 5}) {
+    for (std::uint64_t id :
+         {std::uint64_t(2), std::uint64_t(3), std::uint64_t(1) << 63 | 4, std::uint64_t(1) << 63 | 5}) {
         RenderList list;
         list.addQuad(texture, id, CGAffineTransformIdentity, CGSizeMake(10, 10), 1, UIColor(), 0,
                      CGRectMake(0, 0, 1, 1));
@@ -902,24 +902,30 @@ TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto renderer = Renderer::create();
     ASSERT_NE(renderer, nullptr);
-    // Opaque but for a clear hole in a soft ring.
+    // Opaque but for a clear hole in a soft ring; shaded, or of one colour where opaque.
     const int size = 192;
-    std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int dx = x - 100, dy = y - 90, r2 = dx * dx + dy * dy;
-            const std::uint8_t a = r2 < 10 * 10 ? 0 : r2 < 20 * 20 ? std::uint8_t(r2 % 200 + 20) : 255;
-            std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
-            p[0] = std::uint8_t(a * x / size); // premultiplied
-            p[1] = std::uint8_t(a * y / size);
-            p[2] = a / 2;
-            p[3] = a;
+    auto makePicture = [&](bool oneColour) {
+        std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int dx = x - 100, dy = y - 90, r2 = dx * dx + dy * dy;
+                const std::uint8_t a = r2 < 10 * 10 ? 0 : r2 < 20 * 20 ? std::uint8_t(r2 % 200 + 20) : 255;
+                std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+                p[0] = oneColour ? a / 3 : std::uint8_t(a * x / size); // premultiplied
+                p[1] = oneColour ? a / 4 : std::uint8_t(a * y / size);
+                p[2] = a / 2;
+                p[3] = a;
+            }
         }
-    }
-    auto picture = GLPixelTexture::create(size, size, pixels.data());
-    ASSERT_NE(picture, nullptr);
-    picture->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
-    ASSERT_FALSE(picture->regions()->opaque.empty());
+        auto picture = GLPixelTexture::create(size, size, pixels.data());
+        if (!picture) return picture;
+        picture->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+        return picture;
+    };
+    auto shaded = makePicture(false), oneColour = makePicture(true);
+    ASSERT_TRUE(shaded && oneColour);
+    ASSERT_FALSE(shaded->regions()->opaque.empty());
+    ASSERT_FALSE(oneColour->regions()->flat.empty());
     auto under = opaquePattern({64, 64});
     ASSERT_NE(under, nullptr);
 
@@ -929,20 +935,26 @@ TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
         CGAffineTransform transform; // the picture's and what is under it
         CGSize size;
         CGFloat alpha;
+        std::shared_ptr<GLPixelTexture> picture;
         bool cut;
     };
+    const auto onPixels = CGAffineTransformMakeTranslation(10, 5);
+    const auto offGrid = CGAffineTransformMakeTranslation(3.3, 2.6);
+    const auto turned = CGAffineTransformRotate(CGAffineTransformMakeTranslation(40, 5), 0.3);
     const Case cases[] = {
-        {"texels on pixels", CGAffineTransformMakeTranslation(10, 5), {64, 64}, 1, true},
-        {"enlarged off the grid", CGAffineTransformMakeTranslation(3.3, 2.6), {90, 75}, 1, true},
-        {"faded", CGAffineTransformMakeTranslation(10, 5), {64, 64}, 0.9, false},
-        {"turned", CGAffineTransformRotate(CGAffineTransformMakeTranslation(40, 5), 0.3), {64, 64}, 1, false},
+        {"texels on pixels", onPixels, {64, 64}, 1, shaded, true},
+        {"enlarged off the grid", offGrid, {90, 75}, 1, shaded, true},
+        {"faded", onPixels, {64, 64}, 0.9, shaded, false},
+        {"turned", turned, {64, 64}, 1, shaded, false},
+        {"of one colour", onPixels, {64, 64}, 1, oneColour, true},
+        {"of one colour, enlarged off the grid", offGrid, {90, 75}, 1, oneColour, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto draw = [&](bool dropHidden, RenderList& list) {
             list.addSolid(UIColor(0.1, 0.1, 0.1, 1), CGAffineTransformIdentity, frame, 1);
             list.addQuad(under, 1, c.transform, c.size, 1, UIColor(), 0, CGRectMake(0, 0, 1, 1));
-            list.addQuad(picture, 2, c.transform, c.size, c.alpha, UIColor(), 0, CGRectMake(0, 0, 1, 1));
+            list.addQuad(c.picture, 2, c.transform, c.size, c.alpha, UIColor(), 0, CGRectMake(0, 0, 1, 1));
             if (dropHidden) list.dropHiddenByBackground(frame);
             return drawOverMagenta(*renderer, list, frame);
         };
@@ -1007,31 +1019,30 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
     }
 }
 
-// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part and its
-// soft part only; the frame looks the same, however the quad is placed, turned, cut or mirrored.
+// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part (shaded, or of
+// one colour: drawn as that colour) and its soft part only; the frame looks the same, however the quad is
+// placed, turned, cut or mirrored.
 TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
     auto context = GLContext::createHeadless();
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto renderer = Renderer::create();
     ASSERT_NE(renderer, nullptr);
     const int size = 96;
-    std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
-            std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
-            p[0] = std::uint8_t(a * x / size); // premultiplied
-            p[1] = std::uint8_t(a * y / size);
-            p[2] = a / 2;
-            p[3] = a;
+    auto picture = [&](bool oneColour) {
+        std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
+                std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+                const bool flat = oneColour && a == 255;
+                p[0] = flat ? 200 : std::uint8_t(a * x / size); // premultiplied
+                p[1] = flat ? 60 : std::uint8_t(a * y / size);
+                p[2] = a / 2;
+                p[3] = a;
+            }
         }
-    }
-    auto whole = GLPixelTexture::create(size, size, pixels.data());
-    auto parts = GLPixelTexture::create(size, size, pixels.data());
-    ASSERT_TRUE(whole && parts);
-    parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
-    ASSERT_EQ(parts->regions()->opaque.size(), 1u);
-    ASSERT_EQ(parts->regions()->mixed.size(), 1u);
+        return pixels;
+    };
 
     struct Case {
         const char* name;
@@ -1077,17 +1088,27 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
         compositor.endFrame();
         return target->readPixels();
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int wholeQuads = 0, partQuads = 0;
-        auto expected = draw(whole, c, wholeQuads);
-        auto actual = draw(parts, c, partQuads);
-        EXPECT_EQ(wholeQuads, 1); // the solid is the clear
-        EXPECT_EQ(partQuads, c.quads);
-        int differing = 0;
-        for (std::size_t i = 0; i < expected->pixels().size(); ++i)
-            differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
-        EXPECT_EQ(differing, 0);
+    for (const bool oneColour : {false, true}) {
+        const auto pixels = picture(oneColour);
+        auto whole = GLPixelTexture::create(size, size, pixels.data());
+        auto parts = GLPixelTexture::create(size, size, pixels.data());
+        ASSERT_TRUE(whole && parts);
+        parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+        ASSERT_EQ(parts->regions()->opaque.size(), oneColour ? 0u : 1u);
+        ASSERT_EQ(parts->regions()->flat.size(), oneColour ? 1u : 0u);
+        ASSERT_EQ(parts->regions()->mixed.size(), 1u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (oneColour ? ", one colour" : ", shaded"));
+            int wholeQuads = 0, partQuads = 0;
+            auto expected = draw(whole, c, wholeQuads);
+            auto actual = draw(parts, c, partQuads);
+            EXPECT_EQ(wholeQuads, 1); // the solid is the clear
+            EXPECT_EQ(partQuads, c.quads);
+            int differing = 0;
+            for (std::size_t i = 0; i < expected->pixels().size(); ++i)
+                differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 
