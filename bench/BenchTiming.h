@@ -1,12 +1,13 @@
 #pragma once
-// Timing helpers the benchmarks share: wall-clock spans in milliseconds, the median of a run, and whether
-// ImageMagick's `convert` is there to run beside ours.
+// Timing helpers the benchmarks share: wall-clock spans and processor time in milliseconds, the median of a
+// run, and whether ImageMagick's `convert` is there to run beside ours.
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ inline double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
+// the machine runs, where the time on the wall depends on it.
+inline double processMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // `convert -version` runs and names ImageMagick (elsewhere `convert` may be another program).

@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+#include "RenderListListing.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,33 +36,9 @@ namespace {
 
 constexpr CGFloat kScale = 3;
 
-using Clock = std::chrono::steady_clock;
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
-// The last frame's quads, one line each, for finding where the frame's fill goes (TAVIK_BENCH_LIST=1).
-void printList(const RenderList& list) {
-    std::printf("frame: %s\n", list.background() ? "cleared" : "no clear");
-    for (const RenderCommand& c : list.commands()) {
-        if (c.kind != RenderCommand::Kind::Quad) {
-            std::printf("  command %d\n", int(c.kind));
-            continue;
-        }
-        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f alpha %.2f mode %d%s\n",
-                    c.texture ? "texture" : "solid  ", c.texture ? c.texture->pixelWidth() : 0,
-                    c.texture ? c.texture->pixelHeight() : 0, c.bounds.origin.x, c.bounds.origin.y,
-                    c.bounds.size.width, c.bounds.size.height, c.alpha, int(c.blendMode),
-                    c.opaque ? " opaque" : "");
-    }
-}
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::milliseconds;
 
 void setUpBundle() {
     static bool done = false;
@@ -141,7 +120,7 @@ void BM_EmojiCategoryChange(benchmark::State& state) {
         state.counters["rasterised"] = double(after.rasterisations - before.rasterisations) / changes;
         state.counters["uploads"] = double(after.uploads - before.uploads) / changes;
         state.counters["draws"] = double(after.drawCalls); // the last frame's
-        if (std::getenv("TAVIK_BENCH_LIST")) printList(renderer->renderList());
+        if (std::getenv("TAVIK_BENCH_LIST")) benchlisting::printRenderList("frame", renderer->renderList());
     }
 }
 BENCHMARK(BM_EmojiCategoryChange)->Unit(benchmark::kMillisecond)->MinTime(3);

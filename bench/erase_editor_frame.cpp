@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
+#include "RenderListListing.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "drawing/GLBaseView.h"
@@ -45,30 +45,6 @@ public:
     void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {}
 };
 
-// Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
-// the machine runs, where the time on the wall depends on it.
-double processMilliseconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The last frame's quads, one line each, for finding where the frame's fill goes (TAVIK_BENCH_LIST=1).
-void printList(const RenderList& list) {
-    std::printf("frame: %s\n", list.background() ? "cleared" : "no clear");
-    for (const RenderCommand& c : list.commands()) {
-        if (c.kind != RenderCommand::Kind::Quad) {
-            std::printf("  command %d\n", int(c.kind));
-            continue;
-        }
-        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f alpha %.2f mode %d%s\n",
-                    c.texture ? "texture" : "solid  ", c.texture ? c.texture->pixelWidth() : 0,
-                    c.texture ? c.texture->pixelHeight() : 0, c.bounds.origin.x, c.bounds.origin.y,
-                    c.bounds.size.width, c.bounds.size.height, c.alpha, int(c.blendMode),
-                    c.opaque ? " opaque" : "");
-    }
-}
-
 void BM_EraseEditorStrokeFrame(benchmark::State& state) {
     auto context = GLContext::createHeadless();
     if (!context) {
@@ -100,7 +76,7 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
         window->sendTouches({{1, UITouchPhase::Began, centre}});
         int step = 0;
         auto runFrame = [&](double* stroke, double* build, double* draw, double* processor) {
-            const double p0 = processMilliseconds();
+            const double p0 = benchtiming::processMilliseconds();
             const auto t0 = Clock::now();
             // A circling finger: every frame a new segment of about 10 points.
             const double a = step++ * 0.08;
@@ -116,7 +92,7 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
             if (stroke) *stroke = milliseconds(t1 - t0);
             if (build) *build = milliseconds(t2 - t1);
             if (draw) *draw = milliseconds(t3 - t2);
-            if (processor) *processor = processMilliseconds() - p0;
+            if (processor) *processor = benchtiming::processMilliseconds() - p0;
         };
         for (int i = 0; i < 30; ++i) // settle: textures uploaded, the bars faded out
             runFrame(nullptr, nullptr, nullptr, nullptr);
@@ -144,7 +120,7 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
         state.counters["filled"] = stats.fill.pixels / frame;
         state.counters["blended"] = stats.fill.blendedPixels / frame;
         state.counters["clears"] = stats.fill.clears;
-        if (std::getenv("TAVIK_BENCH_LIST")) printList(renderer->renderList());
+        if (std::getenv("TAVIK_BENCH_LIST")) benchlisting::printRenderList("frame", renderer->renderList());
     }
     GLBaseView::resetForTesting();
 }

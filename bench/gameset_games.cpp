@@ -9,12 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+#include "RenderListListing.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -58,7 +59,9 @@
 namespace {
 
 using namespace gameplayers;
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::milliseconds;
 constexpr double kFrame = 1.0 / 60;
 
 struct Game {
@@ -113,44 +116,6 @@ const Game kGames[] = {
 // second and the over scene follows 3 s after the end.
 const Game kRuvoviRezaBurst{kGameSetGameTypeRuvoviReza, "RuvoviReza-burst", endRuvoviReza, 64};
 constexpr int kRuvoviRezaBurstFrames = 30;
-
-// Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
-// the machine runs, where the time on the wall depends on it.
-double processMilliseconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
-// The last frame's quads, one line each, for finding where a game's fill goes (TAVIK_BENCH_LIST=1).
-void printList(const char* name, const RenderList& list) {
-    std::printf("%s: %s\n", name, list.background() ? "cleared" : "no clear");
-    for (const RenderCommand& c : list.commands()) {
-        if (c.kind != RenderCommand::Kind::Quad) {
-            std::printf("  command %d\n", int(c.kind));
-            continue;
-        }
-        // The texels shown, to tell a picture drawn at its own size from a stretched or turned one.
-        const CGRect& r = c.textureRect;
-        const int w = c.texture ? c.texture->pixelWidth() : 0, h = c.texture ? c.texture->pixelHeight() : 0;
-        std::printf("  quad %s %4dx%-4d at %7.1f %7.1f size %6.1f x %6.1f texels %6.1f x %6.1f%s alpha %.2f "
-                    "mode %d%s\n",
-                    c.texture ? "texture" : "solid  ", w, h, c.bounds.origin.x, c.bounds.origin.y,
-                    c.bounds.size.width, c.bounds.size.height, std::fabs(r.size.width) * w,
-                    std::fabs(r.size.height) * h, c.transform.b != 0 || c.transform.c != 0 ? " turned" : "",
-                    c.alpha, int(c.blendMode), c.opaque ? " opaque" : "");
-    }
-}
 
 // Each run launches the app anew in one process: the singletons start fresh.
 void resetSingletons() {
@@ -249,14 +214,14 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         state.PauseTiming();
         game.play(*run.driver, run.frame++);
         state.ResumeTiming();
-        const double p0 = processMilliseconds();
+        const double p0 = benchtiming::processMilliseconds();
         const auto t0 = Clock::now();
         run.driver->step(kFrame);
         const auto t1 = Clock::now();
         session.drawFrame(true);
         session.renderer().finish();
         const auto t2 = Clock::now();
-        processor.push_back(processMilliseconds() - p0);
+        processor.push_back(benchtiming::processMilliseconds() - p0);
         cycles.push_back(milliseconds(t1 - t0));
         draws.push_back(milliseconds(t2 - t1));
         totals.push_back(milliseconds(t2 - t0));
@@ -277,7 +242,7 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     const double frames = double(std::max<std::size_t>(1, totals.size()));
     state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations) / frames;
     state.counters["uploads"] = double(after.uploads - before.uploads) / frames;
-    if (std::getenv("TAVIK_BENCH_LIST")) printList(game.name, session.renderer().renderList());
+    if (std::getenv("TAVIK_BENCH_LIST")) benchlisting::printRenderList(game.name, session.renderer().renderList());
     // 1 when the script kept the game running through the timing.
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
 }
