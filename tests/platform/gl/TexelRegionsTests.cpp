@@ -76,7 +76,7 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
         // Two colours meet: the tiles where they meet are read in both, and are only opaque.
         {"two colours side by side", w, h, [](int, int) { return 255; },
          [&](int x, int, std::uint8_t) {
-             return std::array<std::uint8_t, 3>{x < w / 2 ? 200 : 90, 10, 10};
+             return std::array<std::uint8_t, 3>{std::uint8_t(x < w / 2 ? 200 : 90), 10, 10};
          },
          1, 0, 2},
         {"all half", w, h, [](int, int) { return 128; }, grey, 0, 1, 0},
