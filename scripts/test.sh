@@ -16,6 +16,7 @@ stage_name=
 stage_start=0
 stage_cpu=(0 0)
 failed=()
+failure_logs=()
 # Processor time, in clock ticks, of everything this script has run and waited for (user, then system): a
 # stage's share tells what it would take on fewer cores than this machine has.
 children_cpu() {
@@ -47,6 +48,11 @@ check() {
 report() {
     local status=$?
     [ -z "$stage_name" ] || end FAILED
+    local log
+    for log in "${failure_logs[@]}"; do
+        echo "==== Failed tests in $log"
+        print_failures "$log"
+    done
     echo "==== Stage times ($jobs jobs; processor minutes, user + system)"
     printf '%s\n' "${stage_times[@]}"
     printf '%-34s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
@@ -75,12 +81,40 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDI
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy EGL_PLATFORM=surfaceless
+# Large allocations on huge pages, as scripts/run.sh runs the app (the sanitizers' allocator ignores it).
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 
 # A test's time-out allows for a loaded machine: it is there to end a hang, not to judge speed. Tests are
 # registered in batches (TAVIK_TEST_BATCHES): each test still runs in a process of its own, forked from its
 # batch's loaded program, and a failure names the test.
+# A failing test's output is kept and repeated at the end of the run, where a reader of the last lines sees it.
 run_tests() {
-    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
+    local log=$1/ctest.log status=0
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log" || status=$?
+    [ $status -eq 0 ] || failure_logs+=("$log")
+    return $status
+}
+# Each failed test's lines from a CTest log: its verdict, the lines that say what failed, and its last lines.
+print_failures() {
+    awk '
+        function flush() {
+            if (n == 0) return
+            print "---- " lines[1]
+            shown = 0
+            for (i = 2; i <= n && shown < 15; i++)
+                if (lines[i] ~ /FAILED|Failure|ERROR|runtime error|SUMMARY|still running|signal|Expected|Which is/) {
+                    print lines[i]; shown++
+                }
+            print "  (last lines)"
+            for (i = (n > 25 ? n - 24 : 2); i <= n; i++) print lines[i]
+            n = 0
+        }
+        /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { flush(); if ($0 !~ / Passed /) lines[++n] = $0; next }
+        /^ +Start +[0-9]+: / || /^[0-9]+% tests passed/ { flush(); next }
+        n > 0 { lines[++n] = $0 }
+        END { flush() }
+    ' "$1"
+    sed -n '/^The following tests FAILED:/,$p' "$1"
 }
 
 # Line tables are all the sanitizers' reports need, and much quicker to build than full debug information. The

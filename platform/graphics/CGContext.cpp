@@ -5,10 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include <sys/mman.h>
-
 #include "platform/core/Log.h"
 #include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/HugePages.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ParallelBands.h"
 #include "platform/graphics/UIImage.h"
@@ -155,16 +154,6 @@ bool devicePixelRect(const cairo_matrix_t& m, double x, double y, double w, doub
         out[i] = int(e);
     }
     return true;
-}
-
-// A fresh buffer of a photo's size faults its 4K pages in one by one on first touch (12,000 for a 4032 x 3024
-// bitmap, each costly under a hypervisor): huge pages make that a few dozen. Only a hint, for large buffers.
-void preferHugePages(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (bytes < 4 * kHuge) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // a × b / 255, rounded, as the compositor multiplies 8-bit values.

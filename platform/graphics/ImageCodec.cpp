@@ -13,6 +13,7 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include "platform/graphics/HugePages.h"
 #include "platform/graphics/ParallelBands.h"
 
 namespace ImageCodec {
@@ -53,7 +54,10 @@ std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
     Bitmap bitmap;
     bitmap.width = int(image.width);
     bitmap.height = int(image.height);
-    bitmap.pixels.resize(std::size_t(PNG_IMAGE_SIZE(image)));
+    const std::size_t size = PNG_IMAGE_SIZE(image);
+    bitmap.pixels.reserve(size);
+    preferHugePages(bitmap.pixels.data(), size);
+    bitmap.pixels.resize(size);
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
         setError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
@@ -94,7 +98,10 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
     Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
-    bitmap.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
+    bitmap.pixels.reserve(size);
+    preferHugePages(bitmap.pixels.data(), size);
+    bitmap.pixels.resize(size);
     // Warnings (a truncated stream, say) still leave a usable picture; only errors fail.
     if (tjDecompress2(decoder.handle, source, static_cast<unsigned long>(bytes.size()), bitmap.pixels.data(),
                       width, width * 4, height, TJPF_RGBA, 0) != 0 &&

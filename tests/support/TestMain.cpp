@@ -3,6 +3,7 @@
 #include "platform/core/ProcessExit.h"
 #include "platform/core/Sandbox.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -186,6 +187,15 @@ bool filterSelects(const std::string& filter, const std::string& name) {
     return dash == std::string::npos || !anyGlobMatches(filter.substr(dash + 1), name);
 }
 
+// The software GL driver, and the compiler it brings, is loaded when a test first makes a GL context. A batch
+// loads it once before forking its tests, so that each does not map and relocate it again. Only in programs that
+// use GL, and only a hint: a test loads it anyway.
+void preloadGLDriver() {
+#ifdef TAVIK_GL_DRIVER
+    if (::dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD)) ::dlopen(TAVIK_GL_DRIVER, RTLD_NOW | RTLD_GLOBAL);
+#endif
+}
+
 int runBatch(int index, int count) {
     const std::string filter = ::testing::GTEST_FLAG(filter);
     std::vector<std::string> selected;
@@ -200,6 +210,7 @@ int runBatch(int index, int count) {
             if (position++ % count == index) selected.push_back(name);
         }
     }
+    preloadGLDriver();
     std::vector<std::string> failed;
     for (const auto& name : selected) {
         int status = runChild(name);
