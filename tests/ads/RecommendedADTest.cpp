@@ -38,7 +38,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -241,6 +240,8 @@ protected:
     std::mutex mutex;
     std::vector<std::string> requests;
     Data icon = pngBytes();
+    // Stops only when the fixture goes, after TearDown: its scripts may use the fixture's members, never a
+    // test's locals, as a connection can still be accepted after the test body has returned.
     LocalTCPServer promotion;
     LocalHTTPServer lookup;
     std::shared_ptr<UIWindow> window;
@@ -503,9 +504,7 @@ TEST_F(RecommendedADTest, SilentServerEndsTheFetchAfterFifteenSeconds) {
 
 TEST_F(RecommendedADTest, CachedListRetriesOnceLaterWhileNoneArrived) {
     launch();
-    std::atomic<int> connections{0};
-    promotion.onConnection([&](LocalTCPServer::Connection& c) {
-        ++connections;
+    promotion.onConnection([](LocalTCPServer::Connection& c) {
         readRequestBody(c);
         c.write(replyPacket(replyBody(0, {}))); // no list
         c.waitForPeerClose();
@@ -518,26 +517,30 @@ TEST_F(RecommendedADTest, CachedListRetriesOnceLaterWhileNoneArrived) {
     EXPECT_EQ(log.count("Caching apps info list, ignore this request...", LogFlagError), 2);
     ASSERT_TRUE(waitIdle());
     settle();
-    EXPECT_EQ(connections.load(), 1);
+    EXPECT_EQ(promotion.connectionCount(), 1u);
 
     // After the fetch ended without a list, asks schedule one fetch 30 seconds later, not one each.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(RecommendedAD::cachedAppList(), nullptr);
     RunLoop::main().runFor(29);
     RunLoop::main().runUntil([] { return false; }, 0.05);
-    EXPECT_EQ(connections.load(), 1);
+    EXPECT_EQ(promotion.connectionCount(), 1u);
     RunLoop::main().runFor(1.5);
-    ASSERT_TRUE(waitFor([&] { return connections.load() == 2; }));
+    ASSERT_TRUE(waitFor([this] { return promotion.connectionCount() == 2; }));
     settle();
     RunLoop::main().runFor(60);
     RunLoop::main().runUntil([] { return false; }, 0.1);
-    EXPECT_EQ(connections.load(), 2);
+    EXPECT_EQ(promotion.connectionCount(), 2u);
 }
 
 TEST_F(RecommendedADTest, RefusalsSetLastErrorAndStartNothing) {
     launch();
-    std::atomic<int> connections{0};
-    promotion.onConnection([&](LocalTCPServer::Connection&) { ++connections; });
+    // Keeps the first byte the client sends on each connection, empty when it sends none.
+    promotion.onConnection([this](LocalTCPServer::Connection& c) {
+        auto sent = c.readExactly(1);
+        std::lock_guard lock(mutex);
+        requests.push_back(sent ? std::string(sent->begin(), sent->end()) : "");
+    });
     LogCapture log(true);
 
     ADConfigInfo::sharedInstance().setDisableRecommended(true);
@@ -555,6 +558,11 @@ TEST_F(RecommendedADTest, RefusalsSetLastErrorAndStartNothing) {
     settle();
     EXPECT_TRUE(log.contains("Encode package fail"));
     EXPECT_EQ(RecommendedAD::sharedInstance()->presentingViewController(), nullptr);
+    // Only the second request connected, and it closed without a byte.
+    ASSERT_TRUE(waitFor([this] { return promotion.finishedConnectionCount() == 1; }));
+    EXPECT_EQ(promotion.connectionCount(), 1u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(requests, std::vector<std::string>{""});
 }
 
 TEST_F(RecommendedADTest, SelfAppsNeedEnoughCachedIcons) {
