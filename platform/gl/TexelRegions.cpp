@@ -155,8 +155,8 @@ void relabel(TileGrid& grid, const TexelRect& r, TileLabel label) {
             grid.labels[std::size_t(row) * std::size_t(grid.columns) + std::size_t(column)] = label;
 }
 
-// The rectangles of each label of a grid, and of the cells the opaque and flat ones leave; nullopt when the
-// flat cells come in more colours than rectangles are worth.
+// The rectangles of each label of a grid (those showing left for findShowing); nullopt when the flat cells
+// come in more colours than rectangles are worth.
 std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
     TexelRegions regions;
     std::vector<TileLabel> flats;
@@ -189,16 +189,19 @@ std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
             regions.mixed = {box};
         }
     }
-    if (!regions.opaque.empty() || !regions.flat.empty()) {
-        TileGrid left = grid;
-        std::fill(left.labels.begin(), left.labels.end(), kMixed);
-        for (const TexelRect& r : regions.opaque)
-            relabel(left, r, kOpaque);
-        for (const FlatTexels& f : regions.flat)
-            relabel(left, f.rect, kOpaque);
-        regions.showing = rectanglesOf(left, kMixed);
-    }
     return regions;
+}
+
+// The cells of a grid that the opaque and flat rectangles of its regions leave.
+void findShowing(TexelRegions& regions, const TileGrid& grid) {
+    if (regions.opaque.empty() && regions.flat.empty()) return;
+    TileGrid left = grid;
+    std::fill(left.labels.begin(), left.labels.end(), kMixed);
+    for (const TexelRect& r : regions.opaque)
+        relabel(left, r, kOpaque);
+    for (const FlatTexels& f : regions.flat)
+        relabel(left, f.rect, kOpaque);
+    regions.showing = rectanglesOf(left, kMixed);
 }
 
 std::size_t drawnCount(const TexelRegions& regions) {
@@ -224,12 +227,18 @@ std::size_t costOf(const TexelRegions& regions) {
 
 // All the ink as one mixed rectangle.
 TexelRegions oneRectangle(const TileGrid& grid) {
-    std::vector<TexelRect> ink;
-    for (int row = 0; row < grid.rows; ++row)
-        for (int column = 0; column < grid.columns; ++column)
-            if (grid.at(column, row) != kClear) ink.push_back(grid.texels(column, column + 1, row, row + 1));
+    int column0 = grid.columns, column1 = 0, row0 = grid.rows, row1 = 0;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            if (grid.at(column, row) == kClear) continue;
+            column0 = std::min(column0, column);
+            column1 = std::max(column1, column + 1);
+            row0 = std::min(row0, row);
+            row1 = row + 1;
+        }
+    }
     TexelRegions regions;
-    regions.mixed = {boundingBox(ink)};
+    regions.mixed = {grid.texels(column0, column1, row0, row1)};
     return regions;
 }
 
@@ -251,17 +260,20 @@ TexelRegions TexelRegions::find(const TexelTiles& tiles) {
     // parts or without, or not at all), the one the rasteriser draws fastest.
     TexelRegions best = oneRectangle(grid);
     std::size_t bestCost = costOf(best);
-    auto consider = [&](std::optional<TexelRegions> regions) {
-        if (!regions || rectangleCount(*regions) > kMaxRects) return;
+    // (Where what is under the picture shows is found only for a cut that would win.)
+    auto consider = [&](std::optional<TexelRegions> regions, const TileGrid& cells) {
+        if (!regions || drawnCount(*regions) > kMaxRects) return;
         const std::size_t cost = costOf(*regions);
         if (cost >= bestCost) return;
+        findShowing(*regions, cells);
+        if (rectangleCount(*regions) > kMaxRects) return;
         bestCost = cost;
         best = std::move(*regions);
     };
     for (int factor = 1; factor <= kLargestBlock; factor *= 2) {
         const TileGrid cells = factor == 1 ? grid : blocksOf(grid, factor);
-        consider(regionsOf(anyFlat ? withoutFlat(cells) : cells));
-        if (anyFlat) consider(regionsOf(cells));
+        consider(regionsOf(anyFlat ? withoutFlat(cells) : cells), cells);
+        if (anyFlat) consider(regionsOf(cells), cells);
     }
     return best;
 }
