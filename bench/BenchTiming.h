@@ -34,6 +34,13 @@ inline double processMilliseconds() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Processor time of the calling thread alone.
+inline double threadMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // `convert -version` runs and names ImageMagick (elsewhere `convert` may be another program).
 inline bool imageMagickIsInstalled() {
     FILE* pipe = popen("convert -version 2>/dev/null", "r");

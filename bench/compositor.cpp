@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sys/resource.h>
 #include <vector>
@@ -109,12 +110,14 @@ double processCPUSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void runFrames(benchmark::State& state, Scene& scene) {
+// Times `draw` (the scene's frame when none is given).
+void runFrames(benchmark::State& state, Scene& scene, std::function<void()> draw = nullptr) {
+    if (!draw) draw = [&] { scene.drawFrame(); };
     std::vector<double> frames;
     double cpuStart = processCPUSeconds();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        scene.drawFrame();
+        draw();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
@@ -153,6 +156,55 @@ void BM_ClearFrame(benchmark::State& state) {
     scene.tearDown();
 }
 BENCHMARK(BM_ClearFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a quad costs the software rasteriser beyond its fill: squares of a picture (128 points, 384 pixels a
+// side) drawn whole or as strips across it, the same pixels either way: blended, opaque (without blending) or
+// flat (opaque, as one colour without reading the texture).
+void BM_SquaresInStrips(benchmark::State& state) {
+    Scene scene;
+    if (!scene.load(0)) {
+        state.SkipWithError("No OpenGL ES 2 through EGL");
+        return;
+    }
+    const int strips = int(state.range(0));
+    enum Fill { kBlended, kOpaque, kFlat };
+    const auto fill = Fill(state.range(1));
+    std::vector<std::uint8_t> pixels(std::size_t(384) * 384 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 / 4);
+    auto texture = GLPixelTexture::create(384, 384, pixels.data());
+    constexpr CGFloat kSide = 128;
+    const auto draw = [&] {
+        scene.compositor->beginFrame(*scene.target, UIColor(0.1, 0.1, 0.2, 1));
+        scene.compositor->setBlendMode(fill == kBlended ? CompositorBlendMode::Alpha
+                                                        : CompositorBlendMode::Opaque);
+        for (int square = 0; square < 12; ++square) {
+            const CGFloat x = 6 + (square % 3) * (kSide + 6), y = 20 + (square / 3) * (kSide + 40);
+            for (int s = 0; s < strips; ++s) {
+                const CGFloat top = kSide * s / strips, height = kSide / strips;
+                const auto at = CGAffineTransformMakeTranslation(x, y + top);
+                const CGRect texels = CGRectMake(0, top / kSide, 1, height / kSide);
+                if (fill == kFlat)
+                    scene.compositor->drawFlatQuad(texture, at, CGSizeMake(kSide, height), 1,
+                                                   UIColor(0.3, 0.5, 0.7, 1), texels);
+                else
+                    scene.compositor->drawQuad(texture, at, CGSizeMake(kSide, height), 1, UIColor(), 0,
+                                               texels);
+            }
+        }
+        scene.compositor->setBlendMode(CompositorBlendMode::Alpha);
+        scene.compositor->endFrame();
+        glFinish();
+    };
+    draw(); // shaders are compiled on first use
+    runFrames(state, scene, draw);
+    texture.reset();
+    scene.tearDown();
+}
+BENCHMARK(BM_SquaresInStrips)
+    ->ArgsProduct({{1, 4, 24, 96}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A screenshot: reading the frame back and turning its rows over.
 void BM_ReadPixels(benchmark::State& state) {

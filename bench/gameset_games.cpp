@@ -209,12 +209,13 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     auto& session = run.driver->session();
     const auto game0 = shownScene();
     const RendererStats before = session.renderer().stats();
-    std::vector<double> totals, cycles, draws, processor;
+    std::vector<double> totals, cycles, draws, processor, calling;
     for (auto _ : state) {
         state.PauseTiming();
         game.play(*run.driver, run.frame++);
         state.ResumeTiming();
         const double p0 = benchtiming::processMilliseconds();
+        const double m0 = benchtiming::threadMilliseconds();
         const auto t0 = Clock::now();
         run.driver->step(kFrame);
         const auto t1 = Clock::now();
@@ -222,6 +223,7 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         session.renderer().finish();
         const auto t2 = Clock::now();
         processor.push_back(benchtiming::processMilliseconds() - p0);
+        calling.push_back(benchtiming::threadMilliseconds() - m0);
         cycles.push_back(milliseconds(t1 - t0));
         draws.push_back(milliseconds(t2 - t1));
         totals.push_back(milliseconds(t2 - t0));
@@ -230,6 +232,7 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     state.counters["cycle_ms"] = median(cycles);
     state.counters["draw_ms"] = median(draws);
     state.counters["cpu_ms"] = median(processor);
+    state.counters["calling_cpu_ms"] = median(calling);
     const RendererStats after = session.renderer().stats();
     state.counters["draw_calls"] = after.drawCalls;
     state.counters["quads"] = after.quads;

@@ -155,8 +155,8 @@ void relabel(TileGrid& grid, const TexelRect& r, TileLabel label) {
             grid.labels[std::size_t(row) * std::size_t(grid.columns) + std::size_t(column)] = label;
 }
 
-// The rectangles of each label of a grid, and of the cells the opaque and flat ones leave; nullopt when the
-// flat cells come in more colours than rectangles are worth.
+// The rectangles of each label of a grid (those showing left for findShowing); nullopt when the flat cells
+// come in more colours than rectangles are worth.
 std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
     TexelRegions regions;
     std::vector<TileLabel> flats;
@@ -189,16 +189,19 @@ std::optional<TexelRegions> regionsOf(const TileGrid& grid) {
             regions.mixed = {box};
         }
     }
-    if (!regions.opaque.empty() || !regions.flat.empty()) {
-        TileGrid left = grid;
-        std::fill(left.labels.begin(), left.labels.end(), kMixed);
-        for (const TexelRect& r : regions.opaque)
-            relabel(left, r, kOpaque);
-        for (const FlatTexels& f : regions.flat)
-            relabel(left, f.rect, kOpaque);
-        regions.showing = rectanglesOf(left, kMixed);
-    }
     return regions;
+}
+
+// The cells of a grid that the opaque and flat rectangles of its regions leave.
+void findShowing(TexelRegions& regions, const TileGrid& grid) {
+    if (regions.opaque.empty() && regions.flat.empty()) return;
+    TileGrid left = grid;
+    std::fill(left.labels.begin(), left.labels.end(), kMixed);
+    for (const TexelRect& r : regions.opaque)
+        relabel(left, r, kOpaque);
+    for (const FlatTexels& f : regions.flat)
+        relabel(left, f.rect, kOpaque);
+    regions.showing = rectanglesOf(left, kMixed);
 }
 
 std::size_t drawnCount(const TexelRegions& regions) {
@@ -209,14 +212,34 @@ std::size_t rectangleCount(const TexelRegions& regions) {
     return drawnCount(regions) + regions.showing.size();
 }
 
-// Flat parts spare reading the texture over their tiles, but cut the opaque parts into more quads: they are
-// worth it only where they spare a few tiles of fill for each quad more.
-bool flatWorthIt(const TexelRegions& withFlat, const TexelRegions& without) {
-    std::size_t spared = 0;
-    for (const FlatTexels& f : withFlat.flat)
-        spared += tilesIn(f.rect, TexelRegions::kTile);
-    const std::size_t more = drawnCount(withFlat) - std::min(drawnCount(withFlat), drawnCount(without));
-    return !withFlat.flat.empty() && spared >= TexelRegions::kTilesARect * more;
+// The rasteriser's work to draw the regions, in tiles of blended fill: each quad costs its setup, and a
+// tile drawn without blending about two thirds of a blended one, one drawn as a flat colour a third.
+std::size_t costOf(const TexelRegions& regions) {
+    std::size_t thirds = 3 * TexelRegions::kTilesARect * drawnCount(regions);
+    for (const TexelRect& r : regions.mixed)
+        thirds += 3 * tilesIn(r, TexelRegions::kTile);
+    for (const TexelRect& r : regions.opaque)
+        thirds += 2 * tilesIn(r, TexelRegions::kTile);
+    for (const FlatTexels& f : regions.flat)
+        thirds += tilesIn(f.rect, TexelRegions::kTile);
+    return thirds;
+}
+
+// All the ink as one mixed rectangle.
+TexelRegions oneRectangle(const TileGrid& grid) {
+    int column0 = grid.columns, column1 = 0, row0 = grid.rows, row1 = 0;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            if (grid.at(column, row) == kClear) continue;
+            column0 = std::min(column0, column);
+            column1 = std::max(column1, column + 1);
+            row0 = std::min(row0, row);
+            row1 = row + 1;
+        }
+    }
+    TexelRegions regions;
+    regions.mixed = {grid.texels(column0, column1, row0, row1)};
+    return regions;
 }
 
 } // namespace
@@ -233,29 +256,26 @@ TexelRegions TexelRegions::find(const TexelTiles& tiles) {
         return {};
     const bool anyFlat =
         std::any_of(grid.labels.begin(), grid.labels.end(), [](TileLabel l) { return l >= kFlat; });
-    // Each rectangle is a quad, whose setup in a software rasteriser costs about as much as the fill of a
-    // few tiles: a picture that needs too many is cut on a grid of larger blocks instead, with fewer
-    // rectangles round its ink. Flat parts are told apart only while that takes no more rectangles than
-    // the limit, and spares enough fill for the quads they add.
-    TexelRegions regions;
+    // Of the ways to cut the picture (on tiles, or on blocks of 2 or kLargestBlock tiles, with its flat
+    // parts or without, or not at all), the one the rasteriser draws fastest.
+    TexelRegions best = oneRectangle(grid);
+    std::size_t bestCost = costOf(best);
+    // (Where what is under the picture shows is found only for a cut that would win.)
+    auto consider = [&](std::optional<TexelRegions> regions, const TileGrid& cells) {
+        if (!regions || drawnCount(*regions) > kMaxRects) return;
+        const std::size_t cost = costOf(*regions);
+        if (cost >= bestCost) return;
+        findShowing(*regions, cells);
+        if (rectangleCount(*regions) > kMaxRects) return;
+        bestCost = cost;
+        best = std::move(*regions);
+    };
     for (int factor = 1; factor <= kLargestBlock; factor *= 2) {
         const TileGrid cells = factor == 1 ? grid : blocksOf(grid, factor);
-        regions = *regionsOf(anyFlat ? withoutFlat(cells) : cells);
-        if (anyFlat) {
-            auto flat = regionsOf(cells);
-            if (flat && rectangleCount(*flat) <= kMaxRects && flatWorthIt(*flat, regions))
-                return std::move(*flat);
-        }
-        if (rectangleCount(regions) <= kMaxRects) return regions;
+        consider(regionsOf(anyFlat ? withoutFlat(cells) : cells), cells);
+        if (anyFlat) consider(regionsOf(cells), cells);
     }
-    // (No flat part is left by now.)
-    if (regions.opaque.size() + regions.mixed.size() > kMaxRects) {
-        regions.mixed.insert(regions.mixed.end(), regions.opaque.begin(), regions.opaque.end());
-        regions.mixed = {boundingBox(regions.mixed)};
-        regions.opaque.clear();
-        regions.showing.clear();
-    }
-    return regions;
+    return best;
 }
 
 TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) {

@@ -35,11 +35,12 @@ struct TexelTiles;
 struct TexelRegions {
     // Side of the square tiles in texels.
     static constexpr int kTile = 16;
-    // Each rectangle is a quad, which costs a software rasteriser about the fill of this many tiles: mixed
-    // rectangles that spare less than that each become one round them all.
-    static constexpr std::size_t kTilesARect = 4;
-    // A picture needing more rectangles than this (those showing counted) is cut on a grid of blocks of 2,
-    // then up to kLargestBlock tiles a side; past that, its ink is one rectangle.
+    // Each rectangle is a quad, which costs llvmpipe's calling thread a few microseconds of setup that its
+    // rasteriser threads cannot share: about as long as they take to blend this many tiles
+    // (bench_compositor's BM_SquaresInStrips). A picture is cut only where the fill spared pays for that.
+    static constexpr std::size_t kTilesARect = 16;
+    // No cut takes more rectangles than this (those showing counted). Besides its tiles, a picture is weighed
+    // cut on blocks of 2, then up to kLargestBlock tiles a side, and as one rectangle round its ink.
     static constexpr std::size_t kMaxRects = 64;
     static constexpr int kLargestBlock = 4;
 

@@ -179,7 +179,7 @@ TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
 // A GL view's picture kept in one texture: a stroke's patch is read and put over its tiles alone, and the
 // texture's opacity and ink regions follow the whole new picture.
 TEST_F(GLTextureCacheTest, APatchableTextureIsRefilledOnlyWhereItChanged) {
-    constexpr int kSide = 160; // large enough for ink regions
+    constexpr int kSide = 320; // large enough for its ink regions to spare more fill than their quads cost
     GLTextureCache cache;
     const auto key = GLTextureCache::makeKey();
     std::vector<std::uint8_t> red;

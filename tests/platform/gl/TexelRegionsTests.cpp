@@ -65,9 +65,17 @@ constexpr std::size_t kBlocks = std::size_t(-1);
 // rectangles, nor in two flat ones; the showing rectangles are the rest of the picture once.
 TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
     const int w = 10 * kTile, h = 20 * kTile;
-    const auto ring = [&](int x, int y) {
-        const int dx = x - 16 * kTile, dy = y - 16 * kTile, r2 = dx * dx + dy * dy;
-        return r2 > 200 * 200 || r2 < 125 * 125 ? 255 : r2 % 97 + 20;
+    // A soft ring in opaque ground, in a picture `tiles` tiles a side.
+    const auto ringOf = [&](int tiles) {
+        return [tiles](int x, int y) {
+            const int dx = x - tiles * kTile / 2, dy = y - tiles * kTile / 2, r2 = dx * dx + dy * dy;
+            const int outer = tiles * 25 / 2, inner = tiles * 125 / 16; // texels
+            return r2 > outer * outer || r2 < inner * inner ? 255 : r2 % 97 + 20;
+        };
+    };
+    // Clear sky over soft hills over opaque ground.
+    const auto landscape = [&](int x, int y) {
+        return y < 12 * kTile ? 0 : y < 14 * kTile + x % 7 ? 100 : 255;
     };
     const std::vector<Case> cases = {
         {"all clear", w, h, [](int, int) { return 0; }, grey, 0, 0, 0},
@@ -80,40 +88,34 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
          },
          1, 0, 2},
         {"all half", w, h, [](int, int) { return 128; }, grey, 0, 1, 0},
-        // A landscape: clear sky over soft hills over opaque ground.
-        {"ground under clear sky", w, h,
-         [&](int x, int y) { return y < 12 * kTile           ? 0
-                                    : y < 14 * kTile + x % 7 ? 100
-                                                             : 255; }, striped, 1, 1,
-         0},
-        {"ground of one colour under clear sky", w, h,
-         [&](int x, int y) { return y < 12 * kTile           ? 0
-                                    : y < 14 * kTile + x % 7 ? 100
-                                                             : 255; }, grey, 0, 1,
-         1},
+        // A landscape deep enough in ground that drawing it unblended pays for a quad more.
+        {"ground under clear sky", w, 2 * h, landscape, striped, 1, 1, 0},
+        {"ground of one colour under clear sky", w, 2 * h, landscape, grey, 0, 1, 1},
         // A stroked frame: one texel of ink at each edge, clear inside.
         {"frame", w, h, [&](int x, int y) { return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? 255 : 0; },
          grey, 0, 4, 0},
         // A ragged skyline of soft hills: a rectangle a step, each sparing the sky above it.
-        {"hills over ground", 30 * kTile, 30 * kTile,
+        {"hills over ground", 32 * kTile, 32 * kTile,
          [&](int x, int y) {
-             const int skyline = (2 + x / (2 * kTile)) * kTile + 3; // a step every two tiles
+             const int skyline = (2 + x / (4 * kTile)) * 2 * kTile + 3; // two tiles lower every four
              return y < skyline ? 0 : y < 20 * kTile ? 100 : 255;
          },
-         striped, 1, 15, 0},
+         striped, 1, 8, 0},
         {"odd size, one dot", 37, 21, [](int x, int y) { return x == 30 && y == 20 ? 50 : 0; }, grey, 0, 1,
          0},
         // Scattered dots, each sparing the clear round it.
-        {"scattered", w, h,
-         [&](int x, int y) { return x % (4 * kTile) == 3 && y % (4 * kTile) == 5 ? 255 : 0; }, grey, 0, 15,
+        {"scattered", 24 * kTile, 40 * kTile,
+         [&](int x, int y) { return x % (8 * kTile) == 3 && y % (8 * kTile) == 5 ? 255 : 0; }, grey, 0, 15,
          0},
         // Dots a tile apart would need rectangles that spare a few tiles each: one round them all instead.
         {"dots in a row", w, h, [&](int x, int y) { return x % (4 * kTile) == 3 && y == 5 ? 255 : 0; }, grey,
          0, 1, 0},
-        // A soft ring in opaque ground would need hundreds of rectangles of tiles: it is cut on larger
-        // blocks, the ground inside and outside the ring still apart (of one colour or not).
-        {"ring", 32 * kTile, 32 * kTile, ring, striped, kBlocks, kBlocks, kBlocks},
-        {"ring in ground of one colour", 32 * kTile, 32 * kTile, ring, grey, kBlocks, kBlocks, kBlocks},
+        // A soft ring in opaque ground would need hundreds of rectangles of tiles: a large one is cut on
+        // larger blocks, the ground inside and outside the ring still apart (of one colour or not); a small
+        // one would spare too little blending for those quads, and is one rectangle.
+        {"ring", 64 * kTile, 64 * kTile, ringOf(64), striped, kBlocks, kBlocks, kBlocks},
+        {"ring in ground of one colour", 64 * kTile, 64 * kTile, ringOf(64), grey, kBlocks, kBlocks, kBlocks},
+        {"small ring", 32 * kTile, 32 * kTile, ringOf(32), striped, 0, 1, 0},
         // A chequer of many flat colours is not worth a rectangle each: opaque as a whole.
         {"many colours", w, h, [](int, int) { return 255; },
          [](int x, int y, std::uint8_t) {

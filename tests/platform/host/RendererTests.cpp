@@ -919,7 +919,20 @@ TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
         }
         auto picture = GLPixelTexture::create(size, size, pixels.data());
         if (!picture) return picture;
-        picture->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+        // The regions as tiles give them (the hole's tiles and those round them mixed), cut even though a
+        // picture this small is not worth it.
+        const std::vector<TexelRect> opaque = {
+            {0, 0, size, 48}, {0, 48, 64, 80}, {144, 48, 48, 80}, {0, 128, size, 64}};
+        auto regions = std::make_shared<TexelRegions>();
+        for (const TexelRect& r : opaque) {
+            if (oneColour)
+                regions->flat.push_back({r, 255 / 3, 255 / 4, 255 / 2});
+            else
+                regions->opaque.push_back(r);
+        }
+        regions->mixed = {{64, 48, 80, 80}};
+        regions->showing = regions->mixed;
+        picture->setRegions(std::move(regions));
         return picture;
     };
     auto shaded = makePicture(false), oneColour = makePicture(true);
@@ -1093,7 +1106,17 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
         auto whole = GLPixelTexture::create(size, size, pixels.data());
         auto parts = GLPixelTexture::create(size, size, pixels.data());
         ASSERT_TRUE(whole && parts);
-        parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), size, size)));
+        // The regions as tiles give them (the soft rows and those next to them mixed), cut even though a
+        // picture this small is not worth it.
+        auto regions = std::make_shared<TexelRegions>();
+        const TexelRect opaque = {0, 80, size, 16};
+        if (oneColour)
+            regions->flat = {{opaque, 200, 60, 127}};
+        else
+            regions->opaque = {opaque};
+        regions->mixed = {{0, 16, size, 64}};
+        regions->showing = {{0, 0, size, 80}};
+        parts->setRegions(std::move(regions));
         ASSERT_EQ(parts->regions()->opaque.size(), oneColour ? 0u : 1u);
         ASSERT_EQ(parts->regions()->flat.size(), oneColour ? 1u : 0u);
         ASSERT_EQ(parts->regions()->mixed.size(), 1u);
