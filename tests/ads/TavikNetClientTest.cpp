@@ -66,7 +66,7 @@ Data packetAnnouncing(std::uint32_t total, std::optional<std::size_t> size = std
 }
 
 // A well-formed reply carrying the JSON body.
-Data replyPacket(const std::string& body) {
+Data netClientReplyPacket(const std::string& body) {
     PackageHeader header;
     header.totalLength = std::uint32_t(PackageHeader::kLength + body.size());
     header.bodyLength = std::uint32_t(body.size());
@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(TavikNetClientTest, ExchangeDeliversWholeReplyThenClosesWithoutError) {
-    const Data reply = replyPacket(R"({"appShowType":0,"appList":[{"appID":"1"}]})");
+    const Data reply = netClientReplyPacket(R"({"appShowType":0,"appList":[{"appID":"1"}]})");
     std::promise<Data> got;
     LocalTCPServer server;
     server.onConnection([&](LocalTCPServer::Connection& c) {
@@ -293,7 +293,7 @@ TEST_F(TavikNetClientTest, SilentServerTimesOutAfterFifteenSecondsOnTheRunLoopCl
 }
 
 TEST_F(TavikNetClientTest, SlowBodyIsWaitedForWithinItsOwnTimeOut) {
-    const Data reply = replyPacket(R"({"appShowType":1,"appList":[]})");
+    const Data reply = netClientReplyPacket(R"({"appShowType":1,"appList":[]})");
     std::promise<void> release;
     auto released = release.get_future().share();
     LocalTCPServer server;
@@ -321,7 +321,7 @@ TEST_F(TavikNetClientTest, WriteWithOtherTagStartsNoRead) {
     LocalTCPServer server;
     server.onConnection([&](LocalTCPServer::Connection& c) {
         got.set_value(readRequest(c).value_or(Data{}));
-        c.write(replyPacket("{}")); // never read by the client
+        c.write(netClientReplyPacket("{}")); // never read by the client
         c.waitForPeerClose();
     });
     delegate->sendTag = 5;

@@ -31,8 +31,8 @@ std::shared_ptr<UIImage> softCutOut() {
 }
 
 // The largest difference of any channel between two images of one size; -1 for different sizes.
-int largestDifference(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b,
-                      int channel = -1) {
+int splashLargestDifference(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b,
+                            int channel = -1) {
     if (!a || !b || a->pixels().size() != b->pixels().size()) return -1;
     int largest = 0;
     for (std::size_t i = 0; i < a->pixels().size(); ++i) {
@@ -99,7 +99,7 @@ TEST_P(GLColorSplashViewTest, TheEraseEditorErasesRestoresAndUndoesToTheExactPho
     EXPECT_EQ(fresh->pixelWidth(), 400);
     EXPECT_EQ(fresh->pixelHeight(), 400);
     EXPECT_EQ(fresh->scale(), 1);
-    EXPECT_LE(largestDifference(fresh, photo), 1);
+    EXPECT_LE(splashLargestDifference(fresh, photo), 1);
 
     splash->setBrushWidth(64);
     driver->drag(CGPointMake(40, 60), CGPointMake(160, 60), 0.25, 12);
@@ -109,16 +109,16 @@ TEST_P(GLColorSplashViewTest, TheEraseEditorErasesRestoresAndUndoesToTheExactPho
     EXPECT_EQ(straightPixelAt(erased, 30, 330), straightPixelAt(photo, 30, 330));
 
     splash->backward();
-    EXPECT_EQ(largestDifference(splash->imageRepresentation(), fresh), 0);
+    EXPECT_EQ(splashLargestDifference(splash->imageRepresentation(), fresh), 0);
     splash->forward();
-    EXPECT_EQ(largestDifference(splash->imageRepresentation(), erased), 0);
+    EXPECT_EQ(splashLargestDifference(splash->imageRepresentation(), erased), 0);
 
     // A wide restore stroke over the same place brings the photo back.
     splash->setColorSplashType(ColorSplashTypeRestore);
     splash->setBrushShape(2);
     splash->setBrushWidth(200);
     driver->drag(CGPointMake(20, 60), CGPointMake(180, 60), 0.25, 12);
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), photo), 1);
     EXPECT_EQ(splash->currentPaintInfo().back()->colorSplashType, ColorSplashTypeRestore);
 }
 
@@ -127,7 +127,7 @@ TEST_P(GLColorSplashViewTest, ACutOutGetsItsOwnSoftAlphaBackAfterEraseAndRestore
     ASSERT_NE(cutOut, nullptr);
     OPEN_OR_SKIP(openEraser(cutOut));
     auto fresh = splash->imageRepresentation();
-    EXPECT_LE(largestDifference(fresh, cutOut, 3), 1);
+    EXPECT_LE(splashLargestDifference(fresh, cutOut, 3), 1);
 
     // Across the soft edge and the middle.
     splash->setBrushWidth(96);
@@ -141,8 +141,8 @@ TEST_P(GLColorSplashViewTest, ACutOutGetsItsOwnSoftAlphaBackAfterEraseAndRestore
     splash->setBrushWidth(400); // wider than the driver's points: drawn as quads
     driver->drag(CGPointMake(10, 100), CGPointMake(190, 100), 0.25, 12);
     auto restored = splash->imageRepresentation();
-    EXPECT_LE(largestDifference(restored, cutOut, 3), 1);
-    EXPECT_LE(largestDifference(restored, fresh), 1);
+    EXPECT_LE(splashLargestDifference(restored, cutOut, 3), 1);
+    EXPECT_LE(splashLargestDifference(restored, fresh), 1);
 }
 
 TEST_P(GLColorSplashViewTest, AStrokeMadeAtZoomTwoReplaysAtHalfSizeAfterTheFrameComesBack) {
@@ -185,7 +185,7 @@ TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
     OPEN_OR_SKIP(openSplash([photo](GLColorSplashView& view) {
         view.initWithFrame(CGRectMake(0, 0, 200, 200), photo, GLEffectsTypeNone, brushStamps());
     }));
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), photo), 1);
     splash->setColorSplashType(ColorSplashTypePaint);
     splash->setBrushColor(UIColor(1, 0, 0, 1));
     splash->setBrushShape(2);
@@ -197,10 +197,10 @@ TEST_P(GLColorSplashViewTest, ARedSplashIsClearedByALaterEraseStroke) {
     splash->setBrushWidth(100);
     driver->drag(CGPointMake(30, 100), CGPointMake(170, 100), 0.25, 12);
     // The splash is gone; erasing the effect (a copy of the input) shows the input under it.
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), photo), 1);
     // Replayed, the paint stroke keeps its red and the erase stroke its clearing.
     splash->redrawUsingPlayback(true);
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), photo), 1);
     splash->backward();
     EXPECT_EQ(straightPixelAt(splash->imageRepresentation(), 200, 200), (std::array<int, 4>{255, 0, 0, 255}));
 }
@@ -215,8 +215,8 @@ TEST_P(GLColorSplashViewTest, LiveSegmentsShowWhatAWholeRedrawShowsAlsoAfterTheM
         auto live = splash->imageRepresentation();
         auto liveShown = shown();
         splash->redrawUsingPlayback(true);
-        EXPECT_EQ(largestDifference(live, splash->imageRepresentation()), 0);
-        EXPECT_EQ(largestDifference(liveShown, shown()), 0);
+        EXPECT_EQ(splashLargestDifference(live, splash->imageRepresentation()), 0);
+        EXPECT_EQ(splashLargestDifference(liveShown, shown()), 0);
     };
     splash->setColorSplashType(ColorSplashTypePaint);
     splash->setBrushColor(UIColor(1, 0, 0, 1));
@@ -250,7 +250,7 @@ TEST_P(GLColorSplashViewTest, ReplacingThePicturesWithoutPlaybackDropsTheStrokes
     EXPECT_TRUE(splash->currentPaintInfo().empty());
     EXPECT_FALSE(splash->canForward());
     EXPECT_FALSE(splash->canBackward());
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), flipped), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), flipped), 1);
 }
 
 TEST_P(GLColorSplashViewTest, WithoutAnInputPictureTheEffectLayerStartsTransparent) {
@@ -260,8 +260,9 @@ TEST_P(GLColorSplashViewTest, WithoutAnInputPictureTheEffectLayerStartsTranspare
     }));
     auto picture = splash->imageRepresentation();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(largestDifference(picture, makeImage(400, 400, [](int, int) { return std::array<int, 4>{}; })),
-              0);
+    EXPECT_EQ(
+        splashLargestDifference(picture, makeImage(400, 400, [](int, int) { return std::array<int, 4>{}; })),
+        0);
     // A restore stroke has no picture to bring back.
     splash->setColorSplashType(ColorSplashTypeRestore);
     splash->drawPoints({CGPointMake(100, 100)}, true);
@@ -277,7 +278,7 @@ TEST_P(GLColorSplashViewTest, ParameterErrorsAreLoggedAndKeepThePictures) {
     }));
     EXPECT_TRUE(log.contains("FX image param error...", LogFlagError));
     EXPECT_EQ(splash->fxType(), 0);
-    EXPECT_LE(largestDifference(splash->imageRepresentation(), photo), 1);
+    EXPECT_LE(splashLargestDifference(splash->imageRepresentation(), photo), 1);
     splash->setInputImage(nullptr);
     EXPECT_TRUE(log.contains("Param error...", LogFlagError));
     splash->setFxImage(nullptr);

@@ -36,7 +36,7 @@ public:
     }
 };
 
-std::uint8_t alphaAt(const UIImage& image, int x, int y) {
+std::uint8_t lassoAlphaAt(const UIImage& image, int x, int y) {
     return image.pixels()[(std::size_t(y) * image.pixelWidth() + x) * 4 + 3];
 }
 
@@ -128,8 +128,8 @@ TEST_F(LassoViewControllerTest, ALoopIsCutOutEditedAndApplied) {
     EXPECT_LE(background->pixelHeight(), cut->size().height + 0.5);
     EXPECT_TRUE(background->pixelWidth() == int(std::floor(cut->size().width)) ||
                 background->pixelHeight() == int(std::floor(cut->size().height)));
-    EXPECT_EQ(alphaAt(*cut, 0, 0), 0);
-    EXPECT_EQ(alphaAt(*cut, cut->pixelWidth() / 2, cut->pixelHeight() / 2), 255);
+    EXPECT_EQ(lassoAlphaAt(*cut, 0, 0), 0);
+    EXPECT_EQ(lassoAlphaAt(*cut, cut->pixelWidth() / 2, cut->pixelHeight() / 2), 255);
     if (!canvasReady()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
 
     // A cancelled save sheet reports nothing and leaves the editor on top.
@@ -144,8 +144,8 @@ TEST_F(LassoViewControllerTest, ALoopIsCutOutEditedAndApplied) {
     EXPECT_EQ(results->results[0].saveType, 1);
     auto image = results->results[0].image;
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(alphaAt(*image, 0, 0), 0); // outside the loop
-    EXPECT_EQ(alphaAt(*image, image->pixelWidth() / 2, image->pixelHeight() / 2), 255);
+    EXPECT_EQ(lassoAlphaAt(*image, 0, 0), 0); // outside the loop
+    EXPECT_EQ(lassoAlphaAt(*image, image->pixelWidth() / 2, image->pixelHeight() / 2), 255);
 
     // A second cut, with the editor still on the stack, goes back to the same editor without an
     // interstitial and without stacking it twice.
@@ -187,7 +187,7 @@ TEST_F(LassoViewControllerTest, NoLineOrAShortLinePassesTheWholePhoto) {
         auto cut = editor()->forgroundImage();
         ASSERT_NE(cut, nullptr);
         EXPECT_NEAR(cut->size().width / cut->size().height, shown.width / shown.height, 0.01);
-        EXPECT_EQ(alphaAt(*cut, 0, 0), 255);
+        EXPECT_EQ(lassoAlphaAt(*cut, 0, 0), 255);
         TavikAD::popToViewController(lasso, false);
         loop().runFor(1);
     }

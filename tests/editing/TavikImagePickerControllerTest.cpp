@@ -44,7 +44,7 @@ public:
     void cropViewControllerDidCancel(UICropViewController&) override { ++cancels; }
 };
 
-std::shared_ptr<UIImage> solidImage(int width, int height) {
+std::shared_ptr<UIImage> pickerSolidImage(int width, int height) {
     return UIImage::imageWithPixels(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255));
 }
 
@@ -123,7 +123,7 @@ TEST_F(TavikImagePickerControllerTest, TypesOutsideZeroToTwoPresentAndDismissNot
 
 TEST_F(TavikImagePickerControllerTest, ACropReachesTheSourceAsOneImageUnderBothKeys) {
     ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "a.png"),
-                                                UIImagePNGRepresentation(solidImage(400, 300))));
+                                                UIImagePNGRepresentation(pickerSolidImage(400, 300))));
     picker->cropPicker()->setCropSize({300, 300});
     picker->setCropRatio({1, 1});
     picker->setPickerType(0);
@@ -155,7 +155,7 @@ TEST_F(TavikImagePickerControllerTest, ACropReachesTheSourceAsOneImageUnderBothK
 
 TEST_F(TavikImagePickerControllerTest, TheSystemPickersReportsArePassedOnUnchanged) {
     ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "b.png"),
-                                                UIImagePNGRepresentation(solidImage(20, 10))));
+                                                UIImagePNGRepresentation(pickerSolidImage(20, 10))));
     picker->setPickerType(1);
     picker->presentImagePicker();
     RunLoop::main().runFor(1);
@@ -174,7 +174,7 @@ TEST_F(TavikImagePickerControllerTest, AKeptImageSizeLocksTheRatioAndTheCornerDr
     auto crop = std::make_shared<TavikPECropViewController>();
     auto listener = std::make_shared<CropListener>();
     crop->setDelegate(listener);
-    crop->setImage(solidImage(600, 600));
+    crop->setImage(pickerSolidImage(600, 600));
     LogCapture capture(true);
     crop->setKeepedImageSize({4, 3});
     EXPECT_TRUE(capture.hasMessage("Crop image to ratio: 1.33", LogFlagInfo));

@@ -29,7 +29,8 @@
 
 namespace {
 
-std::shared_ptr<UIImage> solidImage(CGFloat width, CGFloat height, UIColor color = UIColor::redColor()) {
+std::shared_ptr<UIImage> stickerSolidImage(CGFloat width, CGFloat height,
+                                           UIColor color = UIColor::redColor()) {
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), false, 1);
     CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), color);
     CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, width, height));
@@ -81,7 +82,7 @@ protected:
 
     // A sticker whose content rect is `content` in the window, without auto-adjust.
     std::shared_ptr<TavikStickerView> place(CGRect content, std::shared_ptr<UIImage> image = nullptr) {
-        if (!image) image = solidImage(content.size.width, content.size.height);
+        if (!image) image = stickerSolidImage(content.size.width, content.size.height);
         auto sticker = TavikStickerView::create(content, window, image, false);
         window->layoutIfNeeded();
         return sticker;
@@ -129,7 +130,8 @@ TEST_F(TavikStickerViewTest, TheMarginHoldsTheFourButtonsInTheCorners) {
     EXPECT_TRUE(sticker->validForUse());
 
     // Auto-adjust fits the image's aspect ratio into the frame, centred.
-    auto fitted = TavikStickerView::create(CGRectMake(50, 100, 300, 300), window, solidImage(200, 100));
+    auto fitted =
+        TavikStickerView::create(CGRectMake(50, 100, 300, 300), window, stickerSolidImage(200, 100));
     expectRect(fitted->contentFrame(), CGRectMake(12, 12, 300, 150));
     expectRect(fitted->frame(), CGRectMake(50 - 12, 100 + 75 - 12, 324, 174));
 
@@ -142,7 +144,8 @@ TEST_F(TavikStickerViewTest, TheMarginHoldsTheFourButtonsInTheCorners) {
 
 TEST_F(TavikStickerViewTest, AnImageWithAZeroSideIsRefused) {
     LogCapture log(true);
-    EXPECT_EQ(TavikStickerView::create(CGRectMake(0, 0, 100, 100), window, solidImage(0, 100)), nullptr);
+    EXPECT_EQ(TavikStickerView::create(CGRectMake(0, 0, 100, 100), window, stickerSolidImage(0, 100)),
+              nullptr);
     EXPECT_EQ(TavikStickerView::create(CGRectMake(0, 0, 100, 100), window, nullptr), nullptr);
     EXPECT_EQ(log.count("[TavikStickerView]", LogFlagError), 2);
     EXPECT_EQ(window->subviews().size(), 0u);
@@ -306,18 +309,18 @@ TEST_F(TavikStickerViewTest, TheDeleteButtonRemovesTheStickerByTouch) {
 TEST_F(TavikStickerViewTest, ReplacingTheImageKeepsItsAspectRatio) {
     auto sticker = place(CGRectMake(100, 100, 200, 100));
     LogCapture log(true);
-    const auto wide = solidImage(400, 200, UIColor::blueColor());
+    const auto wide = stickerSolidImage(400, 200, UIColor::blueColor());
     EXPECT_TRUE(sticker->replaceImage(wide, false));
     EXPECT_EQ(sticker->originalImage(), wide);
     EXPECT_EQ(sticker->imageView()->image(), wide);
-    EXPECT_FALSE(sticker->replaceImage(solidImage(400, 300), false));
+    EXPECT_FALSE(sticker->replaceImage(stickerSolidImage(400, 300), false));
     EXPECT_TRUE(
         log.hasMessage("You can not use this api to set an image with different aspect ratio", LogFlagError));
-    EXPECT_FALSE(sticker->replaceImage(solidImage(400, 0), false));
+    EXPECT_FALSE(sticker->replaceImage(stickerSolidImage(400, 0), false));
     EXPECT_EQ(sticker->originalImage(), wide);
 
     // Animated: a bounce to 0.8 and back, 0.2 s each way.
-    EXPECT_TRUE(sticker->replaceImage(solidImage(202, 101), true));
+    EXPECT_TRUE(sticker->replaceImage(stickerSolidImage(202, 101), true));
     RunLoop::main().runFor(0.5);
     EXPECT_EQ(sticker->transform(), CGAffineTransformIdentity);
 }
@@ -451,7 +454,7 @@ TEST_F(TavikStickerEraseTest, HueIsReadModuloThreeSixtyAndLimitedToAThousandPoin
     EXPECT_LT(pixel[0], 60);
     EXPECT_EQ(pixel[3], 255);
 
-    auto big = place(CGRectMake(0, 0, 300, 200), solidImage(1200, 800));
+    auto big = place(CGRectMake(0, 0, 300, 200), stickerSolidImage(1200, 800));
     LogCapture log(true);
     big->setHue(30);
     EXPECT_TRUE(log.hasMessage("Image size for hue filter must <= 1000.0", LogFlagError));
@@ -467,7 +470,7 @@ TEST_F(TavikStickerEraseTest, AlphaDimsTheContentAndAReplacedImageStartsAfresh) 
 
     stroke(50);
     sticker->setHue(40);
-    ASSERT_TRUE(sticker->replaceImage(solidImage(400, 200), false));
+    ASSERT_TRUE(sticker->replaceImage(stickerSolidImage(400, 200), false));
     EXPECT_EQ(sticker->pathCount(), 0);
     EXPECT_EQ(sticker->hue(), 0);
     EXPECT_FALSE(forwardButton->isUserInteractionEnabled());

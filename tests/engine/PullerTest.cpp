@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kPatience = 20;
+constexpr double kPullerPatience = 20;
 
 std::string decrypted(const std::string& path) {
     auto container = FileSystem::readFile(path);
@@ -45,7 +45,8 @@ protected:
         Settings::shared().resetForTesting();
     }
     bool waitFor(const std::shared_ptr<AFInfo>& item) {
-        return RunLoop::main().runUntil([&] { return item->status() != AFInfo::kStatusNone; }, kPatience);
+        return RunLoop::main().runUntil([&] { return item->status() != AFInfo::kStatusNone; },
+                                        kPullerPatience);
     }
     LocalHTTPServer server;
 };

@@ -34,7 +34,7 @@ using Lines = std::vector<std::string>;
 constexpr CGFloat kScreenWidth = 375;
 constexpr CGFloat kScreenHeight = 667;
 
-std::shared_ptr<UIInfo> record(CGRect rect, UIColor color = UIColor::redColor()) {
+std::shared_ptr<UIInfo> switchRecord(CGRect rect, UIColor color = UIColor::redColor()) {
     auto info = std::make_shared<UIInfo>();
     info->setImageRect(rect);
     info->setColor(color);
@@ -94,11 +94,11 @@ protected:
     std::shared_ptr<TavikSwitchNode> makeNode(std::vector<std::int64_t> slots = {0, 1, 2, 3, 4},
                                               std::int64_t current = 2) {
         auto node =
-            TavikSwitchNode::createWithInfo(record(CGRectMake(0, 217, 375, 250)), scene, 1000, 200, 5);
+            TavikSwitchNode::createWithInfo(switchRecord(CGRectMake(0, 217, 375, 250)), scene, 1000, 200, 5);
         EXPECT_TRUE(node);
         node->setDelegate(owner);
         for (const auto slot : slots) {
-            auto item = node->addItemWithInfo(record(CGRectMake(87.5, 25, 200, 200)), slot);
+            auto item = node->addItemWithInfo(switchRecord(CGRectMake(87.5, 25, 200, 200)), slot);
             EXPECT_TRUE(item);
             item->setName(fmt::format("item{}", slot));
         }
@@ -145,7 +145,8 @@ protected:
 } // namespace
 
 TEST_F(TavikSwitchNodeTest, SizesAndOffsetsFollowTheRowAndTheScreen) {
-    auto node = TavikSwitchNode::createWithInfo(record(CGRectMake(0, 217, 375, 250)), scene, 1000, 200, 5);
+    auto node =
+        TavikSwitchNode::createWithInfo(switchRecord(CGRectMake(0, 217, 375, 250)), scene, 1000, 200, 5);
     ASSERT_TRUE(node);
     EXPECT_NEAR(node->itemInterval(), 182.57, 0.005);
     EXPECT_NEAR(node->padding(), 34.87, 0.005);
@@ -177,7 +178,7 @@ TEST_F(TavikSwitchNodeTest, SizesAndOffsetsFollowTheRowAndTheScreen) {
         EXPECT_EQ(node->containsPoint(row.point), row.inside) << row.point.x << ", " << row.point.y;
 
     // Without a slot there is no row to page through.
-    EXPECT_FALSE(TavikSwitchNode::createWithInfo(record(CGRectMake(0, 0, 10, 10)), scene, 100, 50, 0));
+    EXPECT_FALSE(TavikSwitchNode::createWithInfo(switchRecord(CGRectMake(0, 0, 10, 10)), scene, 100, 50, 0));
     EXPECT_FALSE(TavikSwitchNode::createWithInfo(nullptr, scene, 100, 50, 3));
 }
 
@@ -217,7 +218,8 @@ TEST_F(TavikSwitchNodeTest, ItemsStandWhereTheirRecordsPutThemWhenTheirSlotIsSho
     }
 
     // Labels go with their slot but are neither entries nor scaled.
-    auto label = node->addLabelWithInfo(record(CGRectMake(87.5, 200, 200, 30)), "Three", "Helvetica", 3);
+    auto label =
+        node->addLabelWithInfo(switchRecord(CGRectMake(87.5, 200, 200, 30)), "Three", "Helvetica", 3);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->parent(), node->contentLayer());
     EXPECT_EQ(label->fontName(), "Helvetica");
@@ -355,7 +357,7 @@ TEST_F(TavikSwitchNodeTest, MoveToIndexScalesEveryEntry) {
     EXPECT_EQ(node->nodes()[3], nullptr);
     node->moveToIndex(3);
     EXPECT_EQ(node->currIndex(), 1);
-    auto again = node->addItemWithInfo(record(CGRectMake(87.5, 25, 200, 200)), 1);
+    auto again = node->addItemWithInfo(switchRecord(CGRectMake(87.5, 25, 200, 200)), 1);
     EXPECT_EQ(again->xScale(), 1.2);
     EXPECT_EQ(node->nodes()[1], again);
 
@@ -377,9 +379,10 @@ TEST_F(TavikSwitchNodeTest, SlotsOutsideTheRowAreRefused) {
         log.clear();
         EXPECT_EQ(node->nodeAt(slot), nullptr);
         EXPECT_TRUE(log.hasMessage(fmt::format("invalid move for index[{}]", slot), LogFlagError));
-        EXPECT_EQ(node->addItemWithInfo(record(CGRectMake(0, 0, 20, 20)), slot), nullptr);
-        node->setItemWithInfos({record(CGRectMake(0, 0, 20, 20))}, slot);
-        EXPECT_EQ(node->addLabelWithInfo(record(CGRectMake(0, 0, 20, 20)), "x", "Helvetica", slot), nullptr);
+        EXPECT_EQ(node->addItemWithInfo(switchRecord(CGRectMake(0, 0, 20, 20)), slot), nullptr);
+        node->setItemWithInfos({switchRecord(CGRectMake(0, 0, 20, 20))}, slot);
+        EXPECT_EQ(node->addLabelWithInfo(switchRecord(CGRectMake(0, 0, 20, 20)), "x", "Helvetica", slot),
+                  nullptr);
         node->moveToIndex(slot);
         node->removeNodeAt(slot);
         node->setScaleRate(0.5, slot);
@@ -389,7 +392,8 @@ TEST_F(TavikSwitchNodeTest, SlotsOutsideTheRowAreRefused) {
     }
 
     // Several records at one slot all stay in the row; the last is the entry.
-    node->setItemWithInfos({record(CGRectMake(0, 0, 20, 20)), record(CGRectMake(40, 0, 20, 20))}, 0);
+    node->setItemWithInfos({switchRecord(CGRectMake(0, 0, 20, 20)), switchRecord(CGRectMake(40, 0, 20, 20))},
+                           0);
     EXPECT_EQ(node->contentLayer()->children().size(), rowBefore + 2);
     EXPECT_EQ(node->nodes()[0], node->contentLayer()->children().back());
 }
@@ -401,7 +405,8 @@ namespace {
 // A 240 x 160 screen: a 240 x 120 window of five 100-point cards, the middle one shown, on a dark ground.
 std::shared_ptr<TavikSwitchNode> pagerScene(const std::shared_ptr<TavikScene>& scene) {
     scene->setBackgroundColor(UIColorTavik::colorWithIntegerRed(24, 28, 44));
-    auto background = record(CGRectMake(0, 20, 240, 120), UIColorTavik::colorWithIntegerRed(52, 58, 84));
+    auto background =
+        switchRecord(CGRectMake(0, 20, 240, 120), UIColorTavik::colorWithIntegerRed(52, 58, 84));
     const CGFloat interval = 110;
     auto node = TavikSwitchNode::createWithInfo(background, scene, 100 + interval * (4 + 0.382), 100, 5);
     if (!node) return nullptr;
@@ -410,7 +415,7 @@ std::shared_ptr<TavikSwitchNode> pagerScene(const std::shared_ptr<TavikScene>& s
         UIColorTavik::colorWithIntegerRed(249, 220, 81), UIColorTavik::colorWithIntegerRed(80, 200, 120),
         UIColorTavik::colorWithIntegerRed(46, 123, 199)};
     for (int i = 0; i < 5; ++i)
-        node->addItemWithInfo(record(CGRectMake(70, 10, 100, 100), colours[i]), i);
+        node->addItemWithInfo(switchRecord(CGRectMake(70, 10, 100, 100), colours[i]), i);
     node->setScaleAtCenter(1);
     node->setScaleAtSide(0.7);
     node->moveToIndex(2);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<UIImage> solidImage(std::uint8_t shade) {
+std::shared_ptr<UIImage> gallerySolidImage(std::uint8_t shade) {
     std::vector<std::uint8_t> pixels(4 * 3 * 2, 0xff);
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         pixels[i] = shade;
@@ -48,8 +48,8 @@ protected:
     }
     static void putPhoto(const std::string& name, std::uint8_t shade) {
         fs::create_directories(CustomPhotoGallery::sharedInstance().fullDirName());
-        ASSERT_TRUE(
-            FileSystem::writeFileAtomically(photoPath(name), UIImagePNGRepresentation(solidImage(shade))));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(photoPath(name),
+                                                    UIImagePNGRepresentation(gallerySolidImage(shade))));
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(GalleryTest, PhotosLoadInNumberOrderAndTheNextSaveFollowsTheLargest) {
     EXPECT_EQ(gallery.getMaxLocalImageIndex(), 10);
 
     LogCapture log(true);
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(11)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(11)));
     EXPECT_TRUE(log.hasMessage("---------------- Save image: image_0000011.png", LogFlagInfo));
     EXPECT_TRUE(log.contains("---------------- All  image: ", LogFlagInfo));
     EXPECT_EQ(gallery.galleryFileNames().back(), "image_0000011.png");
@@ -85,10 +85,10 @@ TEST_F(GalleryTest, FirstPhotoOfAnEmptyGalleryIsNumberZero) {
     auto& gallery = CustomPhotoGallery::sharedInstance();
     EXPECT_EQ(gallery.getMaxLocalImageIndex(), -1);
     EXPECT_TRUE(gallery.galleryPhotos().empty());
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(1)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(1)));
     EXPECT_EQ(gallery.galleryFileNames(), (Names{"image_0000000.png"}));
     EXPECT_TRUE(FileSystem::fileExists(photoPath("image_0000000.png")));
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(2)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(2)));
     EXPECT_EQ(gallery.galleryFileNames().back(), "image_0000001.png");
 }
 
@@ -102,7 +102,7 @@ TEST_F(GalleryTest, UndecodableFileIsSkippedAndNeverOverwritten) {
     EXPECT_EQ(gallery.galleryPhotos().size(), 1u);
     EXPECT_TRUE(log.contains("image_0000004.png", LogFlagWarning));
 
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(5)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(5)));
     EXPECT_EQ(gallery.galleryFileNames().back(), "image_0000005.png");
     EXPECT_EQ(FileSystem::readTextFile(photoPath("image_0000004.png")), "not a png");
 }
@@ -110,7 +110,7 @@ TEST_F(GalleryTest, UndecodableFileIsSkippedAndNeverOverwritten) {
 TEST_F(GalleryTest, DeletePhotoKeepsTheOthersInOrder) {
     auto& gallery = CustomPhotoGallery::sharedInstance();
     for (std::uint8_t shade : {1, 2, 3})
-        ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(shade)));
+        ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(shade)));
 
     LogCapture log(true);
     ASSERT_TRUE(gallery.deletePhotoFromGallery(0));
@@ -129,8 +129,8 @@ TEST_F(GalleryTest, DeletePhotoKeepsTheOthersInOrder) {
 
 TEST_F(GalleryTest, FailedPhotoOperationsLeaveTheListsAlone) {
     auto& gallery = CustomPhotoGallery::sharedInstance();
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(1)));
-    ASSERT_TRUE(gallery.savePhotoToGallery(solidImage(2)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(1)));
+    ASSERT_TRUE(gallery.savePhotoToGallery(gallerySolidImage(2)));
     const Names before = gallery.galleryFileNames();
 
     LogCapture log(true);
@@ -156,13 +156,13 @@ TEST_F(GalleryTest, FailedPhotoOperationsLeaveTheListsAlone) {
 TEST_F(GalleryTest, SaveAndDeleteOffTheMainThreadAreRefused) {
     auto& photos = CustomPhotoGallery::sharedInstance();
     auto& files = CustomFileGallery::sharedInstance();
-    ASSERT_TRUE(photos.savePhotoToGallery(solidImage(1)));
+    ASSERT_TRUE(photos.savePhotoToGallery(gallerySolidImage(1)));
     ASSERT_TRUE(files.saveFileToGallery(Data{1, 2}, "keep.bin"));
 
     LogCapture log(true);
     bool saved = true, deleted = true, fileDeleted = true;
     std::thread worker([&] {
-        saved = photos.savePhotoToGallery(solidImage(2));
+        saved = photos.savePhotoToGallery(gallerySolidImage(2));
         deleted = photos.deletePhotoFromGallery(0);
         fileDeleted = files.deleteFileFromGallery("keep.bin");
     });

@@ -20,7 +20,7 @@ using gamesettest::shownScene;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kDozAvoRoadFrame = 1.0 / 60;
 
 class DozAvoRoadTest : public gamesettest::FirstGameTest {
 protected:
@@ -76,7 +76,7 @@ TEST_F(DozAvoRoadTest, TheSeededPlayerChangesLanesForEveryItemUntilItMisses) {
             wasLeft = !wasLeft;
             ++lanesChanged;
         }
-        driver->step(kFrame);
+        driver->step(kDozAvoRoadFrame);
     }
     ASSERT_TRUE(shownOver()) << "the player let a circle by";
     EXPECT_GE(game->score(), 20);
@@ -84,7 +84,7 @@ TEST_F(DozAvoRoadTest, TheSeededPlayerChangesLanesForEveryItemUntilItMisses) {
     const auto score = game->score();
     for (int frame = 0; frame < 60 * 3; ++frame) {
         if (auto over = shownOver()) overScenes.insert(over.get());
-        driver->step(kFrame);
+        driver->step(kDozAvoRoadFrame);
     }
     EXPECT_EQ(overScenes.size(), 1u);
     EXPECT_EQ(shownOver()->score(), score);
@@ -146,7 +146,7 @@ TEST_F(DozAvoRoadTest, ARunningFrameMatchesItsGolden) {
     ASSERT_TRUE(game);
     for (int frame = 0; frame < 60 * 20 && game->score() < 3; ++frame) {
         gameplayers::playDozAvo(*driver, frame);
-        driver->step(kFrame);
+        driver->step(kDozAvoRoadFrame);
     }
     ASSERT_GE(game->score(), 3);
     ASSERT_FALSE(game->isGameOver());

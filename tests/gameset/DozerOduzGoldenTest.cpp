@@ -25,7 +25,7 @@ protected:
 };
 
 // Pixel art drawn with nearest-neighbour filtering: edges are sharp, colours exact.
-constexpr GoldenTolerance kTolerance{12, 0.005};
+constexpr GoldenTolerance kDozerOduzTolerance{12, 0.005};
 
 } // namespace
 
@@ -54,5 +54,5 @@ TEST_F(DozerOduzGoldenTest, TheFigureRunningThroughItsWorld) {
     EXPECT_TRUE(groupComing());
     ASSERT_FALSE(game->isGameOver());
     EXPECT_GE(game->score(), 1);
-    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "dozer-oduz-running", kTolerance));
+    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "dozer-oduz-running", kDozerOduzTolerance));
 }

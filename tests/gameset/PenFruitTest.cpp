@@ -18,7 +18,7 @@ using namespace gamesettest;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kFrame = 1.0 / 60;
+constexpr double kPenFruitFrame = 1.0 / 60;
 
 std::shared_ptr<UIInfo> record(const char* image, CGRect rect, double spacing = 0, double spacing1 = 0) {
     auto info = std::make_shared<UIInfo>();
@@ -80,9 +80,9 @@ TEST_F(PenFruitTest, APenAnimatesUntilItIsStuckIntoTheTurnedFruitAtItsSceneAngle
             PenFruit::drawPen(record(PenFruit::kZurePenPictures[0], {{200, 600}, {14, 76}}), scene, pictures);
         ASSERT_TRUE(pen);
         ASSERT_TRUE(pen->actionForKey(PenFruit::kPenAnimateKey));
-        RunLoop::main().runFor(kFrame);
+        RunLoop::main().runFor(kPenFruitFrame);
         EXPECT_EQ(pen->texture(), pictures[0]);
-        RunLoop::main().runFor(0.25 + kFrame);
+        RunLoop::main().runFor(0.25 + kPenFruitFrame);
         EXPECT_EQ(pen->texture(), pictures[1]) << "the second picture after a quarter second";
 
         PenFruit::movePen(pen, fruit, c.angle, radius, pictures[0]);
@@ -108,7 +108,7 @@ TEST_F(PenFruitTest, TheScheduleTurnsStepByStepAndRepeats) {
     const ValueArray durations{Value(1), Value(0.5)};
     fruit->runAction(PenFruit::rotationSchedule(speeds, durations));
     // Actions start at the next frame.
-    RunLoop::main().runFor(kFrame);
+    RunLoop::main().runFor(kPenFruitFrame);
     const double degree = kPi / 180;
     RunLoop::main().runFor(1);
     EXPECT_NEAR(fruit->zRotation(), 40 * degree, 0.01);

@@ -22,8 +22,8 @@ using ridodplayer::RidodOdivaPlayer;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-constexpr double kPi = std::numbers::pi;
+constexpr double kRidodOdivaFrame = 1.0 / 60;
+constexpr double kRidodOdivaPi = std::numbers::pi;
 
 class RidodOdivaSceneTest : public GameSetTest {
 protected:
@@ -53,7 +53,7 @@ protected:
                              *scene, CGPointMake(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t)));
         }
         finger.touch(UITouchPhase::Ended, RidodOdivaPlayer::windowPoint(*scene, b));
-        RunLoop::main().runFor(kFrame);
+        RunLoop::main().runFor(kRidodOdivaFrame);
     }
     // A swipe of 60 points from the middle the given way (0 right, 1 down, 2 left, 3 up).
     void swipe(std::int64_t direction) {
@@ -70,7 +70,7 @@ protected:
     }
     // The direction the picture shows, from its rotation.
     static std::int64_t shown(const std::shared_ptr<SKSpriteNode>& arrow) {
-        return std::llround(-arrow->zRotation() / (kPi / 2));
+        return std::llround(-arrow->zRotation() / (kRidodOdivaPi / 2));
     }
     void swipeRight() { swipe(asked(scene->currentArrow())); }
 
@@ -247,7 +247,7 @@ TEST_F(RidodOdivaSceneTest, ACorrectSwipeMovesTheQueueOn) {
         EXPECT_NEAR(after[i]->xScale(), RidodOdivaScene::kSlots[i].scale, 1e-6);
     }
     EXPECT_TRUE(countingDown());
-    RunLoop::main().runFor(2 * kFrame);
+    RunLoop::main().runFor(2 * kRidodOdivaFrame);
     EXPECT_LT(scene->currentArrow()->alpha(), 1);
 }
 
@@ -271,9 +271,9 @@ TEST_F(RidodOdivaSceneTest, TheCountdownShrinksEveryTwentyPoints) {
         ASSERT_TRUE(countingDown());
         RunLoop::main().runFor(row.seconds / 2);
         EXPECT_NEAR(scene->currentArrow()->alpha(), 0.5, 0.05);
-        RunLoop::main().runFor(row.seconds / 2 - 2 * kFrame);
+        RunLoop::main().runFor(row.seconds / 2 - 2 * kRidodOdivaFrame);
         EXPECT_TRUE(scene->canTouch());
-        RunLoop::main().runFor(3 * kFrame);
+        RunLoop::main().runFor(3 * kRidodOdivaFrame);
         EXPECT_FALSE(scene->canTouch());
     }
 }
@@ -317,7 +317,7 @@ TEST_F(RidodOdivaSceneTest, AWrongSwipeRunsTheGameOverSequenceOnce) {
         sink->played.clear();
         swipe((asked(arrow) + 2) % 4);
         EXPECT_FALSE(scene->canTouch());
-        RunLoop::main().runFor(kFrame);
+        RunLoop::main().runFor(kRidodOdivaFrame);
         EXPECT_EQ(sink->played, std::vector<std::string>{"dovodeDove-lose.wav"});
         EXPECT_EQ(arrow->texture()->imageName(), "arrow-block" + std::to_string(kind(arrow)) + "-wrong.png");
         EXPECT_FALSE(countingDown());

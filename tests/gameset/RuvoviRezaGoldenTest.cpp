@@ -18,7 +18,7 @@ using gamesettest::shownScene;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kRuvoviRezaGoldenFrame = 1.0 / 60;
 // The flicker and the dots' soft edges move a little between builds.
 constexpr GoldenTolerance kTolerance{12, 0.004};
 
@@ -42,7 +42,7 @@ protected:
     // A frame with the player's touch (if it wants one) first.
     void play(const RuvoviRezaPlayer& player, const RuvoviRezaScene& game) {
         if (player.wantsTouch(game)) driver->tap(CGPointMake(207, 368));
-        driver->step(kFrame);
+        driver->step(kRuvoviRezaGoldenFrame);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(RuvoviRezaGoldenTest, ARunningFrameAndTheBurst) {
     // where the burst shows.
     for (int frame = 0; frame < 60 * 10 && !game->isGameOver(); ++frame) {
         if (game->dotNode()->physicsBody()->velocity().dy < 100) driver->tap(CGPointMake(207, 368));
-        driver->step(kFrame);
+        driver->step(kRuvoviRezaGoldenFrame);
     }
     ASSERT_TRUE(game->isGameOver());
     // A fifth of a second in, while the kicked, hidden dot falls through the corridor.

@@ -21,7 +21,7 @@ using namespace gamesettest;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kZadeDaduvAdarFrame = 1.0 / 60;
 constexpr const char* kBestKey = "ZadeDaduvAdar";
 
 class ZadeDaduvAdarSceneTest : public GameSetTest {
@@ -51,7 +51,7 @@ protected:
 
     void frames(int n) {
         for (int i = 0; i < n; ++i)
-            RunLoop::main().runFor(kFrame);
+            RunLoop::main().runFor(kZadeDaduvAdarFrame);
     }
     // A scene point in the middle of a half (0 left, 1 right).
     CGPoint half(std::int64_t side) const {
@@ -389,7 +389,7 @@ TEST_F(ZadeDaduvAdarSceneTest, ModeOneRacesSixteenSecondsAndEndsAtZero) {
     frames(40);
     EXPECT_TRUE(scene->isGameOver());
     EXPECT_LE(scene->timeLeft(), 1e-9);
-    EXPECT_GT(scene->timeLeft(), -kFrame);
+    EXPECT_GT(scene->timeLeft(), -kZadeDaduvAdarFrame);
     frames(60);
     EXPECT_TRUE(overScene());
 }

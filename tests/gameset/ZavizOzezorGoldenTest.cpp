@@ -16,7 +16,7 @@ namespace {
 class ZavizOzezorGoldenTest : public gamesettest::FirstGameTest {};
 
 // The strips' and tiles' rounded corners and the copies' fading edges are soft.
-constexpr GoldenTolerance kTolerance{16, 0.01};
+constexpr GoldenTolerance kZavizOzezorTolerance{16, 0.01};
 
 } // namespace
 
@@ -35,5 +35,5 @@ TEST_F(ZavizOzezorGoldenTest, TheStripsRisingUnderTheTiles) {
     }
     ASSERT_FALSE(game->isGameOver());
     EXPECT_GE(game->score(), 3);
-    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "zavizozezor-running", kTolerance));
+    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "zavizozezor-running", kZavizOzezorTolerance));
 }

@@ -58,7 +58,7 @@ struct Done {
     std::string url;
 };
 
-VideoEffect::CallBack recordInto(const std::shared_ptr<Done>& done) {
+VideoEffect::CallBack effectRecordInto(const std::shared_ptr<Done>& done) {
     return [done](const std::string& url) {
         std::lock_guard lock(done->mutex);
         ++done->calls;
@@ -68,7 +68,7 @@ VideoEffect::CallBack recordInto(const std::shared_ptr<Done>& done) {
     };
 }
 
-void waitFor(const std::shared_ptr<Done>& done) {
+void effectWaitFor(const std::shared_ptr<Done>& done) {
     std::unique_lock lock(done->mutex);
     ASSERT_TRUE(done->changed.wait_for(lock, std::chrono::seconds(120), [&] { return done->calls > 0; }));
 }
@@ -95,8 +95,8 @@ TEST(VideoEffectOverlay, PortraitClipRendersUprightWithThePictureStretchedOver) 
     const RGB red{230, 30, 30}, blue{40, 60, 230};
     auto asset = effectClip("overlay-portrait.mov", true);
     auto done = std::make_shared<Done>();
-    VideoEffect::applyOverlayEffectToVideoAsset(asset, bands(red, blue), recordInto(done));
-    waitFor(done);
+    VideoEffect::applyOverlayEffectToVideoAsset(asset, bands(red, blue), effectRecordInto(done));
+    effectWaitFor(done);
     EXPECT_EQ(done->calls, 1);
     EXPECT_FALSE(done->onMain);
     ASSERT_EQ(done->url, FileSystem::joinPath(FolderUtility::dirTmp(), VideoEffect::kOverlayFileName));
@@ -114,8 +114,8 @@ TEST(VideoEffectOverlay, HalfOpacityShowsTheVideoThrough) {
     RGB video = movieclips::kClipColours[0];
     auto done = std::make_shared<Done>();
     VideoEffect::applyOverlayEffectToVideoAsset(effectClip("overlay-half.mov", false), bands(blue, blue), 0.5,
-                                                recordInto(done));
-    waitFor(done);
+                                                effectRecordInto(done));
+    effectWaitFor(done);
     ASSERT_FALSE(done->url.empty());
     expectColour(colourAt(done->url, 0.5), {(video.r + blue.r) / 2, (video.g + blue.g) / 2, (video.b + blue.b) / 2},
                  "half and half");
@@ -127,8 +127,9 @@ TEST(VideoEffectOverlay, WithoutPicturesCallsBackWithoutURL) {
     std::string path = FileSystem::joinPath(Sandbox::tmpDirectory(), "overlay-sound-only.mov");
     ASSERT_TRUE(movieclips::writeClip(path, spec));
     auto done = std::make_shared<Done>();
-    VideoEffect::applyOverlayEffectToVideoAsset(AVURLAsset::URLAssetWithURL(path), bands({}, {}), recordInto(done));
-    waitFor(done);
+    VideoEffect::applyOverlayEffectToVideoAsset(AVURLAsset::URLAssetWithURL(path), bands({}, {}),
+                                                effectRecordInto(done));
+    effectWaitFor(done);
     EXPECT_EQ(done->calls, 1);
     EXPECT_EQ(done->url, "");
 }

@@ -18,7 +18,7 @@
 namespace {
 
 // Records the messages in the order they were written.
-class Recorder : public LogObserver {
+class LogRecorder : public LogObserver {
 public:
     void didLog(const LogMessage& message, const std::string&) override {
         std::lock_guard lock(mutex_);
@@ -40,7 +40,7 @@ private:
 
 TEST(LogTest, EveryLevelFromSeveralThreadsIsWrittenInCallOrder) {
     Log::setConsoleEnabled(false);
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<LogRecorder>();
     Log::addObserver(recorder);
 
     constexpr int kThreads = 4;

@@ -14,7 +14,8 @@
 namespace {
 
 using Rgb = std::array<int, 3>;
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+constexpr Rgb kCapRed{255, 0, 0}, kCapGreen{0, 255, 0}, kCapBlue{0, 0, 255}, kCapWhite{255, 255, 255},
+    kCapBlack{0, 0, 0};
 
 // 6 x 6 pixels with 2-pixel caps: red corners, green top and bottom edges, blue side edges, and a centre
 // that is a 2 x 2 checker (white where column + row is even), so that tiling and stretching differ.
@@ -23,8 +24,8 @@ std::shared_ptr<UIImage> capImage(CGFloat scale) {
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
             const bool midX = x >= 2 && x < 4, midY = y >= 2 && y < 4;
-            Rgb c = !midX && !midY ? kRed : midX && !midY ? kGreen : !midX ? kBlue : kWhite;
-            if (midX && midY && (x + y) % 2) c = kBlack;
+            Rgb c = !midX && !midY ? kCapRed : midX && !midY ? kCapGreen : !midX ? kCapBlue : kCapWhite;
+            if (midX && midY && (x + y) % 2) c = kCapBlack;
             std::uint8_t* p = &pixels[(y * 6 + x) * 4];
             p[0] = std::uint8_t(c[0]), p[1] = std::uint8_t(c[1]), p[2] = std::uint8_t(c[2]);
         }
@@ -32,7 +33,7 @@ std::shared_ptr<UIImage> capImage(CGFloat scale) {
     return UIImage::imageWithImage(UIImage::imageWithPixels(6, 6, pixels), scale, UIImageOrientation::Up);
 }
 
-Rgb pixelAt(const UIImage& image, int x, int y) {
+Rgb capPixelAt(const UIImage& image, int x, int y) {
     const std::uint8_t* p = &image.pixels()[(std::size_t(y) * image.pixelWidth() + x) * 4];
     return {p[0], p[1], p[2]};
 }
@@ -56,8 +57,8 @@ TEST_F(UIResizableImageTest, CornersStayAndTheCentreTilesOrStretches) {
     // (7, 7) its (1, 1), white. Stretched three times, (2, 3) stays in the checker's white (0, 0) and
     // (7, 7) lies in its white (1, 1).
     const Case cases[] = {
-        {"tile", UIImageResizingMode::Tile, kBlack, kWhite},
-        {"stretch", UIImageResizingMode::Stretch, kWhite, kWhite},
+        {"tile", UIImageResizingMode::Tile, kCapBlack, kCapWhite},
+        {"stretch", UIImageResizingMode::Stretch, kCapWhite, kCapWhite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,20 +68,20 @@ TEST_F(UIResizableImageTest, CornersStayAndTheCentreTilesOrStretches) {
         auto shown = shownBy(resizable, CGSizeMake(10, 10));
         ASSERT_TRUE(shown);
         for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {8, 0}, {9, 1}, {0, 9}, {9, 9}, {8, 8}})
-            EXPECT_EQ(pixelAt(*shown, x, y), kRed) << x << "," << y;
-        EXPECT_EQ(pixelAt(*shown, 5, 0), kGreen);
-        EXPECT_EQ(pixelAt(*shown, 5, 9), kGreen);
-        EXPECT_EQ(pixelAt(*shown, 0, 5), kBlue);
-        EXPECT_EQ(pixelAt(*shown, 9, 5), kBlue);
-        EXPECT_EQ(pixelAt(*shown, 2, 3), c.centreStart);
-        EXPECT_EQ(pixelAt(*shown, 7, 7), c.centreEnd);
+            EXPECT_EQ(capPixelAt(*shown, x, y), kCapRed) << x << "," << y;
+        EXPECT_EQ(capPixelAt(*shown, 5, 0), kCapGreen);
+        EXPECT_EQ(capPixelAt(*shown, 5, 9), kCapGreen);
+        EXPECT_EQ(capPixelAt(*shown, 0, 5), kCapBlue);
+        EXPECT_EQ(capPixelAt(*shown, 9, 5), kCapBlue);
+        EXPECT_EQ(capPixelAt(*shown, 2, 3), c.centreStart);
+        EXPECT_EQ(capPixelAt(*shown, 7, 7), c.centreEnd);
     }
     // Stretched, each checker square is three pixels wide: its black squares (1, 0) and (0, 1).
     auto stretched = shownBy(
         capImage(1)->resizableImageWithCapInsets(UIEdgeInsetsMake(2, 2, 2, 2), UIImageResizingMode::Stretch),
         CGSizeMake(10, 10));
-    EXPECT_EQ(pixelAt(*stretched, 7, 2), kBlack);
-    EXPECT_EQ(pixelAt(*stretched, 2, 7), kBlack);
+    EXPECT_EQ(capPixelAt(*stretched, 7, 2), kCapBlack);
+    EXPECT_EQ(capPixelAt(*stretched, 2, 7), kCapBlack);
 }
 
 TEST_F(UIResizableImageTest, CapsAreInPointsAndTilesKeepTheImageScale) {
@@ -93,12 +94,12 @@ TEST_F(UIResizableImageTest, CapsAreInPointsAndTilesKeepTheImageScale) {
     auto shown = view->renderContent(2);
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->pixelWidth(), 20);
-    EXPECT_EQ(pixelAt(*shown, 0, 0), kRed);
-    EXPECT_EQ(pixelAt(*shown, 19, 19), kRed);
-    EXPECT_EQ(pixelAt(*shown, 2, 2), kWhite);
-    EXPECT_EQ(pixelAt(*shown, 3, 2), kBlack);
-    EXPECT_EQ(pixelAt(*shown, 4, 2), kWhite);
-    EXPECT_EQ(pixelAt(*shown, 17, 17), kWhite);
+    EXPECT_EQ(capPixelAt(*shown, 0, 0), kCapRed);
+    EXPECT_EQ(capPixelAt(*shown, 19, 19), kCapRed);
+    EXPECT_EQ(capPixelAt(*shown, 2, 2), kCapWhite);
+    EXPECT_EQ(capPixelAt(*shown, 3, 2), kCapBlack);
+    EXPECT_EQ(capPixelAt(*shown, 4, 2), kCapWhite);
+    EXPECT_EQ(capPixelAt(*shown, 17, 17), kCapWhite);
 }
 
 TEST_F(UIResizableImageTest, ARectangleSmallerThanTheCapsShrinksThemAndBadCapsAreDropped) {
@@ -106,7 +107,7 @@ TEST_F(UIResizableImageTest, ARectangleSmallerThanTheCapsShrinksThemAndBadCapsAr
     auto tiny = shownBy(resizable, CGSizeMake(2, 2));
     ASSERT_TRUE(tiny);
     for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
-        EXPECT_EQ(pixelAt(*tiny, x, y), kRed);
+        EXPECT_EQ(capPixelAt(*tiny, x, y), kCapRed);
 
     // Negative caps count as none; caps that leave no middle on an axis are dropped on it, so the picture
     // draws stretched as a plain image would, with nothing read out of range.
@@ -115,8 +116,8 @@ TEST_F(UIResizableImageTest, ARectangleSmallerThanTheCapsShrinksThemAndBadCapsAr
     EXPECT_EQ(odd->capInsets().top, 0);
     auto shown = shownBy(odd, CGSizeMake(12, 12));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(pixelAt(*shown, 0, 0), kRed);
-    EXPECT_EQ(pixelAt(*shown, 11, 11), kRed);
+    EXPECT_EQ(capPixelAt(*shown, 0, 0), kCapRed);
+    EXPECT_EQ(capPixelAt(*shown, 11, 11), kCapRed);
 }
 
 } // namespace
