@@ -289,9 +289,7 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
     const int stride = cairo_image_surface_get_stride(d.surface);
     const std::size_t bytes = std::size_t(d.width) * std::size_t(d.height) * 4;
     std::vector<std::uint8_t> out;
-    out.reserve(bytes);
-    preferHugePages(out.data(), bytes);
-    out.resize(bytes);
+    resizeOnHugePages(out, bytes);
     std::uint8_t* o = out.data();
     // One loop per kind, each without a branch per pixel: this copy is on every view's way to the screen.
     const std::uint32_t alphaFill = d.opaque ? 0xFF000000u : 0;

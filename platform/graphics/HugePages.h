@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -15,4 +16,11 @@ inline void preferHugePages(void* data, std::size_t bytes) {
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// A new pixel buffer of `bytes`, on huge pages where it is large.
+inline void resizeOnHugePages(std::vector<std::uint8_t>& pixels, std::size_t bytes) {
+    pixels.reserve(bytes);
+    preferHugePages(pixels.data(), bytes);
+    pixels.resize(bytes);
 }

@@ -54,10 +54,7 @@ std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
     Bitmap bitmap;
     bitmap.width = int(image.width);
     bitmap.height = int(image.height);
-    const std::size_t size = PNG_IMAGE_SIZE(image);
-    bitmap.pixels.reserve(size);
-    preferHugePages(bitmap.pixels.data(), size);
-    bitmap.pixels.resize(size);
+    resizeOnHugePages(bitmap.pixels, PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
         setError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
@@ -98,10 +95,7 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
     Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
-    const std::size_t size = std::size_t(width) * std::size_t(height) * 4;
-    bitmap.pixels.reserve(size);
-    preferHugePages(bitmap.pixels.data(), size);
-    bitmap.pixels.resize(size);
+    resizeOnHugePages(bitmap.pixels, std::size_t(width) * std::size_t(height) * 4);
     // Warnings (a truncated stream, say) still leave a usable picture; only errors fail.
     if (tjDecompress2(decoder.handle, source, static_cast<unsigned long>(bytes.size()), bitmap.pixels.data(),
                       width, width * 4, height, TJPF_RGBA, 0) != 0 &&
