@@ -20,6 +20,8 @@ enum Attribute : GLuint { Position, TexCoord, Color, Tint };
 
 // Most quads have no colour blend: they get a shader with fewer varyings and no mix, which matters when
 // every pixel is shaded in software.
+// Samplers are highp: Mesa lowers a lowp sampler's texels to half floats and back, which costs in every
+// textured shader and keeps llvmpipe's fast path for rectangles from taking the plain one at all.
 const char* const kPlainVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
@@ -36,6 +38,7 @@ void main() {
 const char* const kPlainFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
+precision highp sampler2D;
 #else
 precision mediump float;
 #endif
@@ -90,6 +93,7 @@ void main() {
 const char* const kTintFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
+precision highp sampler2D;
 #else
 precision mediump float;
 #endif
@@ -107,6 +111,7 @@ void main() {
 const char* const kMaskFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
+precision highp sampler2D;
 #else
 precision mediump float;
 #endif
