@@ -220,6 +220,28 @@ void BM_ReadPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMillisecond);
 
+// A picture going up into its texture, as a changed picture does once: a screen's worth or a sprite's.
+void BM_UploadPicture(benchmark::State& state) {
+    Scene scene;
+    if (!scene.load(0)) {
+        state.SkipWithError("No OpenGL ES 2 through EGL");
+        return;
+    }
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 / 4);
+    auto texture = GLPixelTexture::create(width, height, pixels.data());
+    for (auto _ : state) {
+        texture->update(width, height, pixels.data());
+        glFinish();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels.size()));
+    texture.reset();
+    scene.tearDown();
+}
+BENCHMARK(BM_UploadPicture)->Args({kWidth, kHeight})->Args({64, 64})->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

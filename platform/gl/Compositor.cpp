@@ -21,13 +21,14 @@ enum Attribute : GLuint { Position, TexCoord, Color, Tint };
 // Most quads have no colour blend: they get a shader with fewer varyings and no mix, which matters when
 // every pixel is shaded in software.
 // Samplers are highp: Mesa lowers a lowp sampler's texels to half floats and back, which costs in every
-// textured shader and keeps llvmpipe's fast path for rectangles from taking the plain one at all.
+// textured shader and keeps llvmpipe's fast path for rectangles from taking the plain one at all. That path
+// (Mesa 22.3) loses a quad's colour when the colour is not the shader's first varying: v_color comes first.
 const char* const kPlainVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
     v_texCoord = a_texCoord;
     v_color = a_color;
@@ -43,8 +44,8 @@ precision highp sampler2D;
 precision mediump float;
 #endif
 uniform sampler2D u_texture;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }

@@ -1,6 +1,11 @@
 #include "platform/gl/GLPixelTexture.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/gl/GLErrors.h"
@@ -21,12 +26,58 @@ bool validSize(int width, int height) {
     return true;
 }
 
-void upload(int width, int height, const std::uint8_t* pixels, bool resize) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (resize)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+// Texels are stored BGRA: llvmpipe's fast path for rectangles samples only B8G8R8A8 textures and draws only
+// into B8G8R8A8 targets. Callers hand over RGBA rows; they go up a band at a time, red and blue swapped in
+// a buffer that stays in cache.
+constexpr std::size_t kBandBytes = 256 * 1024;
+
+// Four texels in one register (GCC's and clang's vector extension): the compilers leave the plain loop
+// scalar.
+using TexelWords = std::uint32_t __attribute__((vector_size(16)));
+
+template <typename Words> Words swapRedAndBlue(Words words) {
+    if constexpr (std::endian::native == std::endian::little)
+        return (words & 0xff00ff00u) | (words >> 16 & 0xffu) | (words & 0xffu) << 16;
     else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        return (words & 0x00ff00ffu) | (words >> 16 & 0xff00u) | (words & 0xff00u) << 16;
+}
+
+void swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t texels) {
+    std::size_t i = 0;
+    for (; i + 4 <= texels; i += 4) {
+        TexelWords words;
+        std::memcpy(&words, from + i * 4, sizeof words);
+        words = swapRedAndBlue(words);
+        std::memcpy(to + i * 4, &words, sizeof words);
+    }
+    for (; i < texels; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, from + i * 4, 4);
+        word = swapRedAndBlue(word);
+        std::memcpy(to + i * 4, &word, 4);
+    }
+}
+
+void uploadRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA) {
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    const int bandRows = int(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, std::size_t(height)));
+    thread_local std::vector<std::uint8_t> band;
+    band.resize(rowBytes * std::size_t(bandRows));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        swapRedAndBlue(premultipliedRGBA + std::size_t(top) * rowBytes, band.data(),
+                       std::size_t(width) * std::size_t(rows));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + top, width, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                        band.data());
+    }
+}
+
+void upload(int width, int height, const std::uint8_t* pixels, bool resize) {
+    // OpenGL ES wants the internal format to be the format of the pixels given.
+    if (resize)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+    if (pixels) uploadRect(0, 0, width, height, pixels);
 }
 
 // Binding for an upload must not disturb whatever texture the caller had bound.
@@ -119,8 +170,7 @@ bool GLPixelTexture::updateRect(int x, int y, int width, int height, const std::
     }
     {
         TextureBinding binding(name_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, premultipliedRGBA);
+        uploadRect(x, y, width, height, premultipliedRGBA);
     }
     return GLErrors::check("GLPixelTexture::updateRect");
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A 2D texture holding premultiplied RGBA8 pixels, owned by the object (deleted with it). Needs a current
-// OpenGL ES context; release it while that context is still current.
+// A 2D texture of premultiplied pixels, owned by the object (deleted with it). It takes RGBA bytes and stores
+// them BGRA, the order Mesa's software rasteriser draws fastest; sampling and read-backs see RGBA as ever.
+// Needs a current OpenGL ES context; release it while that context is still current.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "GLTestSupport.h"
@@ -105,6 +106,96 @@ TEST_F(GLRenderTargetTest, TextureUpdatesAndRefusesBadInput) {
     compositor_->drawQuad(texture, CGAffineTransformIdentity, CGSizeMake(4, 4));
     compositor_->endFrame();
     EXPECT_TRUE(pixelNear(target->readPixels(), 2, 2, {0, 255, 255, 255}, 0));
+}
+
+// Premultiplied texels that differ in every channel from their neighbours, a picture's worth.
+std::vector<std::uint8_t> patternPixels(int width, int height, int seed) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int alpha = 128 + (x * 3 + y * 5 + seed) % 128;
+            bytes.insert(bytes.end(),
+                         {std::uint8_t((x + seed) % (alpha + 1)), std::uint8_t((y * 7) % (alpha + 1)),
+                          std::uint8_t((x * 13 + y) % (alpha + 1)), std::uint8_t(alpha)});
+        }
+    }
+    return bytes;
+}
+
+TEST_F(GLRenderTargetTest, TexelsComeBackAsGivenWhateverTheirUploadAndFade) {
+    // Tall pictures go up in several bands; the rectangle straddles them. One frame after another into
+    // the same target, as the app draws.
+    constexpr int kWidth = 300, kHeight = 700;
+    const auto first = patternPixels(kWidth, kHeight, 0);
+    const auto second = patternPixels(kWidth, kHeight, 1);
+    const auto patch = patternPixels(170, 450, 2);
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<GLPixelTexture>()> make;
+        std::function<RGBA(int, int)> expected;
+        CGFloat alpha = 1;
+        int tolerance = 0;
+    };
+    auto at = [](const std::vector<std::uint8_t>& bytes, int width, int x, int y) {
+        const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+        return RGBA{bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+    };
+    const Case cases[] = {
+        {"created", [&] { return GLPixelTexture::create(kWidth, kHeight, first.data()); },
+         [&](int x, int y) { return at(first, kWidth, x, y); }},
+        {"updated",
+         [&] {
+             auto texture = GLPixelTexture::create(kWidth, kHeight, first.data());
+             if (texture) texture->update(kWidth, kHeight, second.data());
+             return texture;
+         },
+         [&](int x, int y) { return at(second, kWidth, x, y); }},
+        {"resized",
+         [&] {
+             auto texture = GLPixelTexture::create(3, 2, first.data());
+             if (texture) texture->update(kWidth, kHeight, second.data());
+             return texture;
+         },
+         [&](int x, int y) { return at(second, kWidth, x, y); }},
+        {"patched",
+         [&] {
+             auto texture = GLPixelTexture::create(kWidth, kHeight, first.data());
+             if (texture && !texture->updateRect(65, 200, 170, 450, patch.data())) texture.reset();
+             return texture;
+         },
+         [&](int x, int y) {
+             const bool inside = x >= 65 && x < 235 && y >= 200 && y < 650;
+             return inside ? at(patch, 170, x - 65, y - 200) : at(first, kWidth, x, y);
+         }},
+        {"faded", [&] { return GLPixelTexture::create(kWidth, kHeight, second.data()); },
+         [&](int x, int y) {
+             RGBA texel = at(second, kWidth, x, y);
+             for (int& c : texel)
+                 c = (c + 1) / 2;
+             return texel;
+         },
+         0.5, 1},
+    };
+    auto target = GLRenderTarget::create(kWidth, kHeight);
+    ASSERT_NE(target, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = c.make();
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::clearColor()));
+        compositor_->drawQuad(texture, CGAffineTransformIdentity, CGSizeMake(kWidth, kHeight), c.alpha);
+        compositor_->endFrame();
+        auto image = target->readPixels();
+        ASSERT_NE(image, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const auto near = pixelNear(image, x, y, c.expected(x, y), c.tolerance);
+                if (!near && ++wrong <= 3) ADD_FAILURE() << near.message();
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace
