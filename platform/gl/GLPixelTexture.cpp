@@ -35,28 +35,13 @@ constexpr std::size_t kBandBytes = 256 * 1024;
 // scalar.
 using TexelWords = std::uint32_t __attribute__((vector_size(16)));
 
-template <typename Words> Words swapRedAndBlue(Words words) {
+template <typename Words> Words redAndBlueSwapped(Words words) {
     if constexpr (std::endian::native == std::endian::little)
         return (words & 0xff00ff00u) | (words >> 16 & 0xffu) | (words & 0xffu) << 16;
     else
         return (words & 0x00ff00ffu) | (words >> 16 & 0xff00u) | (words & 0xff00u) << 16;
 }
 
-void swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t texels) {
-    std::size_t i = 0;
-    for (; i + 4 <= texels; i += 4) {
-        TexelWords words;
-        std::memcpy(&words, from + i * 4, sizeof words);
-        words = swapRedAndBlue(words);
-        std::memcpy(to + i * 4, &words, sizeof words);
-    }
-    for (; i < texels; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, from + i * 4, 4);
-        word = swapRedAndBlue(word);
-        std::memcpy(to + i * 4, &word, 4);
-    }
-}
 
 void uploadRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA) {
     const std::size_t rowBytes = std::size_t(width) * 4;
@@ -66,7 +51,7 @@ void uploadRect(int x, int y, int width, int height, const std::uint8_t* premult
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
-        swapRedAndBlue(premultipliedRGBA + std::size_t(top) * rowBytes, band.data(),
+        GLPixelTexture::swapRedAndBlue(premultipliedRGBA + std::size_t(top) * rowBytes, band.data(),
                        std::size_t(width) * std::size_t(rows));
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + top, width, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                         band.data());
@@ -94,6 +79,22 @@ private:
 };
 
 } // namespace
+
+void GLPixelTexture::swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t texels) {
+    std::size_t i = 0;
+    for (; i + 4 <= texels; i += 4) {
+        TexelWords words;
+        std::memcpy(&words, from + i * 4, sizeof words);
+        words = redAndBlueSwapped(words);
+        std::memcpy(to + i * 4, &words, sizeof words);
+    }
+    for (; i < texels; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, from + i * 4, 4);
+        word = redAndBlueSwapped(word);
+        std::memcpy(to + i * 4, &word, 4);
+    }
+}
 
 int GLPixelTexture::maxSize() {
     if (!GLErrors::hasCurrentContext()) return 0;

@@ -57,6 +57,9 @@ public:
     // nearest where texels fall one to one onto pixels, which looks the same and costs less).
     void applyFiltering(bool linear);
 
+    // Copies `texels` pixels from one byte order to the other (RGBA to BGRA or back); `from` may be `to`.
+    static void swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t texels);
+
     // The largest width or height the current context accepts (0 without a context).
     static int maxSize();
 

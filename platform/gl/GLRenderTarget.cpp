@@ -137,20 +137,35 @@ std::shared_ptr<UIImage> GLRenderTarget::readFramebuffer(unsigned int framebuffe
     size_t stride = size_t(pixelWidth) * 4;
     // One buffer, turned over in place: a frame is megabytes, and fresh pages are slow to fault in.
     std::vector<std::uint8_t> pixels(stride * size_t(pixelHeight));
+    // A BGRA target (our textures) is read in its own order and turned to RGBA below: Mesa's own conversion
+    // takes about four times as long as the read.
+    bool bgra = false;
     {
         FramebufferBinding binding(framebuffer);
+        GLint format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, pixelWidth, pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(x, y, pixelWidth, pixelHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
     if (!GLErrors::check("glReadPixels")) return nullptr;
     // GL rows run bottom-up; images run top-down.
+    const auto copyRow = [&](const std::uint8_t* from, std::uint8_t* to) {
+        if (bgra)
+            GLPixelTexture::swapRedAndBlue(from, to, size_t(pixelWidth));
+        else if (from != to)
+            std::memcpy(to, from, stride);
+    };
     std::vector<std::uint8_t> row(stride);
-    for (int top = 0, bottom = pixelHeight - 1; top < bottom; ++top, --bottom) {
+    int top = 0, bottom = pixelHeight - 1;
+    for (; top < bottom; ++top, --bottom) {
         std::uint8_t* a = &pixels[size_t(top) * stride];
         std::uint8_t* b = &pixels[size_t(bottom) * stride];
         std::memcpy(row.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, row.data(), stride);
+        copyRow(b, a);
+        copyRow(row.data(), b);
     }
+    if (top == bottom) copyRow(&pixels[size_t(top) * stride], &pixels[size_t(top) * stride]);
     return UIImage::imageWithPixels(pixelWidth, pixelHeight, std::move(pixels), scale);
 }

@@ -124,8 +124,8 @@ std::vector<std::uint8_t> patternPixels(int width, int height, int seed) {
 
 TEST_F(GLRenderTargetTest, TexelsComeBackAsGivenWhateverTheirUploadAndFade) {
     // Tall pictures go up in several bands; the rectangle straddles them. One frame after another into
-    // the same target, as the app draws.
-    constexpr int kWidth = 300, kHeight = 700;
+    // the same target, as the app draws. An odd height: the read-back turns a middle row over onto itself.
+    constexpr int kWidth = 300, kHeight = 701;
     const auto first = patternPixels(kWidth, kHeight, 0);
     const auto second = patternPixels(kWidth, kHeight, 1);
     const auto patch = patternPixels(170, 450, 2);
