@@ -65,8 +65,11 @@ __attribute__((no_sanitize("address", "undefined"))) bool startedAsBatch() {
 // given in ASAN_OPTIONS still win) and runs a failed test once more, alone and with them, so that its report can
 // be read. Decided as the runtime starts: changing the options by starting the program again loaded and
 // relocated it twice per batch.
+// Freed blocks are held back from reuse until 32 MB more are freed, not 256: a use after free in a test is still
+// caught, and a test's new blocks reuse pages it has touched instead of fresh ones, each a page fault in a fork.
 extern "C" const char* __asan_default_options() {
-    return startedAsBatch() ? "intercept_tls_get_addr=0:symbolize=0" : "intercept_tls_get_addr=0";
+    return startedAsBatch() ? "intercept_tls_get_addr=0:quarantine_size_mb=32:symbolize=0"
+                            : "intercept_tls_get_addr=0:quarantine_size_mb=32";
 }
 
 namespace {
