@@ -4,7 +4,9 @@
 #include "platform/core/Sandbox.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,28 @@ void preloadGLDriver() {
 #endif
 }
 
+// The leak check at each forked test's exit reads every loaded object's writable data (tens of megabytes with
+// the media and GL libraries, most of it never touched by the batch): each page it reads is a fault in the
+// child, on every test. Read once here, the pages are mapped before the fork and each child inherits them.
+void mapWritableDataForLeakChecks() {
+#ifdef TAVIK_TEST_ASAN
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_W)) continue;
+                const uintptr_t start = (info->dlpi_addr + segment.p_vaddr) & ~uintptr_t(page - 1);
+                const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+                // A hint: a kernel without it (before 5.14) leaves the pages to fault in as before.
+                ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
 int runBatch(int index, int count) {
     const std::string filter = ::testing::GTEST_FLAG(filter);
     std::vector<std::string> selected;
@@ -214,6 +238,7 @@ int runBatch(int index, int count) {
         }
     }
     preloadGLDriver();
+    mapWritableDataForLeakChecks();
     std::vector<std::string> failed;
     for (const auto& name : selected) {
         int status = runChild(name);
