@@ -46,6 +46,14 @@ std::vector<std::uint8_t> spritePixels(int variant) {
     return pixels;
 }
 
+// An opaque picture whose texels all differ from their neighbours.
+std::vector<std::uint8_t> opaquePixels(int width, int height) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 / 4);
+    return pixels;
+}
+
 struct Scene {
     std::shared_ptr<GLContext> context;
     std::shared_ptr<GLRenderTarget> target;
@@ -169,9 +177,7 @@ void BM_SquaresInStrips(benchmark::State& state) {
     const int strips = int(state.range(0));
     enum Fill { kBlended, kOpaque, kFlat };
     const auto fill = Fill(state.range(1));
-    std::vector<std::uint8_t> pixels(std::size_t(384) * 384 * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 / 4);
+    const auto pixels = opaquePixels(384, 384);
     auto texture = GLPixelTexture::create(384, 384, pixels.data());
     constexpr CGFloat kSide = 128;
     const auto draw = [&] {
@@ -228,9 +234,7 @@ void BM_UploadPicture(benchmark::State& state) {
         return;
     }
     const int width = int(state.range(0)), height = int(state.range(1));
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7 / 4);
+    const auto pixels = opaquePixels(width, height);
     auto texture = GLPixelTexture::create(width, height, pixels.data());
     for (auto _ : state) {
         texture->update(width, height, pixels.data());

@@ -42,7 +42,6 @@ template <typename Words> Words redAndBlueSwapped(Words words) {
         return (words & 0x00ff00ffu) | (words >> 16 & 0xff00u) | (words & 0xff00u) << 16;
 }
 
-
 void uploadRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA) {
     const std::size_t rowBytes = std::size_t(width) * 4;
     const int bandRows = int(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, std::size_t(height)));
@@ -52,7 +51,7 @@ void uploadRect(int x, int y, int width, int height, const std::uint8_t* premult
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         GLPixelTexture::swapRedAndBlue(premultipliedRGBA + std::size_t(top) * rowBytes, band.data(),
-                       std::size_t(width) * std::size_t(rows));
+                                       std::size_t(width) * std::size_t(rows));
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + top, width, rows, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
                         band.data());
     }

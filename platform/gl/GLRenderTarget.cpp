@@ -147,7 +147,8 @@ std::shared_ptr<UIImage> GLRenderTarget::readFramebuffer(unsigned int framebuffe
         glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
         bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, pixelWidth, pixelHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(x, y, pixelWidth, pixelHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
     }
     if (!GLErrors::check("glReadPixels")) return nullptr;
     // GL rows run bottom-up; images run top-down.

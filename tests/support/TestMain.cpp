@@ -4,8 +4,8 @@
 #include "platform/core/Sandbox.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
