@@ -2,7 +2,8 @@
 // portal, play, DaroriraRava answered right a few times, the time running out and the screen shaking, the
 // over scene, replay. Each frame is the run loop's sixtieth of a second (scene updates, actions, what a tap
 // starts) plus the frame built, drawn and waited for (glFinish). Prints the worst frame and where on the
-// road it fell; target: none over 16.7 ms with 8 rasteriser threads.
+// road it fell; target: none over 16.7 ms with 8 rasteriser threads. The launch, which draws the portal's
+// first frame as the app's does (behind the launch image on a phone), is timed apart: launch_ms.
 //
 //   bench_game_road [--threads N] [benchmark flags]
 
@@ -67,7 +68,9 @@ public:
         HostTestDriver::Options options;
         options.device = "iphone6plus";
         options.scale = 3;
+        const auto start = Clock::now();
         driver_ = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
+        launchMilliseconds_ = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         return driver_ != nullptr;
     }
 
@@ -137,12 +140,14 @@ public:
     }
 
     const std::vector<Frame>& recorded() const { return frames_; }
+    double launchMilliseconds() const { return launchMilliseconds_; }
 
 private:
     std::string root_;
     std::unique_ptr<HostTestDriver> driver_;
     std::vector<Frame> frames_;
     std::optional<Clock::time_point> pendingStart_;
+    double launchMilliseconds_ = 0;
 };
 
 Frame gWorst{0, ""};
@@ -172,6 +177,7 @@ void BM_GameRoadFrames(benchmark::State& state) {
         std::sort(times.begin(), times.end());
         state.SetIterationTime(total / 1000);
         state.counters["frames"] = double(times.size());
+        state.counters["launch_ms"] = road.launchMilliseconds();
         state.counters["worst_frame_ms"] = times.back();
         state.counters["p90_frame_ms"] = times[times.size() * 9 / 10];
         state.counters["median_frame_ms"] = times[times.size() / 2];

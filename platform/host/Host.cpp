@@ -1,7 +1,6 @@
 #include "platform/host/Host.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "platform/host/HostScript.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/Renderer.h"
 #include "platform/host/SpriteAudioSink.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/ui/UIApplication.h"
@@ -160,6 +160,15 @@ int Host::main(int argc, char** argv, const HostApp& app) {
     return status;
 }
 
+void Host::launch(HostSession& session, std::shared_ptr<UIApplicationDelegate> delegate) {
+    auto& application = UIApplication::sharedApplication();
+    application.setDelegate(std::move(delegate));
+    application.launchWithOptions();
+    session.drawFrame(true);
+    // Waited for: GL may still be drawing it, and the launch is over only once it is on the screen.
+    session.renderer().finish();
+}
+
 int Host::run(const HostOptions& options, const HostApp& app) {
     if (options.help) {
         std::fputs(HostOptions::usage(app.name).c_str(), stdout);
@@ -231,10 +240,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
     StopSignals stopSignals;
-    auto& application = UIApplication::sharedApplication();
-    application.setDelegate(app.makeDelegate ? app.makeDelegate() : nullptr);
-    application.launchWithOptions();
-    session->drawFrame(true);
+    launch(*session, app.makeDelegate ? app.makeDelegate() : nullptr);
     logFirstFrame();
 
     RunLoop& loop = RunLoop::main();
@@ -250,7 +256,8 @@ int Host::run(const HostOptions& options, const HostApp& app) {
             return std::any_of(changes.begin(), changes.end(),
                                [finger](const UITouchInput& c) { return c.finger == finger; });
         };
-        for (; next < script.size() && script[next].time == script[first].time && !listed(script[next].finger);
+        for (;
+             next < script.size() && script[next].time == script[first].time && !listed(script[next].finger);
              ++next)
             changes.push_back({script[next].finger, script[next].phase, script[next].location});
         timers.push_back(loop.after(script[first].time, [live, changes] { live->touches(changes); }));
@@ -288,6 +295,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
                       *options.screenshotPath);
         }
     }
+    auto& application = UIApplication::sharedApplication();
     application.terminate();
     TLOG_INFO("{} frames drawn", session->framesDrawn());
     // The app's windows and views go now, while everything they may call on is still there.

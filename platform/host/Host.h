@@ -27,6 +27,10 @@ public:
     // Parses the command line and runs; the process's exit status (2 for a bad command line).
     static int main(int argc, char** argv, const HostApp& app);
     static int run(const HostOptions& options, const HostApp& app);
+    // Launches the application with `delegate` and draws its first frame, before the run loop turns: on a
+    // phone the launch image stays up until the app has finished launching, so the first picture (its
+    // pictures decoded, drawn and uploaded) is part of the launch, not a long first frame of the run.
+    static void launch(HostSession& session, std::shared_ptr<UIApplicationDelegate> delegate);
 
     // The window's title: the bundle's display name, else the app's name.
     static std::string windowTitle(const HostApp& app);

@@ -67,9 +67,7 @@ std::unique_ptr<HostTestDriver> HostTestDriver::start(std::shared_ptr<UIApplicat
     if (!driver->session_) return nullptr;
     AudioEngine::sharedInstance().useSilentSink();
     SpriteAudioSink::install();
-    auto& application = UIApplication::sharedApplication();
-    application.setDelegate(std::move(delegate));
-    application.launchWithOptions();
+    Host::launch(*driver->session_, std::move(delegate));
     RunLoop::main().runPending();
     return driver;
 }
@@ -106,7 +104,8 @@ void HostTestDriver::drag(CGPoint from, CGPoint to, double seconds, int steps) {
     step(kFrame);
 }
 
-void HostTestDriver::drag(const std::vector<std::pair<CGPoint, CGPoint>>& fingers, double seconds, int steps) {
+void HostTestDriver::drag(const std::vector<std::pair<CGPoint, CGPoint>>& fingers, double seconds,
+                          int steps) {
     steps = std::max(1, steps);
     auto all = [&](UITouchPhase phase, double t) {
         std::vector<UITouchInput> changes;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs an application delegate headless on the run loop's manual clock, for tests: launch, step time, touch
-// with one finger or several at once, and take screenshots drawn by the real renderer. Frames are drawn only when a
-// screenshot asks for one.
+// with one finger or several at once, and take screenshots drawn by the real renderer. The launch draws the
+// first frame, as the host's does (Host::launch); later frames are drawn only when a screenshot asks for one.
 
 #include <memory>
 #include <optional>
@@ -33,8 +33,8 @@ public:
         bool window = false;
     };
 
-    // Sets the device profile, switches to the manual clock and launches the delegate. nullptr, logged,
-    // without OpenGL ES (tests skip then).
+    // Sets the device profile, switches to the manual clock and launches the delegate (Host::launch).
+    // nullptr, logged, without OpenGL ES (tests skip then).
     static std::unique_ptr<HostTestDriver> launch(std::shared_ptr<UIApplicationDelegate> delegate,
                                                   const Options& options);
     static std::unique_ptr<HostTestDriver> launch(std::shared_ptr<UIApplicationDelegate> delegate) {

@@ -11,10 +11,13 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostScript.h"
+#include "platform/host/HostSession.h"
+#include "platform/host/Renderer.h"
 #include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "support/TestPaths.h"
 
@@ -193,6 +196,22 @@ TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
     EXPECT_GE(frames, 25u);
     EXPECT_LE(frames, 35u);
     EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001.png"));
+}
+
+TEST_F(HostRun, TheLaunchDrawsTheFirstFrameBeforeTheRunLoopTurns) {
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [](UIWindow& window) {
+        auto label = UILabel::create({{10, 10}, {180, 30}});
+        label->setText("Launched");
+        window.addSubview(label);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    EXPECT_EQ(driver->session().framesDrawn(), 1u);
+    const auto launched = driver->renderer().stats();
+    EXPECT_GE(launched.rasterisations, 1u) << "the label is drawn at launch";
+    EXPECT_FALSE(driver->session().drawFrame()) << "the run's first frame has nothing left to draw";
+    EXPECT_EQ(driver->renderer().stats().rasterisations, launched.rasterisations);
+    EXPECT_EQ(driver->renderer().stats().uploads, launched.uploads);
 }
 
 TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {
