@@ -25,7 +25,10 @@ inline void printRenderList(const char* title, const RenderList& list) {
                     c.texture ? "texture" : "solid  ", w, h, c.bounds.origin.x, c.bounds.origin.y,
                     c.bounds.size.width, c.bounds.size.height, std::fabs(r.size.width) * w,
                     std::fabs(r.size.height) * h, c.transform.b != 0 || c.transform.c != 0 ? " turned" : "",
-                    c.alpha, int(c.blendMode), c.opaque ? " opaque" : "", c.flat ? " flat" : "");
+                    c.alpha, int(c.blendMode), c.opaque ? " opaque" : "",
+                    c.ramp   ? " ramp"
+                    : c.flat ? " flat"
+                             : "");
     }
 }
 

@@ -437,7 +437,7 @@ CGPoint Compositor::toPixels(CGPoint p) const {
 
 bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                             const CGAffineTransform& transform, CGSize size, const float color[4],
-                            const float tint[4], CGRect textureRect) const {
+                            const float tint[4], CGRect textureRect, const float* farColor) const {
     static constexpr CGFloat corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     CGPoint pixels[4];
     for (int i = 0; i < 4; ++i)
@@ -478,10 +478,11 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& text
         v.y = float(pixel.y / height_ * 2 - 1);
         v.u = float(s);
         v.v = float(row);
-        v.r = color[0];
-        v.g = color[1];
-        v.b = color[2];
-        v.a = color[3];
+        const float* c = farColor && corner[1] == 1 ? farColor : color;
+        v.r = c[0];
+        v.g = c[1];
+        v.b = c[2];
+        v.a = c[3];
         v.tr = tint[0];
         v.tg = tint[1];
         v.tb = tint[2];
@@ -493,7 +494,7 @@ bool Compositor::appendQuad(std::vector<Vertex>& out, const GLPixelTexture& text
 
 void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                        CGSize size, const float color[4], const float tint[4], CGRect textureRect,
-                       const GLPixelTexture* placement) {
+                       const GLPixelTexture* placement, const float* farColor) {
     if (!finite(transform) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
         if (!complained_) TLOG_ERROR("Compositor quad with a non-finite transform or size is skipped");
         complained_ = true;
@@ -502,7 +503,7 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
     if (size.width == 0 || size.height == 0) return;
     if (pendingMask_) {
         (void)appendQuad(pendingMask_->vertices, placement ? *placement : *texture, transform, size, color,
-                         tint, textureRect);
+                         tint, textureRect, farColor);
         pendingMask_->textures.push_back(texture);
         return;
     }
@@ -513,8 +514,8 @@ void Compositor::queue(const std::shared_ptr<GLPixelTexture>& texture, const CGA
         flush();
         start = 0;
     }
-    const bool texelsOnPixels =
-        appendQuad(batch_, placement ? *placement : *texture, transform, size, color, tint, textureRect);
+    const bool texelsOnPixels = appendQuad(batch_, placement ? *placement : *texture, transform, size, color,
+                                           tint, textureRect, farColor);
     // Off the frame entirely: nothing to fill.
     bool left = true, right = true, below = true, above = true;
     for (size_t i = start; i < start + 4; ++i) {
@@ -584,6 +585,32 @@ void Compositor::drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture,
                                     clamp01(color.blue()) * a, a};
     const float noTint[4] = {0, 0, 0, 0};
     queue(white_, transform, size, premultiplied, noTint, textureRect, texture.get());
+}
+
+void Compositor::drawRampQuad(const std::shared_ptr<GLPixelTexture>& texture,
+                              const CGAffineTransform& transform, CGSize size, CGFloat alpha,
+                              const CompositorRamp& ramp, CGRect textureRect) {
+    if (!ready("drawRampQuad")) return;
+    if (!texture) {
+        if (!complained_) TLOG_ERROR("Compositor ramp quad without a texture is skipped");
+        complained_ = true;
+        return;
+    }
+    const float a = clamp01(alpha);
+    // The ramp's colour at a texture row, premultiplied; the rasteriser shades the rows between.
+    auto colourAt = [&](CGFloat row, float out[4]) {
+        const CGFloat t = ramp.to == ramp.from ? 0 : (row - ramp.from) / (ramp.to - ramp.from);
+        auto channel = [&](CGFloat top, CGFloat bottom) { return clamp01(top + (bottom - top) * t) * a; };
+        out[0] = channel(ramp.top.red(), ramp.bottom.red());
+        out[1] = channel(ramp.top.green(), ramp.bottom.green());
+        out[2] = channel(ramp.top.blue(), ramp.bottom.blue());
+        out[3] = a;
+    };
+    float first[4], last[4]; // at the quad's sides y = 0 and y = size.height
+    colourAt(textureRect.origin.y, first);
+    colourAt(textureRect.origin.y + textureRect.size.height, last);
+    const float noTint[4] = {0, 0, 0, 0};
+    queue(white_, transform, size, first, noTint, textureRect, texture.get(), last);
 }
 
 void Compositor::drawSolidQuad(const UIColor& color, const CGAffineTransform& transform, CGSize size,

@@ -28,6 +28,15 @@ enum class CompositorBlendMode { Alpha, Add, Subtract, Multiply, MultiplyX2, Scr
 // Where (0, 0) is: UIKit's top-left with y down, or SpriteKit's bottom-left with y up.
 enum class CompositorOrigin { TopLeft, BottomLeft };
 
+// Opaque texels whose rows are each one colour, the colours running evenly down the texture: `top` at texture
+// row `from` and `bottom` at row `to` (unit coordinates, as a texture rectangle's y; `top` throughout when
+// from equals to).
+struct CompositorRamp {
+    CGFloat from = 0, to = 0;
+    UIColor top, bottom;
+    bool operator==(const CompositorRamp&) const = default;
+};
+
 struct CompositorStats {
     int drawCalls = 0; // including those that write crop masks
     int quads = 0;     // quads drawn (masks included), after skipping invisible ones
@@ -82,6 +91,10 @@ public:
     // pixel grid alike), filled with the colour without reading the texture.
     void drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                       CGSize size, CGFloat alpha, const UIColor& color, CGRect textureRect);
+    // A part of a texture whose texels are `ramp`: placed as drawQuad would place it, shaded from the
+    // ramp's colours without reading the texture.
+    void drawRampQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
+                      CGSize size, CGFloat alpha, const CompositorRamp& ramp, CGRect textureRect);
     // A quad of one colour (not premultiplied), faded by `alpha`.
     void drawSolidQuad(const UIColor& color, const CGAffineTransform& transform, CGSize size,
                        CGFloat alpha = 1);
@@ -143,13 +156,14 @@ private:
     void applyClipState();
     void useProgram(const GLProgram* program);
     // Answers whether the quad's texels fall one to one onto pixels (moving it onto the grid if need be).
+    // `farColor`, when given, is the colour of the corners at y = size.height (`color` the others').
     bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,
                     const CGAffineTransform& transform, CGSize size, const float color[4],
-                    const float tint[4], CGRect textureRect) const;
+                    const float tint[4], CGRect textureRect, const float* farColor = nullptr) const;
     // `placement`, when given, is the texture the quad is placed for, though it draws `texture`.
     void queue(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                CGSize size, const float color[4], const float tint[4], CGRect textureRect,
-               const GLPixelTexture* placement = nullptr);
+               const GLPixelTexture* placement = nullptr, const float* farColor = nullptr);
     // The pixels a queued quad (4 vertices) fills within the frame and the scissor.
     double filledPixels(const Vertex* quad) const;
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);

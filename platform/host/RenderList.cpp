@@ -302,8 +302,10 @@ void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::ui
     c.opaque = texture->isOpaque() && alpha >= 1 && maskDepth_ == 0 &&
                (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
     const TexelRegions* regions = texture->regions().get();
-    if (regions && !c.opaque && maskDepth_ == 0 && clearTexelsDrawNothing(blendMode) &&
-        !texture->isFlipped() && textureRect.size.width != 0 && textureRect.size.height != 0) {
+    // An opaque picture is cut only for the parts drawn without reading it.
+    const bool cut = regions && (!c.opaque || !regions->flat.empty() || !regions->ramps.empty());
+    if (cut && maskDepth_ == 0 && clearTexelsDrawNothing(blendMode) && !texture->isFlipped() &&
+        textureRect.size.width != 0 && textureRect.size.height != 0) {
         addRegions(std::move(c), *regions);
         return;
     }
@@ -332,10 +334,10 @@ void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
     const bool hides = quad.alpha >= 1 && quad.blendMode == CompositorBlendMode::Alpha;
     const std::size_t first = commands_.size();
     bool anyOpaque = false;
-    // Flat parts are opaque parts drawn as their colour; a colour blend would change it, so then they are
-    // drawn from their texels like the others.
+    // Flat parts and ramps are opaque parts drawn as their colours; a colour blend would change those, so
+    // then they are drawn from their texels like the others.
     const bool flatDrawn = !(quad.colorBlendFactor > 0);
-    auto addOpaque = [&](const TexelRect& texels, const FlatTexels* flat) {
+    auto addOpaque = [&](const TexelRect& texels, const FlatTexels* flat, const RampTexels* ramp) {
         auto c = partOf(texels);
         if (!c) return;
         c->opaque = hides;
@@ -343,13 +345,24 @@ void RenderList::addRegions(RenderCommand quad, const TexelRegions& regions) {
             c->flat = true;
             c->color = UIColor(flat->red / 255.0, flat->green / 255.0, flat->blue / 255.0, 1);
         }
+        if (ramp && flatDrawn) {
+            // The colours are those of the first and last rows' centres.
+            auto colour = [](const std::array<std::uint8_t, 3>& rgb) {
+                return UIColor(rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0, 1);
+            };
+            c->flat = true;
+            c->ramp = CompositorRamp{(texels.y + 0.5) / height, (texels.y + texels.height - 0.5) / height,
+                                     colour(ramp->top), colour(ramp->bottom)};
+        }
         anyOpaque = true;
         commands_.push_back(std::move(*c));
     };
     for (const FlatTexels& flat : regions.flat)
-        addOpaque(flat.rect, &flat);
+        addOpaque(flat.rect, &flat, nullptr);
+    for (const RampTexels& ramp : regions.ramps)
+        addOpaque(ramp.rect, nullptr, &ramp);
     for (const TexelRect& texels : regions.opaque)
-        addOpaque(texels, nullptr);
+        addOpaque(texels, nullptr, nullptr);
     for (const TexelRect& texels : regions.mixed) {
         if (auto c = partOf(texels)) commands_.push_back(std::move(*c));
     }
@@ -510,10 +523,22 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
         case RenderCommand::Kind::Quad: {
             if (maskDepth > 0 || !c.opaque || !axisAligned(c.transform)) break;
             // Rectangle clips (the scissor) cut it to their rectangles exactly.
-            std::optional<CGRect> area = c.bounds;
-            for (const auto& clip : clips)
-                area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
-            if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) break;
+            auto clipped = [&](const CGRect& r) {
+                std::optional<CGRect> area = r;
+                for (const auto& clip : clips)
+                    area =
+                        clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+                return area && !CGRectIsNull(*area) && !CGRectIsEmpty(*area) ? area : std::nullopt;
+            };
+            // An opaque picture drawn as its parts paints its bounds as the whole would (this is its first).
+            if (c.hides && c.hides->showing.empty()) {
+                if (auto picture = clipped(c.hides->bounds)) {
+                    if (CGRectContainsRect(*picture, whole)) cover = i;
+                    painters.emplace_back(i, *picture);
+                }
+            }
+            const auto area = clipped(c.bounds);
+            if (!area) break;
             if (CGRectContainsRect(*area, whole)) cover = i;
             painters.emplace_back(i, *area);
             break;
@@ -523,7 +548,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
     if (cover) {
         // A solid cover (or a flat part of a picture) is the clear itself; a textured one is drawn, and no
         // clear goes under it.
-        const bool solid = !commands_[*cover].texture || commands_[*cover].flat;
+        const bool solid = !commands_[*cover].texture || (commands_[*cover].flat && !commands_[*cover].ramp);
         background_ = solid ? std::optional<UIColor>(commands_[*cover].color) : std::nullopt;
         std::vector<RenderCommand> kept;
         kept.reserve(commands_.size() - *cover);
@@ -623,6 +648,15 @@ void RenderList::dropCovered(const CGRect& whole) {
     std::vector<bool> hidden(commands_.size(), false);
     std::vector<std::vector<RenderCommand>> parts(commands_.size());
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
+    auto addPainter = [&](const CGRect& paints) {
+        if (painters.size() < kPainterLimit) {
+            painters.push_back(paints);
+            return;
+        }
+        auto smallest = std::min_element(painters.begin(), painters.end(),
+                                         [&](const CGRect& a, const CGRect& b) { return area(a) < area(b); });
+        if (area(*smallest) < area(paints)) *smallest = paints;
+    };
     std::optional<Cover> above; // the picture of the quad before, for the quads under it
     for (std::size_t i = commands_.size(); i-- > 0;) {
         if (above) covers.push_back(*std::exchange(above, std::nullopt));
@@ -662,15 +696,9 @@ void RenderList::dropCovered(const CGRect& whole) {
                 }
             }
         }
-        if (!paints[i]) continue;
-        if (painters.size() < kPainterLimit) {
-            painters.push_back(*paints[i]);
-        } else {
-            auto smallest =
-                std::min_element(painters.begin(), painters.end(),
-                                 [&](const CGRect& a, const CGRect& b) { return area(a) < area(b); });
-            if (area(*smallest) < area(*paints[i])) *smallest = *paints[i];
-        }
+        if (paints[i]) addPainter(*paints[i]);
+        // An opaque picture drawn as its parts paints all it covers, as the whole would (this is its first).
+        if (hidesIn[i] && c.hides->showing.empty()) addPainter(*hidesIn[i]);
     }
     std::vector<RenderCommand> kept;
     kept.reserve(commands_.size());
@@ -714,6 +742,15 @@ std::uint64_t RenderList::signature() const {
             h.number(c.color.alpha());
             h.number(c.colorBlendFactor);
             h.bytes(&c.textureRect, sizeof c.textureRect);
+            if (c.ramp) {
+                h.number(c.ramp->from);
+                h.number(c.ramp->to);
+                for (const UIColor& colour : {c.ramp->top, c.ramp->bottom}) {
+                    h.number(colour.red());
+                    h.number(colour.green());
+                    h.number(colour.blue());
+                }
+            }
             [[fallthrough]];
         case RenderCommand::Kind::PushClipQuad:
             h.bytes(&c.transform, sizeof c.transform);
@@ -735,7 +772,9 @@ void RenderList::play(Compositor& compositor) const {
         switch (c.kind) {
         case RenderCommand::Kind::Quad:
             compositor.setBlendMode(c.blendMode);
-            if (c.flat) {
+            if (c.ramp) {
+                compositor.drawRampQuad(c.texture, c.transform, c.size, c.alpha, *c.ramp, c.textureRect);
+            } else if (c.flat) {
                 compositor.drawFlatQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.textureRect);
             } else if (c.texture) {
                 compositor.drawQuad(c.texture, c.transform, c.size, c.alpha, c.color, c.colorBlendFactor,

@@ -40,6 +40,8 @@ struct RenderCommand {
     CGRect bounds;         // Quad: bounding box in points, for batching
     bool opaque = false;   // Quad: covers every pixel it touches with full alpha (not in a mask)
     bool flat = false;     // Quad: the texels shown are all `color` (opaque): drawn as that colour, unread
+    // Quad, flat: the texels shown are this ramp instead of `color`: drawn shaded from its colours, unread.
+    std::optional<CompositorRamp> ramp;
     // Quad: the first part of an unturned picture drawn as its parts with ink, whose opaque parts hide what
     // lies under them.
     std::shared_ptr<const PartlyOpaque> hides;
@@ -54,7 +56,8 @@ public:
 
     // A texture on (0, 0, size) under `transform`; quads that cannot show are left out, and a picture
     // known to be clear in places is drawn as the parts that have ink (its opaque parts as opaque quads, and
-    // those of one colour as that colour, without reading the texture).
+    // those of one colour, or of rows running evenly from one colour to another, as those colours, without
+    // reading the texture). An opaque picture with such parts is drawn as its parts too.
     void addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
                  const CGAffineTransform& transform, CGSize size, CGFloat alpha, const UIColor& blendColor,
                  CGFloat colorBlendFactor, CGRect textureRect,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -41,6 +43,16 @@ std::array<std::uint8_t, 3> striped(int x, int, std::uint8_t a) {
     return {std::uint8_t(x % 2 ? a : a / 2), a, a};
 }
 
+// Colours running down the rows, red and green each their own way: a vertical gradient, rows rounded.
+Paint gradient(int height) {
+    return [height](int, int y, std::uint8_t a) {
+        const double t = double(y) / (height - 1);
+        return std::array<std::uint8_t, 3>{std::uint8_t(std::lround((30 + 200 * t) * a / 255)),
+                                           std::uint8_t(std::lround((220 - 90 * t) * a / 255)),
+                                           std::uint8_t(std::lround(128.0 * a / 255))};
+    };
+}
+
 int inside(const std::vector<TexelRect>& rects, int x, int y) {
     int count = 0;
     for (const TexelRect& r : rects)
@@ -54,15 +66,17 @@ struct Case {
     std::function<int(int, int)> alpha;
     Paint paint;
     std::size_t opaqueRects, mixedRects, flatRects;
+    std::size_t rampRects = 0;
 };
 
 // Counts not given: the picture is cut on blocks, with more than two opaque or flat rectangles.
 constexpr std::size_t kBlocks = std::size_t(-1);
 
-// Every texel with ink is inside a rectangle; opaque and flat rectangles hold only opaque texels, and so do
-// the texels one step around them (what linear sampling reads), those of a flat one all of its colour;
-// clear texels outside all rectangles have only clear texels one step around them; no texel is in two mixed
-// rectangles, nor in two flat ones; the showing rectangles are the rest of the picture once.
+// Every texel with ink is inside a rectangle; opaque, flat and ramp rectangles hold only opaque texels, and
+// so do the texels one step around them (what linear sampling reads), those of a flat one all of its colour,
+// those of a ramp within two levels of its line from its top row's colour to its bottom row's; clear texels
+// outside all rectangles have only clear texels one step around them; no texel is in two mixed, flat or ramp
+// rectangles; the showing rectangles are the rest of the picture once.
 TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
     const int w = 10 * kTile, h = 20 * kTile;
     // A soft ring in opaque ground, in a picture `tiles` tiles a side.
@@ -123,6 +137,28 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
                                                 std::uint8_t(y / (3 * kTile) * 30), 0};
          },
          1, 0, 0},
+        // Rows of one colour each, running evenly down: one ramp, whatever the picture's odd size.
+        {"a gradient", w + 5, h + 9, [](int, int) { return 255; }, gradient(h + 9), 0, 0, 0, 1},
+        {"a gradient ground under clear sky", w, 2 * h, landscape, gradient(2 * h), 0, 1, 0, 1},
+        // A disc of another colour: ramps round it, the disc (and the tiles by its edge) opaque.
+        {"a disc on a gradient", 48 * kTile, 64 * kTile, [](int, int) { return 255; },
+         [&](int x, int y, std::uint8_t a) {
+             const int dx = x - 20 * kTile, dy = y - 24 * kTile;
+             return dx * dx + dy * dy < 36 * kTile * kTile ? std::array<std::uint8_t, 3>{250, 250, 250}
+                                                           : gradient(64 * kTile)(x, y, a);
+         },
+         kBlocks, kBlocks, kBlocks, kBlocks},
+        // Rows that run evenly only piece by piece (a curve): a ramp a piece; its flat start is one colour,
+        // and where that turns into the rise, opaque.
+        {"a curved gradient", w, 8 * h, [](int, int) { return 255; },
+         [&](int, int y, std::uint8_t) {
+             const double t = double(y) / (8 * h - 1);
+             return std::array<std::uint8_t, 3>{std::uint8_t(std::lround(250 * t * t)), 40, 40};
+         },
+         1, 0, 1, 11},
+        // Two gradients side by side: the tiles where they meet are read in both, and are only opaque.
+        {"two gradients side by side", w, h, [](int, int) { return 255; },
+         [&](int x, int y, std::uint8_t a) { return gradient(x < w / 2 ? h : 2 * h)(x, y, a); }, 1, 0, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,12 +168,14 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
             EXPECT_EQ(regions.opaque.size(), c.opaqueRects);
             EXPECT_EQ(regions.mixed.size(), c.mixedRects);
             EXPECT_EQ(regions.flat.size(), c.flatRects);
+            EXPECT_EQ(regions.ramps.size(), c.rampRects);
         } else {
-            EXPECT_GT(regions.opaque.size() + regions.flat.size(), 2u);
+            EXPECT_GT(regions.opaque.size() + regions.flat.size() + regions.ramps.size(), 2u);
             EXPECT_LE(regions.opaque.size() + regions.mixed.size() + regions.flat.size() +
-                          regions.showing.size(),
+                          regions.ramps.size() + regions.showing.size(),
                       TexelRegions::kMaxRects);
         }
+        if (c.rampRects == kBlocks) EXPECT_FALSE(regions.ramps.empty());
         auto texelAt = [&](int x, int y) {
             x = std::clamp(x, 0, c.width - 1); // as the texture's edges clamp
             y = std::clamp(y, 0, c.height - 1);
@@ -154,11 +192,20 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
                     flat = &f;
                     ++flats;
                 }
-                const bool opaque = inside(regions.opaque, x, y) > 0 || flat;
+                const RampTexels* ramp = nullptr;
+                int ramps = 0;
+                for (const RampTexels& r : regions.ramps) {
+                    if (inside({r.rect}, x, y) == 0) continue;
+                    ramp = &r;
+                    ++ramps;
+                }
+                const bool opaque = inside(regions.opaque, x, y) > 0 || flat || ramp;
                 const int mixed = inside(regions.mixed, x, y);
-                if (mixed > 1 || flats > 1) ++faults; // drawn twice, blended over itself
-                // What lies under shows exactly where no opaque or flat rectangle is.
-                const bool anyOpaque = !regions.opaque.empty() || !regions.flat.empty();
+                // Drawn twice, blended over itself or shaded over another.
+                if (mixed > 1 || flats + ramps > 1 || (mixed && ramps)) ++faults;
+                // What lies under shows exactly where no opaque, flat or ramp rectangle is.
+                const bool anyOpaque =
+                    !regions.opaque.empty() || !regions.flat.empty() || !regions.ramps.empty();
                 if (anyOpaque && inside(regions.showing, x, y) != (opaque ? 0 : 1)) ++faults;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
@@ -168,6 +215,17 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
                         if (flat &&
                             texel != std::array<std::uint8_t, 4>{flat->red, flat->green, flat->blue, 255})
                             ++faults;
+                        if (ramp) {
+                            const int row = std::clamp(y + dy, 0, c.height - 1);
+                            const double t = ramp->rect.height == 1
+                                                 ? 0
+                                                 : double(row - ramp->rect.y) / (ramp->rect.height - 1);
+                            for (int channel = 0; channel < 3; ++channel) {
+                                const double expected =
+                                    ramp->top[channel] + (ramp->bottom[channel] - ramp->top[channel]) * t;
+                                if (std::fabs(texel[channel] - expected) > 2) ++faults;
+                            }
+                        }
                     }
                 }
             }
@@ -195,6 +253,7 @@ TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPic
         const char* name;
         std::function<int(int, int)> before, after;
         TexelRect changed;
+        Paint paint = grey; // the colours after
     };
     auto ground = [&](int, int y) { return y < 3 * kTile ? 0 : 255; };
     const std::vector<Change> changes = {
@@ -215,11 +274,12 @@ TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPic
          [&](int x, int y) { return x >= w - 2 && y >= h - 3 ? 10 : 255; },
          {w - 2, h - 3, 2, 3}},
         {"nothing changed", ground, ground, {0, 0, 0, 0}},
+        {"a gradient painted over the ground", ground, ground, {0, 3 * kTile, w, h - 3 * kTile}, gradient(h)},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
         TexelTiles tiles = TexelTiles::measure(picture(w, h, c.before).data(), w, h);
-        const auto after = picture(w, h, c.after);
+        const auto after = picture(w, h, c.after, c.paint);
         const TexelRect area = tiles.tileAligned(c.changed);
         if (c.changed.width > 0) {
             EXPECT_EQ(area.x % kTile, 0);
@@ -242,12 +302,15 @@ TEST(TexelRegionsTest, TilesMeasuredAgainWhereAPictureChangedMatchTheWholeNewPic
         EXPECT_EQ(tiles.least, whole.least);
         EXPECT_EQ(tiles.most, whole.most);
         EXPECT_EQ(tiles.flat, whole.flat);
+        EXPECT_EQ(tiles.top, whole.top);
+        EXPECT_EQ(tiles.bottom, whole.bottom);
         EXPECT_EQ(tiles.opaque(), whole.opaque());
         const TexelRegions regions = TexelRegions::find(tiles);
         const TexelRegions expected = TexelRegions::find(after.data(), w, h);
         EXPECT_EQ(regions.opaque, expected.opaque);
         EXPECT_EQ(regions.mixed, expected.mixed);
         EXPECT_EQ(regions.flat, expected.flat);
+        EXPECT_EQ(regions.ramps, expected.ramps);
     }
 }
 

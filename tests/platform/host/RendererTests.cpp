@@ -504,6 +504,64 @@ TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
     EXPECT_EQ(differingChannels(*expected, *actual), 0);
 }
 
+// An opaque picture with ramps (a gradient sky with a cloud in it) is drawn as its parts; covering the frame,
+// or as tiles side by side scrolled past its edges, it still stands in for the clear and hides what lies
+// under it, and the frame looks as when it is drawn whole.
+TEST(RenderListBackground, AnOpaquePictureDrawnAsItsPartsStillCoversTheFrame) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(200, 100);
+    const int width = 200 * kTexelsAPoint, height = 100 * kTexelsAPoint;
+    std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool cloud = x >= 240 && x < 360 && y >= 96 && y < 192;
+            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            p[0] = std::uint8_t(cloud ? x * 7 : 40 + y * 2 / 3);
+            p[1] = std::uint8_t(cloud ? y * 5 : 120 + y / 3);
+            p[2] = 250;
+            p[3] = 255;
+        }
+    }
+    auto whole = GLPixelTexture::create(width, height, pixels.data());
+    auto parts = GLPixelTexture::create(width, height, pixels.data());
+    ASSERT_TRUE(whole && parts);
+    whole->setOpaque(true);
+    parts->setOpaque(true);
+    parts->setRegions(std::make_shared<TexelRegions>(TexelRegions::find(pixels.data(), width, height)));
+    ASSERT_FALSE(parts->regions()->ramps.empty());
+    ASSERT_FALSE(parts->regions()->opaque.empty());
+
+    struct Case {
+        const char* name;
+        std::vector<CGFloat> left; // of each tile, in points
+    };
+    const Case cases[] = {{"covering the frame", {0}}, {"tiles scrolled past the edges", {-60.4, 139.6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = [&](const std::shared_ptr<GLPixelTexture>& texture) {
+            RenderList l;
+            l.addSolid(UIColor(1, 0, 0, 1), CGAffineTransformIdentity, frame, 1); // a scene's background
+            for (const CGFloat x : c.left)
+                l.addQuad(texture, 1, CGAffineTransformMakeTranslation(x, 0), frame, 1, UIColor(), 0,
+                          CGRectMake(0, 0, 1, 1));
+            l.dropHiddenByBackground(frame);
+            return l;
+        };
+        const RenderList drawnWhole = list(whole), drawnInParts = list(parts);
+        EXPECT_FALSE(drawnInParts.background().has_value());
+        EXPECT_GT(drawnInParts.size(), drawnWhole.size());
+        for (const RenderCommand& command : drawnInParts.commands())
+            EXPECT_TRUE(command.texture != nullptr); // neither the background nor a filled part is drawn
+        auto expected = drawOverMagenta(*renderer, drawnWhole, frame);
+        auto actual = drawOverMagenta(*renderer, drawnInParts, frame);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+    }
+}
+
 // What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
 // and a sprite of an all-clear picture; what can is drawn.
 TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
@@ -1032,24 +1090,27 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
     }
 }
 
-// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part (shaded, or of
-// one colour: drawn as that colour) and its soft part only; the frame looks the same, however the quad is
-// placed, turned, cut or mirrored.
+// A picture clear at the top, soft in the middle and opaque below is drawn as its opaque part (shaded; of
+// one colour, drawn as that colour; or a ramp, rows of one colour each running evenly down, drawn shaded from
+// its top row's colour to its bottom row's) and its soft part only; the frame looks the same, however the
+// quad is placed, turned, cut or mirrored.
 TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
     auto context = GLContext::createHeadless();
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto renderer = Renderer::create();
     ASSERT_NE(renderer, nullptr);
     const int size = 96;
-    auto picture = [&](bool oneColour) {
+    enum Opaque { kShaded, kOneColour, kRamp };
+    auto picture = [&](Opaque opaque) {
         std::vector<std::uint8_t> pixels(std::size_t(size * size * 4));
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
                 std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
-                const bool flat = oneColour && a == 255;
-                p[0] = flat ? 200 : std::uint8_t(a * x / size); // premultiplied
-                p[1] = flat ? 60 : std::uint8_t(a * y / size);
+                const bool plain = opaque != kShaded && a == 255;
+                p[0] = plain ? 200 : std::uint8_t(a * x / size); // premultiplied
+                if (plain && opaque == kRamp) p[0] = std::uint8_t(4 * (y - 60) + 96);
+                p[1] = plain ? 60 : std::uint8_t(a * y / size);
                 p[2] = a / 2;
                 p[3] = a;
             }
@@ -1101,35 +1162,39 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
         compositor.endFrame();
         return target->readPixels();
     };
-    for (const bool oneColour : {false, true}) {
-        const auto pixels = picture(oneColour);
+    for (const Opaque opaque : {kShaded, kOneColour, kRamp}) {
+        const auto pixels = picture(opaque);
         auto whole = GLPixelTexture::create(size, size, pixels.data());
         auto parts = GLPixelTexture::create(size, size, pixels.data());
         ASSERT_TRUE(whole && parts);
         // The regions as tiles give them (the soft rows and those next to them mixed), cut even though a
         // picture this small is not worth it.
         auto regions = std::make_shared<TexelRegions>();
-        const TexelRect opaque = {0, 80, size, 16};
-        if (oneColour)
-            regions->flat = {{opaque, 200, 60, 127}};
-        else
-            regions->opaque = {opaque};
+        const TexelRect part = {0, 80, size, 16};
+        if (opaque == kOneColour) regions->flat = {{part, 200, 60, 127}};
+        if (opaque == kRamp) regions->ramps = {{part, {176, 60, 127}, {236, 60, 127}}};
+        if (opaque == kShaded) regions->opaque = {part};
         regions->mixed = {{0, 16, size, 64}};
         regions->showing = {{0, 0, size, 80}};
         parts->setRegions(std::move(regions));
-        ASSERT_EQ(parts->regions()->opaque.size(), oneColour ? 0u : 1u);
-        ASSERT_EQ(parts->regions()->flat.size(), oneColour ? 1u : 0u);
+        ASSERT_EQ(parts->regions()->opaque.size(), opaque == kShaded ? 1u : 0u);
+        ASSERT_EQ(parts->regions()->flat.size(), opaque == kOneColour ? 1u : 0u);
+        ASSERT_EQ(parts->regions()->ramps.size(), opaque == kRamp ? 1u : 0u);
         ASSERT_EQ(parts->regions()->mixed.size(), 1u);
+        const char* names[] = {", shaded", ", one colour", ", a ramp"};
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (oneColour ? ", one colour" : ", shaded"));
+            SCOPED_TRACE(std::string(c.name) + names[opaque]);
             int wholeQuads = 0, partQuads = 0;
             auto expected = draw(whole, c, wholeQuads);
             auto actual = draw(parts, c, partQuads);
             EXPECT_EQ(wholeQuads, 1); // the solid is the clear
             EXPECT_EQ(partQuads, c.quads);
+            // Turned, texels are read with weights of a few bits, where a ramp is shaded exactly: a level
+            // more apart.
+            const int tolerance = opaque == kRamp ? 2 : 1;
             int differing = 0;
             for (std::size_t i = 0; i < expected->pixels().size(); ++i)
-                differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > 1;
+                differing += std::abs(int(expected->pixels()[i]) - int(actual->pixels()[i])) > tolerance;
             EXPECT_EQ(differing, 0);
         }
     }
