@@ -68,7 +68,9 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
     decoder->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
     decoder->packet = av_packet_alloc();
     decoder->frame = av_frame_alloc();
-    if (decoder->codec) decoder->codec->thread_count = 0; // as many as the machine has
+    if (decoder->codec)
+        decoder->codec->thread_count =
+            MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
     if (!decoder->codec || !decoder->packet || !decoder->frame ||
         avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
         avcodec_open2(decoder->codec, codec, nullptr) < 0) {

@@ -64,6 +64,11 @@ void MovieFile::quietLibraryLog() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+int MovieFile::decoderThreadCount(int width, int height) {
+    constexpr long kSmallPicturePixels = 320 * 240;
+    return long(width) * long(height) <= kSmallPicturePixels ? 1 : 0;
+}
+
 std::unique_ptr<MovieFile> MovieFile::open(const std::string& path, std::string* error) {
     std::unique_ptr<MovieFile> file(new MovieFile);
     std::string reason;

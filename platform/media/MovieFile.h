@@ -42,6 +42,9 @@ public:
 
     // FFmpeg's own console lines are kept to errors: its progress reports are noise in the app's log.
     static void quietLibraryLog();
+    // The thread count a decoder of pictures this size is opened with: as many as the machine has (0), but
+    // one for small pictures, which each thread's copy of the decoder and its start cost more than they save.
+    static int decoderThreadCount(int width, int height);
 
     const std::string& path() const { return path_; }
     const std::vector<Stream>& streams() const { return streams_; }

@@ -56,7 +56,8 @@ std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& pa
     if (!codec || !decoder->codec_ || !decoder->packet_ || !decoder->frame_ ||
         avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0)
         return fail("cannot set up its decoder");
-    decoder->codec_->thread_count = 0; // as many as the machine has
+    decoder->codec_->thread_count =
+        MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
     if (avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
     // Only this stream's packets are wanted.
     for (unsigned i = 0; i < file->context()->nb_streams; ++i)
