@@ -132,12 +132,15 @@ check run_tests build-ci
 
 # Each target runs from its committed corpus (fuzz/corpus/<name>, read only); what it finds new goes to a
 # scratch folder. The run count, not a time, bounds the run, so that a slow machine reaches the same inputs.
-# Targets run side by side, as many as there are jobs; their verdicts are printed in name order.
+# Targets run side by side, as many as there are jobs; their verdicts are printed in name order. The movie
+# target opens each input through the media library's five readers, each probing it with the codec library:
+# a run costs it tens of times another target's, so it gets a quarter of the runs and still ends last.
 fuzz_one() {
-    local target=$1 name=${1##*/fuzz_}
+    local target=$1 name=${1##*/fuzz_} runs=$fuzz_runs
     local scratch=build-ci/fuzz-scratch/$name log=build-ci/fuzz-$name.log
+    [ "$name" != movie_asset ] || runs=$(((fuzz_runs + 3) / 4))
     rm -rf "$scratch" && mkdir -p "$scratch" "fuzz/corpus/$name"
-    if "$target" -seed=1 -runs="$fuzz_runs" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$target" -seed=1 -runs="$runs" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="build-ci/fuzz-crashes/$name-" "$scratch" "fuzz/corpus/$name" >"$log" 2>&1; then
         echo passed >"$log.verdict"
     else
