@@ -89,7 +89,7 @@ void BM_VoicePresetBareLibrary(benchmark::State& state) {
         return all;
     }();
     const int channels = 2, frames = SoundStretchWrapper::BUFF_SIZE / channels;
-    std::vector<float> received(std::size_t(SoundStretchWrapper::BUFF_SIZE));
+    std::vector<float> received(std::size_t{SoundStretchWrapper::BUFF_SIZE});
     for (auto _ : state) {
         soundtouch::SoundTouch processor;
         processor.setSampleRate(44100);
