@@ -80,7 +80,10 @@ bool HostSession::drawFrame(bool force) {
     if (!renderFrame(force)) return false;
     // Read back before the window's buffers swap.
     if (framesDirectory_) writeFrame();
+    // A window's swap ends the frame for the driver. Off screen nothing else does: llvmpipe went on binning
+    // frame after frame into one scene until it was full, tens of megabytes of commands held at a time.
     if (window_) window_->present();
+    else renderer_->flush();
     return true;
 }
 

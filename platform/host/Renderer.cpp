@@ -247,6 +247,11 @@ void Renderer::finish() {
     if (GLErrors::hasCurrentContext()) glFinish();
 }
 
+void Renderer::flush() {
+    makeContextCurrent();
+    if (GLErrors::hasCurrentContext()) glFlush();
+}
+
 void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha) {
     if (view.isHidden()) return;
     const CALayerPresentation p = view.layer().presentationLayer();

@@ -64,6 +64,9 @@ public:
     // Waits until GL has drawn everything sent (for timing).
     void finish();
 
+    // Hands what was sent to GL over to be drawn, without waiting for it.
+    void flush();
+
     const RenderList& renderList() const { return *list_; }
     RendererStats stats() const;
     ContentCache& contentCache() { return *cache_; }
