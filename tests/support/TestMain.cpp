@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/core/ProcessExit.h"
 #include "platform/core/Sandbox.h"
 
@@ -26,6 +27,9 @@
 #if __has_feature(address_sanitizer)
 #define TAVIK_TEST_ASAN 1
 #endif
+#endif
+#ifdef TAVIK_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
 #endif
 
 // Set-up that needs layers above the platform (the logging class's load hook, say) is linked only into
@@ -143,10 +147,23 @@ int runInChild(const std::string& name, Body body) {
     return status;
 }
 
+// Under the sanitizers a forked test checks for leaks and ends at once, without the static destructors: they cost
+// more than most tests, freeing the test registry and the other blocks inherited from the batch (a page copied for
+// each) and unregistering every loaded object's globals. What they would free is still reachable from static
+// objects when the check runs, so it reports what it reported after them; the log's queued lines are written
+// first. The shipped build's tests still end through the destructors, which keeps their order checked.
 int runChild(const std::string& name) {
     return runInChild(name, [&] {
         ::testing::GTEST_FLAG(filter) = name;
-        std::exit(runSelectedTests());
+        int result = runSelectedTests();
+#ifdef TAVIK_TEST_ASAN
+        Log::flush();
+        std::fflush(nullptr);
+        __lsan_do_leak_check();
+        ::_exit(result);
+#else
+        std::exit(result);
+#endif
     });
 }
 
