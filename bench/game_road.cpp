@@ -3,7 +3,10 @@
 // over scene, replay. Each frame is the run loop's sixtieth of a second (scene updates, actions, what a tap
 // starts) plus the frame built, drawn and waited for (glFinish). Prints the worst frame and where on the
 // road it fell; target: none over 16.7 ms with 8 rasteriser threads. The launch, which draws the portal's
-// first frame as the app's does (behind the launch image on a phone), is timed apart: launch_ms.
+// first frame as the app's does (behind the launch image on a phone), is timed apart: launch_ms. Under load
+// wall times swing; the page faults (launch_faults, road_faults) and, per frame in the TAVIK_ROAD_FRAMES
+// list (milliseconds, faults, the main thread's processor milliseconds, stage), the main thread's own time
+// do not.
 //
 //   bench_game_road [--threads N] [benchmark flags]
 
@@ -17,6 +20,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include "gameset/GameSetRoadSupport.h"
 
@@ -48,8 +54,23 @@ using Clock = std::chrono::steady_clock;
 
 struct Frame {
     double milliseconds;
+    long pageFaults; // minor faults of the whole process: fresh pages touched, the hypervisor's dearest cost
+    double
+        mainThreadMilliseconds; // processor time of the calling thread: the frame's own work, less the load
     std::string stage;
 };
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 class Road {
 public:
@@ -69,8 +90,10 @@ public:
         options.device = "iphone6plus";
         options.scale = 3;
         const auto start = Clock::now();
+        const long faults = minorFaults();
         driver_ = HostTestDriver::launch(std::make_shared<gamesettest::FirstGameDelegate>(), options);
         launchMilliseconds_ = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        launchPageFaults_ = minorFaults() - faults;
         return driver_ != nullptr;
     }
 
@@ -83,11 +106,16 @@ public:
     // One sixtieth of a second of the app, then its frame drawn when it changed, and waited for.
     void frame(const std::string& stage) {
         const auto start = pendingStart_.value_or(Clock::now());
+        const long faults = pendingFaults_.value_or(minorFaults());
+        const double processor = pendingProcessor_.value_or(threadMilliseconds());
         pendingStart_.reset();
+        pendingFaults_.reset();
+        pendingProcessor_.reset();
         RunLoop::main().runFor(1.0 / 60);
         driver_->session().drawFrame();
         driver_->renderer().finish();
-        frames_.push_back({std::chrono::duration<double, std::milli>(Clock::now() - start).count(), stage});
+        frames_.push_back({std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                           minorFaults() - faults, threadMilliseconds() - processor, stage});
     }
     void frames(double seconds, const std::string& stage) {
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i)
@@ -103,9 +131,13 @@ public:
         if (auto parent = node->parent()) centre = scene->convertPointFromNode(centre, *parent);
         const CGPoint point = scene->view()->convertPointToWindow(scene->convertPointToView(centre));
         pendingStart_ = Clock::now();
+        pendingFaults_ = minorFaults();
+        pendingProcessor_ = threadMilliseconds();
         driver_->touch(UITouchPhase::Began, point);
         frame(stage);
         pendingStart_ = Clock::now();
+        pendingFaults_ = minorFaults();
+        pendingProcessor_ = threadMilliseconds();
         driver_->touch(UITouchPhase::Ended, point);
         frame(stage);
     }
@@ -141,16 +173,20 @@ public:
 
     const std::vector<Frame>& recorded() const { return frames_; }
     double launchMilliseconds() const { return launchMilliseconds_; }
+    long launchPageFaults() const { return launchPageFaults_; }
 
 private:
     std::string root_;
     std::unique_ptr<HostTestDriver> driver_;
     std::vector<Frame> frames_;
     std::optional<Clock::time_point> pendingStart_;
+    std::optional<long> pendingFaults_;
+    std::optional<double> pendingProcessor_;
     double launchMilliseconds_ = 0;
+    long launchPageFaults_ = 0;
 };
 
-Frame gWorst{0, ""};
+Frame gWorst{0, 0, 0, ""};
 std::vector<Frame> gFrames;
 
 void BM_GameRoadFrames(benchmark::State& state) {
@@ -168,9 +204,11 @@ void BM_GameRoadFrames(benchmark::State& state) {
         }
         std::vector<double> times;
         double total = 0;
+        long faults = 0;
         for (const Frame& f : road.recorded()) {
             times.push_back(f.milliseconds);
             total += f.milliseconds;
+            faults += f.pageFaults;
             if (f.milliseconds > gWorst.milliseconds) gWorst = f;
         }
         gFrames = road.recorded();
@@ -178,6 +216,8 @@ void BM_GameRoadFrames(benchmark::State& state) {
         state.SetIterationTime(total / 1000);
         state.counters["frames"] = double(times.size());
         state.counters["launch_ms"] = road.launchMilliseconds();
+        state.counters["launch_faults"] = double(road.launchPageFaults());
+        state.counters["road_faults"] = double(faults);
         state.counters["worst_frame_ms"] = times.back();
         state.counters["p90_frame_ms"] = times[times.size() * 9 / 10];
         state.counters["median_frame_ms"] = times[times.size() / 2];
@@ -204,10 +244,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (const char* list = std::getenv("TAVIK_ROAD_FRAMES")) {
-        // Every frame, for finding where the time goes.
+        // Every frame, for finding where the time goes: wall ms, page faults, main thread's ms, stage.
         if (FILE* out = std::fopen(list, "w")) {
             for (const Frame& f : gFrames)
-                std::fprintf(out, "%.3f %s\n", f.milliseconds, f.stage.c_str());
+                std::fprintf(out, "%.3f %ld %.3f %s\n", f.milliseconds, f.pageFaults,
+                             f.mainThreadMilliseconds, f.stage.c_str());
             std::fclose(out);
         }
     }

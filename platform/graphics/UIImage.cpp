@@ -242,6 +242,12 @@ void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
     });
 }
 
+bool UIImage::isNamedImageCached(const std::string& name) {
+    auto& cache = namedCache();
+    std::lock_guard lock(cache.mutex);
+    return cache.images.count(name) != 0;
+}
+
 void UIImage::clearNamedImageCache() {
     auto& cache = namedCache();
     std::lock_guard lock(cache.mutex);

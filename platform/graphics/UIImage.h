@@ -48,6 +48,8 @@ public:
     // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
     // already cached or not in the bundle are skipped.
     static void preloadImagesNamed(const std::vector<std::string>& names);
+    // Whether imageNamed has this name decoded already (it decodes nothing here).
+    static bool isNamedImageCached(const std::string& name);
 
     CGSize size() const; // points = pixels / scale, width and height swapped for Left/Right orientations
     CGFloat scale() const { return scale_; }

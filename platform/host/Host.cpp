@@ -26,6 +26,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostBackHandler.h"
 #include "platform/host/HostOptions.h"
@@ -170,6 +171,9 @@ void Host::launch(HostSession& session, std::shared_ptr<UIApplicationDelegate> d
     auto& application = UIApplication::sharedApplication();
     application.setDelegate(std::move(delegate));
     application.launchWithOptions();
+    // The font system loads on first use (its configuration, the font list, a face): here, behind the launch
+    // image, rather than in the first frame that shows a text.
+    NSStringSizeWithFont("0", UIFont::systemFontOfSize(17));
     session.drawFrame(true);
     // Waited for: GL may still be drawing it, and the launch is over only once it is on the screen.
     session.renderer().finish();

@@ -124,6 +124,10 @@ void BaseMenuScene::resetForTesting() {
     menuSettings() = MenuSettings();
 }
 
+void BaseMenuScene::preloadSceneByType(GameSetGameType type) {
+    if (type == kGameSetGameTypeDaroriraRava) DaroriraRavaScene::preload();
+}
+
 std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) {
     const CGSize size = sceneSize();
     auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);

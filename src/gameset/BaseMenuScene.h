@@ -23,6 +23,9 @@ public:
     // 0...36 or a game this build does not have. A TavikScene, as not every game ends in the common over
     // scene (RuvevoDavar has its own).
     static std::shared_ptr<TavikScene> getSceneByType(GameSetGameType type);
+    // Decodes in the background the pictures of the scene getSceneByType makes for the type, where its game
+    // lists them; the others are decoded as their scenes are built.
+    static void preloadSceneByType(GameSetGameType type);
 
     static void setUseStickManSkin(bool use);
     static bool useStickManSkin();

@@ -1,5 +1,7 @@
 #include "gameset/GameSetGameViewController.h"
 
+#include <optional>
+
 #include "engine/TavikSKView.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseMenuScene.h"
@@ -21,6 +23,15 @@ struct Switches {
 Switches& switches() {
     static Switches s;
     return s;
+}
+
+// The first game, when home is it; empty when home is the menu.
+std::optional<GameSetGameType> specialSceneType() {
+    const auto& firstGames = GameSetConfig::sharedInstance().firstGames();
+    if (GameSetGameViewController::isForcePresentHome() || !firstGames || firstGames->empty() ||
+        UIInfo::isChinese())
+        return std::nullopt;
+    return firstGames->front();
 }
 
 } // namespace
@@ -88,16 +99,18 @@ bool GameSetGameViewController::backToPortal() {
     return true;
 }
 
+void GameSetGameViewController::preloadHome() {
+    if (auto type = specialSceneType()) BaseMenuScene::preloadSceneByType(*type);
+}
+
 bool GameSetGameViewController::presentSpecialScene() {
     bool menuIsHome = true;
-    const auto& firstGames = GameSetConfig::sharedInstance().firstGames();
-    if (!isForcePresentHome() && firstGames && !firstGames->empty() && !UIInfo::isChinese()) {
-        const std::int64_t type = firstGames->front();
-        if (auto scene = BaseMenuScene::getSceneByType(type)) {
+    if (auto type = specialSceneType()) {
+        if (auto scene = BaseMenuScene::getSceneByType(*type)) {
             if (skView()) skView()->presentScene(scene);
             menuIsHome = false;
         } else {
-            TLOG_ERROR("Can't find special scene with type: {}", type);
+            TLOG_ERROR("Can't find special scene with type: {}", *type);
         }
     }
     OverSceneV2::setEnableHome(menuIsHome, false);

@@ -24,6 +24,8 @@ public:
     void backToHome() override;
     // Presents the first game when it is home; answers whether it did.
     bool presentSpecialScene();
+    // Decodes in the background the pictures of the first game when it is home, ahead of backToHome.
+    static void preloadHome();
 
 protected:
     CGSize sceneSize();

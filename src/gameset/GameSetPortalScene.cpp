@@ -5,6 +5,7 @@
 #include "engine/TavikSpriteNode.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/GameSetGameViewController.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 
@@ -57,6 +58,8 @@ void GameSetPortalScene::onRate(const Node& node) {
 }
 
 void GameSetPortalScene::goHome(const Node& node) {
+    // Home's pictures are decoded while the button's click plays, not in the frame that shows home.
+    GameSetGameViewController::preloadHome();
     performAction(SKAction::runBlock([] {
                       if (auto delegate = BaseGameSetSharedObject::instance()->delegate())
                           delegate->backToHome();

@@ -8,11 +8,14 @@
 
 #include "GameSetTestSupport.h"
 #include "appshell/AppShellTestSupport.h"
+#include "foundation/UIInfo.h"
+#include "foundation/UIInfo.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostTestDriver.h"
@@ -74,6 +77,28 @@ TEST_F(GameSetRoadTest, PortalPlayAnswerRunOutOverSceneReplay) {
     EXPECT_FALSE(again->gameStarted());
     EXPECT_EQ(EquationGenerator::instance().level(), 1);
     snapshot("5-replay");
+}
+
+TEST_F(GameSetRoadTest, PlayDecodesTheFirstGamesPicturesWhileItsClickPlays) {
+    UIImage::clearNamedImageCache(); // decoded by an earlier test in this process
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    auto data = GameSetSharedObject::instance()->resources(DaroriraRavaScene::kLayoutName);
+    ASSERT_TRUE(data);
+    std::vector<std::string> names;
+    for (const char* key : {"play-math-right", "play-math-wrong"}) { // the time bar is a colour
+        auto info = UIInfo::infoWithData(*data, key);
+        ASSERT_TRUE(info && info->imageName()) << key;
+        names.push_back(*info->imageName());
+        EXPECT_FALSE(UIImage::isNamedImageCached(names.back())) << key;
+    }
+
+    tapNode(portal->rateNode());
+    DispatchQueue::finishBackgroundWork(5);
+    EXPECT_EQ(shownScene(), portal); // the click still plays
+    for (const auto& name : names)
+        EXPECT_TRUE(UIImage::isNamedImageCached(name)) << name;
 }
 
 TEST_F(GameSetRoadTest, ChineseHomeIsTheMenu) {

@@ -11,6 +11,7 @@
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -21,6 +22,17 @@ const char* DaroriraRavaScene::operatorSymbol(std::int64_t type) {
     static constexpr const char* kSymbols[] = {"+", "-", "\u00D7", "\u00F7"};
     if (type < 0 || type > 3) return "?";
     return kSymbols[type];
+}
+
+void DaroriraRavaScene::preload() {
+    auto data = BaseGameSetSharedObject::instance()->resources(kLayoutName);
+    if (!data) return;
+    std::vector<std::string> names;
+    for (const char* key : {"play-math-time", "play-math-right", "play-math-wrong"}) {
+        if (auto info = UIInfo::infoWithData(*data, key); info && info->imageName())
+            names.push_back(*info->imageName());
+    }
+    UIImage::preloadImagesNamed(names);
 }
 
 bool DaroriraRavaScene::initWithSize(CGSize size) {
