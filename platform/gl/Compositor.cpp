@@ -331,6 +331,13 @@ bool Compositor::ready(const char* operation) {
     return false;
 }
 
+bool Compositor::textured(const std::shared_ptr<GLPixelTexture>& texture, const char* quad) {
+    if (texture) return true;
+    if (!complained_) TLOG_ERROR("Compositor {} without a texture is skipped", quad);
+    complained_ = true;
+    return false;
+}
+
 void Compositor::resetState() {
     if (!inFrame_) return;
     flush();
@@ -558,12 +565,7 @@ double Compositor::filledPixels(const Vertex* quad) const {
 void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const CGAffineTransform& transform,
                           CGSize size, CGFloat alpha, const UIColor& color, CGFloat colorBlendFactor,
                           CGRect textureRect) {
-    if (!ready("drawQuad")) return;
-    if (!texture) {
-        if (!complained_) TLOG_ERROR("Compositor quad without a texture is skipped");
-        complained_ = true;
-        return;
-    }
+    if (!ready("drawQuad") || !textured(texture, "quad")) return;
     float a = clamp01(alpha);
     const float modulate[4] = {a, a, a, a};
     const float tint[4] = {clamp01(color.red()), clamp01(color.green()), clamp01(color.blue()),
@@ -574,12 +576,7 @@ void Compositor::drawQuad(const std::shared_ptr<GLPixelTexture>& texture, const 
 void Compositor::drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture,
                               const CGAffineTransform& transform, CGSize size, CGFloat alpha,
                               const UIColor& color, CGRect textureRect) {
-    if (!ready("drawFlatQuad")) return;
-    if (!texture) {
-        if (!complained_) TLOG_ERROR("Compositor flat quad without a texture is skipped");
-        complained_ = true;
-        return;
-    }
+    if (!ready("drawFlatQuad") || !textured(texture, "flat quad")) return;
     const float a = clamp01(alpha);
     const float premultiplied[4] = {clamp01(color.red()) * a, clamp01(color.green()) * a,
                                     clamp01(color.blue()) * a, a};
@@ -590,12 +587,7 @@ void Compositor::drawFlatQuad(const std::shared_ptr<GLPixelTexture>& texture,
 void Compositor::drawRampQuad(const std::shared_ptr<GLPixelTexture>& texture,
                               const CGAffineTransform& transform, CGSize size, CGFloat alpha,
                               const CompositorRamp& ramp, CGRect textureRect) {
-    if (!ready("drawRampQuad")) return;
-    if (!texture) {
-        if (!complained_) TLOG_ERROR("Compositor ramp quad without a texture is skipped");
-        complained_ = true;
-        return;
-    }
+    if (!ready("drawRampQuad") || !textured(texture, "ramp quad")) return;
     const float a = clamp01(alpha);
     // The ramp's colour at a texture row, premultiplied; the rasteriser shades the rows between.
     auto colourAt = [&](CGFloat row, float out[4]) {

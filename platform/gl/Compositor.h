@@ -151,6 +151,8 @@ private:
     };
 
     bool ready(const char* operation);
+    // Answers whether `texture` is there, complaining once when it is not.
+    bool textured(const std::shared_ptr<GLPixelTexture>& texture, const char* quad);
     void applyState();
     void applyBlendMode();
     void applyClipState();

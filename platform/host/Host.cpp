@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <sstream>
 #include <unistd.h>

@@ -175,7 +175,9 @@ TEST(TexelRegionsTest, RectanglesCoverTheInkAndKeepOpaqueApart) {
                           regions.ramps.size() + regions.showing.size(),
                       TexelRegions::kMaxRects);
         }
-        if (c.rampRects == kBlocks) EXPECT_FALSE(regions.ramps.empty());
+        if (c.rampRects == kBlocks) {
+            EXPECT_FALSE(regions.ramps.empty());
+        }
         auto texelAt = [&](int x, int y) {
             x = std::clamp(x, 0, c.width - 1); // as the texture's edges clamp
             y = std::clamp(y, 0, c.height - 1);
