@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ADConfigClient::hooks().developerVendorIDString = [] { return std::string("111"); };
     ADConfigClient::hooks().appStoreIDString = [] { return std::string("222"); };
     client = std::make_shared<ADConfigClient>();
-    client->initWithBaseURL("http://127.0.0.1/release");
+    // A client that cannot start would fuzz nothing.
+    if (!client->initWithBaseURL("http://127.0.0.1/release")) std::abort();
     return 0;
 }
 

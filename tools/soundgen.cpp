@@ -235,7 +235,9 @@ Data wavBytes(const std::vector<std::int16_t>& samples) {
     const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
     Data out;
     out.reserve(44 + dataSize);
-    const auto text = [&out](const char* s) { out.insert(out.end(), s, s + 4); };
+    const auto text = [&out](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(s[i]));
+    };
     text("RIFF");
     putLE(out, 36 + dataSize, 4);
     text("WAVE");

@@ -34,9 +34,8 @@ std::uint64_t getLE(const Data& in, std::size_t offset, int bytes) {
 }
 
 Data makeEntry(double storedAt, const Data& payload) {
-    Data entry;
+    Data entry(kMagic, kMagic + sizeof kMagic);
     entry.reserve(kHeaderSize + payload.size());
-    entry.insert(entry.end(), kMagic, kMagic + 4);
     putLE(entry, kFormatVersion, 4);
     std::uint64_t bits;
     std::memcpy(&bits, &storedAt, sizeof bits);

@@ -76,7 +76,7 @@ private:
 
 struct LaunchOptions {
     bool cacheInterstitial = false;
-    std::optional<std::string> startAppID;
+    std::optional<std::string> startAppID = std::nullopt;
     long long rewardedMax = -1;
     std::optional<std::string> rewardedID = "ca-app-pub-1/video";
     std::optional<std::string> nativeID = "ca-app-pub-1/native";

@@ -219,7 +219,9 @@ TEST_F(TavikADInterstitialTest, SourceBitsChooseTheNetworkAndFallThroughToAdMob)
         EXPECT_EQ(startAppSplashes(), c.served == Served::StartApp ? 1 : 0);
         EXPECT_EQ(root->gdtSplash() != nullptr, c.served == Served::GDTSplash);
         EXPECT_EQ(root->gdtInterstitial() != nullptr, c.served == Served::GDTInterstitial);
-        if (c.line) EXPECT_TRUE(log.hasMessage(c.line, LogFlagError));
+        if (c.line) {
+            EXPECT_TRUE(log.hasMessage(c.line, LogFlagError));
+        }
         // The shared settings keep their mask, whatever the device.
         EXPECT_EQ(config().interstitialSource(), c.source);
     }

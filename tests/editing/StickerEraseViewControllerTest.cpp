@@ -106,7 +106,9 @@ TEST_F(StickerEraseViewControllerTest, TheStripHasOneCellPerStickerButton) {
             EXPECT_NEAR(screen->scrollView()->contentSize().width,
                         CGRectGetMaxX(screen->stickerButton(c.cells - 1)->frame()) + 8, 0.5);
         }
-        if (c.num >= 2) EXPECT_EQ(screen->stickerButton(1)->image(), UIImage::imageNamed("sticker_camera"));
+        if (c.num >= 2) {
+            EXPECT_EQ(screen->stickerButton(1)->image(), UIImage::imageNamed("sticker_camera"));
+        }
         screen->onDone();
         TavikAD::popViewControllerAnimated(false);
         loop().runFor(1);

@@ -176,7 +176,9 @@ TEST_F(TextViewControllerTest, GridPagesByDevice) {
         const auto& pages = screen->textStylePages()->pages();
         const long userPages = long(pages.size()) - c.fontPages;
         EXPECT_GE(userPages, 0);
-        if (userPages == 0) EXPECT_EQ(long(pages.back()->subviews().size()), c.lastPageFonts);
+        if (userPages == 0) {
+            EXPECT_EQ(long(pages.back()->subviews().size()), c.lastPageFonts);
+        }
         EXPECT_EQ(long(pages.front()->subviews().size()), c.perPage);
         EXPECT_EQ(pages.front()->tag(), 2000);
         EXPECT_EQ(screen->textStylePages()->pageControl()->isHidden(), std::string(c.device) == "iphone4");

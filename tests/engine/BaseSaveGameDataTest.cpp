@@ -224,7 +224,7 @@ public:
 TEST_F(BaseSaveGameDataTest, ASceneWritesItsGameOnResignAndTerminateAndRemovesIt) {
     LogCapture quiet(true);
     auto scene = std::make_shared<RunScene>();
-    scene->initWithSize({320, 480});
+    ASSERT_TRUE(scene->initWithSize({320, 480}));
     scene->setDisplaySceneName("RunScene");
     scene->setGameData(BaseSaveGameData::instanceWithDisplaySceneName<RunGameData>("RunScene"));
     const std::string path = scene->gameData()->filePath();

@@ -147,8 +147,12 @@ TEST(AABBConfigTest, EveryLevelKeepsTheTablesRules) {
             EXPECT_GE(d, 0.25);
             EXPECT_LE(d, 5.1);
         }
-        if (n < 18) EXPECT_EQ(speeds.size(), 1u) << "no schedule of two steps before level 18";
-        if (n <= 10) EXPECT_LE(std::fabs(speeds[0]), 105);
+        if (n < 18) {
+            EXPECT_EQ(speeds.size(), 1u) << "no schedule of two steps before level 18";
+        }
+        if (n <= 10) {
+            EXPECT_LE(std::fabs(speeds[0]), 105);
+        }
 
         ASSERT_TRUE(launch.size() == 3 || launch.size() == 4);
         const double count = launch[0];

@@ -266,7 +266,9 @@ TEST_F(FillGridSceneTest, LevelZeroPassesAfterFifteenNewLandingsAndLevelNineRepe
         if (visited.insert(cell()).second) {
             EXPECT_EQ(scene->finishNum(), std::int64_t(visited.size()));
         }
-        if (visited.size() < 16) EXPECT_FALSE(scene->isPassing());
+        if (visited.size() < 16) {
+            EXPECT_FALSE(scene->isPassing());
+        }
     }
     ASSERT_TRUE(scene->isPassing());
     EXPECT_EQ(visited.size(), 16u) << "15 more distinct landings";

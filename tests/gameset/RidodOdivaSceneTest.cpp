@@ -157,7 +157,9 @@ TEST_F(RidodOdivaSceneTest, TheQueueStandsInItsFourSlots) {
         const CGRect frame = arrow->frame();
         EXPECT_GE(CGRectGetMinY(frame), 0);
         EXPECT_LE(CGRectGetMaxY(frame), h);
-        if (i > 0) EXPECT_LT(CGRectGetMaxY(arrows[i - 1]->frame()), CGRectGetMinY(frame));
+        if (i > 0) {
+            EXPECT_LT(CGRectGetMaxY(arrows[i - 1]->frame()), CGRectGetMinY(frame));
+        }
     }
     EXPECT_LT(CGRectGetMaxY(arrows[3]->frame()), CGRectGetMinY(scene->scoreLabel()->frame()));
     EXPECT_EQ(scene->scoreLabel()->text(), "0");

@@ -211,10 +211,15 @@ TEST(GPUShowcaseFilterTest, EveryTypeSetsUpItsTitleSliderAndParameter) {
         v = slider->value();
         catalogue->updateFilterFromSliderWithoutCallback(slider.get());
         auto& filter = *catalogue->filter();
-        if (row.drive == Drive::Plain) EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), v);
-        if (row.drive == Drive::Rounded) EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), std::round(v));
-        if (row.drive == Drive::Pair)
+        if (row.drive == Drive::Plain) {
+            EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), v);
+        }
+        if (row.drive == Drive::Rounded) {
+            EXPECT_FLOAT_EQ(filter.floatValue(row.parameter), std::round(v));
+        }
+        if (row.drive == Drive::Pair) {
             EXPECT_EQ(filter.vectorValue(row.parameter), (std::vector<float>{v, v}));
+        }
     }
 }
 

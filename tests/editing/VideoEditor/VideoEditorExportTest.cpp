@@ -287,7 +287,9 @@ TEST_F(VideoEditorExportTest, BackgroundMusicWithAndWithoutTheVideosOwnSound) {
         ASSERT_EQ(answer->url, out);
         // The music is cut to the video's two seconds.
         expectMovie(out, 2, 160, 90, c.heard);
-        if (c.heard) EXPECT_GT(soundLevel(out, 1.5), 0.2);
+        if (c.heard) {
+            EXPECT_GT(soundLevel(out, 1.5), 0.2);
+        }
     }
 }
 

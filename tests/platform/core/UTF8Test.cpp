@@ -65,7 +65,9 @@ TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
         }
         EXPECT_EQ(codePoints, c.codePoints);
         EXPECT_EQ(lengths, c.lengths);
-        if (UTF8::isValid(c.text)) EXPECT_EQ(again, c.text) << "appending gives the same bytes back";
+        if (UTF8::isValid(c.text)) {
+            EXPECT_EQ(again, c.text) << "appending gives the same bytes back";
+        }
     }
 }
 
