@@ -80,7 +80,8 @@ public:
     std::shared_ptr<BenchScene> scene;
     void layoutScene() override {
         scene = std::make_shared<BenchScene>();
-        scene->initWithSize(skView()->bounds().size);
+        // A scene that cannot start leaves nothing to time.
+        if (!scene->initWithSize(skView()->bounds().size)) std::abort();
         skView()->presentScene(scene);
         scene->build();
     }

@@ -175,8 +175,10 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
     check run_fuzz
 fi
 
+# The shipped configuration is built as scripts/run.sh builds it, with clang too.
 begin "shipped build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_TEST_BATCHES=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVIK_TEST_BATCHES=ON >/dev/null
 cmake --build build -j "$jobs"
 end
 
