@@ -60,6 +60,9 @@ double SoundPlayback::playSoundFileNamed(const std::string& name) {
 }
 
 void SoundPlayback::preloadSoundFileNamed(const std::string& name) {
+    // A sound kept or refused already takes no frame's turn.
+    auto path = Bundle::mainBundle().pathForResource(name, "");
+    if (path && (cache().clips.count(*path) || cache().failed.count(*path))) return;
     RunLoop::main().postWhenIdle([name] {
         if (auto path = bundlePath(name)) clipAt(*path);
     });

@@ -142,6 +142,9 @@ TEST_F(GameSetRoadTest, TheNextScenesFontsLoadInTheFramesBeforeItShows) {
         driver->session().drawFrame();
     };
 
+    // The portal a second on screen: what the launch left to do ahead is done.
+    for (int i = 0; i < 60; ++i)
+        frame();
     tapNode(portal->rateNode());
     for (int i = 0; i < 6; ++i)
         frame();

@@ -70,6 +70,8 @@ TEST_F(SoundPlaybackTest, APreloadedSoundLoadsWhenTheMainThreadIsNextIdle) {
     EXPECT_DOUBLE_EQ(SoundPlayback::playSoundFileNamed("broken.mp3"), 0);
     EXPECT_EQ(SoundPlayback::cachedSoundCount(), 1u);
     EXPECT_EQ(count(AudioEvent::Type::Play), 1);
+    SoundPlayback::preloadSoundFileNamed("click.wav"); // kept already: nothing to wait for
+    EXPECT_EQ(RunLoop::main().idleBlockCount(), 0u);
     // Missing or broken ones are told once, as when played.
     EXPECT_EQ(log.count("Sound file[boom.wav] not found in the bundle", LogFlagError), 1);
     EXPECT_EQ(log.count("broken.mp3", LogFlagError), 1);
