@@ -30,6 +30,7 @@
 #include "appshell/TavikAppDelegate.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
+#include "foundation/UIFont+Tavik.h"
 #include "gameset/GameSetGameViewController.h"
 #include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
@@ -80,6 +81,8 @@ public:
         root_ = pattern;
         Sandbox::setDataDirectory(root_ + "/data");
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        // As the app's load hooks do before its launch: the labels show in the app's own fonts.
+        UIFontTavik::registerAppFonts();
         // Offline, as on a phone without network: every fetch fails at once.
         Settings::shared().override("ADConfigBaseURL", "http://127.0.0.1:9/release");
         Settings::shared().override("AppStoreLookupBaseURL", "http://127.0.0.1:9/");

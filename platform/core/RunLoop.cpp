@@ -99,6 +99,7 @@ struct RunLoop::Impl {
     double clockBase = 0;
 
     std::deque<std::function<void()>> posted;
+    std::deque<std::function<void()>> idle; // postWhenIdle's, one a frame
     std::unordered_map<TimerId, Timer> timers;
     std::map<OrderKey, TimerId> order;
     TimerId nextTimerId = 1;
@@ -204,6 +205,29 @@ void RunLoop::post(std::function<void()> block) {
         impl_->posted.push_back(std::move(block));
     }
     impl_->wake.notify_all();
+}
+
+void RunLoop::postWhenIdle(std::function<void()> block) {
+    if (!block) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->idle.push_back(std::move(block));
+}
+
+bool RunLoop::runIdleBlock() {
+    std::function<void()> block;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->idle.empty()) return false;
+        block = std::move(impl_->idle.front());
+        impl_->idle.pop_front();
+    }
+    runBlock(block);
+    return true;
+}
+
+std::size_t RunLoop::idleBlockCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->idle.size();
 }
 
 TimerId RunLoop::after(double delay, std::function<void()> block) {
@@ -426,12 +450,13 @@ bool RunLoop::isRunning() const {
 }
 
 void RunLoop::resetForTesting() {
-    std::deque<std::function<void()>> posted;
+    std::deque<std::function<void()>> posted, idle;
     std::unordered_map<TimerId, Impl::Timer> timers;
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->generation;
         posted.swap(impl_->posted);
+        idle.swap(impl_->idle);
         timers.swap(impl_->timers);
         impl_->order.clear();
         impl_->manual = false;

@@ -35,6 +35,13 @@ public:
 
     // Blocks from any thread, run on the main thread in the order they were posted.
     void post(std::function<void()> block);
+    // Work done ahead of need, one block a frame once the frame has gone to the GPU (the host calls
+    // runIdleBlock then): what a coming screen shows is loaded while the rasteriser draws, not in the frame
+    // that first shows it. Blocks run in the order posted, on the main thread; posted from any thread.
+    void postWhenIdle(std::function<void()> block);
+    // Runs the oldest block postWhenIdle left; false when none waits.
+    bool runIdleBlock();
+    std::size_t idleBlockCount() const;
     // A block run once after the delay (seconds).
     TimerId after(double delay, std::function<void()> block);
     // A timer: first fire after `interval` (or `firstDelay` when >= 0), then every `interval` when repeating.

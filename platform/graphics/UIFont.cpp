@@ -10,6 +10,8 @@
 #include <pango/pangofc-fontmap.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/FontRegistry.h"
 #include "platform/graphics/PangoSupport.h"
 
 namespace {
@@ -65,7 +67,7 @@ int plainness(FcPattern* p) {
 }
 
 // Finds the face for a family name, a PostScript name, a full name or "Family-Style".
-std::optional<Face> resolve(const std::string& name) {
+std::optional<Face> findFace(const std::string& name) {
     if (name.empty()) return std::nullopt;
     FcPattern* all = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_WEIGHT,
@@ -125,6 +127,60 @@ std::optional<Face> resolve(const std::string& name) {
     return face;
 }
 
+// The face found for each name, kept while the registered fonts stay the same: a label asks for its font by
+// name whenever it measures, and a look through every installed font costs about a millisecond.
+struct FaceCache {
+    std::mutex mutex;
+    std::map<std::string, std::optional<Face>> faces; // nullopt: no face has the name
+    unsigned generation = 0;                          // the font registry's, when the faces were found
+
+    // The entry for `name` at the registry's generation `now`, or nullptr; forgets the faces of another one.
+    const std::optional<Face>* findLocked(const std::string& name, unsigned now) {
+        if (now != generation) {
+            faces.clear();
+            generation = now;
+        }
+        auto found = faces.find(name);
+        return found == faces.end() ? nullptr : &found->second;
+    }
+};
+
+FaceCache& faceCache() {
+    static FaceCache cache;
+    return cache;
+}
+
+std::optional<Face> resolve(const std::string& name) {
+    FaceCache& cache = faceCache();
+    const unsigned generation = FontRegistry::sharedInstance().generation();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const auto* found = cache.findLocked(name, generation)) return *found;
+    }
+    auto face = findFace(name);
+    std::lock_guard lock(cache.mutex);
+    if (generation == cache.generation) cache.faces.emplace(name, face);
+    return face;
+}
+
+// The face already found for `name`, looking for none.
+std::optional<Face> resolvedFace(const std::string& name) {
+    FaceCache& cache = faceCache();
+    std::lock_guard lock(cache.mutex);
+    const auto* found = cache.findLocked(name, FontRegistry::sharedInstance().generation());
+    return found ? *found : std::nullopt;
+}
+
+std::string pangoDescriptionOf(const std::string& face, CGFloat size) {
+    PangoFontDescription* d = pango_font_description_from_string(face.c_str());
+    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+    char* text = pango_font_description_to_string(d);
+    std::string out = text;
+    g_free(text);
+    pango_font_description_free(d);
+    return out;
+}
+
 struct Metrics {
     CGFloat ascender = 0, descender = 0, lineHeight = 0;
 };
@@ -132,9 +188,18 @@ struct Metrics {
 // A reported line height below this share of a laid-out line's is taken for a bitmap strike's.
 constexpr CGFloat kShortMetricsRatio = 0.5;
 
+struct MetricsCache {
+    std::mutex mutex;
+    std::map<std::string, Metrics> metrics; // by Pango description, size included
+};
+
+MetricsCache& metricsCache() {
+    static MetricsCache cache;
+    return cache;
+}
+
 Metrics metricsFor(const std::string& description) {
-    static std::mutex mutex;
-    static std::map<std::string, Metrics> cache;
+    auto& [mutex, cache] = metricsCache();
     {
         std::lock_guard lock(mutex);
         auto it = cache.find(description);
@@ -204,6 +269,31 @@ std::optional<UIFont> UIFont::fontWithName(const std::string& name, CGFloat size
     return UIFont(name, face->family, face->description, size, face->bold, face->italic);
 }
 
+void UIFont::preloadFont(const std::string& name, CGFloat size) {
+    RunLoop::main().postWhenIdle([name, size] { fontWithName(name, size); });
+}
+
+bool UIFont::isFontLoaded(const std::string& name, CGFloat size) {
+    std::optional<std::string> mapped;
+    if (nameResolver()) mapped = nameResolver()(name);
+    const auto face = resolvedFace(mapped.value_or(name));
+    if (!face) return false;
+    auto& [mutex, cache] = metricsCache();
+    std::lock_guard lock(mutex);
+    return cache.count(pangoDescriptionOf(face->description, size)) != 0;
+}
+
+void UIFont::resetForTesting() {
+    {
+        FaceCache& cache = faceCache();
+        std::lock_guard lock(cache.mutex);
+        cache.faces.clear();
+    }
+    auto& [mutex, cache] = metricsCache();
+    std::lock_guard lock(mutex);
+    cache.clear();
+}
+
 UIFont UIFont::systemFontOfSize(CGFloat size) {
     return UIFont(kSystemFamily, kSystemFamily, kSystemFamily, size, false, false);
 }
@@ -225,13 +315,7 @@ bool UIFont::operator==(const UIFont& other) const {
 }
 
 std::string UIFont::pangoDescription() const {
-    PangoFontDescription* d = pango_font_description_from_string(face_.c_str());
-    pango_font_description_set_absolute_size(d, pointSize_ * PANGO_SCALE);
-    char* text = pango_font_description_to_string(d);
-    std::string out = text;
-    g_free(text);
-    pango_font_description_free(d);
-    return out;
+    return pangoDescriptionOf(face_, pointSize_);
 }
 
 void UIFont::loadMetrics() {

@@ -17,6 +17,15 @@ public:
     // consulted before fontconfig. An empty answer leaves the name as it is.
     using NameResolver = std::function<std::optional<std::string>(const std::string& name)>;
     static void setNameResolver(NameResolver resolver);
+    // Loads a font the app will soon draw with when the main thread is next idle (RunLoop::postWhenIdle):
+    // finding a face and loading a size take milliseconds, which the frame that first shows the text then
+    // does not spend.
+    static void preloadFont(const std::string& name, CGFloat size);
+    // Whether a font of that name and size is loaded already: its face found and its size measured (it
+    // loads nothing).
+    static bool isFontLoaded(const std::string& name, CGFloat size);
+    // Forgets the faces found and the sizes measured, so that a test sees what it loads itself.
+    static void resetForTesting();
 
     const std::string& fontName() const { return fontName_; }
     const std::string& familyName() const { return family_; }

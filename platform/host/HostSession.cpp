@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <time.h>
+
 #include <fmt/format.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
@@ -23,6 +26,17 @@ namespace {
 
 std::vector<std::shared_ptr<UIWindow>> shownWindows() {
     return UIApplication::sharedApplication().windows();
+}
+
+// A frame whose main thread worked longer than this since the last one (scene updates, a new screen built,
+// the frame built) has no time to spare for work ahead: about half of a sixtieth of a second.
+constexpr double kBusyFrameSeconds = 0.008;
+
+// Processor time of the calling thread: its own work, without the waits between frames.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -77,14 +91,24 @@ bool HostSession::setFramesDirectory(const std::string& directory) {
 }
 
 bool HostSession::drawFrame(bool force) {
-    if (!renderFrame(force)) return false;
-    // Read back before the window's buffers swap.
-    if (framesDirectory_) writeFrame();
-    // A window's swap ends the frame for the driver. Off screen nothing else does: llvmpipe went on binning
-    // frame after frame into one scene until it was full, tens of megabytes of commands held at a time.
-    if (window_) window_->present();
-    else renderer_->flush();
-    return true;
+    const bool drawn = renderFrame(force);
+    if (drawn) {
+        // Read back before the window's buffers swap.
+        if (framesDirectory_) writeFrame();
+        // A window's swap ends the frame for the driver. Off screen nothing else does: llvmpipe went on
+        // binning frame after frame into one scene until it was full, tens of megabytes of commands held at
+        // a time.
+        if (window_) window_->present();
+        else renderer_->flush();
+    }
+    workAhead();
+    return drawn;
+}
+
+void HostSession::workAhead() {
+    // The rasteriser draws the frame just handed over meanwhile.
+    if (threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds) RunLoop::main().runIdleBlock();
+    lastFrameThreadSeconds_ = threadSeconds();
 }
 
 bool HostSession::renderFrame(bool force) {

@@ -40,8 +40,9 @@ public:
     HostWindow* window() const { return window_.get(); }
     Renderer& renderer() const { return *renderer_; }
 
-    // Draws a frame of the application's windows when it differs from the last one (always when `force`).
-    // True when one was drawn.
+    // Draws a frame of the application's windows when it differs from the last one (always when `force`),
+    // then, unless the main thread has been busy since the last frame, runs a block of work ahead
+    // (RunLoop::postWhenIdle). True when a frame was drawn.
     bool drawFrame(bool force = false);
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...
@@ -68,6 +69,7 @@ private:
     bool renderFrame(bool force);
     bool writeFrame();
     bool drawWindowFrame();
+    void workAhead();
 
     std::shared_ptr<GLContext> context_;
     std::shared_ptr<GLRenderTarget> target_;
@@ -80,6 +82,7 @@ private:
     CGFloat scale_ = 1;
     std::optional<std::uint64_t> lastSignature_;
     std::uint64_t framesDrawn_ = 0;
+    double lastFrameThreadSeconds_ = 0; // the main thread's processor time when the last frame ended
     std::optional<std::string> framesDirectory_;
     std::uint64_t framesWritten_ = 0;
     std::weak_ptr<UIWindow> touchWindow_;

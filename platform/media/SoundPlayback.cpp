@@ -2,11 +2,13 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/media/AudioClip.h"
 #include "platform/media/AudioEngine.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -21,37 +23,49 @@ Cache& cache() {
     return *c;
 }
 
-double playClipAt(const std::string& path) {
+// The clip kept for the file, loaded now when it is not; nullptr when it cannot be (logged once).
+std::shared_ptr<AudioClip> clipAt(const std::string& path) {
     Cache& c = cache();
     auto it = c.clips.find(path);
-    std::shared_ptr<AudioClip> clip;
-    if (it != c.clips.end()) {
-        clip = it->second;
-    } else {
-        if (c.failed.count(path)) return 0;
-        clip = AudioClip::clipWithContentsOfFile(path);
-        if (!clip) {
-            c.failed.insert(path);
-            return 0;
-        }
-        c.clips.emplace(path, clip);
+    if (it != c.clips.end()) return it->second;
+    if (c.failed.count(path)) return nullptr;
+    auto clip = AudioClip::clipWithContentsOfFile(path);
+    if (!clip) {
+        c.failed.insert(path);
+        return nullptr;
     }
+    c.clips.emplace(path, clip);
+    return clip;
+}
+
+double playClipAt(const std::string& path) {
+    auto clip = clipAt(path);
+    if (!clip) return 0;
     AudioEngine::sharedInstance().play(clip, 0, 1.0f, 0);
     return clip->duration();
+}
+
+std::optional<std::string> bundlePath(const std::string& name) {
+    auto path = Bundle::mainBundle().pathForResource(name, "");
+    if (!path && cache().failed.insert("bundle:" + name).second)
+        TLOG_ERROR("[Audio] Sound file[{}] not found in the bundle", name);
+    return path;
 }
 
 } // namespace
 
 double SoundPlayback::playSoundFileNamed(const std::string& name) {
+    auto path = bundlePath(name);
+    return path ? playClipAt(*path) : 0;
+}
+
+void SoundPlayback::preloadSoundFileNamed(const std::string& name) {
+    // A sound kept or refused already takes no frame's turn.
     auto path = Bundle::mainBundle().pathForResource(name, "");
-    if (!path) {
-        Cache& c = cache();
-        if (c.failed.insert("bundle:" + name).second) {
-            TLOG_ERROR("[Audio] Sound file[{}] not found in the bundle", name);
-        }
-        return 0;
-    }
-    return playClipAt(*path);
+    if (path && (cache().clips.count(*path) || cache().failed.count(*path))) return;
+    RunLoop::main().postWhenIdle([name] {
+        if (auto path = bundlePath(name)) clipAt(*path);
+    });
 }
 
 double SoundPlayback::playSoundFile(const std::string& path) {

@@ -13,6 +13,9 @@ public:
     static double playSoundFileNamed(const std::string& name);
     // The same for a file path.
     static double playSoundFile(const std::string& path);
+    // Loads the bundle's sound file when the main thread is next idle (RunLoop::postWhenIdle), so that the
+    // frame that first plays it does not open and decode it.
+    static void preloadSoundFileNamed(const std::string& name);
 
     static std::size_t cachedSoundCount();
     // Forgets the kept sounds (sounds under way play on).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/sprite/SKAudioSink.h"
 #include "platform/sprite/SKPathTrack.h"
 
 std::shared_ptr<SKAction> SKAction::make(Kind kind, double duration) {
@@ -199,6 +200,7 @@ std::shared_ptr<SKAction> SKAction::playSoundFileNamed(const std::string& name, 
     auto a = make(Kind::PlaySound, 0);
     a->name_ = name;
     a->flag_ = waitForCompletion;
+    if (auto sink = SKAudioSink::shared()) sink->preloadSoundFileNamed(name);
     return a;
 }
 

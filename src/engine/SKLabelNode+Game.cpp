@@ -3,6 +3,7 @@
 #include "engine/SKNode+Game.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/UIFont.h"
 
 namespace SKLabelNodeGame {
 
@@ -74,6 +75,10 @@ std::shared_ptr<SKLabelNode> labelNodeWithInfo(const std::shared_ptr<UIInfo>& in
     label->setPosition(CGPointMake(position.x + rect.size.width / 2, position.y + rect.size.height / 2));
     parent->addChild(label);
     return label;
+}
+
+void preloadFont(const UIInfo& info, const std::string& fontName) {
+    UIFont::preloadFont(fontName, info.imageRect().size.height);
 }
 
 void setHorizontalAlignmentMode(SKLabelNode& label, SKLabelHorizontalAlignmentMode mode, CGFloat width) {

@@ -22,6 +22,8 @@ std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<UIInfo>& info, 
 // Centred (both ways) in the record's rectangle, then added to the parent.
 std::shared_ptr<SKLabelNode> labelNodeWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
                                                const std::shared_ptr<SKNode>& parent);
+// Loads ahead (UIFont::preloadFont) the font that a label of the record in `fontName` shows its text in.
+void preloadFont(const UIInfo& info, const std::string& fontName);
 
 // Changes the alignment so that a text of `width` keeps its place on screen.
 void setHorizontalAlignmentMode(SKLabelNode& label, SKLabelHorizontalAlignmentMode mode, CGFloat width);

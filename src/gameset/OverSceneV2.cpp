@@ -95,6 +95,9 @@ void OverSceneV2::preload() {
             names.push_back(*info->imageName());
     }
     UIImage::preloadImagesNamed(names);
+    for (const char* key : {"scoreboard-score", "scoreboard-best"}) {
+        if (auto info = UIInfo::infoWithData(*data, key)) SKLabelNodeGame::preloadFont(*info, kFontName);
+    }
 }
 
 void OverSceneV2::decodeUI() {

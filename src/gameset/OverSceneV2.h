@@ -27,8 +27,9 @@ public:
     // Home on, ads off (tests).
     static void resetForTesting();
 
-    // Decodes the scene's pictures in the background ahead of its first appearance (a game calls it as it
-    // starts), so that the frame where a game ends does not wait on the files.
+    // Decodes the scene's pictures in the background and loads its labels' fonts while the main thread is
+    // idle, ahead of its first appearance (a game calls it as it starts), so that the frame where a game
+    // ends does not wait on them.
     static void preload();
 
     using TavikScene::initWithSize;

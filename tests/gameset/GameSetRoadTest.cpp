@@ -3,21 +3,27 @@
 // TAVIK_SCREENSHOT_DIR to keep the frames of each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "GameSetTestSupport.h"
 #include "appshell/AppShellTestSupport.h"
 #include "foundation/UIInfo.h"
-#include "foundation/UIInfo.h"
 #include "gameset/GameSetMenuScene.h"
 #include "gameset/GameSetPortalScene.h"
 #include "gameset/GameSetSharedObject.h"
+#include "gameset/OverSceneV2.h"
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/host/HostSession.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "support/LogCapture.h"
@@ -99,6 +105,60 @@ TEST_F(GameSetRoadTest, PlayDecodesTheFirstGamesPicturesWhileItsClickPlays) {
     EXPECT_EQ(shownScene(), portal); // the click still plays
     for (const auto& name : names)
         EXPECT_TRUE(UIImage::isNamedImageCached(name)) << name;
+}
+
+// The fonts of a scene's labels, as its layout gives their sizes.
+std::vector<std::pair<std::string, CGFloat>> labelFonts(const char* layout, const char* fontName,
+                                                        std::initializer_list<const char*> keys) {
+    std::vector<std::pair<std::string, CGFloat>> fonts;
+    auto data = GameSetSharedObject::instance()->resources(layout);
+    for (const char* key : keys) {
+        if (auto info = data ? UIInfo::infoWithData(*data, key) : nullptr)
+            fonts.emplace_back(fontName, info->imageRect().size.height);
+    }
+    return fonts;
+}
+
+bool allLoaded(const std::vector<std::pair<std::string, CGFloat>>& fonts) {
+    return std::all_of(fonts.begin(), fonts.end(),
+                       [](const auto& font) { return UIFont::isFontLoaded(font.first, font.second); });
+}
+
+TEST_F(GameSetRoadTest, TheNextScenesFontsLoadInTheFramesBeforeItShows) {
+    UIFont::resetForTesting(); // loaded by an earlier test in this process
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto portal = std::dynamic_pointer_cast<GameSetPortalScene>(shownScene());
+    ASSERT_TRUE(portal);
+    const auto gameFonts = labelFonts(DaroriraRavaScene::kLayoutName, DaroriraRavaScene::kFontName,
+                                      {"play-math", "play-math-score"});
+    const auto overFonts =
+        labelFonts(OverSceneV2::kLayoutName, OverSceneV2::kFontName, {"scoreboard-score", "scoreboard-best"});
+    ASSERT_EQ(gameFonts.size(), 2u);
+    ASSERT_EQ(overFonts.size(), 2u);
+    EXPECT_FALSE(allLoaded(gameFonts));
+    EXPECT_FALSE(allLoaded(overFonts));
+    auto frame = [this] {
+        driver->step(1.0 / 60);
+        driver->session().drawFrame();
+    };
+
+    // The portal a second on screen: what the launch left to do ahead is done.
+    for (int i = 0; i < 60; ++i)
+        frame();
+    tapNode(portal->rateNode());
+    for (int i = 0; i < 6; ++i)
+        frame();
+    EXPECT_EQ(shownScene(), portal); // the click still plays
+    EXPECT_TRUE(allLoaded(gameFonts));
+    EXPECT_FALSE(allLoaded(overFonts));
+
+    const double start = RunLoop::main().now();
+    while (!std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene()) && RunLoop::main().now() - start < 2)
+        frame();
+    ASSERT_TRUE(std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene()));
+    for (int i = 0; i < 6; ++i)
+        frame();
+    EXPECT_TRUE(allLoaded(overFonts)); // while the game plays
 }
 
 TEST_F(GameSetRoadTest, ChineseHomeIsTheMenu) {

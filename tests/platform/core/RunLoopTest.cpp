@@ -119,6 +119,27 @@ TEST_F(RunLoopTest, PostedBlocksRunInOrderBeforeTimersAndNewWorkWaitsForTheNextT
               (std::vector<std::string>{"one", "two", "timer", "posted from block", "timer from timer"}));
 }
 
+TEST_F(RunLoopTest, IdleBlocksRunOneAtATimeInOrderOnlyWhenAsked) {
+    loop.postWhenIdle(record("idle 1"));
+    loop.postWhenIdle(record("idle 2"));
+    loop.post(record("posted"));
+    loop.runFor(1.0);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].name, "posted");
+    EXPECT_EQ(loop.idleBlockCount(), 2u);
+
+    EXPECT_TRUE(loop.runIdleBlock());
+    EXPECT_EQ(fired.back().name, "idle 1");
+    EXPECT_TRUE(loop.runIdleBlock());
+    EXPECT_EQ(fired.back().name, "idle 2");
+    EXPECT_FALSE(loop.runIdleBlock());
+    EXPECT_EQ(fired.size(), 3u);
+
+    loop.postWhenIdle(record("dropped"));
+    loop.resetForTesting();
+    EXPECT_FALSE(loop.runIdleBlock());
+}
+
 TEST_F(RunLoopTest, RunForFinishesWorkThatArrivesAtItsLastInstant) {
     int depth = 0;
     std::function<void()> chain = [&] {

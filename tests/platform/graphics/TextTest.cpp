@@ -4,6 +4,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,24 @@ TEST(UIFontTest, NamesResolveThroughFontconfig) {
     EXPECT_FALSE(UIFont::fontWithName("Papyrus-Condensed", 12));
     EXPECT_FALSE(UIFont::fontWithName("", 12));
     EXPECT_TRUE(log.hasMessage("Font[Papyrus-Condensed] not found", LogFlagError));
+}
+
+TEST(UIFontTest, APreloadedFontLoadsWhenTheMainThreadIsNextIdle) {
+    RunLoop::main().resetForTesting();
+    UIFont::resetForTesting();
+    UIFont::preloadFont("DejaVu Serif", 31);
+    EXPECT_FALSE(UIFont::isFontLoaded("DejaVu Serif", 31));
+    ASSERT_TRUE(RunLoop::main().runIdleBlock());
+    EXPECT_TRUE(UIFont::isFontLoaded("DejaVu Serif", 31));
+    EXPECT_FALSE(UIFont::isFontLoaded("DejaVu Serif", 32));
+    EXPECT_FALSE(UIFont::isFontLoaded("DejaVu Sans Mono", 31));
+    {
+        LogCapture log(true);
+        UIFont::preloadFont("Papyrus-Condensed", 31);
+        ASSERT_TRUE(RunLoop::main().runIdleBlock());
+        EXPECT_FALSE(UIFont::isFontLoaded("Papyrus-Condensed", 31));
+        EXPECT_TRUE(log.hasMessage("Font[Papyrus-Condensed] not found", LogFlagError));
+    }
 }
 
 TEST(TextTest, MeasuringGrowsWithTextFontAndWrapping) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <time.h>
+
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
@@ -212,6 +214,31 @@ TEST_F(HostRun, TheLaunchDrawsTheFirstFrameBeforeTheRunLoopTurns) {
     EXPECT_FALSE(driver->session().drawFrame()) << "the run's first frame has nothing left to draw";
     EXPECT_EQ(driver->renderer().stats().rasterisations, launched.rasterisations);
     EXPECT_EQ(driver->renderer().stats().uploads, launched.uploads);
+}
+
+// Processor time of the calling thread, in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+TEST_F(HostRun, WorkAheadRunsABlockAFrameAfterLightFramesOnly) {
+    LAUNCH_OR_SKIP(std::make_shared<BlockAppDelegate>());
+    std::vector<int> ran;
+    for (int block : {1, 2})
+        RunLoop::main().postWhenIdle([&ran, block] { ran.push_back(block); });
+    // The main thread busy for two sixtieths of a second since the launch's frame: no time to spare.
+    for (const double start = threadSeconds(); threadSeconds() - start < 2.0 / 60;) {
+    }
+    driver->session().drawFrame();
+    EXPECT_TRUE(ran.empty());
+    // Light frames, whether or not the picture changed: one block each, oldest first.
+    driver->session().drawFrame(true);
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_FALSE(driver->session().drawFrame());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(RunLoop::main().idleBlockCount(), 0u);
 }
 
 TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {

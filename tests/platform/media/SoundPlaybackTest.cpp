@@ -56,6 +56,27 @@ TEST_F(SoundPlaybackTest, PlaysBundleSoundsOnceAndAnswersTheirLength) {
     EXPECT_EQ(AudioEngine::sharedInstance().recordedEvents().front().name, "click.wav");
 }
 
+TEST_F(SoundPlaybackTest, APreloadedSoundLoadsWhenTheMainThreadIsNextIdle) {
+    LogCapture log(true);
+    for (const char* name : {"click.wav", "boom.wav", "broken.mp3"})
+        SoundPlayback::preloadSoundFileNamed(name);
+    EXPECT_EQ(SoundPlayback::cachedSoundCount(), 0u);
+    while (RunLoop::main().runIdleBlock()) {
+    }
+    EXPECT_EQ(SoundPlayback::cachedSoundCount(), 1u);
+    EXPECT_EQ(count(AudioEvent::Type::Play), 0); // loaded, not played
+    EXPECT_DOUBLE_EQ(SoundPlayback::playSoundFileNamed("click.wav"), 0.25);
+    EXPECT_DOUBLE_EQ(SoundPlayback::playSoundFileNamed("boom.wav"), 0);
+    EXPECT_DOUBLE_EQ(SoundPlayback::playSoundFileNamed("broken.mp3"), 0);
+    EXPECT_EQ(SoundPlayback::cachedSoundCount(), 1u);
+    EXPECT_EQ(count(AudioEvent::Type::Play), 1);
+    SoundPlayback::preloadSoundFileNamed("click.wav"); // kept already: nothing to wait for
+    EXPECT_EQ(RunLoop::main().idleBlockCount(), 0u);
+    // Missing or broken ones are told once, as when played.
+    EXPECT_EQ(log.count("Sound file[boom.wav] not found in the bundle", LogFlagError), 1);
+    EXPECT_EQ(log.count("broken.mp3", LogFlagError), 1);
+}
+
 TEST_F(SoundPlaybackTest, MissingOrBrokenSoundsLastNoTimeAndLogOnce) {
     LogCapture log(true);
     for (int i = 0; i < 3; ++i) {

@@ -226,11 +226,12 @@ TEST_F(ActionFixture, AnimateTexturesAndSetTexture) {
 
 namespace {
 struct RecordingSink : SKAudioSink {
-    std::vector<std::string> played;
+    std::vector<std::string> played, preloaded;
     double playSoundFileNamed(const std::string& name) override {
         played.push_back(name);
         return 0.5;
     }
+    void preloadSoundFileNamed(const std::string& name) override { preloaded.push_back(name); }
 };
 } // namespace
 
@@ -240,6 +241,9 @@ TEST_F(ActionFixture, SoundActionsGoToTheAudioSinkAndMayWaitForTheSound) {
     node->runAction(
         SKAction::sequence({SKAction::playSoundFileNamed("click.wav", true), note("after waiting")}));
     node->runAction(SKAction::sequence({SKAction::playSoundFileNamed("jump.wav", false), note("at once")}));
+    // Made, the actions have their sounds readied before they play them.
+    EXPECT_EQ(sink->preloaded, (std::vector<std::string>{"click.wav", "jump.wav"}));
+    EXPECT_TRUE(sink->played.empty());
     driver.runUntil(1);
     SKAudioSink::setShared(nullptr);
     EXPECT_EQ(sink->played, (std::vector<std::string>{"click.wav", "jump.wav"}));

@@ -33,6 +33,9 @@ void DaroriraRavaScene::preload() {
             names.push_back(*info->imageName());
     }
     UIImage::preloadImagesNamed(names);
+    for (const char* key : {"play-math", "play-math-score"}) {
+        if (auto info = UIInfo::infoWithData(*data, key)) SKLabelNodeGame::preloadFont(*info, kFontName);
+    }
 }
 
 bool DaroriraRavaScene::initWithSize(CGSize size) {

@@ -20,8 +20,8 @@ public:
 
     // The operator as shown: +, -, × and ÷.
     static const char* operatorSymbol(std::int64_t type);
-    // Decodes the scene's pictures in the background ahead of its first appearance, so that the frame that
-    // shows the game does not wait on the files.
+    // Decodes the scene's pictures in the background and loads its labels' fonts while the main thread is
+    // idle, ahead of its first appearance, so that the frame that shows the game does not wait on them.
     static void preload();
 
     [[nodiscard]] bool initWithSize(CGSize size) override;
