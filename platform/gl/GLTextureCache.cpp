@@ -15,13 +15,27 @@ constexpr std::size_t kRegionTexels = 128 * 128;
 
 } // namespace
 
-GLTextureCache::GLTextureCache(std::size_t byteBudget) : budget_(byteBudget) {}
+GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes)
+    : budget_(byteBudget), idleFrames_(idleFrames), idleBytes_(idleBytes) {}
 
 GLTextureCache::~GLTextureCache() = default;
 
 std::uint64_t GLTextureCache::makeKey() {
     static std::atomic<std::uint64_t> next{1};
     return next++;
+}
+
+void GLTextureCache::beginFrame() {
+    ++frame_;
+    // The list runs from the most recently used, so the idle ones are at its end.
+    for (auto it = entries_.rbegin(); it != entries_.rend() && it->lastFrame + idleFrames_ < frame_;) {
+        if (it->bytes >= idleBytes_) {
+            erase(std::prev(it.base()));
+            // `it` keeps its base, the entry after the erased one, and so now names the one before it.
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::shared_ptr<UIImage>& image) {

@@ -1,8 +1,9 @@
 #pragma once
 // Textures for images and for content the views and nodes rasterise, uploaded once per content version and
 // evicted least-recently-used first when their bytes pass a budget; textures of the frames on screen (this
-// one and the last) stay. An image's decoded pixels are released once its texture holds them, so that
-// each picture is kept once. Textures belong to the context that was current when they were uploaded.
+// one and the last) stay. Once frames are counted, a large texture no frame has drawn for a while goes
+// whatever the budget. An image's decoded pixels are released once its texture holds them, so that each picture is
+// kept once. Textures belong to the context that was current when they were uploaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +22,23 @@ public:
     // A few screens of full-size pictures (a 1242 x 2208 one is 11 MB): what one screen shows fits, and
     // the screens left behind go.
     static constexpr std::size_t defaultByteBudget = std::size_t(64) << 20;
+    // Two seconds of frames at 60 a second: a screen left that long is not coming straight back, and its
+    // large pictures (a full-screen background alone is 11 MB) would otherwise stay until the budget is
+    // reached. Smaller textures wait for the budget: a game shows its sprites again now and then, and the
+    // heap keeps freed small blocks resident anyway, where a large one is its own mapping, given back.
+    static constexpr std::uint64_t defaultIdleFrames = 120;
+    static constexpr std::size_t defaultIdleBytes = std::size_t(1) << 20;
 
-    explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget);
+    explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget,
+                            std::uint64_t idleFrames = defaultIdleFrames,
+                            std::size_t idleBytes = defaultIdleBytes);
     ~GLTextureCache();
     GLTextureCache(const GLTextureCache&) = delete;
     GLTextureCache& operator=(const GLTextureCache&) = delete;
 
-    // Starts a frame: what is used from now on is on screen, as is what the last frame used.
-    void beginFrame() { ++frame_; }
+    // Starts a frame: what is used from now on is on screen, as is what the last frame used. Textures of
+    // the idle bytes or more that no frame has used for the idle frames go.
+    void beginFrame();
 
     // The image's texture, uploaded on first use of its content version (which then releases the image's
     // pixels where it can decode them again); nullptr for a nil image or a failed upload.
@@ -99,6 +109,8 @@ private:
     void evict();
 
     std::size_t budget_;
+    std::uint64_t idleFrames_;
+    std::size_t idleBytes_;
     std::size_t bytes_ = 0;
     std::uint64_t uploads_ = 0;
     std::uint64_t patches_ = 0;

@@ -150,6 +150,40 @@ TEST_F(GLTextureCacheTest, TexturesOnScreenAreNotEvicted) {
     EXPECT_EQ(cache.uploadCount(), uploads);
 }
 
+// Once frames are counted, a texture of the idle bytes or more that no frame has drawn for the idle frames
+// goes whatever the budget, and is uploaded again if it is drawn again; what was drawn within them stays, as
+// do smaller textures.
+TEST_F(GLTextureCacheTest, LargeTexturesIdleForTheIdleFramesGo) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, 2, 64); // 4x4 textures are large
+    auto a = image(4, 1), b = image(4, 2), c = image(4, 3), small = image(2, 4);
+    cache.beginFrame(); // frame 1
+    cache.textureForImage(small);
+    cache.textureForImage(a);
+    auto held = cache.textureForImage(b);
+    cache.beginFrame(); // frame 2
+    cache.textureForImage(a);
+    cache.textureForImage(c);
+    cache.beginFrame(); // frame 3: b, last drawn in frame 1, is still within its idle frames
+    EXPECT_EQ(cache.count(), 4u);
+    cache.beginFrame(); // frame 4: b goes, the small one stays
+    EXPECT_EQ(cache.count(), 3u);
+    EXPECT_EQ(cache.bytesUsed(), 128u + 16);
+    EXPECT_EQ(held->pixelWidth(), 4); // still there for whoever holds it
+    const auto uploads = cache.uploadCount();
+    cache.textureForImage(a);
+    EXPECT_EQ(cache.uploadCount(), uploads);
+    cache.textureForImage(b);
+    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    cache.beginFrame(); // frame 5
+    cache.beginFrame(); // frame 6: c, last drawn in frame 2, goes; a and b were drawn in frame 4
+    EXPECT_EQ(cache.count(), 3u);
+    cache.beginFrame();
+    cache.beginFrame(); // frame 8: all idle, only the small one left
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.bytesUsed(), 16u);
+    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+}
+
 // A decoded picture is kept once: in its texture. Its image decodes again when asked for its pixels.
 TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
     auto source = image(4, 200);
