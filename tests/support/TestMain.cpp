@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,7 +121,37 @@ bool parseBatch(int& argc, char** argv, int& index, int& count) {
 // A test that runs longer than this is ended and fails: the time-out ends a hang, it does not judge speed.
 constexpr unsigned kBatchTestTimeoutSeconds = 600;
 
-// Runs `body` in a child; a watcher process ends it when it hangs.
+void endHungChild(const std::string& name, pid_t child) {
+    std::fprintf(stderr, "%s: still running after %u s, ended\n", name.c_str(), kBatchTestTimeoutSeconds);
+    ::kill(child, SIGKILL);
+}
+
+// Waits on the child's process descriptor, which becomes readable when it ends, for at most the time-out. False
+// when the kernel has no process descriptors (before 5.3).
+bool awaitChildEnd(const std::string& name, pid_t child) {
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (descriptor < 0) return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kBatchTestTimeoutSeconds * 1000LL;
+    pollfd ended{descriptor, POLLIN, 0};
+    for (;;) {
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        const int ready = left > 0 ? ::poll(&ended, 1, static_cast<int>(left)) : 0;
+        if (ready > 0) break;
+        if (ready == 0) {
+            endHungChild(name, child);
+            break;
+        }
+        if (errno != EINTR) break;
+    }
+    ::close(descriptor);
+    return true;
+}
+
+// Runs `body` in a child and ends it when it hangs. The child's own alarm would be lost to a test that sets one,
+// so the batch keeps the time: a second fork of the whole loaded program, to sleep, cost as much as the test's.
 template <typename Body>
 int runInChild(const std::string& name, Body body) {
     std::fflush(nullptr);
@@ -129,13 +161,14 @@ int runInChild(const std::string& name, Body body) {
         return -1;
     }
     if (child == 0) body();
-    // The child's own alarm would be lost to a test that sets one; a watcher process ends a hung child.
-    pid_t watcher = ::fork();
-    if (watcher == 0) {
-        ::sleep(kBatchTestTimeoutSeconds);
-        std::fprintf(stderr, "%s: still running after %u s, ended\n", name.c_str(), kBatchTestTimeoutSeconds);
-        ::kill(child, SIGKILL);
-        ::_exit(0);
+    pid_t watcher = -1;
+    if (!awaitChildEnd(name, child)) {
+        watcher = ::fork();
+        if (watcher == 0) {
+            ::sleep(kBatchTestTimeoutSeconds);
+            endHungChild(name, child);
+            ::_exit(0);
+        }
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
