@@ -60,12 +60,10 @@ double SoundPlayback::playSoundFileNamed(const std::string& name) {
 }
 
 void SoundPlayback::preloadSoundFileNamed(const std::string& name) {
-    // A sound kept or refused already takes no frame's turn.
+    // A sound kept or refused already takes no frame's turn; a missing one is told when it is played.
     auto path = Bundle::mainBundle().pathForResource(name, "");
-    if (path && (cache().clips.count(*path) || cache().failed.count(*path))) return;
-    RunLoop::main().postWhenIdle([name] {
-        if (auto path = bundlePath(name)) clipAt(*path);
-    });
+    if (!path || cache().clips.count(*path) || cache().failed.count(*path)) return;
+    RunLoop::main().postWhenIdle([path = *path] { clipAt(path); });
 }
 
 double SoundPlayback::playSoundFile(const std::string& path) {
