@@ -1,6 +1,7 @@
 #include "platform/media/AVAssetReader.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieSoundDecoder.h"
 
@@ -34,10 +35,12 @@ struct AVAssetReaderTrackOutput::Decoder {
     std::shared_ptr<CVPixelBuffer> spare; // the picture last handed out
 
     ~Decoder() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        const FFmpegLibrary* ff = FFmpegLibrary::loaded();
+        if (!ff) return;
+        ff->sws_freeContext(sws);
+        ff->av_frame_free(&frame);
+        ff->av_packet_free(&packet);
+        ff->avcodec_free_context(&codec);
     }
 };
 
@@ -64,16 +67,17 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
         return false;
     }
     AVStream* stream = format->streams[index];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    decoder->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
-    decoder->packet = av_packet_alloc();
-    decoder->frame = av_frame_alloc();
+    const auto& ff = FFmpegLibrary::get();
+    const AVCodec* codec = ff.avcodec_find_decoder(stream->codecpar->codec_id);
+    decoder->codec = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
+    decoder->packet = ff.av_packet_alloc();
+    decoder->frame = ff.av_frame_alloc();
     if (decoder->codec)
         decoder->codec->thread_count =
             MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
     if (!decoder->codec || !decoder->packet || !decoder->frame ||
-        avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
-        avcodec_open2(decoder->codec, codec, nullptr) < 0) {
+        ff.avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
+        ff.avcodec_open2(decoder->codec, codec, nullptr) < 0) {
         error = "no decoder for the track";
         return false;
     }
@@ -88,24 +92,26 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
 
 bool AVAssetReaderTrackOutput::decodeNext() {
     Decoder& d = *decoder_;
+    const auto& ff = FFmpegLibrary::get();
     for (;;) {
-        int rc = avcodec_receive_frame(d.codec, d.frame);
+        int rc = ff.avcodec_receive_frame(d.codec, d.frame);
         if (rc == 0) return true;
         if (rc != AVERROR(EAGAIN) || d.draining) return false;
-        rc = av_read_frame(d.file->context(), d.packet);
+        rc = ff.av_read_frame(d.file->context(), d.packet);
         if (rc < 0) {
             d.draining = true;
-            avcodec_send_packet(d.codec, nullptr);
+            ff.avcodec_send_packet(d.codec, nullptr);
             continue;
         }
-        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
+        if (d.packet->stream_index == d.stream) ff.avcodec_send_packet(d.codec, d.packet);
+        ff.av_packet_unref(d.packet);
     }
 }
 
 std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     if (!decoder_ || !decodeNext()) return nullptr;
     Decoder& d = *decoder_;
+    const auto& ff = FFmpegLibrary::get();
     AVFrame* frame = d.frame;
     const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
     // The last picture's memory again when its sample buffer is gone (a reader handing out one frame after
@@ -117,29 +123,30 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     else
         image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
     d.spare = image;
-    d.sws = sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                 frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.sws = ff.sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                    frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!image || !d.sws) {
         TLOG_ERROR("AVAssetReader: cannot convert a picture of {}x{}", frame->width, frame->height);
-        av_frame_unref(frame);
+        ff.av_frame_unref(frame);
         return nullptr;
     }
     // The source's range in, full range out.
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    const int* coefficients = ff.sws_getCoefficients(SWS_CS_ITU601);
     bool sourceFull = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
-    sws_setColorspaceDetails(d.sws, coefficients, sourceFull ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    ff.sws_setColorspaceDetails(d.sws, coefficients, sourceFull ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                                1 << 16);
     std::uint8_t* planes[4] = {image->baseAddressOfPlane(0), planar ? image->baseAddressOfPlane(1) : nullptr,
                                nullptr, nullptr};
     int strides[4] = {image->bytesPerRowOfPlane(0), planar ? image->bytesPerRowOfPlane(1) : 0, 0, 0};
-    sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    ff.sws_scale(d.sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
     std::int64_t pts =
         frame->best_effort_timestamp == AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = d.start;
     CMTime time = d.timeBase.num == 1 && d.timeBase.den > 0
                       ? CMTimeMake(pts - d.start, CMTimeScale(d.timeBase.den))
                       : CMTimeMakeWithSeconds(double(pts - d.start) * av_q2d(d.timeBase), 600);
-    av_frame_unref(frame);
+    ff.av_frame_unref(frame);
     return CMSampleBuffer::withImageBuffer(std::move(image), time);
 }
 

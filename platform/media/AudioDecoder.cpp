@@ -1,5 +1,7 @@
 #include "platform/media/AudioDecoder.h"
 
+#include "platform/media/FFmpegLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -25,7 +27,7 @@ constexpr int kIOBufferSize = 32 * 1024;
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -99,41 +101,44 @@ std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
     return target;
 }
 
-// One open sound: the container read from memory and the decoder of its best audio stream.
+// One open sound: the container read from memory and the decoder of its best audio stream. Made only once
+// FFmpeg is known to be loaded.
 class Reader {
 public:
     Reader() = default;
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
-        avformat_close_input(&format_);
+        const auto& ff = FFmpegLibrary::get();
+        ff.av_frame_free(&frame_);
+        ff.av_packet_free(&packet_);
+        ff.avcodec_free_context(&codec_);
+        ff.avformat_close_input(&format_);
         if (io_) {
-            av_freep(&io_->buffer);
-            avio_context_free(&io_);
+            ff.av_freep(&io_->buffer);
+            ff.avio_context_free(&io_);
         }
     }
 
     bool open(const Data& bytes, std::string& error) {
+        const auto& ff = FFmpegLibrary::get();
         if (bytes.empty()) {
             error = "empty data";
             return false;
         }
         input_ = {bytes.data(), std::int64_t(bytes.size()), 0};
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIOBufferSize));
+        auto* buffer = static_cast<std::uint8_t*>(ff.av_malloc(kIOBufferSize));
         if (!buffer) {
             error = "out of memory";
             return false;
         }
-        io_ = avio_alloc_context(buffer, kIOBufferSize, 0, &input_, readInput, nullptr, seekInput);
+        io_ = ff.avio_alloc_context(buffer, kIOBufferSize, 0, &input_, readInput, nullptr, seekInput);
         if (!io_) {
-            av_free(buffer);
+            ff.av_free(buffer);
             error = "out of memory";
             return false;
         }
-        format_ = avformat_alloc_context();
+        format_ = ff.avformat_alloc_context();
         if (!format_) {
             error = "out of memory";
             return false;
@@ -141,33 +146,33 @@ public:
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
-        int rc = avformat_open_input(&format_, nullptr, nullptr, &options); // frees format_ on failure
-        av_dict_free(&options);
+        ff.av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+        ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
+        int rc = ff.avformat_open_input(&format_, nullptr, nullptr, &options); // frees format_ on failure
+        ff.av_dict_free(&options);
         if (rc < 0) {
             error = "not a sound file (" + averror(rc) + ")";
             return false;
         }
         error = headerProblem(*format_);
         if (!error.empty()) return false;
-        rc = avformat_find_stream_info(format_, nullptr);
+        rc = ff.avformat_find_stream_info(format_, nullptr);
         if (rc < 0) {
             error = "unreadable stream information (" + averror(rc) + ")";
             return false;
         }
         const AVCodec* decoder = nullptr;
-        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        stream_ = ff.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (stream_ < 0 || !decoder) {
             error = stream_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for its audio" : "no audio stream";
             return false;
         }
-        codec_ = avcodec_alloc_context3(decoder);
-        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) {
+        codec_ = ff.avcodec_alloc_context3(decoder);
+        if (!codec_ || ff.avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0) {
             error = "unusable codec parameters";
             return false;
         }
-        rc = avcodec_open2(codec_, decoder, nullptr);
+        rc = ff.avcodec_open2(codec_, decoder, nullptr);
         if (rc < 0) {
             error = "cannot open its decoder (" + averror(rc) + ")";
             return false;
@@ -181,6 +186,7 @@ public:
     }
 
     AudioDecoder::Info info() const {
+        const auto& ff = FFmpegLibrary::get();
         AudioDecoder::Info info;
         info.sampleRate = codec_->sample_rate;
         info.channels = codec_->ch_layout.nb_channels;
@@ -196,7 +202,7 @@ public:
         if (!std::isfinite(info.duration)) info.duration = -1;
         // Uncompressed samples cannot last longer than the bytes present hold, whatever the header says.
         const AVCodecParameters& par = *stream->codecpar;
-        if (int bits = av_get_exact_bits_per_sample(par.codec_id); bits > 0 && info.duration > 0) {
+        if (int bits = ff.av_get_exact_bits_per_sample(par.codec_id); bits > 0 && info.duration > 0) {
             double frames = double(input_.size) * 8 / (double(bits) * info.channels);
             info.duration = std::min(info.duration, frames / info.sampleRate);
         }
@@ -206,29 +212,30 @@ public:
     // Feeds every decoded frame to `sink` until the end; false with the reason when nothing decodes or
     // `sink` refuses a frame. Damaged packets are skipped, as players do.
     bool decodeAll(const std::function<bool(const AVFrame&)>& sink, std::string& error) {
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
+        const auto& ff = FFmpegLibrary::get();
+        packet_ = ff.av_packet_alloc();
+        frame_ = ff.av_frame_alloc();
         if (!packet_ || !frame_) {
             error = "out of memory";
             return false;
         }
         int rc;
-        while ((rc = av_read_frame(format_, packet_)) >= 0) {
+        while ((rc = ff.av_read_frame(format_, packet_)) >= 0) {
             if (packet_->stream_index == stream_) {
-                rc = avcodec_send_packet(codec_, packet_);
+                rc = ff.avcodec_send_packet(codec_, packet_);
                 if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-                    av_packet_unref(packet_);
+                    ff.av_packet_unref(packet_);
                     error = "decoding failed (" + averror(rc) + ")";
                     return false;
                 }
                 if (!receive(sink, error)) {
-                    av_packet_unref(packet_);
+                    ff.av_packet_unref(packet_);
                     return false;
                 }
             }
-            av_packet_unref(packet_);
+            ff.av_packet_unref(packet_);
         }
-        avcodec_send_packet(codec_, nullptr);
+        ff.avcodec_send_packet(codec_, nullptr);
         if (!receive(sink, error)) return false;
         if (frames_ == 0 && damaged_ > 0) {
             error = "no audio could be decoded";
@@ -239,8 +246,9 @@ public:
 
 private:
     bool receive(const std::function<bool(const AVFrame&)>& sink, std::string& error) {
+        const auto& ff = FFmpegLibrary::get();
         for (;;) {
-            int rc = avcodec_receive_frame(codec_, frame_);
+            int rc = ff.avcodec_receive_frame(codec_, frame_);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc < 0) {
                 if (rc == AVERROR_INVALIDDATA) {
@@ -252,7 +260,7 @@ private:
             }
             ++frames_;
             bool ok = sink(*frame_);
-            av_frame_unref(frame_);
+            ff.av_frame_unref(frame_);
             if (!ok) {
                 if (error.empty())
                     error =
@@ -274,7 +282,8 @@ private:
 };
 
 // Converts decoded frames to interleaved 16-bit PCM of one rate and channel count. Mono is copied to every
-// channel at full level, as players do (a rematrix would lower it by 3 dB).
+// channel at full level, as players do (a rematrix would lower it by 3 dB). Made only once FFmpeg is known
+// to be loaded.
 class Converter {
 public:
     // At most `maxSamples` samples are made in all; more is refused before it is allocated.
@@ -283,8 +292,9 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     ~Converter() {
-        swr_free(&swr_);
-        av_channel_layout_uninit(&inLayout_);
+        const auto& ff = FFmpegLibrary::get();
+        ff.swr_free(&swr_);
+        ff.av_channel_layout_uninit(&inLayout_);
     }
 
     bool add(const AVFrame& frame, std::vector<std::int16_t>& out, std::string& error) {
@@ -299,52 +309,54 @@ public:
 private:
     // The input format may change within a stream; the converter follows it.
     bool configure(const AVFrame& frame, std::vector<std::int16_t>& out, std::string& error) {
+        const auto& ff = FFmpegLibrary::get();
         AVChannelLayout layout{};
         if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame.ch_layout.nb_channels <= 0) {
-            av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
-        } else if (av_channel_layout_copy(&layout, &frame.ch_layout) < 0) {
+            ff.av_channel_layout_default(&layout, std::max(1, frame.ch_layout.nb_channels));
+        } else if (ff.av_channel_layout_copy(&layout, &frame.ch_layout) < 0) {
             error = "out of memory";
             return false;
         }
         // Checked before a resampler is set up for it: the format may change at any frame.
         std::string problem = formatProblem(frame.sample_rate, layout.nb_channels);
-        if (problem.empty() && av_get_bytes_per_sample(AVSampleFormat(frame.format)) <= 0)
+        if (problem.empty() && ff.av_get_bytes_per_sample(AVSampleFormat(frame.format)) <= 0)
             problem = "unknown sample format";
         if (!problem.empty()) {
-            av_channel_layout_uninit(&layout);
+            ff.av_channel_layout_uninit(&layout);
             error = problem;
             return false;
         }
         if (swr_ && frame.sample_rate == inRate_ && frame.format == inFormat_ &&
-            av_channel_layout_compare(&layout, &inLayout_) == 0) {
-            av_channel_layout_uninit(&layout);
+            ff.av_channel_layout_compare(&layout, &inLayout_) == 0) {
+            ff.av_channel_layout_uninit(&layout);
             return true;
         }
         if (swr_) {
             // The format changed within the stream: what the old converter holds comes first.
             if (!convert(nullptr, 0, out, error)) return false;
         }
-        swr_free(&swr_);
-        av_channel_layout_uninit(&inLayout_);
+        ff.swr_free(&swr_);
+        ff.av_channel_layout_uninit(&inLayout_);
         inLayout_ = layout;
         inRate_ = frame.sample_rate;
         inFormat_ = frame.format;
         swrChannels_ = inLayout_.nb_channels == 1 ? 1 : channels_;
         AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, swrChannels_);
-        int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout_,
-                                     AVSampleFormat(inFormat_), inRate_, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (rc < 0 || (rc = swr_init(swr_)) < 0) {
+        ff.av_channel_layout_default(&outLayout, swrChannels_);
+        int rc = ff.swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout_,
+                                        AVSampleFormat(inFormat_), inRate_, 0, nullptr);
+        ff.av_channel_layout_uninit(&outLayout);
+        if (rc < 0 || (rc = ff.swr_init(swr_)) < 0) {
             error = "cannot convert its samples (" + averror(rc) + ")";
-            swr_free(&swr_);
+            ff.swr_free(&swr_);
             return false;
         }
         return true;
     }
 
     bool convert(std::uint8_t* const* input, int count, std::vector<std::int16_t>& out, std::string& error) {
-        int room = swr_get_out_samples(swr_, count);
+        const auto& ff = FFmpegLibrary::get();
+        int room = ff.swr_get_out_samples(swr_, count);
         if (room < 0) {
             error = "cannot convert its samples (" + averror(room) + ")";
             return false;
@@ -357,7 +369,7 @@ private:
         }
         out.resize(start + std::size_t(room) * std::size_t(channels_));
         auto* target = reinterpret_cast<std::uint8_t*>(out.data() + start);
-        int made = swr_convert(swr_, &target, room, const_cast<const std::uint8_t**>(input), count);
+        int made = ff.swr_convert(swr_, &target, room, const_cast<const std::uint8_t**>(input), count);
         if (made < 0) {
             out.resize(start);
             error = "cannot convert its samples (" + averror(made) + ")";
@@ -389,6 +401,10 @@ private:
 } // namespace
 
 std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::string* error) {
+    if (!FFmpegLibrary::get().available()) {
+        setError(error, FFmpegLibrary::kUnavailable);
+        return std::nullopt;
+    }
     Reader reader;
     std::string reason;
     if (!reader.open(bytes, reason)) {
@@ -422,6 +438,10 @@ std::optional<AudioDecoder::PCM> AudioDecoder::decode(const Data& bytes, int sam
                                                       std::string* error) {
     if (!formatProblem(sampleRate, channels).empty()) {
         setError(error, "bad output format (" + formatProblem(sampleRate, channels) + ")");
+        return std::nullopt;
+    }
+    if (!FFmpegLibrary::get().available()) {
+        setError(error, FFmpegLibrary::kUnavailable);
         return std::nullopt;
     }
     Reader reader;

@@ -38,7 +38,8 @@ public:
     static constexpr int kMaxBitsPerSample = 64;
 
     // Reads the header (decoding the whole sound only when the header does not tell its length).
-    // Nullopt, with the reason, when the bytes are no sound FFmpeg reads or their format is out of range.
+    // Nullopt, with the reason, when the bytes are no sound FFmpeg reads or their format is out of range, or
+    // FFmpeg cannot be loaded.
     static std::optional<Info> probe(const Data& bytes, std::string* error = nullptr);
     // The whole sound, converted to the rate and channel count asked for (both within the ranges above).
     static std::optional<PCM> decode(const Data& bytes, int sampleRate, int channels,

@@ -1,6 +1,7 @@
 #include "platform/media/MovieFile.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/FFmpegLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,7 +21,7 @@ constexpr const char* kMovieFormatWhitelist = "mov,wav";
 
 std::string movieAVError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -32,7 +33,7 @@ CMTimeScale trackTimescale(AVRational timeBase) {
 
 CMTime streamTime(std::int64_t ticks, AVRational timeBase) {
     CMTimeScale scale = trackTimescale(timeBase);
-    return CMTimeMake(av_rescale_q(ticks, timeBase, AVRational{1, scale}), scale);
+    return CMTimeMake(FFmpegLibrary::get().av_rescale_q(ticks, timeBase, AVRational{1, scale}), scale);
 }
 
 // The display matrix holds a, b, c, d and tx, ty in 16.16 fixed point, as the QuickTime header does.
@@ -56,12 +57,14 @@ CGAffineTransform placedAtOrigin(CGAffineTransform t, CGSize size) {
 } // namespace
 
 MovieFile::~MovieFile() {
-    avformat_close_input(&format_);
+    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) ff->avformat_close_input(&format_);
 }
 
 void MovieFile::quietLibraryLog() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] {
+        if (const auto& ff = FFmpegLibrary::get(); ff.available()) ff.av_log_set_level(AV_LOG_ERROR);
+    });
 }
 
 int MovieFile::decoderThreadCount(int width, int height) {
@@ -86,6 +89,11 @@ double MovieFile::streamStartSeconds(int index) const {
 }
 
 bool MovieFile::load(const std::string& path, std::string& error) {
+    const auto& ff = FFmpegLibrary::get();
+    if (!ff.available()) {
+        error = FFmpegLibrary::kUnavailable;
+        return false;
+    }
     quietLibraryLog();
     path_ = path;
     std::error_code ec;
@@ -94,15 +102,15 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         return false;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kMovieFormatWhitelist, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff.av_dict_set(&options, "format_whitelist", kMovieFormatWhitelist, 0);
+    ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
     // A reference movie would make the demuxer open the files it names.
-    av_dict_set(&options, "enable_drefs", "0", 0);
-    av_dict_set(&options, "use_absolute_path", "0", 0);
+    ff.av_dict_set(&options, "enable_drefs", "0", 0);
+    ff.av_dict_set(&options, "use_absolute_path", "0", 0);
     // "file:" keeps a name holding a colon from being taken for another protocol.
     std::string url = "file:" + std::filesystem::absolute(path, ec).string();
-    int rc = avformat_open_input(&format_, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int rc = ff.avformat_open_input(&format_, url.c_str(), nullptr, &options);
+    ff.av_dict_free(&options);
     if (rc < 0) {
         error = "not a movie (" + movieAVError(rc) + ")";
         return false;
@@ -116,7 +124,7 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             return false;
         }
     }
-    rc = avformat_find_stream_info(format_, nullptr);
+    rc = ff.avformat_find_stream_info(format_, nullptr);
     if (rc < 0) {
         error = "unreadable stream information (" + movieAVError(rc) + ")";
         return false;
@@ -126,14 +134,14 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         const AVCodecParameters& par = *stream->codecpar;
         if (par.codec_type != AVMEDIA_TYPE_VIDEO && par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue; // cover art, no track
-        if (!avcodec_find_decoder(par.codec_id)) {
+        if (!ff.avcodec_find_decoder(par.codec_id)) {
             TLOG_ERROR("movie \"{}\": stream {} left out, no decoder for {}", path, i,
-                       avcodec_get_name(par.codec_id));
+                       ff.avcodec_get_name(par.codec_id));
             continue;
         }
         Stream info;
         info.index = int(i);
-        info.codecName = avcodec_get_name(par.codec_id);
+        info.codecName = ff.avcodec_get_name(par.codec_id);
         info.estimatedDataRate = float(std::max<std::int64_t>(par.bit_rate, 0));
         if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
             if (par.width <= 0 || par.height <= 0) {
@@ -142,7 +150,8 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             }
             info.kind = StreamKind::Video;
             info.naturalSize = CGSizeMake(par.width, par.height);
-            const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+            const std::uint8_t* matrix =
+                ff.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
             if (matrix) {
                 info.preferredTransform =
                     transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
@@ -163,7 +172,7 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         if (ticks == AV_NOPTS_VALUE || ticks < 0) {
             ticks = format_->duration == AV_NOPTS_VALUE
                         ? 0
-                        : av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
+                        : ff.av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
         }
         info.timeRange = CMTimeRangeMake(CMTimeMake(0, trackTimescale(stream->time_base)),
                                          streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));

@@ -37,7 +37,8 @@ public:
     MovieFile(const MovieFile&) = delete;
     MovieFile& operator=(const MovieFile&) = delete;
 
-    // Nullptr, with the reason in `error`, when the path is no regular file or no movie of the allowed kinds.
+    // Nullptr, with the reason in `error`, when the path is no regular file or no movie of the allowed kinds,
+    // or FFmpeg cannot be loaded.
     static std::unique_ptr<MovieFile> open(const std::string& path, std::string* error = nullptr);
 
     // FFmpeg's own console lines are kept to errors: its progress reports are noise in the app's log.

@@ -1,5 +1,6 @@
 #include "platform/media/MovieFrameDecoder.h"
 
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 
 extern "C" {
@@ -21,10 +22,12 @@ constexpr int kFrameDecoderRowAlignment = 64;
 } // namespace
 
 MovieFrameDecoder::~MovieFrameDecoder() {
-    sws_freeContext(sws_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
+    const FFmpegLibrary* ff = FFmpegLibrary::loaded();
+    if (!ff) return;
+    ff->sws_freeContext(sws_);
+    ff->av_frame_free(&frame_);
+    ff->av_packet_free(&packet_);
+    ff->avcodec_free_context(&codec_);
 }
 
 std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& path, int streamIndex,
@@ -44,21 +47,22 @@ std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& pa
         }
     }
     if (!found) return fail("no such video stream");
+    const auto& ff = FFmpegLibrary::get();
     std::unique_ptr<MovieFrameDecoder> decoder(new MovieFrameDecoder);
     decoder->stream_ = found->index;
     AVStream* stream = file->context()->streams[found->index];
     decoder->timeBase_ = av_q2d(stream->time_base);
     decoder->startSeconds_ = file->streamStartSeconds(found->index);
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    decoder->codec_ = avcodec_alloc_context3(codec);
-    decoder->packet_ = av_packet_alloc();
-    decoder->frame_ = av_frame_alloc();
+    const AVCodec* codec = ff.avcodec_find_decoder(stream->codecpar->codec_id);
+    decoder->codec_ = ff.avcodec_alloc_context3(codec);
+    decoder->packet_ = ff.av_packet_alloc();
+    decoder->frame_ = ff.av_frame_alloc();
     if (!codec || !decoder->codec_ || !decoder->packet_ || !decoder->frame_ ||
-        avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0)
+        ff.avcodec_parameters_to_context(decoder->codec_, stream->codecpar) < 0)
         return fail("cannot set up its decoder");
     decoder->codec_->thread_count =
         MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
-    if (avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
+    if (ff.avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
     // Only this stream's packets are wanted.
     for (unsigned i = 0; i < file->context()->nb_streams; ++i)
         file->context()->streams[i]->discard = int(i) == found->index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -82,14 +86,15 @@ const MovieFrameDecoder::Picture* MovieFrameDecoder::pictureAtTime(double second
 }
 
 bool MovieFrameDecoder::seekTo(double seconds) {
+    const auto& ff = FFmpegLibrary::get();
     AVStream* stream = file_->context()->streams[stream_];
     auto target = std::int64_t(std::floor((seconds + startSeconds_) / timeBase_));
-    if (av_seek_frame(file_->context(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(file_->context(), stream_,
-                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
-                      AVSEEK_FLAG_BACKWARD) < 0)
+    if (ff.av_seek_frame(file_->context(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        ff.av_seek_frame(file_->context(), stream_,
+                         stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                         AVSEEK_FLAG_BACKWARD) < 0)
         return false;
-    avcodec_flush_buffers(codec_);
+    ff.avcodec_flush_buffers(codec_);
     ended_ = draining_ = false;
     hasNext_ = false;
     currentTime_ = -1;
@@ -97,14 +102,15 @@ bool MovieFrameDecoder::seekTo(double seconds) {
 }
 
 bool MovieFrameDecoder::decodeNext() {
+    const auto& ff = FFmpegLibrary::get();
     for (;;) {
-        int rc = avcodec_receive_frame(codec_, frame_);
+        int rc = ff.avcodec_receive_frame(codec_, frame_);
         if (rc >= 0) {
             std::int64_t pts = frame_->best_effort_timestamp;
             double time = pts == AV_NOPTS_VALUE ? (currentTime_ < 0 ? 0 : currentTime_)
                                                 : double(pts) * timeBase_ - startSeconds_;
             bool ok = convert(*frame_, next_);
-            av_frame_unref(frame_);
+            ff.av_frame_unref(frame_);
             if (!ok) continue;
             nextTime_ = time;
             return true;
@@ -123,15 +129,15 @@ bool MovieFrameDecoder::decodeNext() {
         }
         // The decoder wants more input.
         for (;;) {
-            rc = av_read_frame(file_->context(), packet_);
+            rc = ff.av_read_frame(file_->context(), packet_);
             if (rc < 0) {
-                avcodec_send_packet(codec_, nullptr);
+                ff.avcodec_send_packet(codec_, nullptr);
                 draining_ = true;
                 break;
             }
             bool ours = packet_->stream_index == stream_;
-            if (ours) avcodec_send_packet(codec_, packet_); // a damaged packet is skipped, as players do
-            av_packet_unref(packet_);
+            if (ours) ff.avcodec_send_packet(codec_, packet_); // a damaged packet is skipped, as players do
+            ff.av_packet_unref(packet_);
             if (ours) break;
         }
     }
@@ -141,8 +147,9 @@ bool MovieFrameDecoder::convert(const AVFrame& frame, Picture& picture) {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > MovieFile::kMaxPictureSide ||
         frame.height > MovieFile::kMaxPictureSide)
         return false;
-    sws_ = sws_getCachedContext(sws_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const auto& ff = FFmpegLibrary::get();
+    sws_ = ff.sws_getCachedContext(sws_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                   frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_) return false;
     picture.width = frame.width;
     picture.height = frame.height;
@@ -152,5 +159,5 @@ bool MovieFrameDecoder::convert(const AVFrame& frame, Picture& picture) {
     picture.pixels.resize(std::size_t(picture.stride) * std::size_t(picture.height + 1));
     std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {picture.stride, 0, 0, 0};
-    return sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == frame.height;
+    return ff.sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == frame.height;
 }

@@ -1,6 +1,7 @@
 #include "platform/media/MovieSoundDecoder.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 
 extern "C" {
@@ -72,10 +73,12 @@ struct MovieSoundDecoder::Window {
     double aheadAt = 0;
 
     ~Window() {
-        swr_free(&swr);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
+        const FFmpegLibrary* ff = FFmpegLibrary::loaded();
+        if (!ff) return;
+        ff->swr_free(&swr);
+        ff->av_frame_free(&frame);
+        ff->av_packet_free(&packet);
+        ff->avcodec_free_context(&codec);
     }
 };
 
@@ -89,24 +92,25 @@ std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t fram
 }
 
 void MovieSoundDecoder::begin(double startSeconds, int sampleRate) {
+    const auto& ff = FFmpegLibrary::get();
     AVFormatContext* format = file_->context();
     AVStream* stream = format->streams[stream_];
     double streamStart = file_->streamStartSeconds(stream_);
     double timeBase = av_q2d(stream->time_base);
-    av_seek_frame(format, stream_, std::int64_t(std::floor((startSeconds + streamStart) / timeBase)),
-                  AVSEEK_FLAG_BACKWARD);
+    ff.av_seek_frame(format, stream_, std::int64_t(std::floor((startSeconds + streamStart) / timeBase)),
+                     AVSEEK_FLAG_BACKWARD);
 
     window_ = std::make_unique<Window>();
     Window& w = *window_;
     w.startSeconds = startSeconds;
     w.sampleRate = sampleRate;
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    w.codec = avcodec_alloc_context3(codec);
-    w.packet = av_packet_alloc();
-    w.frame = av_frame_alloc();
+    const AVCodec* codec = ff.avcodec_find_decoder(stream->codecpar->codec_id);
+    w.codec = ff.avcodec_alloc_context3(codec);
+    w.packet = ff.av_packet_alloc();
+    w.frame = ff.av_frame_alloc();
     if (!codec || !w.codec || !w.packet || !w.frame ||
-        avcodec_parameters_to_context(w.codec, stream->codecpar) < 0 ||
-        avcodec_open2(w.codec, codec, nullptr) < 0) {
+        ff.avcodec_parameters_to_context(w.codec, stream->codecpar) < 0 ||
+        ff.avcodec_open2(w.codec, codec, nullptr) < 0) {
         TLOG_ERROR("movie \"{}\": cannot decode its sound", file_->path());
         w.finished = true;
         return;
@@ -118,6 +122,7 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
     if (!window_ || frames == 0) return;
     Window& w = *window_;
+    const auto& ff = FFmpegLibrary::get();
     AVFormatContext* format = file_->context();
     AVStream* stream = format->streams[stream_];
     const double streamStart = file_->streamStartSeconds(stream_);
@@ -145,21 +150,21 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
             if (!frame) return true;
             if (frame->sample_rate < kSoundDecoderMinRate || frame->sample_rate > kSoundDecoderMaxRate ||
                 frame->ch_layout.nb_channels > kSoundDecoderMaxChannels ||
-                av_get_bytes_per_sample(AVSampleFormat(frame->format)) <= 0) {
+                ff.av_get_bytes_per_sample(AVSampleFormat(frame->format)) <= 0) {
                 w.failed = true;
                 return false;
             }
             AVChannelLayout in{};
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-                av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
+                ff.av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
             else
-                av_channel_layout_copy(&in, &frame->ch_layout);
+                ff.av_channel_layout_copy(&in, &frame->ch_layout);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            int rc = swr_alloc_set_opts2(&w.swr, &stereo, AV_SAMPLE_FMT_FLT, w.sampleRate, &in,
-                                         AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&in);
-            if (rc < 0 || swr_init(w.swr) < 0) {
-                swr_free(&w.swr);
+            int rc = ff.swr_alloc_set_opts2(&w.swr, &stereo, AV_SAMPLE_FMT_FLT, w.sampleRate, &in,
+                                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+            ff.av_channel_layout_uninit(&in);
+            if (rc < 0 || ff.swr_init(w.swr) < 0) {
+                ff.swr_free(&w.swr);
                 w.failed = true;
                 return false;
             }
@@ -173,13 +178,13 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
             w.position = std::round((time - w.startSeconds) * w.sampleRate);
             w.positioned = true;
         }
-        int room = swr_get_out_samples(w.swr, frame ? frame->nb_samples : 0);
+        int room = ff.swr_get_out_samples(w.swr, frame ? frame->nb_samples : 0);
         if (room <= 0) return true;
         w.converted.resize(std::size_t(room) * 2);
         auto* target = reinterpret_cast<std::uint8_t*>(w.converted.data());
-        int made = swr_convert(w.swr, &target, room,
-                               frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                               frame ? frame->nb_samples : 0);
+        int made = ff.swr_convert(w.swr, &target, room,
+                                  frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                                  frame ? frame->nb_samples : 0);
         if (made < 0) return false;
         // Frames before the window's start are dropped, those past this run's end kept for the next.
         for (int i = 0; i < made; ++i) {
@@ -197,24 +202,24 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
         return true;
     };
     auto receive = [&]() {
-        while (avcodec_receive_frame(w.codec, w.frame) >= 0) {
+        while (ff.avcodec_receive_frame(w.codec, w.frame) >= 0) {
             bool ok = take(w.frame);
-            av_frame_unref(w.frame);
+            ff.av_frame_unref(w.frame);
             if (!ok) return false;
         }
         return true;
     };
     while (w.usable && !w.finished && (!w.positioned || w.position < end)) {
-        if (av_read_frame(format, w.packet) < 0) {
-            avcodec_send_packet(w.codec, nullptr);
+        if (ff.av_read_frame(format, w.packet) < 0) {
+            ff.avcodec_send_packet(w.codec, nullptr);
             receive();
             take(nullptr);
             w.finished = true;
             break;
         }
         bool ours = w.packet->stream_index == stream_;
-        if (ours) avcodec_send_packet(w.codec, w.packet); // a damaged packet is skipped
-        av_packet_unref(w.packet);
+        if (ours) ff.avcodec_send_packet(w.codec, w.packet); // a damaged packet is skipped
+        ff.av_packet_unref(w.packet);
         if (ours && !receive()) w.finished = true;
     }
     w.cursor += frames;

@@ -1,6 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 
 extern "C" {
@@ -24,7 +25,7 @@ constexpr int kMovieWriterKeyFrameSeconds = 2;
 
 std::string writerAVError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -39,20 +40,23 @@ MovieWriter::~MovieWriter() {
 }
 
 void MovieWriter::discard() {
-    for (AVPacket*& packet : heldSound_)
-        av_packet_free(&packet);
-    heldSound_.clear();
-    sws_freeContext(sws_);
-    sws_ = nullptr;
-    av_frame_free(&picture_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&video_);
-    avcodec_free_context(&sound_);
-    if (format_) {
-        if (format_->pb) avio_closep(&format_->pb);
-        avformat_free_context(format_);
-        format_ = nullptr;
+    // A writer that never opened holds nothing of FFmpeg's, and its end must not load FFmpeg to free nothing.
+    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
+        for (AVPacket*& packet : heldSound_)
+            ff->av_packet_free(&packet);
+        ff->sws_freeContext(sws_);
+        ff->av_frame_free(&picture_);
+        ff->av_packet_free(&packet_);
+        ff->avcodec_free_context(&video_);
+        ff->avcodec_free_context(&sound_);
+        if (format_) {
+            if (format_->pb) ff->avio_closep(&format_->pb);
+            ff->avformat_free_context(format_);
+        }
     }
+    heldSound_.clear();
+    sws_ = nullptr;
+    format_ = nullptr;
     if (!temp_.empty()) std::remove(temp_.c_str());
     temp_.clear();
 }
@@ -65,6 +69,8 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
         failed_ = true;
         return false;
     };
+    const auto& ff = FFmpegLibrary::get();
+    if (!ff.available()) return fail(FFmpegLibrary::kUnavailable);
     MovieFile::quietLibraryLog();
     settings_ = settings;
     path_ = path;
@@ -72,32 +78,33 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
     static std::atomic<unsigned long> counter{1u << 20};
     temp_ = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     std::string url = "file:" + temp_;
-    int rc = avformat_alloc_output_context2(&format_, nullptr, settings.container.c_str(), url.c_str());
+    int rc = ff.avformat_alloc_output_context2(&format_, nullptr, settings.container.c_str(), url.c_str());
     if (rc < 0 || !format_) return fail("no muxer \"" + settings.container + "\"");
     if (settings.width > 0 && !addVideoStream(reason)) return fail(reason);
     if (settings.sound && !addSoundStream(reason)) return fail(reason);
-    packet_ = av_packet_alloc();
+    packet_ = ff.av_packet_alloc();
     if (!packet_) return fail("out of memory");
-    rc = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
+    rc = ff.avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (rc < 0) return fail("cannot create \"" + temp_ + "\" (" + writerAVError(rc) + ")");
     AVDictionary* options = nullptr;
-    if (settings.fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
-    rc = avformat_write_header(format_, &options);
-    av_dict_free(&options);
+    if (settings.fastStart) ff.av_dict_set(&options, "movflags", "+faststart", 0);
+    rc = ff.avformat_write_header(format_, &options);
+    ff.av_dict_free(&options);
     if (rc < 0) return fail("cannot start the file (" + writerAVError(rc) + ")");
     headerWritten_ = true;
     return true;
 }
 
 bool MovieWriter::addVideoStream(std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const auto& ff = FFmpegLibrary::get();
+    const AVCodec* codec = ff.avcodec_find_encoder_by_name("libx264");
     if (!codec) {
         error = "no H.264 encoder";
         return false;
     }
-    videoStream_ = avformat_new_stream(format_, nullptr);
-    video_ = avcodec_alloc_context3(codec);
-    picture_ = av_frame_alloc();
+    videoStream_ = ff.avformat_new_stream(format_, nullptr);
+    video_ = ff.avcodec_alloc_context3(codec);
+    picture_ = ff.av_frame_alloc();
     if (!videoStream_ || !video_ || !picture_) {
         error = "out of memory";
         return false;
@@ -112,22 +119,22 @@ bool MovieWriter::addVideoStream(std::string& error) {
     // As many encoding threads as the machine has, as the ffmpeg tool runs x264 (the library's default is
     // one); x264's threaded output is the same picture for picture.
     video_->thread_count = 0;
-    av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
+    ff.av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
     if (settings_.videoBitRate > 0)
         video_->bit_rate = settings_.videoBitRate;
     else
-        av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
-    int rc = avcodec_open2(video_, codec, nullptr);
+        ff.av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
+    int rc = ff.avcodec_open2(video_, codec, nullptr);
     if (rc < 0) {
         error = "cannot open the H.264 encoder (" + writerAVError(rc) + ")";
         return false;
     }
-    avcodec_parameters_from_context(videoStream_->codecpar, video_);
+    ff.avcodec_parameters_from_context(videoStream_->codecpar, video_);
     videoStream_->time_base = video_->time_base;
     videoStream_->avg_frame_rate = video_->framerate;
     if (!CGAffineTransformIsIdentity(settings_.transform)) {
         auto* matrix = reinterpret_cast<std::int32_t*>(
-            av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+            ff.av_stream_new_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
         if (matrix) {
             const CGAffineTransform& t = settings_.transform;
             std::int32_t values[9] = {fixed16(t.a),  fixed16(t.b),  0,      fixed16(t.c), fixed16(t.d), 0,
@@ -138,7 +145,7 @@ bool MovieWriter::addVideoStream(std::string& error) {
     picture_->format = video_->pix_fmt;
     picture_->width = video_->width;
     picture_->height = video_->height;
-    if (av_frame_get_buffer(picture_, 0) < 0) {
+    if (ff.av_frame_get_buffer(picture_, 0) < 0) {
         error = "out of memory";
         return false;
     }
@@ -146,13 +153,14 @@ bool MovieWriter::addVideoStream(std::string& error) {
 }
 
 bool MovieWriter::addSoundStream(std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const auto& ff = FFmpegLibrary::get();
+    const AVCodec* codec = ff.avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec) {
         error = "no AAC encoder";
         return false;
     }
-    soundStream_ = avformat_new_stream(format_, nullptr);
-    sound_ = avcodec_alloc_context3(codec);
+    soundStream_ = ff.avformat_new_stream(format_, nullptr);
+    sound_ = ff.avcodec_alloc_context3(codec);
     if (!soundStream_ || !sound_) {
         error = "out of memory";
         return false;
@@ -161,51 +169,53 @@ bool MovieWriter::addSoundStream(std::string& error) {
     sound_->sample_rate = settings_.sampleRate;
     sound_->bit_rate = settings_.soundBitRate;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    av_channel_layout_copy(&sound_->ch_layout, &stereo);
+    ff.av_channel_layout_copy(&sound_->ch_layout, &stereo);
     sound_->time_base = AVRational{1, settings_.sampleRate};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(sound_, codec, nullptr);
+    int rc = ff.avcodec_open2(sound_, codec, nullptr);
     if (rc < 0) {
         error = "cannot open the AAC encoder (" + writerAVError(rc) + ")";
         return false;
     }
-    avcodec_parameters_from_context(soundStream_->codecpar, sound_);
+    ff.avcodec_parameters_from_context(soundStream_->codecpar, sound_);
     soundStream_->time_base = sound_->time_base;
     return true;
 }
 
 bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater) {
-    if (avcodec_send_frame(codec, frame) < 0) return false;
+    const auto& ff = FFmpegLibrary::get();
+    if (ff.avcodec_send_frame(codec, frame) < 0) return false;
     for (;;) {
-        int rc = avcodec_receive_packet(codec, packet_);
+        int rc = ff.avcodec_receive_packet(codec, packet_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
         // Without a duration the last picture would not count in the track's length.
         if (codec == video_)
             packet_->duration =
                 settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
-        av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
+        ff.av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         if (keepForLater) {
-            heldSound_.push_back(av_packet_clone(packet_));
-            av_packet_unref(packet_);
+            heldSound_.push_back(ff.av_packet_clone(packet_));
+            ff.av_packet_unref(packet_);
             continue;
         }
         if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
-            av_packet_unref(packet_);
+            ff.av_packet_unref(packet_);
             return false;
         }
-        rc = av_interleaved_write_frame(format_, packet_); // takes the packet's reference
+        rc = ff.av_interleaved_write_frame(format_, packet_); // takes the packet's reference
         if (rc < 0) return false;
     }
 }
 
 bool MovieWriter::writeHeldSoundUpTo(double seconds) {
+    const auto& ff = FFmpegLibrary::get();
     while (heldSoundNext_ < heldSound_.size()) {
         AVPacket* packet = heldSound_[heldSoundNext_];
         if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) break;
-        int rc = av_interleaved_write_frame(format_, packet);
-        av_packet_free(&heldSound_[heldSoundNext_++]);
+        int rc = ff.av_interleaved_write_frame(format_, packet);
+        ff.av_packet_free(&heldSound_[heldSoundNext_++]);
         if (rc < 0) return false;
     }
     return true;
@@ -213,9 +223,10 @@ bool MovieWriter::writeHeldSoundUpTo(double seconds) {
 
 bool MovieWriter::addSound(const std::vector<float>& samples) {
     if (failed_ || !sound_) return false;
+    const auto& ff = FFmpegLibrary::get();
     int frameSize = sound_->frame_size > 0 ? sound_->frame_size : 1024;
     std::size_t total = samples.size() / 2;
-    AVFrame* frame = av_frame_alloc();
+    AVFrame* frame = ff.av_frame_alloc();
     if (!frame) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < total; done += std::size_t(frameSize)) {
@@ -223,8 +234,8 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
         frame->format = sound_->sample_fmt;
         frame->sample_rate = sound_->sample_rate;
         frame->nb_samples = count;
-        av_channel_layout_copy(&frame->ch_layout, &sound_->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) {
+        ff.av_channel_layout_copy(&frame->ch_layout, &sound_->ch_layout);
+        if (ff.av_frame_get_buffer(frame, 0) < 0) {
             ok = false;
             break;
         }
@@ -237,40 +248,43 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
         frame->pts = std::int64_t(done);
         // Without pictures the sound goes straight to the file; with them it waits to interleave.
         ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr);
-        av_frame_unref(frame);
+        ff.av_frame_unref(frame);
     }
-    av_frame_free(&frame);
+    ff.av_frame_free(&frame);
     ok = ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr);
     if (!ok) failed_ = true;
     return ok;
 }
 
 MoviePicture::~MoviePicture() {
-    sws_freeContext(sws_);
-    av_frame_free(&frame_);
+    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
+        ff->sws_freeContext(sws_);
+        ff->av_frame_free(&frame_);
+    }
 }
 
 bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int height, bool rgbaOrder) {
-    if (width <= 0 || height <= 0 || width % 2 || height % 2) return false;
-    if (frame_ && (frame_->width != width || frame_->height != height)) av_frame_free(&frame_);
+    const auto& ff = FFmpegLibrary::get();
+    if (!ff.available() || width <= 0 || height <= 0 || width % 2 || height % 2) return false;
+    if (frame_ && (frame_->width != width || frame_->height != height)) ff.av_frame_free(&frame_);
     if (!frame_) {
-        frame_ = av_frame_alloc();
+        frame_ = ff.av_frame_alloc();
         if (!frame_) return false;
         frame_->format = AV_PIX_FMT_YUV420P;
         frame_->width = width;
         frame_->height = height;
-        if (av_frame_get_buffer(frame_, 0) < 0) {
-            av_frame_free(&frame_);
+        if (ff.av_frame_get_buffer(frame_, 0) < 0) {
+            ff.av_frame_free(&frame_);
             return false;
         }
     }
-    sws_ = sws_getCachedContext(sws_, width, height, rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, width,
-                                height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_ = ff.sws_getCachedContext(sws_, width, height, rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, width,
+                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     // The encoder may still hold the last picture's memory: then this one gets its own.
-    if (!sws_ || av_frame_make_writable(frame_) < 0) return false;
+    if (!sws_ || ff.av_frame_make_writable(frame_) < 0) return false;
     const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    sws_scale(sws_, planes, strides, 0, height, frame_->data, frame_->linesize);
+    ff.sws_scale(sws_, planes, strides, 0, height, frame_->data, frame_->linesize);
     return true;
 }
 
@@ -299,18 +313,20 @@ bool MovieWriter::addConvertedPicture(MoviePicture& picture, std::int64_t time) 
 bool MovieWriter::addNV12Picture(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma,
                                  int chromaStride, std::int64_t time) {
     if (failed_ || !video_) return false;
-    sws_ = sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_NV12, video_->width,
+    const auto& ff = FFmpegLibrary::get();
+    sws_ =
+        ff.sws_getCachedContext(sws_, video_->width, video_->height, AV_PIX_FMT_NV12, video_->width,
                                 video_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws_ || av_frame_make_writable(picture_) < 0) {
+    if (!sws_ || ff.av_frame_make_writable(picture_) < 0) {
         failed_ = true;
         return false;
     }
     // Full range in, the encoder's video range out.
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(sws_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    const int* coefficients = ff.sws_getCoefficients(SWS_CS_ITU601);
+    ff.sws_setColorspaceDetails(sws_, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
     const std::uint8_t* planes[4] = {luma, chroma, nullptr, nullptr};
     int strides[4] = {lumaStride, chromaStride, 0, 0};
-    sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
+    ff.sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
     picture_->pts = time;
     ++pictures_;
     return encodePicture();
@@ -332,9 +348,10 @@ bool MovieWriter::finish(std::string* error) {
     if (video_ && !encode(video_, videoStream_, nullptr, false))
         return fail("the pictures could not be encoded");
     if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
-    int rc = av_write_trailer(format_);
+    const auto& ff = FFmpegLibrary::get();
+    int rc = ff.av_write_trailer(format_);
     if (rc < 0) return fail("cannot finish the file (" + writerAVError(rc) + ")");
-    avio_closep(&format_->pb);
+    ff.avio_closep(&format_->pb);
     std::error_code ec;
     std::filesystem::rename(temp_, path_, ec);
     if (ec) return fail("cannot move the movie into place (" + ec.message() + ")");

@@ -62,7 +62,7 @@ public:
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;
 
-    // False, with the reason, when the encoders or the temporary file cannot be set up.
+    // False, with the reason, when FFmpeg, the encoders or the temporary file cannot be set up.
     bool open(const std::string& path, const Settings& settings, std::string* error = nullptr);
     // All the sound, interleaved stereo at the settings' rate, given before the first picture so that the
     // two interleave in the file.
