@@ -44,6 +44,17 @@ sf_count_t soundFileTell(void* opaque) {
     return static_cast<SoundFileInput*>(opaque)->pos;
 }
 
+// Whether the bytes start as one of the containers read here does. Only these reach libsndfile, which would
+// otherwise try a score of old formats on any bytes. Ogg is left to FFmpeg: libsndfile 1.2 leaks the Vorbis
+// set-up of a stream whose headers it fails to read.
+bool soundFileMagicKnown(const Data& bytes) {
+    if (bytes.size() < 4) return false;
+    auto startsWith = [&](const char* magic) { return std::memcmp(bytes.data(), magic, 4) == 0; };
+    bool mp3 = std::memcmp(bytes.data(), "ID3", 3) == 0 || (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0);
+    return mp3 || startsWith("RIFF") || startsWith("RIFX") || startsWith("RF64") || startsWith("riff") ||
+           startsWith("FORM") || startsWith("caff") || startsWith("fLaC");
+}
+
 // FFmpeg's name for each container taken here: the plain audio containers AudioDecoder reads too. libsndfile
 // reads many more (AU, VOC, PAF, MAT, ...), which stay refused as they were.
 const char* soundFileFormatName(int format) {
@@ -60,8 +71,6 @@ const char* soundFileFormatName(int format) {
         return "caf";
     case SF_FORMAT_FLAC:
         return "flac";
-    case SF_FORMAT_OGG:
-        return "ogg";
     case SF_FORMAT_MPEG:
         return "mp3";
     default:
@@ -119,11 +128,13 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
         return std::nullopt;
     };
     if (bytes.empty()) return fail(true, "empty data");
+    if (!soundFileMagicKnown(bytes)) return fail(false, "not a container libsndfile reads here");
     SoundFileInput input{bytes.data(), sf_count_t(bytes.size()), 0};
     SF_VIRTUAL_IO io{soundFileLength, soundFileSeek, soundFileRead, nullptr, soundFileTell};
     SF_INFO sf{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &sf, &input);
-    if (!file) return fail(false, std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")");
+    if (!file)
+        return fail(false, std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")");
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
 
     const char* formatName = soundFileFormatName(sf.format);
@@ -143,9 +154,10 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
     if ((sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && !mp3StatesLength(bytes))
         return fail(false, "an MP3 without a length in its header");
     if (frames == SF_COUNT_MAX || frames < 0) {
-        // The header does not say (a stream without a length): count the decoded samples.
+        // The header does not say (a FLAC stream without a length): count the decoded samples. What does
+        // not decode here FFmpeg may still read.
         if (!countSoundFileFrames(file, sf.channels, limit, frames))
-            return fail(true, std::string("decoding failed (") + sf_strerror(file) + ")");
+            return fail(false, std::string("decoding failed (") + sf_strerror(file) + ")");
     }
     if (frames > limit) return fail(true, soundFileLongerThanLimit());
 

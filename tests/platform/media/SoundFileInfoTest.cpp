@@ -99,6 +99,13 @@ TEST(SoundFileInfoTest, ReadsHeadersOfThePlainContainers) {
     if (auto at = std::search(mp3WithoutXing.begin(), mp3WithoutXing.end(), xing.begin(), xing.end());
         at != mp3WithoutXing.end())
         std::fill_n(at, xing.size(), 'X');
+    // A FLAC stream's header may leave its length open (0 samples): the samples are then counted.
+    Data flacWithoutLength = encodedSine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.3, 8000, 1);
+    constexpr std::size_t kFlacTotalSamples = 8 + 13; // in STREAMINFO, after "fLaC" and the block header
+    if (flacWithoutLength.size() > kFlacTotalSamples + 5) {
+        flacWithoutLength[kFlacTotalSamples] &= 0xF0;
+        std::fill_n(flacWithoutLength.begin() + kFlacTotalSamples + 1, 4, 0);
+    }
     Data cut = SoundFixtures::sineWav(0.5);
     cut.resize(30);
     Data wrongMagic = SoundFixtures::sineWav(0.5);
@@ -123,8 +130,10 @@ TEST(SoundFileInfoTest, ReadsHeadersOfThePlainContainers) {
         {"MP3 mono", mp3Sine(0.5, 22050, 1), Read, 0.5, 22050, 1, "mp3"},
         {"MP3 stereo", mp3Sine(0.3, 44100, 2), Read, 0.3, 44100, 2, "mp3"},
         {"FLAC", encodedSine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.4, 48000, 2), Read, 0.4, 48000, 2, "flac"},
-        {"Ogg Vorbis", encodedSine(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.4, 44100, 1), Read, 0.4, 44100, 1, "ogg"},
+        {"FLAC without a length", flacWithoutLength, Read, 0.3, 8000, 1, "flac"},
         {"AIFF", encodedSine(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0.25, 8000, 1), Read, 0.25, 8000, 1, "aiff"},
+        {"CAF", encodedSine(SF_FORMAT_CAF | SF_FORMAT_PCM_16, 0.25, 8000, 2), Read, 0.25, 8000, 2, "caf"},
+        {"W64", encodedSine(SF_FORMAT_W64 | SF_FORMAT_PCM_16, 0.25, 8000, 1), Read, 0.25, 8000, 1, "w64"},
         // Samples the header claims but the bytes do not hold are not counted.
         {"truncated", wavPatched(kWavDataSize, 0x7FFFFF00u, 4), Read, 0.5, 8000, 1, "wav"},
         {"empty", {}, Refused, 0, 0, 0, "", "empty data"},
@@ -141,6 +150,8 @@ TEST(SoundFileInfoTest, ReadsHeadersOfThePlainContainers) {
         {"cut header", cut, LeftToFFmpeg},
         {"65,535 channels", wavPatched(kWavChannels, 65535, 2), LeftToFFmpeg},
         {"Sun AU", encodedSine(SF_FORMAT_AU | SF_FORMAT_PCM_16, 0.1, 8000, 1), LeftToFFmpeg},
+        {"Amiga 8SVX", encodedSine(SF_FORMAT_SVX | SF_FORMAT_PCM_16, 0.1, 8000, 1), LeftToFFmpeg},
+        {"Ogg Vorbis", encodedSine(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.4, 44100, 1), LeftToFFmpeg},
         {"MP3 without a Xing header", mp3WithoutXing, LeftToFFmpeg},
         {"WAV claiming no samples", wavPatched(kWavDataSize, 0, 4), LeftToFFmpeg},
     };
