@@ -148,9 +148,7 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
     // Frames past the limit are refused unread; a header claiming more than any file holds is one of them.
     const auto limit = sf_count_t(AudioDecoder::kMaxDuration * sf.samplerate);
     sf_count_t frames = sf.frames;
-    // FFmpeg measures these as it did: an MP3 libsndfile can only guess the length of, and a header
-    // claiming no samples, which FFmpeg reads as "up to the end of the file" (a WAV written as a stream).
-    if (frames == 0) return fail(false, "no length in its header");
+    // An MP3 libsndfile can only guess the length of is FFmpeg's to measure, as before.
     if ((sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && !mp3StatesLength(bytes))
         return fail(false, "an MP3 without a length in its header");
     if (frames == SF_COUNT_MAX || frames < 0) {
@@ -159,6 +157,9 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
         if (!countSoundFileFrames(file, sf.channels, limit, frames))
             return fail(false, std::string("decoding failed (") + sf_strerror(file) + ")");
     }
+    // So is a sound with no samples here, a WAV written as a stream above all: its header claims none, and
+    // FFmpeg reads its samples up to the end of the file.
+    if (frames == 0) return fail(false, "no samples");
     if (frames > limit) return fail(true, soundFileLongerThanLimit());
 
     AudioDecoder::Info info;
