@@ -1,5 +1,5 @@
 // Sound bytes from outside, as AudioClip reads their headers first: bundle sounds and sound data handed to
-// players (WAV, MP3, FLAC, Ogg, AIFF, CAF...), through libsndfile.
+// players (WAV, MP3, FLAC, AIFF, CAF...), through libsndfile; an Ogg stream must not reach it.
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/SoundFileInfo.h"
 
