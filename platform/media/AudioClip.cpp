@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/media/AudioDecoder.h"
 #include "platform/media/AudioEngine.h"
+#include "platform/media/SoundFileInfo.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -100,9 +101,12 @@ bool AudioClip::initWithData(Data bytes, std::string* error) {
 
 bool AudioClip::load(std::string* error) {
     // The header is checked first in every case: a sound refused here never reaches a converter, whose
-    // set-up an absurd rate or channel count would make take gigabytes.
+    // set-up an absurd rate or channel count would make take gigabytes. libsndfile, loaded anyway, reads the
+    // game set's WAV and MP3 sounds; FFmpeg is loaded only for what it does not read (M4A above all).
     std::string reason;
-    auto info = AudioDecoder::probe(bytes_, &reason);
+    bool known = false;
+    auto info = SoundFileInfo::read(bytes_, &reason, &known);
+    if (!info && !known) info = AudioDecoder::probe(bytes_, &reason);
     if (info) {
         duration_ = info->duration;
         channels_ = info->channels;
