@@ -30,6 +30,23 @@ std::string userHome() {
     return {};
 }
 
+// The app's folder in the XDG base folder named by `variable`, else in `underHome` of the user's home
+// (relative values are ignored, as the XDG rules ask), else in the temporary folder.
+std::string xdgAppFolder(const char* variable, const char* underHome) {
+    std::string base = environment(variable);
+    if (base.empty() || base.front() != '/') {
+        std::string home = userHome();
+        if (home.empty()) {
+            std::error_code ec;
+            fs::path temp = fs::temp_directory_path(ec);
+            base = ec ? "/tmp" : temp.string();
+        } else {
+            base = FileSystem::joinPath(home, underHome);
+        }
+    }
+    return FileSystem::joinPath(base, kAppFolder);
+}
+
 // Creates the standard folders and clears what an earlier run left unfinished.
 bool prepareDataDirectory(const std::string& root) {
     for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
@@ -81,19 +98,11 @@ bool Sandbox::setDataDirectory(const std::string& path) {
 }
 
 std::string Sandbox::defaultDataDirectory() {
-    // Relative values are ignored, as the XDG rules ask.
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') {
-        std::string home = userHome();
-        if (home.empty()) {
-            std::error_code ec;
-            fs::path temp = fs::temp_directory_path(ec);
-            dataHome = ec ? "/tmp" : temp.string();
-        } else {
-            dataHome = FileSystem::joinPath(home, ".local/share");
-        }
-    }
-    return FileSystem::joinPath(dataHome, kAppFolder);
+    return xdgAppFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string Sandbox::machineCachesDirectory() {
+    return xdgAppFolder("XDG_CACHE_HOME", ".cache");
 }
 
 std::string Sandbox::dataDirectory() {

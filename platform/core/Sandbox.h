@@ -18,4 +18,7 @@ public:
     static std::string cachesDirectory();
     static std::string preferencesDirectory();
     static std::string tmpDirectory();
+    // What the platform itself keeps for every app of this machine, outside the app's home (compiled GL
+    // programs, as a driver keeps them): $XDG_CACHE_HOME/<app> or ~/.cache/<app>. Not created here.
+    static std::string machineCachesDirectory();
 };

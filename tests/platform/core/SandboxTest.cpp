@@ -84,6 +84,20 @@ TEST(SandboxTest, DefaultFollowsXdgDataHomeThenHome) {
     }
 }
 
+// The machine's caches lie outside the data folder, whatever the app set it to.
+TEST(SandboxTest, MachineCachesFollowXdgCacheHomeThenHome) {
+    TempSandbox temp;
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", "/cache/home");
+        EXPECT_EQ(Sandbox::machineCachesDirectory(), "/cache/home/tavik-gameset");
+    }
+    ScopedEnv home("HOME", "/home/player");
+    for (const char* xdgValue : {(const char*)nullptr, "", "relative/dir"}) {
+        ScopedEnv xdg("XDG_CACHE_HOME", xdgValue);
+        EXPECT_EQ(Sandbox::machineCachesDirectory(), "/home/player/.cache/tavik-gameset");
+    }
+}
+
 // Temporaries of atomic writes whose process is gone are removed when the app takes its data folder;
 // other files, and the temporaries of a running process, stay.
 TEST(SandboxTest, TemporariesLeftByAKilledWriterAreRemovedAtLaunch) {
