@@ -35,15 +35,6 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// Why a format is refused; empty when it lies within the decoder's ranges.
-std::string formatProblem(int sampleRate, int channels) {
-    if (sampleRate < AudioDecoder::kMinSampleRate || sampleRate > AudioDecoder::kMaxSampleRate)
-        return "sample rate " + std::to_string(sampleRate) + " Hz out of range";
-    if (channels <= 0 || channels > AudioDecoder::kMaxChannels)
-        return std::to_string(channels) + " channels out of range";
-    return {};
-}
-
 // The header's claims, checked before any decoder or stream analysis is set up for them. Values a header
 // leaves open (0) are checked once the decoder knows them.
 std::string headerProblem(const AVFormatContext& format) {
@@ -52,7 +43,7 @@ std::string headerProblem(const AVFormatContext& format) {
         if (par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
         int rate = par.sample_rate != 0 ? par.sample_rate : AudioDecoder::kMinSampleRate;
         int channels = par.ch_layout.nb_channels != 0 ? par.ch_layout.nb_channels : 1;
-        std::string problem = formatProblem(rate, channels);
+        std::string problem = AudioDecoder::formatProblem(rate, channels);
         if (!problem.empty()) return problem;
         if (par.bits_per_coded_sample < 0 || par.bits_per_coded_sample > AudioDecoder::kMaxBitsPerSample)
             return std::to_string(par.bits_per_coded_sample) + " bits per sample out of range";
@@ -181,7 +172,7 @@ public:
             error = "no sample rate or channels";
             return false;
         }
-        error = formatProblem(codec_->sample_rate, codec_->ch_layout.nb_channels);
+        error = AudioDecoder::formatProblem(codec_->sample_rate, codec_->ch_layout.nb_channels);
         return error.empty();
     }
 
@@ -262,9 +253,7 @@ private:
             bool ok = sink(*frame_);
             ff.av_frame_unref(frame_);
             if (!ok) {
-                if (error.empty())
-                    error =
-                        "longer than " + std::to_string(int(AudioDecoder::kMaxDuration / 60)) + " minutes";
+                if (error.empty()) error = AudioDecoder::tooLongReason();
                 return false;
             }
         }
@@ -318,7 +307,7 @@ private:
             return false;
         }
         // Checked before a resampler is set up for it: the format may change at any frame.
-        std::string problem = formatProblem(frame.sample_rate, layout.nb_channels);
+        std::string problem = AudioDecoder::formatProblem(frame.sample_rate, layout.nb_channels);
         if (problem.empty() && ff.av_get_bytes_per_sample(AVSampleFormat(frame.format)) <= 0)
             problem = "unknown sample format";
         if (!problem.empty()) {
@@ -364,7 +353,7 @@ private:
         if (room == 0) return true;
         std::size_t start = out.size();
         if (std::size_t(room) * std::size_t(channels_) > maxSamples_ - std::min(start, maxSamples_)) {
-            error = "longer than " + std::to_string(int(AudioDecoder::kMaxDuration / 60)) + " minutes";
+            error = AudioDecoder::tooLongReason();
             return false;
         }
         out.resize(start + std::size_t(room) * std::size_t(channels_));
@@ -400,6 +389,17 @@ private:
 
 } // namespace
 
+std::string AudioDecoder::formatProblem(int sampleRate, int channels) {
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+        return "sample rate " + std::to_string(sampleRate) + " Hz out of range";
+    if (channels <= 0 || channels > kMaxChannels) return std::to_string(channels) + " channels out of range";
+    return {};
+}
+
+std::string AudioDecoder::tooLongReason() {
+    return "longer than " + std::to_string(int(kMaxDuration / 60)) + " minutes";
+}
+
 std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::string* error) {
     if (!FFmpegLibrary::get().available()) {
         setError(error, FFmpegLibrary::kUnavailable);
@@ -428,7 +428,7 @@ std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::st
         info.duration = seconds;
     }
     if (info.duration > kMaxDuration) {
-        setError(error, "longer than " + std::to_string(int(kMaxDuration / 60)) + " minutes");
+        setError(error, tooLongReason());
         return std::nullopt;
     }
     return info;
@@ -436,8 +436,8 @@ std::optional<AudioDecoder::Info> AudioDecoder::probe(const Data& bytes, std::st
 
 std::optional<AudioDecoder::PCM> AudioDecoder::decode(const Data& bytes, int sampleRate, int channels,
                                                       std::string* error) {
-    if (!formatProblem(sampleRate, channels).empty()) {
-        setError(error, "bad output format (" + formatProblem(sampleRate, channels) + ")");
+    if (std::string problem = formatProblem(sampleRate, channels); !problem.empty()) {
+        setError(error, "bad output format (" + problem + ")");
         return std::nullopt;
     }
     if (!FFmpegLibrary::get().available()) {

@@ -37,6 +37,12 @@ public:
     static constexpr int kMaxChannels = 8;
     static constexpr int kMaxBitsPerSample = 64;
 
+    // Why a format is refused ("sample rate 5 Hz out of range", ...); empty when it lies within the ranges.
+    // Every reader of sound headers gives these words.
+    static std::string formatProblem(int sampleRate, int channels);
+    // The reason given for a sound longer than kMaxDuration.
+    static std::string tooLongReason();
+
     // Reads the header (decoding the whole sound only when the header does not tell its length).
     // Nullopt, with the reason, when the bytes are no sound FFmpeg reads or their format is out of range, or
     // FFmpeg cannot be loaded.

@@ -101,10 +101,6 @@ bool mp3StatesLength(const Data& bytes) {
     return tagAt(xing, "Xing") || tagAt(xing, "Info") || tagAt(start + 4 + 32, "VBRI");
 }
 
-std::string soundFileLongerThanLimit() {
-    return "longer than " + std::to_string(int(AudioDecoder::kMaxDuration / 60)) + " minutes";
-}
-
 // Counts the frames of a sound whose header does not tell them, up to one past `limit`, through a small
 // buffer. False when decoding fails before the end.
 bool countSoundFileFrames(SNDFILE* file, int channels, sf_count_t limit, sf_count_t& frames) {
@@ -139,11 +135,9 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
 
     const char* formatName = soundFileFormatName(sf.format);
     if (!formatName) return fail(false, "not a plain audio container");
-    // The same checks, and words, as AudioDecoder's, before anything is decoded.
-    if (sf.samplerate < AudioDecoder::kMinSampleRate || sf.samplerate > AudioDecoder::kMaxSampleRate)
-        return fail(true, "sample rate " + std::to_string(sf.samplerate) + " Hz out of range");
-    if (sf.channels <= 0 || sf.channels > AudioDecoder::kMaxChannels)
-        return fail(true, std::to_string(sf.channels) + " channels out of range");
+    // AudioDecoder's checks, before anything is decoded.
+    if (std::string problem = AudioDecoder::formatProblem(sf.samplerate, sf.channels); !problem.empty())
+        return fail(true, std::move(problem));
 
     // Frames past the limit are refused unread; a header claiming more than any file holds is one of them.
     const auto limit = sf_count_t(AudioDecoder::kMaxDuration * sf.samplerate);
@@ -160,7 +154,7 @@ std::optional<AudioDecoder::Info> SoundFileInfo::read(const Data& bytes, std::st
     // So is a sound with no samples here, a WAV written as a stream above all: its header claims none, and
     // FFmpeg reads its samples up to the end of the file.
     if (frames == 0) return fail(false, "no samples");
-    if (frames > limit) return fail(true, soundFileLongerThanLimit());
+    if (frames > limit) return fail(true, AudioDecoder::tooLongReason());
 
     AudioDecoder::Info info;
     info.duration = double(frames) / sf.samplerate;
