@@ -36,20 +36,26 @@ bool sizeAcceptable(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
-std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
-    png_image image;
+// Reads the header into `image`; false (and `image` freed) with `error` set when decode would refuse it.
+bool beginPNG(png_image& image, const Data& bytes, std::string* error) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         setError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
-        return std::nullopt;
+        return false;
     }
     if (!sizeAcceptable(image.width, image.height)) {
         setError(error, "PNG: image too large");
         png_image_free(&image);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
+    png_image image;
+    if (!beginPNG(image, bytes, error)) return std::nullopt;
     image.format = PNG_FORMAT_RGBA;
     Bitmap bitmap;
     bitmap.width = int(image.width);
@@ -75,23 +81,31 @@ struct TurboHandle {
     TurboHandle& operator=(const TurboHandle&) = delete;
 };
 
-std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
-    TurboHandle decoder(tjInitDecompress());
+// Reads the header's size; false with `error` set when decode would refuse it.
+bool beginJPEG(const TurboHandle& decoder, const Data& bytes, int& width, int& height, std::string* error) {
     if (!decoder.handle) {
         setError(error, "JPEG: no decoder");
-        return std::nullopt;
+        return false;
     }
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    auto* source = const_cast<unsigned char*>(bytes.data());
-    if (tjDecompressHeader3(decoder.handle, source, static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
+    int subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(decoder.handle, const_cast<unsigned char*>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                            &colorspace) != 0) {
         setError(error, std::string("JPEG: ") + tjGetErrorStr2(decoder.handle));
-        return std::nullopt;
+        return false;
     }
     if (!sizeAcceptable(width, height)) {
         setError(error, "JPEG: image too large");
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
+    TurboHandle decoder(tjInitDecompress());
+    int width = 0, height = 0;
+    if (!beginJPEG(decoder, bytes, width, height, error)) return std::nullopt;
+    auto* source = const_cast<unsigned char*>(bytes.data());
     Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
@@ -343,6 +357,25 @@ void unpremultiply(std::vector<std::uint8_t>& rgba) {
 std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
     if (isPNG(bytes)) return decodePNG(bytes, error);
     if (isJPEG(bytes)) return decodeJPEG(bytes, error);
+    setError(error, bytes.empty() ? "empty data" : "unknown image format");
+    return std::nullopt;
+}
+
+std::optional<Bitmap> readSize(const Data& bytes, std::string* error) {
+    Bitmap bitmap;
+    if (isPNG(bytes)) {
+        png_image image;
+        if (!beginPNG(image, bytes, error)) return std::nullopt;
+        bitmap.width = int(image.width);
+        bitmap.height = int(image.height);
+        png_image_free(&image);
+        return bitmap;
+    }
+    if (isJPEG(bytes)) {
+        TurboHandle decoder(tjInitDecompress());
+        if (!beginJPEG(decoder, bytes, bitmap.width, bitmap.height, error)) return std::nullopt;
+        return bitmap;
+    }
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
 }

@@ -22,6 +22,9 @@ inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
 
 // PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise.
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
+// The size decode would give, read from the header alone (no pixels in `Bitmap`); nullopt with `error` set
+// for bytes whose header decode would refuse. A damaged body is found only when decoded.
+std::optional<Bitmap> readSize(const Data& bytes, std::string* error = nullptr);
 // Empty with `error` set on failure.
 Data encodePNG(const Bitmap& bitmap, std::string* error = nullptr);
 // The same for pixels held elsewhere: premultiplied RGBA, stride 4*width.

@@ -144,6 +144,20 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
         std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path), UIImageOrientation::Up);
 }
 
+std::shared_ptr<UIImage> UIImage::undecodedImageFromFile(const std::string& path) {
+    auto bytes = FileSystem::readFile(path);
+    if (!bytes) return nullptr;
+    std::string error;
+    auto header = ImageCodec::readSize(*bytes, &error);
+    if (!header) {
+        TLOG_ERROR("Decode image[{}] error: {}", path, error);
+        return nullptr;
+    }
+    return std::make_shared<UIImage>(header->width, header->height, nullptr,
+                                     std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path),
+                                     UIImageOrientation::Up);
+}
+
 namespace {
 
 // Guards the lazy decode of released pixels; images are shared across threads.
@@ -155,18 +169,24 @@ std::mutex& pixelsMutex() {
 } // namespace
 
 const std::vector<std::uint8_t>& UIImage::pixels() const {
-    std::lock_guard lock(pixelsMutex());
-    if (!pixels_) {
-        std::string error;
-        auto bitmap = ImageCodec::decode(*encoded_, &error);
-        if (!bitmap || bitmap->width != width_ || bitmap->height != height_) {
-            TLOG_ERROR("Decode image again error: {}", bitmap ? "size changed" : error);
-            // Still the right size, so that no caller reads past the end; transparent.
-            pixels_ = std::make_shared<const std::vector<std::uint8_t>>(std::size_t(width_) * height_ * 4);
-        } else {
-            pixels_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels));
-        }
+    {
+        std::lock_guard lock(pixelsMutex());
+        if (pixels_) return *pixels_;
     }
+    // Decoded outside the lock: a screen-sized picture takes tens of milliseconds, and other images' pixels
+    // are asked for meanwhile (a preload decodes on a worker while the main thread draws).
+    std::string error;
+    auto bitmap = ImageCodec::decode(*encoded_, &error);
+    std::shared_ptr<const std::vector<std::uint8_t>> decoded;
+    if (!bitmap || bitmap->width != width_ || bitmap->height != height_) {
+        TLOG_ERROR("Decode image pixels error: {}", bitmap ? "size changed" : error);
+        // Still the right size, so that no caller reads past the end; transparent.
+        decoded = std::make_shared<const std::vector<std::uint8_t>>(std::size_t(width_) * height_ * 4);
+    } else {
+        decoded = std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels));
+    }
+    std::lock_guard lock(pixelsMutex());
+    if (!pixels_) pixels_ = std::move(decoded);
     return *pixels_;
 }
 
@@ -214,7 +234,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     }
     auto path = bundlePathForImageName(name);
     if (!path) return nullptr;
-    auto image = imageWithContentsOfFile(*path);
+    auto image = undecodedImageFromFile(*path);
     if (!image) return nullptr;
     std::lock_guard lock(cache.mutex);
     return cache.images.emplace(name, image).first->second;
@@ -222,22 +242,34 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 
 void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> wanted; // name, path
+    std::vector<std::shared_ptr<UIImage>> undecoded;         // named already, never decoded
     {
         auto& cache = namedCache();
         std::lock_guard lock(cache.mutex);
         for (const auto& name : names) {
-            if (name.empty() || hasParentReference(name) || cache.images.count(name)) continue;
-            if (auto path = bundlePathForImageName(name)) wanted.emplace_back(name, *path);
+            if (name.empty() || hasParentReference(name)) continue;
+            if (auto it = cache.images.find(name); it != cache.images.end()) {
+                if (it->second->neverDecoded()) undecoded.push_back(it->second);
+            } else if (auto path = bundlePathForImageName(name)) {
+                wanted.emplace_back(name, *path);
+            }
         }
     }
-    if (wanted.empty()) return;
-    DispatchQueue::global().async([wanted = std::move(wanted)] {
+    if (wanted.empty() && undecoded.empty()) return;
+    DispatchQueue::global().async([wanted = std::move(wanted), undecoded = std::move(undecoded)] {
+        for (const auto& image : undecoded)
+            image->pixels();
         for (const auto& [name, path] : wanted) {
             auto image = imageWithContentsOfFile(path);
             if (!image) continue;
-            auto& cache = namedCache();
-            std::lock_guard lock(cache.mutex);
-            cache.images.emplace(name, image); // one decoded meanwhile on the main thread stays
+            std::shared_ptr<UIImage> named;
+            {
+                auto& cache = namedCache();
+                std::lock_guard lock(cache.mutex);
+                named = cache.images.emplace(name, image).first->second;
+            }
+            // One named meanwhile on the main thread stays, and is decoded here instead.
+            if (named != image) named->pixels();
         }
     });
 }
@@ -245,7 +277,14 @@ void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
 bool UIImage::isNamedImageCached(const std::string& name) {
     auto& cache = namedCache();
     std::lock_guard lock(cache.mutex);
-    return cache.images.count(name) != 0;
+    auto it = cache.images.find(name);
+    return it != cache.images.end() && !it->second->neverDecoded();
+}
+
+bool UIImage::neverDecoded() const {
+    // releasePixels learns the alpha before the pixels go, so released pixels leave it known.
+    std::lock_guard lock(pixelsMutex());
+    return !pixels_ && alphaKind_.load(std::memory_order_relaxed) == AlphaKind::Unknown;
 }
 
 void UIImage::clearNamedImageCache() {

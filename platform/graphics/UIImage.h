@@ -32,7 +32,9 @@ public:
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
     // "@2x"/"@3x" before the extension set the scale.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
-    // Main bundle lookup ("png" with "@3x"/"@2x" variants, then "jpg"/"jpeg"), cached by name.
+    // Main bundle lookup ("png" with "@3x"/"@2x" variants, then "jpg"/"jpeg"), cached by name. Only the
+    // header is read here: the pixels are decoded when first asked for (a list's rows that never scroll
+    // into view never are), and a body damaged past its header then decodes as clear pixels, logged.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // Pixels must be exactly 4*width*height bytes, else nullptr.
     static std::shared_ptr<UIImage> imageWithPixels(int pixelWidth, int pixelHeight,
@@ -48,15 +50,15 @@ public:
     // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
     // already cached or not in the bundle are skipped.
     static void preloadImagesNamed(const std::vector<std::string>& names);
-    // Whether imageNamed has this name decoded already (it decodes nothing here).
+    // Whether imageNamed has this name, decoded, already (it decodes nothing here).
     static bool isNamedImageCached(const std::string& name);
 
     CGSize size() const; // points = pixels / scale, width and height swapped for Left/Right orientations
     CGFloat scale() const { return scale_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    // Premultiplied RGBA, stride = 4*width. Decoded again when released (see releasePixels); the reference
-    // holds until the next releasePixels.
+    // Premultiplied RGBA, stride = 4*width. Decoded here when not yet decoded (imageNamed) or released (see
+    // releasePixels); the reference holds until the next releasePixels.
     const std::vector<std::uint8_t>& pixels() const;
     // Frees the decoded pixels of an image that can decode them again (one made from PNG or JPEG bytes),
     // so that a picture kept as a texture is not also kept here; the next pixels() decodes anew. False (and
@@ -96,6 +98,11 @@ public:
     UIImage& operator=(const UIImage&) = delete;
 
 private:
+    // The file's size and bytes, decoded on first use; nullptr for a missing file or a refused header.
+    static std::shared_ptr<UIImage> undecodedImageFromFile(const std::string& path);
+    // Made from a file's bytes and not decoded yet (released pixels do not count).
+    bool neverDecoded() const;
+
     enum class AlphaKind : std::uint8_t { Unknown, Opaque, Transparent, Mixed };
     AlphaKind alphaKind() const;
 

@@ -1,6 +1,7 @@
 #include "platform/graphics/UIImage.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
@@ -297,6 +298,43 @@ TEST_F(UIImageBundleTest, NamedImagesPickTheScreenScaleAndAreCached) {
     auto photo = UIImage::imageNamed("photo");
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->pixelWidth(), 8);
+}
+
+// A named picture reads only its header until its pixels are wanted; a preload decodes it ahead.
+TEST_F(UIImageBundleTest, NamedImagesAreDecodedWhenFirstWanted) {
+    const auto decoded = UIImage::imageWithContentsOfFile(folder_.file("icon.png"));
+    ASSERT_TRUE(decoded);
+    auto icon = UIImage::imageNamed("icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size(), CGSizeMake(10, 10));
+    EXPECT_FALSE(icon->hasPixels());
+    EXPECT_FALSE(UIImage::isNamedImageCached("icon"));
+    EXPECT_EQ(icon->pixels(), decoded->pixels());
+    EXPECT_TRUE(UIImage::isNamedImageCached("icon"));
+
+    auto photo = UIImage::imageNamed("photo");
+    ASSERT_TRUE(photo);
+    EXPECT_FALSE(UIImage::isNamedImageCached("photo"));
+    UIImage::preloadImagesNamed({"photo"});
+    DispatchQueue::finishBackgroundWork(5);
+    EXPECT_TRUE(UIImage::isNamedImageCached("photo"));
+    EXPECT_TRUE(photo->hasPixels());
+    EXPECT_EQ(photo->pixelWidth(), 8);
+}
+
+// A body damaged past its header is found when decoded: logged, and drawn as clear pixels.
+TEST_F(UIImageBundleTest, ANamedImageDamagedPastItsHeaderDecodesClear) {
+    const Data png = UIImagePNGRepresentation(UIImage::imageWithPixels(6, 4, rampPixels(6, 4, false)));
+    // The end of the pixel data and the end chunk cut off.
+    ASSERT_GT(png.size(), 60u);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(folder_.file("cut.png"), Data(png.begin(), png.end() - 20)));
+    LogCapture log(true);
+    auto cut = UIImage::imageNamed("cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->pixelWidth(), 6);
+    EXPECT_EQ(log.count({}, LogFlagError), 0);
+    EXPECT_EQ(cut->pixels(), std::vector<std::uint8_t>(6 * 4 * 4, 0));
+    EXPECT_TRUE(log.contains("Decode image pixels error", LogFlagError));
 }
 
 TEST_F(UIImageBundleTest, MissingBrokenAndEscapingNames) {
