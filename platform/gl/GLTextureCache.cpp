@@ -38,6 +38,18 @@ void GLTextureCache::beginFrame() {
     }
 }
 
+void GLTextureCache::dropLargeUnusedThisFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->bytes >= idleBytes_ && it->lastFrame != frame_) {
+            bytes_ -= it->bytes;
+            index_.erase(it->key);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::shared_ptr<UIImage>& image) {
     if (!image) {
         TLOG_ERROR("No texture for a nil image");

@@ -39,6 +39,10 @@ public:
     // Starts a frame: what is used from now on is on screen, as is what the last frame used. Textures of
     // the idle bytes or more that no frame has used for the idle frames go.
     void beginFrame();
+    // A new screen is about to be drawn: textures of the idle bytes or more that this frame has not used yet
+    // go now, before the new screen's pictures are uploaded, instead of after the idle frames. (A picture
+    // the new screen shows again is uploaded again.)
+    void dropLargeUnusedThisFrame();
 
     // The image's texture, uploaded on first use of its content version (which then releases the image's
     // pixels where it can decode them again); nullptr for a nil image or a failed upload.

@@ -148,7 +148,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     pointSize_ = pointSize;
     scale_ = scale > 0 ? scale : 1;
     cache_->beginFrame();
-    scenes_->beginFrame();
+    scenes_->beginFrame(pointSize);
     list_->clear();
     for (const auto& window : windows) {
         if (window) window->layoutIfNeeded();
@@ -224,22 +224,36 @@ std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& nod
     const int width = int(std::ceil(rect.size.width * scale - 1e-6));
     const int height = int(std::ceil(rect.size.height * scale - 1e-6));
     if (width <= 0 || height <= 0) return nullptr;
-    auto target = GLRenderTarget::create(width, height);
+    // Drawn in bands of rows through one small target, each read into the picture: a screen-sized snapshot
+    // (the share's) would otherwise hold a target as large as the picture beside it.
+    const int bandRows = std::min(height, kNodeBandRows);
+    auto target = GLRenderTarget::create(width, bandRows);
     if (!target) return nullptr;
-    // The parent's space (y up) onto the image (y down) with `rect`'s top left at the image's.
-    const CGAffineTransform toImage =
-        CGAffineTransformMake(1, 0, 0, -1, -rect.origin.x, rect.origin.y + rect.size.height);
-    RenderList list;
-    scenes_->addNodeTree(list, node, toImage, 1, scale);
-    list.batchByTexture();
-    if (!compositor_->beginFrame(*target, UIColor::clearColor())) return nullptr;
-    const CGFloat previousScale = compositor_->scale();
-    const CompositorOrigin previousOrigin = compositor_->origin();
-    compositor_->setProjection(scale, CompositorOrigin::TopLeft);
-    list.play(*compositor_);
-    compositor_->endFrame();
-    compositor_->setProjection(previousScale, previousOrigin);
-    return target->readPixels(scale);
+    const std::size_t stride = std::size_t(width) * 4;
+    std::vector<std::uint8_t> pixels;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        // The parent's space (y up) onto the band (y down) with `rect`'s top left at the picture's.
+        const CGAffineTransform toBand = CGAffineTransformMake(1, 0, 0, -1, -rect.origin.x,
+                                                               rect.origin.y + rect.size.height - top / scale);
+        RenderList list;
+        scenes_->addNodeTree(list, node, toBand, 1, scale, CGSizeMake(rect.size.width, bandRows / scale));
+        list.batchByTexture();
+        if (!compositor_->beginFrame(*target, UIColor::clearColor())) return nullptr;
+        const CGFloat previousScale = compositor_->scale();
+        const CompositorOrigin previousOrigin = compositor_->origin();
+        compositor_->setProjection(scale, CompositorOrigin::TopLeft);
+        list.play(*compositor_);
+        compositor_->endFrame();
+        compositor_->setProjection(previousScale, previousOrigin);
+        // The band's top rows are the last ones GL counts from the bottom.
+        auto band = GLRenderTarget::readFramebuffer(target->framebuffer(), 0, bandRows - rows, width, rows, scale);
+        if (!band) return nullptr;
+        if (rows == height) return band;
+        if (pixels.empty()) pixels.resize(stride * std::size_t(height));
+        std::memcpy(pixels.data() + stride * std::size_t(top), band->pixels().data(), stride * std::size_t(rows));
+    }
+    return UIImage::imageWithPixels(width, height, std::move(pixels), scale);
 }
 
 void Renderer::finish() {

@@ -57,6 +57,8 @@ public:
                                          CGSize pointSize, CGFloat scale);
     // A node and its descendants within `rect` of its parent's space, as SKTexture's node textures want.
     std::shared_ptr<UIImage> renderNode(const std::shared_ptr<SKNode>& node, CGRect rect, CGFloat scale);
+    // Rows of a node's picture drawn at a time (1.2 MB of target at a phone screen's width).
+    static constexpr int kNodeBandRows = 256;
 
     // Makes the context the renderer was made in current again (GL views make their own current).
     bool makeContextCurrent() const;

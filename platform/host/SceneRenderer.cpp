@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/gl/GLPixelTexture.h"
+#include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIGraphics.h"
@@ -138,9 +139,12 @@ std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CG
 
 } // namespace
 
-void SceneRenderer::beginFrame() {
+void SceneRenderer::beginFrame(CGSize frame) {
     std::swap(placed_, lastPlaced_);
     placed_.clear();
+    std::swap(shown_, lastShown_);
+    shown_.clear();
+    visible_ = CGRectMake(0, 0, frame.width, frame.height);
 }
 
 bool SceneRenderer::heldStill(const SKNode* node, const CGAffineTransform& t) {
@@ -148,6 +152,12 @@ bool SceneRenderer::heldStill(const SKNode* node, const CGAffineTransform& t) {
     placed_[node] = now;
     const auto last = lastPlaced_.find(node);
     return last != lastPlaced_.end() && last->second == now;
+}
+
+bool SceneRenderer::outOfSight(const CGAffineTransform& transform, CGSize size) const {
+    const CGRect bounds =
+        CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), transform);
+    return !CGRectIntersectsRect(bounds, visible_);
 }
 
 void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffineTransform& viewTransform,
@@ -159,7 +169,18 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
         if (!view.allowsTransparency()) list.addSolid(UIColor::blackColor(), viewTransform, size, alpha);
         return;
     }
+    const auto& outgoing = view.outgoingScene();
+    const auto& transition = view.transition();
+    // A scene presented without a transition replaces the last one's pictures at once: the last one's large
+    // textures go before the new one's are uploaded, not a few seconds after.
+    shown_[&view] = scene.get();
+    const auto last = lastShown_.find(&view);
+    if (last != lastShown_.end() && last->second != scene.get() && !(outgoing && transition))
+        cache_.textures().dropLargeUnusedThisFrame();
     scale_ = scale;
+    const CGRect frameVisible = visible_;
+    visible_ = CGRectIntersection(visible_, CGRectApplyAffineTransform(
+                                                  CGRectMake(0, 0, size.width, size.height), viewTransform));
     list.pushClipQuad(viewTransform, size);
     auto drawScene = [&](const std::shared_ptr<SKScene>& shown, CGFloat sceneAlpha) {
         UIColor background = shown->backgroundColor();
@@ -172,8 +193,6 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
             CGAffineTransformConcat(view.sceneToViewTransform(*shown), viewTransform);
         addItems(list, items, 1, items.size(), base, sceneAlpha, quantised(scale * transformScale(base)));
     };
-    const auto& outgoing = view.outgoingScene();
-    const auto& transition = view.transition();
     if (outgoing && transition) {
         const double progress = view.transitionProgress();
         if (transition->kind() == SKTransition::Kind::Fade) {
@@ -190,15 +209,24 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
         drawScene(scene, alpha);
     }
     list.popClip();
+    visible_ = frameVisible;
 }
 
 void SceneRenderer::addNodeTree(RenderList& list, const std::shared_ptr<SKNode>& node,
-                                const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale) {
+                                const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale,
+                                CGSize size) {
     if (!node) return;
+    // A frame being built may ask for a node's picture (a sprite showing a node's texture): its own view
+    // and scale come back afterwards.
+    const CGRect frameVisible = visible_;
+    const CGFloat frameScale = scale_;
     scale_ = scale;
+    visible_ = CGRectMake(0, 0, size.width, size.height);
     const auto items = SKDrawList::collect(node);
     const CGAffineTransform base = CGAffineTransformConcat(node->nodeToParentTransform(), parentTransform);
     addItems(list, items, 0, items.size(), base, alpha, quantised(scale * transformScale(base)));
+    visible_ = frameVisible;
+    scale_ = frameScale;
 }
 
 void SceneRenderer::addItems(RenderList& list, const std::vector<SKDrawItem>& items, std::size_t begin,
@@ -241,6 +269,7 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CGPoint anchor = sprite->anchorPoint();
         const CGAffineTransform quad = CGAffineTransformConcat(
             CGAffineTransformMakeTranslation(-anchor.x * size.width, -anchor.y * size.height), transform);
+        if (outOfSight(quad, size)) return;
         const CompositorBlendMode blend = blendModeFor(sprite->blendMode());
         if (const auto& texture = sprite->texture()) {
             ContentTexture content = cache_.image(texture->image());
@@ -263,16 +292,17 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CGFloat pad = std::ceil(2 + label->fontSize() * 0.1);
         const CGSize size =
             wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(rect.origin.x - pad,
+                                             rect.origin.y + rect.size.height + pad - size.height),
+            transform);
+        if (outOfSight(quad, size)) return;
         const std::string signature =
             fmt::format("label|{}|{}|{}|{}|{}|{}", label->text(), label->font().fontName(),
                         label->font().pointSize(), colorText(label->fontColor()), size.width, contentScale);
         ContentTexture content =
             cache_.keyed(signature, [&] { return rasteriseLabel(*label, size, pad, contentScale); });
         if (!content) return;
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(rect.origin.x - pad,
-                                             rect.origin.y + rect.size.height + pad - size.height),
-            transform);
         list.addQuad(content.texture, content.contentId, quad, size, alpha, label->color(),
                      label->colorBlendFactor(), kFlippedUnit, blendModeFor(label->blendMode()));
         return;
@@ -283,6 +313,14 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         if (!(shape->fillColor().alpha() > 0) && !strokes) return;
         const CGRect rect = shape->contentRect();
         if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
+        const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
+        const CGSize size =
+            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(rect.origin.x - pad,
+                                             rect.origin.y + rect.size.height + pad - size.height),
+            transform);
+        if (outOfSight(quad, size)) return;
         // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
         // differ by under half a point, while sampling it turned costs several times its fill.
         const bool turned = transform.b != 0 || transform.c != 0;
@@ -290,9 +328,6 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
             addTurnedShape(list, *shape, rect, transform, alpha);
             return;
         }
-        const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
-        const CGSize size =
-            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
         std::string signature = "shape|";
         for (const auto& element : shape->path().elements()) {
             appendBytes(signature, &element.type, sizeof element.type);
@@ -304,10 +339,6 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         ContentTexture content =
             cache_.keyed(signature, [&] { return rasteriseShape(*shape, rect, size, pad, contentScale); });
         if (!content) return;
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(rect.origin.x - pad,
-                                             rect.origin.y + rect.size.height + pad - size.height),
-            transform);
         list.addQuad(content.texture, content.contentId, quad, size, alpha, UIColor(), 0, kFlippedUnit,
                      blendModeFor(shape->blendMode()));
         return;

@@ -4,7 +4,8 @@
 // particles, crop nodes as stencil masks), the scene mapped into the view by its scale mode with the origin
 // at the bottom left, and the outgoing scene cross-fading during a transition. At 2 or more pixels a point, a
 // turned shape that has held still since the last frame is rasterised turned, upright on the frame's pixels,
-// so that it is drawn texel for pixel instead of sampled turned.
+// so that it is drawn texel for pixel instead of sampled turned. A node wholly outside what can be seen (the
+// frame, the view) gives nothing: its picture is neither rasterised nor uploaded until it comes into sight.
 
 #include <array>
 #include <cstddef>
@@ -17,6 +18,7 @@
 class ContentCache;
 class RenderList;
 class SKNode;
+class SKScene;
 class SKShapeNode;
 class SKView;
 struct SKDrawItem;
@@ -25,15 +27,16 @@ class SceneRenderer {
 public:
     explicit SceneRenderer(ContentCache& cache) : cache_(cache) {}
 
-    // Starts a frame: what the last one placed is what a node's placement is compared with.
-    void beginFrame();
+    // Starts a frame of `frame` points: what the last one placed is what a node's placement is compared with.
+    void beginFrame(CGSize frame);
 
     // `viewTransform` maps the view's bounds (origin at its top left) to points; `scale` is pixels per point.
     void addView(RenderList& list, const SKView& view, const CGAffineTransform& viewTransform, CGFloat alpha,
                  CGFloat scale);
-    // A node with its descendants; `parentTransform` maps the node's parent's space to points.
+    // A node with its descendants, onto a picture of `size` points; `parentTransform` maps the node's
+    // parent's space to those points.
     void addNodeTree(RenderList& list, const std::shared_ptr<SKNode>& node,
-                     const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale);
+                     const CGAffineTransform& parentTransform, CGFloat alpha, CGFloat scale, CGSize size);
 
 private:
     void addItems(RenderList& list, const std::vector<SKDrawItem>& items, std::size_t begin, std::size_t end,
@@ -47,10 +50,15 @@ private:
     using Placement = std::array<CGFloat, 6>; // a node's transform to points, as a, b, c, d, tx, ty
     // Records where the node is drawn now; true when the last frame drew it in the same place.
     bool heldStill(const SKNode* node, const CGAffineTransform& transform);
+    // Whether (0, 0, size) under `transform` lies wholly outside what can be seen.
+    bool outOfSight(const CGAffineTransform& transform, CGSize size) const;
 
     ContentCache& cache_;
     CGFloat scale_ = 1; // pixels per point of the frame being built
+    CGRect visible_ = CGRectNull; // in points: the frame, within the view being added
     // Only addresses are kept, never dereferenced: a new node at a freed one's address costs at most one
     // picture drawn too early.
     std::unordered_map<const SKNode*, Placement> placed_, lastPlaced_;
+    // The scene each view showed, this frame and the last (addresses only, as above).
+    std::unordered_map<const SKView*, const SKScene*> shown_, lastShown_;
 };

@@ -184,6 +184,27 @@ TEST_F(GLTextureCacheTest, LargeTexturesIdleForTheIdleFramesGo) {
     EXPECT_EQ(cache.uploadCount(), uploads + 1);
 }
 
+// A new screen's first frame lets the large textures it has not drawn yet go before it uploads its own.
+TEST_F(GLTextureCacheTest, ANewScreenDropsTheLargeTexturesItHasNotDrawn) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, 100, 64); // 4x4 textures are large
+    auto old = image(4, 1), kept = image(4, 2), small = image(2, 3);
+    cache.beginFrame();
+    cache.textureForImage(old);
+    cache.textureForImage(kept);
+    cache.textureForImage(small);
+    cache.beginFrame(); // the new screen's frame: it draws `kept` before the drop
+    cache.textureForImage(kept);
+    cache.dropLargeUnusedThisFrame();
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.bytesUsed(), 64u + 16);
+    const auto uploads = cache.uploadCount();
+    cache.textureForImage(kept);
+    cache.textureForImage(small);
+    EXPECT_EQ(cache.uploadCount(), uploads);
+    cache.textureForImage(old); // shown again: uploaded again
+    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+}
+
 // A decoded picture is kept once: in its texture. Its image decodes again when asked for its pixels.
 TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
     auto source = image(4, 200);

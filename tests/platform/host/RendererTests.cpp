@@ -11,6 +11,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/gl/GLTextureCache.h"
 #include "platform/gl/TexelRegions.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
@@ -344,6 +345,135 @@ TEST_F(RendererTest, NodeTexturesAreRenderedByTheHost) {
     EXPECT_TRUE(colorNear(shot, 100, 90, {255, 0, 0, 255})); // the top half, y down in the picture
     EXPECT_TRUE(colorNear(shot, 100, 110, {0, 255, 0, 255}));
     EXPECT_TRUE(colorNear(shot, 100, 130, {0, 0, 0, 255}));
+}
+
+// A snapshot taller than the rows drawn at a time keeps every row, across the bands' seams.
+TEST_F(RendererTest, NodeTexturesTallerThanABandKeepEveryRow) {
+    std::shared_ptr<SKView> view;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        view->presentScene(SKScene::sceneWithSize({200, 200}));
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    const int band = Renderer::kNodeBandRows;
+    const CGFloat scale = view->contentScaleFactor(); // pixels a point
+    // From the top, in pixels: red to just past the first seam, green to just before the second, blue to
+    // the end.
+    const CGFloat heights[3] = {(band + 10) / scale, (band - 20) / scale, 60 / scale};
+    const CGFloat total = heights[0] + heights[1] + heights[2];
+    const UIColor colors[3] = {UIColor(1, 0, 0, 1), UIColor(0, 1, 0, 1), UIColor(0, 0, 1, 1)};
+    auto source = SKNode::node();
+    CGFloat top = total;
+    for (int i = 0; i < 3; ++i) {
+        auto stripe = SKSpriteNode::spriteNodeWithColor(colors[i], {30 / scale, heights[i]});
+        stripe->setPosition({0, top - heights[i] / 2});
+        source->addChild(stripe);
+        top -= heights[i];
+    }
+    auto texture = view->textureFromNode(source);
+    ASSERT_NE(texture, nullptr);
+    auto image = texture->image();
+    ASSERT_NE(image, nullptr);
+    const int rowCount = 2 * band + 50;
+    ASSERT_EQ(image->pixelHeight(), rowCount);
+    const struct {
+        int row;
+        std::array<int, 4> color;
+    } rows[] = {{0, {255, 0, 0, 255}},
+                {band - 1, {255, 0, 0, 255}},
+                {band, {255, 0, 0, 255}},
+                {band + 9, {255, 0, 0, 255}},
+                {band + 10, {0, 255, 0, 255}},
+                {2 * band - 11, {0, 255, 0, 255}},
+                {2 * band - 10, {0, 0, 255, 255}},
+                {2 * band, {0, 0, 255, 255}},
+                {rowCount - 1, {0, 0, 255, 255}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_TRUE(colorNear(image, 10, r.row, r.color));
+    }
+}
+
+// What lies wholly outside the frame is neither rasterised nor uploaded until it comes into sight.
+TEST_F(RendererTest, NodesOutOfSightAreNeitherRasterisedNorUploaded) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&scene](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(UIColor::blackColor());
+        view->presentScene(scene);
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->screenshot();
+    const ContentCache& cache = driver->renderer().contentCache();
+    const auto rasterised = cache.rasterisations(), uploaded = cache.uploads();
+
+    auto label = SKLabelNode::labelNodeWithText("far");
+    label->setFontColor(UIColor(1, 1, 1, 1));
+    label->setPosition({100, 600});
+    auto sprite = SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(gradientImage()));
+    sprite->setPosition({-300, 100});
+    // Just over the edge still shows: drawn.
+    auto edge = SKSpriteNode::spriteNodeWithColor(UIColor(0, 1, 0, 1), {20, 20});
+    edge->setPosition({205, 100});
+    for (const auto& node : std::initializer_list<std::shared_ptr<SKNode>>{label, sprite, edge})
+        scene->addChild(node);
+    auto shot = driver->screenshot();
+    EXPECT_EQ(cache.rasterisations(), rasterised);
+    EXPECT_EQ(cache.uploads(), uploaded);
+    EXPECT_TRUE(colorNear(shot, 198, 100, {0, 255, 0, 255}));
+
+    label->setPosition({100, 150});
+    sprite->setPosition({100, 100});
+    shot = driver->screenshot();
+    EXPECT_EQ(cache.rasterisations(), rasterised + 1);
+    EXPECT_EQ(cache.uploads(), uploaded + 2);
+    EXPECT_FALSE(colorNear(shot, 100, 100, {0, 0, 0, 255}));
+}
+
+// A scene presented without a transition lets the last one's large pictures go before its own are
+// uploaded, so that the two are never held together.
+TEST_F(RendererTest, PresentingASceneDropsTheLastScenesLargePicturesFirst) {
+    std::shared_ptr<SKView> view;
+    auto sceneWithPicture = [](std::array<int, 4> color) {
+        auto scene = SKScene::sceneWithSize({200, 200});
+        // 600 x 600 texels: 1.4 MB, a large texture.
+        auto picture = makeImage(600, 600, [color](int, int) { return color; }, 3);
+        auto sprite = SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(picture));
+        sprite->setPosition({100, 100});
+        scene->addChild(sprite);
+        return scene;
+    };
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        view->presentScene(sceneWithPicture({255, 0, 0, 255}));
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->screenshot();
+    const GLTextureCache& textures = driver->renderer().contentCache().textures();
+    const std::size_t picture = 600 * 600 * 4;
+    EXPECT_GE(textures.bytesUsed(), picture);
+    EXPECT_LT(textures.bytesUsed(), 2 * picture);
+
+    view->presentScene(sceneWithPicture({0, 0, 255, 255}));
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 100, 100, {0, 0, 255, 255}));
+    EXPECT_LT(textures.bytesUsed(), 2 * picture);
+
+    // During a transition both scenes show, and both keep their pictures.
+    view->presentScene(sceneWithPicture({0, 255, 0, 255}), SKTransition::crossFadeWithDuration(1));
+    driver->step(0.5);
+    shot = driver->screenshot();
+    EXPECT_GE(textures.bytesUsed(), 2 * picture);
+    const auto mixed = straightPixelAt(shot, 100, 100); // green coming in over blue going
+    EXPECT_GT(mixed[1], 20);
+    EXPECT_GT(mixed[2], 20);
 }
 
 TEST_F(RendererTest, SpriteTouchesFromTheHostFingerReachNodes) {
