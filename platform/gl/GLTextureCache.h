@@ -23,11 +23,11 @@ public:
     // the screens left behind go.
     static constexpr std::size_t defaultByteBudget = std::size_t(64) << 20;
     // Two seconds of frames at 60 a second: a screen left that long is not coming straight back, and its
-    // large pictures (a full-screen background alone is 11 MB) would otherwise stay until the budget is
-    // reached. Smaller textures wait for the budget: a game shows its sprites again now and then, and the
-    // heap keeps freed small blocks resident anyway, where a large one is its own mapping, given back.
+    // pictures would otherwise stay until the budget is reached (a full-screen background alone is 11 MB,
+    // a game menu's 37 icons about 1 MB each). Textures under 256 kB (labels, a game's sprites) wait for the
+    // budget: a game shows its sprites again now and then, and they cost little to keep.
     static constexpr std::uint64_t defaultIdleFrames = 120;
-    static constexpr std::size_t defaultIdleBytes = std::size_t(1) << 20;
+    static constexpr std::size_t defaultIdleBytes = std::size_t(256) << 10;
 
     explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget,
                             std::uint64_t idleFrames = defaultIdleFrames,

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,11 @@ TEST_F(GameSetRoadTest, PlayDecodesTheFirstGamesPicturesWhileItsClickPlays) {
     }
 
     tapNode(portal->rateNode());
+    // finishBackgroundWork drops blocks no worker has taken yet. The global queue's blocks are taken in
+    // order: once a later one runs, the preload has been taken, and finishing waits for it.
+    auto reached = std::make_shared<std::promise<void>>();
+    DispatchQueue::global().async([reached] { reached->set_value(); });
+    reached->get_future().wait_for(std::chrono::seconds(5));
     DispatchQueue::finishBackgroundWork(5);
     EXPECT_EQ(shownScene(), portal); // the click still plays
     for (const auto& name : names)
