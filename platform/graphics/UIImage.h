@@ -48,7 +48,7 @@ public:
     static void clearNamedImageCache();
     // Decodes these bundle images on a background queue into imageNamed's cache, so that a screen about to
     // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
-    // already cached or not in the bundle are skipped.
+    // already decoded (or decoded once and released) or not in the bundle are skipped.
     static void preloadImagesNamed(const std::vector<std::string>& names);
     // Whether imageNamed has this name, decoded, already (it decodes nothing here).
     static bool isNamedImageCached(const std::string& name);

@@ -234,8 +234,8 @@ std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& nod
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         // The parent's space (y up) onto the band (y down) with `rect`'s top left at the picture's.
-        const CGAffineTransform toBand = CGAffineTransformMake(1, 0, 0, -1, -rect.origin.x,
-                                                               rect.origin.y + rect.size.height - top / scale);
+        const CGAffineTransform toBand = CGAffineTransformMake(
+            1, 0, 0, -1, -rect.origin.x, rect.origin.y + rect.size.height - top / scale);
         RenderList list;
         scenes_->addNodeTree(list, node, toBand, 1, scale, CGSizeMake(rect.size.width, bandRows / scale));
         list.batchByTexture();
@@ -247,11 +247,13 @@ std::shared_ptr<UIImage> Renderer::renderNode(const std::shared_ptr<SKNode>& nod
         compositor_->endFrame();
         compositor_->setProjection(previousScale, previousOrigin);
         // The band's top rows are the last ones GL counts from the bottom.
-        auto band = GLRenderTarget::readFramebuffer(target->framebuffer(), 0, bandRows - rows, width, rows, scale);
+        auto band =
+            GLRenderTarget::readFramebuffer(target->framebuffer(), 0, bandRows - rows, width, rows, scale);
         if (!band) return nullptr;
         if (rows == height) return band;
         if (pixels.empty()) pixels.resize(stride * std::size_t(height));
-        std::memcpy(pixels.data() + stride * std::size_t(top), band->pixels().data(), stride * std::size_t(rows));
+        std::memcpy(pixels.data() + stride * std::size_t(top), band->pixels().data(),
+                    stride * std::size_t(rows));
     }
     return UIImage::imageWithPixels(width, height, std::move(pixels), scale);
 }

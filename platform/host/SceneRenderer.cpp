@@ -80,6 +80,22 @@ void appendBytes(std::string& s, const void* data, std::size_t n) {
     s.append(static_cast<const char*>(data), n);
 }
 
+// The picture of `rect` with `pad` points round it, in whole pixels, and the quad that places it (its top
+// left at the pad's) under `transform`.
+struct PaddedPicture {
+    CGSize size;
+    CGAffineTransform quad;
+};
+PaddedPicture paddedPicture(CGRect rect, CGFloat pad, CGFloat contentScale,
+                            const CGAffineTransform& transform) {
+    const CGSize size =
+        wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
+    return {size, CGAffineTransformConcat(
+                      CGAffineTransformMakeTranslation(rect.origin.x - pad,
+                                                       rect.origin.y + rect.size.height + pad - size.height),
+                      transform)};
+}
+
 // The text drawn with its top left at (pad, pad); the line's baseline sits at the font's ascender.
 std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGFloat pad, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
@@ -155,8 +171,7 @@ bool SceneRenderer::heldStill(const SKNode* node, const CGAffineTransform& t) {
 }
 
 bool SceneRenderer::outOfSight(const CGAffineTransform& transform, CGSize size) const {
-    const CGRect bounds =
-        CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), transform);
+    const CGRect bounds = CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), transform);
     return !CGRectIntersectsRect(bounds, visible_);
 }
 
@@ -179,8 +194,8 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
         cache_.textures().dropLargeUnusedThisFrame();
     scale_ = scale;
     const CGRect frameVisible = visible_;
-    visible_ = CGRectIntersection(visible_, CGRectApplyAffineTransform(
-                                                  CGRectMake(0, 0, size.width, size.height), viewTransform));
+    visible_ = CGRectIntersection(
+        visible_, CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), viewTransform));
     list.pushClipQuad(viewTransform, size);
     auto drawScene = [&](const std::shared_ptr<SKScene>& shown, CGFloat sceneAlpha) {
         UIColor background = shown->backgroundColor();
@@ -290,12 +305,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         if (CGRectIsNull(rect) || rect.size.width <= 0) return;
         // Glyphs may ink a little outside the line's box (overhangs, accents): room around it.
         const CGFloat pad = std::ceil(2 + label->fontSize() * 0.1);
-        const CGSize size =
-            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(rect.origin.x - pad,
-                                             rect.origin.y + rect.size.height + pad - size.height),
-            transform);
+        const PaddedPicture picture = paddedPicture(rect, pad, contentScale, transform);
+        const CGSize size = picture.size;
+        const CGAffineTransform& quad = picture.quad;
         if (outOfSight(quad, size)) return;
         const std::string signature =
             fmt::format("label|{}|{}|{}|{}|{}|{}", label->text(), label->font().fontName(),
@@ -314,12 +326,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CGRect rect = shape->contentRect();
         if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
         const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
-        const CGSize size =
-            wholePixels(CGSizeMake(rect.size.width + 2 * pad, rect.size.height + 2 * pad), contentScale);
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(rect.origin.x - pad,
-                                             rect.origin.y + rect.size.height + pad - size.height),
-            transform);
+        const PaddedPicture picture = paddedPicture(rect, pad, contentScale, transform);
+        const CGSize size = picture.size;
+        const CGAffineTransform& quad = picture.quad;
         if (outOfSight(quad, size)) return;
         // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
         // differ by under half a point, while sampling it turned costs several times its fill.

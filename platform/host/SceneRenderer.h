@@ -54,7 +54,7 @@ private:
     bool outOfSight(const CGAffineTransform& transform, CGSize size) const;
 
     ContentCache& cache_;
-    CGFloat scale_ = 1; // pixels per point of the frame being built
+    CGFloat scale_ = 1;           // pixels per point of the frame being built
     CGRect visible_ = CGRectNull; // in points: the frame, within the view being added
     // Only addresses are kept, never dereferenced: a new node at a freed one's address costs at most one
     // picture drawn too early.

@@ -442,7 +442,8 @@ TEST_F(RendererTest, PresentingASceneDropsTheLastScenesLargePicturesFirst) {
     auto sceneWithPicture = [](std::array<int, 4> color) {
         auto scene = SKScene::sceneWithSize({200, 200});
         // 600 x 600 texels: 1.4 MB, a large texture.
-        auto picture = makeImage(600, 600, [color](int, int) { return color; }, 3);
+        auto picture = makeImage(
+            600, 600, [color](int, int) { return color; }, 3);
         auto sprite = SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(picture));
         sprite->setPosition({100, 100});
         scene->addChild(sprite);
