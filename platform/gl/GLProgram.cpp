@@ -110,20 +110,15 @@ std::string binaryPath(const std::string& folder, const std::string& vertexSourc
                        const std::string& fragmentSource, const std::vector<std::string>& attributes) {
     std::string key;
     for (const std::string& part :
-         {glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION), glString(GL_SHADING_LANGUAGE_VERSION),
-          usableProcessors(), vertexSource, fragmentSource})
+         {glString(GL_VENDOR), glString(GL_RENDERER), glString(GL_VERSION),
+          glString(GL_SHADING_LANGUAGE_VERSION), usableProcessors(), vertexSource, fragmentSource})
         key.append(part).push_back('\0');
     for (const std::string& attribute : attributes)
         key.append(attribute).push_back('\0');
-    const Data digest = Crypto::sha256(Crypto::Bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    const Data digest =
+        Crypto::sha256(Crypto::Bytes(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     if (digest.size() < 16) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string name;
-    for (std::size_t i = 0; i < 16; ++i) {
-        name.push_back(kHex[digest[i] >> 4]);
-        name.push_back(kHex[digest[i] & 15]);
-    }
-    return FileSystem::joinPath(folder, name + ".bin");
+    return FileSystem::joinPath(folder, Crypto::hexString(Crypto::Bytes(digest.data(), 16)) + ".bin");
 }
 
 // A linked program from a stored binary, or 0 when there is none or the driver refuses it (another

@@ -40,13 +40,8 @@ void GLTextureCache::beginFrame() {
 
 void GLTextureCache::dropLargeUnusedThisFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->bytes >= idleBytes_ && it->lastFrame != frame_) {
-            bytes_ -= it->bytes;
-            index_.erase(it->key);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
+        const auto entry = it++;
+        if (entry->bytes >= idleBytes_ && entry->lastFrame != frame_) erase(entry);
     }
 }
 
