@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <fmt/format.h>
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -31,6 +33,15 @@ std::vector<std::shared_ptr<UIWindow>> shownWindows() {
 // A frame whose main thread worked longer than this since the last one (scene updates, a new screen built,
 // the frame built) has no time to spare for work ahead: about half of a sixtieth of a second.
 constexpr double kBusyFrameSeconds = 0.008;
+
+// The C library gives back to the system only the top of each heap: what a left scene, a label's picture or
+// the rasteriser's threads let go below live blocks stays resident, some 30 MB after a few screens. About
+// once a second of drawing a worker hands those free pages back (well under a millisecond as a rule).
+constexpr std::uint64_t kFramesBetweenHeapTrims = 60;
+
+void releaseFreeHeapPages() {
+    DispatchQueue::global().async([] { malloc_trim(0); });
+}
 
 // Processor time of the calling thread: its own work, without the waits between frames.
 double threadSeconds() {
@@ -100,6 +111,7 @@ bool HostSession::drawFrame(bool force) {
         // a time.
         if (window_) window_->present();
         else renderer_->flush();
+        if (framesDrawn_ % kFramesBetweenHeapTrims == 0) releaseFreeHeapPages();
     }
     workAhead();
     return drawn;
