@@ -8,6 +8,9 @@
 // list (milliseconds, faults, the main thread's processor milliseconds, stage), the main thread's own time
 // do not.
 //
+// The allocator is tuned as the app's (Host::tuneAllocator); run it with the app's environment too
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, as scripts/run.sh sets), or each fresh page faults on its own.
+//
 //   bench_game_road [--threads N] [benchmark flags]
 
 #include <benchmark/benchmark.h>

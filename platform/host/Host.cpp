@@ -146,12 +146,16 @@ HostWindowEvents Host::windowEvents(HostSession& session) {
     return events;
 }
 
-int Host::main(int argc, char** argv, const HostApp& app) {
+void Host::tuneAllocator() {
     // glibc raises its threshold for mapping a block to the size of the largest mapped block freed: after the
     // first screen-sized picture went, every picture under 11 MB came from the heap, where freed ones stayed
     // resident between live small blocks (and the heap's top was trimmed only past twice that). Pictures of a
     // megabyte or more get their own mapping, returned to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+int Host::main(int argc, char** argv, const HostApp& app) {
+    tuneAllocator();
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);

@@ -31,6 +31,9 @@ public:
     // phone the launch image stays up until the app has finished launching, so the first picture (its
     // pictures decoded, drawn and uploaded) is part of the launch, not a long first frame of the run.
     static void launch(HostSession& session, std::shared_ptr<UIApplicationDelegate> delegate);
+    // The C library's allocator as the app runs with it; the test driver sets it too, so that tests and
+    // benchmarks see the app's memory and its page faults.
+    static void tuneAllocator();
 
     // The window's title: the bundle's display name, else the app's name.
     static std::string windowTitle(const HostApp& app);

@@ -58,6 +58,7 @@ std::unique_ptr<HostTestDriver> HostTestDriver::launch(const HostApp& app, const
 
 std::unique_ptr<HostTestDriver> HostTestDriver::start(std::shared_ptr<UIApplicationDelegate> delegate,
                                                       const Options& options, const DeviceProfile& profile) {
+    Host::tuneAllocator();
     RunLoop::main().useManualClock();
     const CGSize size = options.pointSize.value_or(CGSizeMake(profile.pointWidth, profile.pointHeight));
     auto driver = std::make_unique<HostTestDriver>();
