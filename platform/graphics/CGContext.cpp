@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/core/Log.h"
@@ -165,6 +166,7 @@ inline std::uint32_t multiplyUnit(std::uint32_t a, std::uint32_t b) {
 } // namespace
 
 struct CGContext::Impl {
+    std::vector<std::uint8_t> bitmap; // the colour surface's memory, ours so that it can be handed over
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     int width = 0;
@@ -234,14 +236,15 @@ std::shared_ptr<CGContext> CGContext::create(int pixelWidth, int pixelHeight, CG
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     std::shared_ptr<CGContext> context(new CGContext());
     Impl& d = *context->impl_;
-    d.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
+    resizeOnHugePages(d.bitmap, std::size_t(stride) * std::size_t(pixelHeight));
+    d.surface = cairo_image_surface_create_for_data(d.bitmap.data(), CAIRO_FORMAT_ARGB32, pixelWidth,
+                                                    pixelHeight, stride);
     if (cairo_surface_status(d.surface) != CAIRO_STATUS_SUCCESS) {
         TLOG_ERROR("Create bitmap context error: {}",
                    cairo_status_to_string(cairo_surface_status(d.surface)));
         return nullptr;
     }
-    preferHugePages(cairo_image_surface_get_data(d.surface),
-                    std::size_t(cairo_image_surface_get_stride(d.surface)) * std::size_t(pixelHeight));
     d.cr = cairo_create(d.surface);
     d.width = pixelWidth;
     d.height = pixelHeight;
@@ -312,6 +315,39 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> CGContext::takePixels(std::shared_ptr<CGContext>&& context) {
+    if (!context) return {};
+    Impl& d = *context->impl_;
+    const bool tight = std::size_t(cairo_image_surface_get_stride(d.surface)) == std::size_t(d.width) * 4;
+    if (context.use_count() > 1 || d.bitmap.empty() || !tight) {
+        auto pixels = context->copyPixels();
+        context.reset();
+        return pixels;
+    }
+    // Cairo lets go of the bitmap first: nothing it holds may write to it after.
+    cairo_destroy(d.cr);
+    d.cr = nullptr;
+    cairo_surface_finish(d.surface);
+    cairo_surface_destroy(d.surface);
+    d.surface = nullptr;
+    // Each word becomes its four bytes where it stood.
+    const std::uint32_t alphaFill = d.opaque ? 0xFF000000u : 0;
+    std::uint8_t* o = d.bitmap.data();
+    const std::size_t count = std::size_t(d.width) * std::size_t(d.height);
+    for (std::size_t i = 0; i < count; ++i, o += 4) {
+        std::uint32_t p;
+        std::memcpy(&p, o, 4);
+        p |= alphaFill;
+        o[0] = std::uint8_t(p >> 16);
+        o[1] = std::uint8_t(p >> 8);
+        o[2] = std::uint8_t(p);
+        o[3] = std::uint8_t(p >> 24);
+    }
+    auto pixels = std::move(d.bitmap);
+    context.reset();
+    return pixels;
 }
 
 std::uint32_t CGContext::pixelAt(int x, int y) const {

@@ -85,6 +85,9 @@ public:
     CGSize size() const;
     // Premultiplied RGBA, row-major; opaque contexts answer alpha 255 everywhere.
     std::vector<std::uint8_t> copyPixels() const;
+    // The same pixels from a context its caller is done with: when nobody else holds it, its bitmap is
+    // turned into them in place and handed over, so that no second bitmap is made; else they are copied.
+    static std::vector<std::uint8_t> takePixels(std::shared_ptr<CGContext>&& context);
     // One pixel as premultiplied RGBA (0 outside the bitmap), mostly for tests.
     std::uint32_t pixelAt(int x, int y) const;
 

@@ -112,6 +112,22 @@ void UIGraphicsEndImageContext() {
     stack.pop_back();
 }
 
+std::shared_ptr<UIImage> UIGraphicsGetImageAndEndImageContext(CGContextRef drawnWith) {
+    drawnWith.reset();
+    auto& stack = contextStack();
+    if (stack.empty() || !stack.back().imageContext) {
+        TLOG_ERROR("UIGraphicsGetImageAndEndImageContext: the current context is not an image context");
+        return nullptr;
+    }
+    CGContextRef c = madeContext(stack.back());
+    stack.pop_back();
+    if (!c) return nullptr;
+    const int width = c->pixelWidth();
+    const int height = c->pixelHeight();
+    const CGFloat scale = c->scale();
+    return UIImage::imageWithPixels(width, height, CGContext::takePixels(std::move(c)), scale);
+}
+
 void UIGraphicsPushContext(const CGContextRef& c) {
     if (c) contextStack().push_back({c, false, std::nullopt});
 }

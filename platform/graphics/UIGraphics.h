@@ -28,6 +28,10 @@ CGContextRef UIGraphicsGetCurrentContext();
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
 // Pops the current image context.
 void UIGraphicsEndImageContext();
+// Both, for drawing code done with the current image context: handed the caller's own reference to it (if
+// it kept one), its bitmap becomes the image in place rather than being copied (CGContext::takePixels).
+// nullptr (logged) when the current context is not an image context.
+std::shared_ptr<UIImage> UIGraphicsGetImageAndEndImageContext(CGContextRef drawnWith = nullptr);
 // Makes any context current for drawing code (UIView drawRect) and back.
 void UIGraphicsPushContext(const CGContextRef& c);
 void UIGraphicsPopContext();

@@ -43,9 +43,7 @@ std::shared_ptr<UIImage> rasteriseStandaloneLayer(const CAStandaloneLayer& shape
     if (!context) return nullptr;
     CGContextTranslateCTM(context, -area.origin.x, -area.origin.y);
     shape.renderInContext(context);
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFloat lineWidth, CGFloat scale) {
@@ -69,9 +67,7 @@ std::shared_ptr<UIImage> rasteriseRoundedRect(CGSize size, CGFloat radius, CGFlo
         CGContextSetFillColorWithColor(context, UIColor::whiteColor());
         CGContextFillPath(context);
     }
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& pattern, CGSize size,
@@ -85,9 +81,7 @@ std::shared_ptr<UIImage> rasterisePattern(const std::shared_ptr<UIImage>& patter
                                          : CGPathCreateWithRect(rect));
     CGContextClip(context);
     CGContextDrawTiledImage(context, {CGPointZero, pattern->size()}, pattern);
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 // Plain views and windows draw nothing of their own: no need to rasterise them to find out.

@@ -102,9 +102,7 @@ std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, C
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
     NSStringDrawAtPoint(context, label.text(), CGPointMake(pad, pad), label.font(), label.fontColor());
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 // Fills and strokes the shape (with its glow) into the current image context, which it ends: the picture.
@@ -123,9 +121,7 @@ std::shared_ptr<UIImage> paintShapeAndEndContext(CGContextRef context, const SKS
         CGContextAddPath(context, shape.path());
         CGContextStrokePath(context);
     }
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, CGSize size, CGFloat pad,
@@ -137,7 +133,7 @@ std::shared_ptr<UIImage> rasteriseShape(const SKShapeNode& shape, CGRect rect, C
     CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, -1, pad - rect.origin.x,
                                                       rect.origin.y + rect.size.height + pad));
     CGContextSetShouldAntialias(context, shape.isAntialiased());
-    return paintShapeAndEndContext(context, shape);
+    return paintShapeAndEndContext(std::move(context), shape);
 }
 
 // A shape drawn under the linear part of its transform to points, with `origin` (points) at the picture's
@@ -150,7 +146,7 @@ std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CG
     CGContextConcatCTM(context,
                        CGAffineTransformMake(linear.a, linear.b, linear.c, linear.d, -origin.x, -origin.y));
     CGContextSetShouldAntialias(context, shape.isAntialiased());
-    return paintShapeAndEndContext(context, shape);
+    return paintShapeAndEndContext(std::move(context), shape);
 }
 
 } // namespace

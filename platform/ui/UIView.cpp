@@ -775,8 +775,15 @@ std::shared_ptr<UIImage> UIView::renderContent(CGFloat scale) {
     if (context) CGContextRestoreGState(context);
     // A view that drew nothing has no picture to copy out: most views of a screen are such containers.
     const bool blank = !context || (drawsNothing_ && !contents);
-    auto image = blank ? nullptr : UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
+    std::shared_ptr<UIImage> image;
+    if (blank) {
+        UIGraphicsEndImageContext();
+    } else if (keepsRaster_) {
+        image = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+    } else {
+        image = UIGraphicsGetImageAndEndImageContext(std::move(context));
+    }
     needsWholeRedraw_ = false;
     dirtyRect_ = CGRectNull;
     keptRaster_ = keepsRaster_ ? context : nullptr;
@@ -802,9 +809,7 @@ std::shared_ptr<UIImage> UIView::renderToImage(CGFloat scale) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
     drawHierarchy(context);
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
+    return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
 void UIView::drawHierarchy(const CGContextRef& context) {

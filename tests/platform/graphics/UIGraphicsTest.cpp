@@ -51,6 +51,39 @@ TEST(UIGraphicsTest, OpaqueContextsAndDefaultScale) {
     EXPECT_EQ(image->pixels()[3], 255);
 }
 
+// Ending a context with its image hands its bitmap over in place when nobody else holds the context; a
+// context still held elsewhere is copied from and stays whole. Either way the image is the one a copy gives.
+TEST(UIGraphicsTest, EndingWithTheImageGivesTheCopiedPicture) {
+    struct Case {
+        bool opaque;
+        bool heldElsewhere;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "opaque " << c.opaque << " held " << c.heldElsewhere);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(5, 3), c.opaque, 2);
+        CGContextRef context = UIGraphicsGetCurrentContext();
+        ASSERT_TRUE(context);
+        CGContextSetFillColorWithColor(context, UIColor(0.2, 0.6, 1, 0.5));
+        CGContextFillRect(context, CGRectMake(1, 0, 3, 2));
+        const auto copied = UIGraphicsGetImageFromCurrentImageContext();
+        CGContextRef elsewhere = c.heldElsewhere ? context : nullptr;
+        const auto image = UIGraphicsGetImageAndEndImageContext(std::move(context));
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+        ASSERT_TRUE(image && copied);
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->size(), CGSizeMake(5, 3));
+        EXPECT_EQ(image->pixels(), copied->pixels());
+        if (elsewhere) {
+            CGContextFillRect(elsewhere, CGRectMake(0, 0, 5, 3));
+            EXPECT_EQ(elsewhere->copyPixels().size(), copied->pixels().size());
+            EXPECT_EQ(image->pixels(), copied->pixels());
+        }
+    }
+    LogCapture log(true);
+    EXPECT_EQ(UIGraphicsGetImageAndEndImageContext(), nullptr);
+    EXPECT_TRUE(log.contains("not an image context", LogFlagError));
+}
+
 TEST(UIGraphicsTest, PushedContextsAndMisuse) {
     LogCapture log(true);
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(0, 10), false, 1);
