@@ -157,6 +157,14 @@ bool devicePixelRect(const cairo_matrix_t& m, double x, double y, double w, doub
     return true;
 }
 
+// One of Cairo's premultiplied ARGB words as the RGBA bytes pictures hold.
+inline void storeRgba(std::uint32_t argb, std::uint8_t* out) {
+    out[0] = std::uint8_t(argb >> 16);
+    out[1] = std::uint8_t(argb >> 8);
+    out[2] = std::uint8_t(argb);
+    out[3] = std::uint8_t(argb >> 24);
+}
+
 // a × b / 255, rounded, as the compositor multiplies 8-bit values.
 inline std::uint32_t multiplyUnit(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t t = a * b + 0x80;
@@ -306,13 +314,8 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
             }
             continue;
         }
-        for (int x = 0; x < d.width; ++x, o += 4) {
-            const std::uint32_t p = row[x] | alphaFill;
-            o[0] = std::uint8_t(p >> 16);
-            o[1] = std::uint8_t(p >> 8);
-            o[2] = std::uint8_t(p);
-            o[3] = std::uint8_t(p >> 24);
-        }
+        for (int x = 0; x < d.width; ++x, o += 4)
+            storeRgba(row[x] | alphaFill, o);
     }
     return out;
 }
@@ -339,11 +342,7 @@ std::vector<std::uint8_t> CGContext::takePixels(std::shared_ptr<CGContext>&& con
     for (std::size_t i = 0; i < count; ++i, o += 4) {
         std::uint32_t p;
         std::memcpy(&p, o, 4);
-        p |= alphaFill;
-        o[0] = std::uint8_t(p >> 16);
-        o[1] = std::uint8_t(p >> 8);
-        o[2] = std::uint8_t(p);
-        o[3] = std::uint8_t(p >> 24);
+        storeRgba(p | alphaFill, o);
     }
     auto pixels = std::move(d.bitmap);
     context.reset();
