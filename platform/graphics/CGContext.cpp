@@ -323,8 +323,8 @@ std::vector<std::uint8_t> CGContext::copyPixels() const {
 std::vector<std::uint8_t> CGContext::takePixels(std::shared_ptr<CGContext>&& context) {
     if (!context) return {};
     Impl& d = *context->impl_;
-    const bool tight = std::size_t(cairo_image_surface_get_stride(d.surface)) == std::size_t(d.width) * 4;
-    if (context.use_count() > 1 || d.bitmap.empty() || !tight) {
+    // Grey contexts keep Cairo's own memory, one byte a pixel.
+    if (context.use_count() > 1 || d.bitmap.empty()) {
         auto pixels = context->copyPixels();
         context.reset();
         return pixels;

@@ -36,6 +36,22 @@ protected:
     }
 };
 
+// An app whose window shows one 200 x 200 point view with `scene` presented in it, on `background`.
+std::shared_ptr<BlockAppDelegate> sceneDelegate(std::shared_ptr<SKScene>& scene,
+                                                const UIColor& background = UIColor::blackColor(),
+                                                std::shared_ptr<SKView>* shownIn = nullptr) {
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&scene, background, shownIn](UIWindow& window) {
+        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        scene = SKScene::sceneWithSize({200, 200});
+        scene->setBackgroundColor(background);
+        view->presentScene(scene);
+        window.addSubview(view);
+        if (shownIn) *shownIn = view;
+    };
+    return delegate;
+}
+
 // An opaque picture at three texels a point whose every texel differs from its neighbours.
 constexpr int kTexelsAPoint = 3;
 std::shared_ptr<GLPixelTexture> opaquePattern(CGSize points) {
@@ -319,15 +335,7 @@ TEST_F(RendererTest, SceneTransitionCrossFades) {
 TEST_F(RendererTest, NodeTexturesAreRenderedByTheHost) {
     std::shared_ptr<SKScene> scene;
     std::shared_ptr<SKView> view;
-    auto delegate = std::make_shared<BlockAppDelegate>();
-    delegate->build = [&](UIWindow& window) {
-        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
-        scene = SKScene::sceneWithSize({200, 200});
-        scene->setBackgroundColor(UIColor::blackColor());
-        view->presentScene(scene);
-        window.addSubview(view);
-    };
-    LAUNCH_OR_SKIP(delegate);
+    LAUNCH_OR_SKIP(sceneDelegate(scene, UIColor::blackColor(), &view));
     // A green square with a red top half, made into one texture.
     auto source = SKNode::node();
     auto green = SKSpriteNode::spriteNodeWithColor(UIColor(0, 1, 0, 1), {40, 40});
@@ -399,15 +407,7 @@ TEST_F(RendererTest, NodeTexturesTallerThanABandKeepEveryRow) {
 // What lies wholly outside the frame is neither rasterised nor uploaded until it comes into sight.
 TEST_F(RendererTest, NodesOutOfSightAreNeitherRasterisedNorUploaded) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = std::make_shared<BlockAppDelegate>();
-    delegate->build = [&scene](UIWindow& window) {
-        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
-        scene = SKScene::sceneWithSize({200, 200});
-        scene->setBackgroundColor(UIColor::blackColor());
-        view->presentScene(scene);
-        window.addSubview(view);
-    };
-    LAUNCH_OR_SKIP(delegate);
+    LAUNCH_OR_SKIP(sceneDelegate(scene));
     driver->screenshot();
     const ContentCache& cache = driver->renderer().contentCache();
     const auto rasterised = cache.rasterisations(), uploaded = cache.uploads();
@@ -693,19 +693,9 @@ TEST(RenderListBackground, AnOpaquePictureDrawnAsItsPartsStillCoversTheFrame) {
     }
 }
 
-// What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
-// and a sprite of an all-clear picture; what can is drawn.
 TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = std::make_shared<BlockAppDelegate>();
-    delegate->build = [&scene](UIWindow& window) {
-        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
-        scene = SKScene::sceneWithSize({200, 200});
-        scene->setBackgroundColor(UIColor::blackColor());
-        view->presentScene(scene);
-        window.addSubview(view);
-    };
-    LAUNCH_OR_SKIP(delegate);
+    LAUNCH_OR_SKIP(sceneDelegate(scene));
     // Two texels, red then blue, drawn 100 points wide: each texel covers a 50-point block. (Each sprite
     // gets its own picture: filtering belongs to the picture's GL texture.)
     const auto texels = [] {
@@ -730,17 +720,11 @@ TEST_F(RendererTest, NearestFilteredTexturesAreEnlargedAsBlocks) {
     EXPECT_FALSE(colorNear(shot, 97, 150, {255, 0, 0, 255}));
 }
 
+// What cannot be seen gives no quad: a frame-sized shape with nothing to paint (its children still draw),
+// and a sprite of an all-clear picture; what can is drawn.
 TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = std::make_shared<BlockAppDelegate>();
-    delegate->build = [&scene](UIWindow& window) {
-        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
-        scene = SKScene::sceneWithSize({200, 200});
-        scene->setBackgroundColor(UIColor(0, 0, 1, 1));
-        view->presentScene(scene);
-        window.addSubview(view);
-    };
-    LAUNCH_OR_SKIP(delegate);
+    LAUNCH_OR_SKIP(sceneDelegate(scene, UIColor(0, 0, 1, 1)));
     auto world = SKShapeNode::shapeNodeWithRect(CGRectMake(0, 0, 200, 200));
     world->setStrokeColor(UIColor::clearColor());
     auto red = SKSpriteNode::spriteNodeWithColor(UIColor(1, 0, 0, 1), {20, 20});
@@ -770,14 +754,7 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
 // is the same but for the smoothing of its edges.
 TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = std::make_shared<BlockAppDelegate>();
-    delegate->build = [&scene](UIWindow& window) {
-        auto view = SKView::viewWithFrame({{0, 0}, {200, 200}});
-        scene = SKScene::sceneWithSize({200, 200});
-        scene->setBackgroundColor(UIColor::blackColor());
-        view->presentScene(scene);
-        window.addSubview(view);
-    };
+    auto delegate = sceneDelegate(scene);
     HostTestDriver::Options options;
     options.pointSize = CGSizeMake(200, 200);
     options.scale = kTexelsAPoint;
