@@ -29,7 +29,7 @@ void GLTextureCache::beginFrame() {
     ++frame_;
     // The list runs from the most recently used, so the idle ones are at its end.
     for (auto it = entries_.rbegin(); it != entries_.rend() && it->lastFrame + idleFrames_ < frame_;) {
-        if (it->bytes >= idleBytes_) {
+        if (it->bytes >= idleBytes_ && !it->ahead) {
             erase(std::prev(it.base()));
             // `it` keeps its base, the entry after the erased one, and so now names the one before it.
         } else {
@@ -41,7 +41,7 @@ void GLTextureCache::beginFrame() {
 void GLTextureCache::dropLargeUnusedThisFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         const auto entry = it++;
-        if (entry->bytes >= idleBytes_ && entry->lastFrame != frame_) erase(entry);
+        if (entry->bytes >= idleBytes_ && entry->lastFrame != frame_ && !entry->ahead) erase(entry);
     }
 }
 
@@ -53,14 +53,30 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::share
     // An image's pixels never change, so its content version names both the entry and its version.
     Key key{true, image->contentVersion()};
     if (auto texture = lookup(key, key.id)) return texture;
-    if (image->pixels().size() != size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4) {
-        TLOG_ERROR("Image pixels do not match its size {}x{}", image->pixelWidth(), image->pixelHeight());
+    return storeImage(key, *image);
+}
+
+bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
+    if (!image) return false;
+    const Key key{true, image->contentVersion()};
+    if (index_.contains(key)) {
+        image->releasePixels();
+        return false;
+    }
+    if (!storeImage(key, *image)) return false;
+    index_[key]->ahead = true;
+    return true;
+}
+
+std::shared_ptr<GLPixelTexture> GLTextureCache::storeImage(const Key& key, const UIImage& image) {
+    if (image.pixels().size() != size_t(image.pixelWidth()) * size_t(image.pixelHeight()) * 4) {
+        TLOG_ERROR("Image pixels do not match its size {}x{}", image.pixelWidth(), image.pixelHeight());
         return nullptr;
     }
-    auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+    auto texture = store(key, key.id, image.pixelWidth(), image.pixelHeight(), image.pixels().data());
     if (!texture) return nullptr;
-    texture->setOpaque(image->isOpaque());
-    image->releasePixels();
+    texture->setOpaque(image.isOpaque());
+    image.releasePixels();
     return texture;
 }
 
@@ -143,6 +159,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint
     auto found = index_.find(key);
     if (found == index_.end() || found->second->version != version) return nullptr;
     found->second->lastFrame = frame_;
+    found->second->ahead = false;
     entries_.splice(entries_.begin(), entries_, found->second);
     return found->second->texture;
 }

@@ -2,8 +2,9 @@
 // Textures for images and for content the views and nodes rasterise, uploaded once per content version and
 // evicted least-recently-used first when their bytes pass a budget; textures of the frames on screen (this
 // one and the last) stay. Once frames are counted, a large texture no frame has drawn for a while goes
-// whatever the budget. An image's decoded pixels are released once its texture holds them, so that each picture is
-// kept once. Textures belong to the context that was current when they were uploaded.
+// whatever the budget; one uploaded ahead waits for its first frame, the budget aside. An image's decoded
+// pixels are released once its texture holds them, so that each picture is kept once. Textures belong to the
+// context that was current when they were uploaded.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,11 @@ public:
     // The image's texture, uploaded on first use of its content version (which then releases the image's
     // pixels where it can decode them again); nullptr for a nil image or a failed upload.
     std::shared_ptr<GLPixelTexture> textureForImage(const std::shared_ptr<UIImage>& image);
+    // Uploads the image's texture before any frame draws it (a screen about to be shown), releasing its
+    // pixels as textureForImage does. Until a frame draws it, it is not dropped for being idle or unused by
+    // a new screen. False when nothing was uploaded: stored already (its pixels are released then all the
+    // same) or failed.
+    bool uploadAhead(const std::shared_ptr<UIImage>& image);
 
     // A process-unique key for content that its owner rasterises itself (a view's layer, a label).
     static std::uint64_t makeKey();
@@ -101,10 +107,12 @@ private:
         std::size_t bytes; // as uploaded, so the total stays right whatever happens to the texture later
         std::uint64_t lastFrame;
         std::shared_ptr<TexelTiles> tiles; // patchable entries only
+        bool ahead = false;                // uploaded ahead, not drawn since
     };
     using List = std::list<Entry>; // most recently used first
 
     std::shared_ptr<GLPixelTexture> lookup(const Key& key, std::uint64_t version);
+    std::shared_ptr<GLPixelTexture> storeImage(const Key& key, const UIImage& image);
     std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
                                           const std::uint8_t* pixels, bool patchable = false);
     std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);

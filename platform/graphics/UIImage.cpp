@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -54,6 +55,27 @@ struct NamedCache {
 NamedCache& namedCache() {
     static NamedCache cache;
     return cache;
+}
+
+// Images preloadImagesNamed decoded, oldest first, until the renderer takes them. Bounded for a process
+// without a renderer to take them (a tool, a test).
+struct DecodedAhead {
+    static constexpr std::size_t kLimit = 64;
+    std::mutex mutex;
+    std::deque<std::weak_ptr<UIImage>> images;
+};
+
+DecodedAhead& decodedAhead() {
+    static DecodedAhead ahead;
+    return ahead;
+}
+
+void announceDecodedAhead(const std::shared_ptr<UIImage>& image) {
+    image->isOpaque(); // found here, off the main thread, before an upload asks
+    auto& ahead = decodedAhead();
+    std::lock_guard lock(ahead.mutex);
+    ahead.images.push_back(image);
+    if (ahead.images.size() > DecodedAhead::kLimit) ahead.images.pop_front();
 }
 
 bool hasParentReference(const std::string& name) {
@@ -242,14 +264,14 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 
 void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> wanted; // name, path
-    std::vector<std::shared_ptr<UIImage>> undecoded;         // named already, never decoded
+    std::vector<std::shared_ptr<UIImage>> undecoded;         // named already, not decoded now
     {
         auto& cache = namedCache();
         std::lock_guard lock(cache.mutex);
         for (const auto& name : names) {
             if (name.empty() || hasParentReference(name)) continue;
             if (auto it = cache.images.find(name); it != cache.images.end()) {
-                if (it->second->neverDecoded()) undecoded.push_back(it->second);
+                if (!it->second->hasPixels()) undecoded.push_back(it->second);
             } else if (auto path = bundlePathForImageName(name)) {
                 wanted.emplace_back(name, *path);
             }
@@ -257,8 +279,10 @@ void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
     }
     if (wanted.empty() && undecoded.empty()) return;
     DispatchQueue::global().async([wanted = std::move(wanted), undecoded = std::move(undecoded)] {
-        for (const auto& image : undecoded)
+        for (const auto& image : undecoded) {
             image->pixels();
+            announceDecodedAhead(image);
+        }
         for (const auto& [name, path] : wanted) {
             auto image = imageWithContentsOfFile(path);
             if (!image) continue;
@@ -270,8 +294,20 @@ void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
             }
             // One named meanwhile on the main thread stays, and is decoded here instead.
             if (named != image) named->pixels();
+            announceDecodedAhead(named);
         }
     });
+}
+
+std::shared_ptr<UIImage> UIImage::takeImageDecodedAhead() {
+    auto& ahead = decodedAhead();
+    std::lock_guard lock(ahead.mutex);
+    while (!ahead.images.empty()) {
+        auto image = ahead.images.front().lock();
+        ahead.images.pop_front();
+        if (image && image->hasPixels()) return image;
+    }
+    return nullptr;
 }
 
 bool UIImage::isNamedImageCached(const std::string& name) {

@@ -48,8 +48,13 @@ public:
     static void clearNamedImageCache();
     // Decodes these bundle images on a background queue into imageNamed's cache, so that a screen about to
     // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
-    // already decoded (or decoded once and released) or not in the bundle are skipped.
+    // decoded now or not in the bundle are skipped (one whose pixels were released is decoded again: its
+    // texture may have gone since). Each image decoded here then waits for takeImageDecodedAhead.
     static void preloadImagesNamed(const std::vector<std::string>& names);
+    // The oldest image preloadImagesNamed decoded that is still alive and decoded, else nullptr; each is
+    // given once. The renderer uploads these on idle frames, so that the frame first showing a screen does
+    // not make its textures. Main thread.
+    static std::shared_ptr<UIImage> takeImageDecodedAhead();
     // Whether imageNamed has this name, decoded, already (it decodes nothing here).
     static bool isNamedImageCached(const std::string& name);
 

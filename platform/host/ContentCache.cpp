@@ -119,6 +119,14 @@ ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
     return {texture, image->contentVersion()};
 }
 
+bool ContentCache::uploadAhead() {
+    // One a frame: each costs the frame its upload.
+    while (auto image = UIImage::takeImageDecodedAhead()) {
+        if (!image->isFullyTransparent() && textures_->uploadAhead(image)) return true;
+    }
+    return false;
+}
+
 ContentTexture ContentCache::upload(std::uint64_t key, std::uint64_t version,
                                     const std::shared_ptr<UIImage>& image) {
     if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return {};

@@ -39,6 +39,9 @@ public:
     void beginFrame();
 
     ContentTexture image(const std::shared_ptr<UIImage>& image);
+    // Uploads the texture of one picture decoded ahead for a screen about to be shown
+    // (UIImage::takeImageDecodedAhead); false when none was waiting. Needs the context current.
+    bool uploadAhead();
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);
     // The drawing of a view that names it by a signature (UIView::sharedContentSignature): views drawing

@@ -118,8 +118,12 @@ bool HostSession::drawFrame(bool force) {
 }
 
 void HostSession::workAhead() {
-    // The rasteriser draws the frame just handed over meanwhile.
-    if (threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds) RunLoop::main().runIdleBlock();
+    // The rasteriser draws the frame just handed over meanwhile. A picture decoded ahead goes up as a
+    // texture here rather than in the frame that first shows it, which would make all its screen's at once.
+    if (threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds && !RunLoop::main().runIdleBlock() &&
+        (window_ ? window_->makeCurrent() : renderer_->makeContextCurrent())) {
+        renderer_->contentCache().uploadAhead();
+    }
     lastFrameThreadSeconds_ = threadSeconds();
 }
 

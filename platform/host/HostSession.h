@@ -42,7 +42,8 @@ public:
 
     // Draws a frame of the application's windows when it differs from the last one (always when `force`),
     // then, unless the main thread has been busy since the last frame, runs a block of work ahead
-    // (RunLoop::postWhenIdle). True when a frame was drawn.
+    // (RunLoop::postWhenIdle) or, when none waits, uploads a picture decoded ahead
+    // (UIImage::preloadImagesNamed). True when a frame was drawn.
     bool drawFrame(bool force = false);
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...

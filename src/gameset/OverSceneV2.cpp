@@ -205,6 +205,8 @@ void OverSceneV2::didMoveToView(const std::shared_ptr<SKView>& view) {
         inited_ = true;
         drawContent();
     }
+    // What the replay button shows: its pictures went with the game's screen.
+    BaseMenuScene::preloadSceneByType(type_);
     VideoAD::showConfigBasedInterstitial();
 }
 

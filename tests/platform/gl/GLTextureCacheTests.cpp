@@ -205,6 +205,37 @@ TEST_F(GLTextureCacheTest, ANewScreenDropsTheLargeTexturesItHasNotDrawn) {
     EXPECT_EQ(cache.uploadCount(), uploads + 1);
 }
 
+// A picture uploaded ahead of its screen waits for it: neither idle frames nor another screen's first frame
+// drop it, and its first draw finds it uploaded. From then on it goes as any other.
+TEST_F(GLTextureCacheTest, APictureUploadedAheadWaitsForItsFirstFrame) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, 2, 64); // 4x4 textures are large
+    auto decoded = UIImage::imageWithData(UIImagePNGRepresentation(image(4, 90)));
+    ASSERT_NE(decoded, nullptr);
+    cache.beginFrame();
+    EXPECT_TRUE(cache.uploadAhead(decoded));
+    EXPECT_FALSE(decoded->hasPixels()); // kept once, in the texture
+    EXPECT_FALSE(cache.uploadAhead(decoded));
+    for (int i = 0; i < 5; ++i)
+        cache.beginFrame();
+    cache.dropLargeUnusedThisFrame();
+    EXPECT_EQ(cache.count(), 1u);
+    const auto uploads = cache.uploadCount();
+    auto texture = cache.textureForImage(decoded);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->isOpaque());
+    EXPECT_EQ(cache.uploadCount(), uploads);
+    cache.beginFrame();
+    cache.dropLargeUnusedThisFrame();
+    EXPECT_EQ(cache.count(), 0u);
+
+    // Stored already (drawn before), it is not uploaded again, and pixels decoded anew for it go.
+    cache.textureForImage(decoded);
+    decoded->pixels();
+    EXPECT_FALSE(cache.uploadAhead(decoded));
+    EXPECT_FALSE(decoded->hasPixels());
+    EXPECT_FALSE(cache.uploadAhead(nullptr));
+}
+
 // A decoded picture is kept once: in its texture. Its image decodes again when asked for its pixels.
 TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
     auto source = image(4, 200);

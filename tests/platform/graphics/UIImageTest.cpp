@@ -1,7 +1,6 @@
 #include "platform/graphics/UIImage.h"
 
 #include "platform/core/Bundle.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
@@ -9,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -252,6 +255,16 @@ TEST(UIImageTest, ResizeCropAndAlpha) {
     EXPECT_EQ(log.count({}, LogFlagError), 2);
 }
 
+// Polls `done` until it holds or a few seconds passed (a preload decodes on the global queue).
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 class UIImageBundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -316,10 +329,38 @@ TEST_F(UIImageBundleTest, NamedImagesAreDecodedWhenFirstWanted) {
     ASSERT_TRUE(photo);
     EXPECT_FALSE(UIImage::isNamedImageCached("photo"));
     UIImage::preloadImagesNamed({"photo"});
-    DispatchQueue::finishBackgroundWork(5);
-    EXPECT_TRUE(UIImage::isNamedImageCached("photo"));
+    EXPECT_TRUE(waitUntil([] { return UIImage::isNamedImageCached("photo"); }));
     EXPECT_TRUE(photo->hasPixels());
     EXPECT_EQ(photo->pixelWidth(), 8);
+}
+
+// The images a preload hands on, waiting up to a few seconds for `count` of them.
+std::set<std::shared_ptr<UIImage>> takeDecodedAhead(std::size_t count) {
+    std::set<std::shared_ptr<UIImage>> taken;
+    waitUntil([&] {
+        while (auto image = UIImage::takeImageDecodedAhead())
+            taken.insert(image);
+        return taken.size() >= count;
+    });
+    return taken;
+}
+
+// What a preload decodes is handed on once, for the renderer to upload ahead; a picture whose pixels were
+// released (kept as a texture) is decoded again, since its texture may have gone.
+TEST_F(UIImageBundleTest, PreloadedImagesAreHandedOnOnceForUploadAhead) {
+    while (UIImage::takeImageDecodedAhead()) {
+    }
+    UIImage::preloadImagesNamed({"icon", "photo", "missing"});
+    using Images = std::set<std::shared_ptr<UIImage>>;
+    EXPECT_EQ(takeDecodedAhead(2), (Images{UIImage::imageNamed("icon"), UIImage::imageNamed("photo")}));
+
+    // Decoded now: skipped. Released: decoded again and handed on.
+    auto icon = UIImage::imageNamed("icon");
+    ASSERT_TRUE(icon->releasePixels());
+    UIImage::preloadImagesNamed({"icon", "photo"});
+    EXPECT_EQ(takeDecodedAhead(1), Images{icon});
+    EXPECT_TRUE(icon->hasPixels());
+    EXPECT_EQ(UIImage::takeImageDecodedAhead(), nullptr);
 }
 
 // A body damaged past its header is found when decoded: logged, and drawn as clear pixels.

@@ -1,8 +1,10 @@
 // The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
 #include "HostTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <time.h>
 
@@ -10,6 +12,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
 #include "platform/gl/GLContext.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostScript.h"
@@ -19,6 +22,7 @@
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "support/TestPaths.h"
@@ -239,6 +243,45 @@ TEST_F(HostRun, WorkAheadRunsABlockAFrameAfterLightFramesOnly) {
     EXPECT_FALSE(driver->session().drawFrame());
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_EQ(RunLoop::main().idleBlockCount(), 0u);
+}
+
+// A picture preloaded for a screen about to be shown becomes a texture on a light frame when no block of work
+// waits, so that the frame first showing it uploads nothing.
+TEST_F(HostRun, APreloadedPictureIsUploadedOnALightFrame) {
+    std::vector<std::uint8_t> pixels(size_t(40 * 30 * 4), 255);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(
+        (folder / "ahead.png").string(), UIImagePNGRepresentation(UIImage::imageWithPixels(40, 30, pixels))));
+    Bundle::mainBundle().setBundlePath(folder.string());
+    UIImage::clearNamedImageCache();
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    auto holder = UIView::create(CGRectMake(0, 0, 200, 200));
+    delegate->build = [holder](UIWindow& window) { window.addSubview(holder); };
+    LAUNCH_OR_SKIP(delegate);
+    UIImage::preloadImagesNamed({"ahead"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!UIImage::isNamedImageCached("ahead") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(UIImage::isNamedImageCached("ahead"));
+
+    bool ran = false;
+    RunLoop::main().postWhenIdle([&ran] { ran = true; });
+    const auto launched = driver->renderer().stats().uploads;
+    driver->session().drawFrame();
+    EXPECT_TRUE(ran) << "a waiting block goes first";
+    EXPECT_EQ(driver->renderer().stats().uploads, launched);
+    driver->session().drawFrame();
+    EXPECT_EQ(driver->renderer().stats().uploads, launched + 1);
+    auto image = UIImage::imageNamed("ahead");
+    EXPECT_FALSE(image->hasPixels()) << "kept once, in its texture";
+
+    auto view = UIImageView::create(CGRectMake(10, 10, 40, 30));
+    view->setImage(image);
+    holder->addSubview(view);
+    EXPECT_TRUE(driver->session().drawFrame());
+    EXPECT_EQ(driver->renderer().stats().uploads, launched + 1);
+    EXPECT_FALSE(image->hasPixels());
+    UIImage::clearNamedImageCache();
+    Bundle::mainBundle().resetForTesting();
 }
 
 TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {
