@@ -96,12 +96,12 @@ PaddedPicture paddedPicture(CGRect rect, CGFloat pad, CGFloat contentScale,
                       transform)};
 }
 
-// The text drawn with its top left at (pad, pad); the line's baseline sits at the font's ascender.
-std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGFloat pad, CGFloat scale) {
+// The text drawn with its top left at `origin`; the line's baseline sits at the font's ascender.
+std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGPoint origin, CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
-    NSStringDrawAtPoint(context, label.text(), CGPointMake(pad, pad), label.font(), label.fontColor());
+    NSStringDrawAtPoint(context, label.text(), origin, label.font(), label.fontColor());
     return UIGraphicsGetImageAndEndImageContext(std::move(context));
 }
 
@@ -150,6 +150,16 @@ std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CG
 }
 
 } // namespace
+
+CGRect SceneRenderer::labelInk(const SKLabelNode& label) {
+    std::string key = fmt::format("{}|{}|{}", label.font().fontName(), label.font().pointSize(), label.text());
+    if (auto found = inks_.find(key); found != inks_.end()) return found->second;
+    // Laid out once per text and font: a score counting up makes a few hundred.
+    if (inks_.size() >= kInksKept) inks_.clear();
+    const CGRect ink = NSStringInkRect(label.text(), label.font());
+    inks_.emplace(std::move(key), ink);
+    return ink;
+}
 
 void SceneRenderer::beginFrame(CGSize frame) {
     std::swap(placed_, lastPlaced_);
@@ -299,17 +309,28 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         if (label->text().empty()) return;
         const CGRect rect = label->contentRect();
         if (CGRectIsNull(rect) || rect.size.width <= 0) return;
-        // Glyphs may ink a little outside the line's box (overhangs, accents): room around it.
-        const CGFloat pad = std::ceil(2 + label->fontSize() * 0.1);
-        const PaddedPicture picture = paddedPicture(rect, pad, contentScale, transform);
-        const CGSize size = picture.size;
-        const CGAffineTransform& quad = picture.quad;
+        // Only where the glyphs ink, a pixel's margin around: digits fill half their line's height, and the
+        // rest would be cleared, uploaded and kept for nothing. Whole pixels from the line's top left, so the
+        // glyphs fall on the pixels they would in the whole line's picture.
+        const CGRect ink = labelInk(*label);
+        if (CGRectIsEmpty(ink)) return;
+        const CGFloat margin = 1;
+        const CGPoint offset = CGPointMake(std::floor((ink.origin.x - margin) * contentScale) / contentScale,
+                                           std::floor((ink.origin.y - margin) * contentScale) / contentScale);
+        const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x,
+                                                   CGRectGetMaxY(ink) + margin - offset.y),
+                                        contentScale);
+        const CGAffineTransform quad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(rect.origin.x + offset.x,
+                                             CGRectGetMaxY(rect) - offset.y - size.height),
+            transform);
         if (outOfSight(quad, size)) return;
         const std::string signature =
             fmt::format("label|{}|{}|{}|{}|{}|{}", label->text(), label->font().fontName(),
                         label->font().pointSize(), colorText(label->fontColor()), size.width, contentScale);
-        ContentTexture content =
-            cache_.keyed(signature, [&] { return rasteriseLabel(*label, size, pad, contentScale); });
+        ContentTexture content = cache_.keyed(signature, [&] {
+            return rasteriseLabel(*label, size, CGPointMake(-offset.x, -offset.y), contentScale);
+        });
         if (!content) return;
         list.addQuad(content.texture, content.contentId, quad, size, alpha, label->color(),
                      label->colorBlendFactor(), kFlippedUnit, blendModeFor(label->blendMode()));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 class ContentCache;
 class RenderList;
+class SKLabelNode;
 class SKNode;
 class SKScene;
 class SKShapeNode;
@@ -52,6 +54,8 @@ private:
     bool heldStill(const SKNode* node, const CGAffineTransform& transform);
     // Whether (0, 0, size) under `transform` lies wholly outside what can be seen.
     bool outOfSight(const CGAffineTransform& transform, CGSize size) const;
+    // Where the label's glyphs ink, from the top left of its line (points, y down); empty for none.
+    CGRect labelInk(const SKLabelNode& label);
 
     ContentCache& cache_;
     CGFloat scale_ = 1;           // pixels per point of the frame being built
@@ -61,4 +65,6 @@ private:
     std::unordered_map<const SKNode*, Placement> placed_, lastPlaced_;
     // The scene each view showed, this frame and the last (addresses only, as above).
     std::unordered_map<const SKView*, const SKScene*> shown_, lastShown_;
+    static constexpr std::size_t kInksKept = 512;
+    std::unordered_map<std::string, CGRect> inks_; // by font, size and text
 };

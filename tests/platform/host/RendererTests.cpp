@@ -13,6 +13,7 @@
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/gl/GLTextureCache.h"
 #include "platform/gl/TexelRegions.h"
+#include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
@@ -433,6 +434,39 @@ TEST_F(RendererTest, NodesOutOfSightAreNeitherRasterisedNorUploaded) {
     EXPECT_EQ(cache.rasterisations(), rasterised + 1);
     EXPECT_EQ(cache.uploads(), uploaded + 2);
     EXPECT_FALSE(colorNear(shot, 100, 100, {0, 0, 0, 255}));
+}
+
+// A label's picture holds where its glyphs ink, with a margin: a digit fills about half its line, and the
+// rest would be cleared, uploaded and kept for nothing. The glyph shows whole.
+TEST_F(RendererTest, ALabelsPictureHoldsItsInkOnly) {
+    std::shared_ptr<SKScene> scene;
+    LAUNCH_OR_SKIP(sceneDelegate(scene));
+    driver->screenshot();
+    const GLTextureCache& textures = driver->renderer().contentCache().textures();
+    const auto before = textures.bytesUsed();
+    auto label = SKLabelNode::labelNodeWithText("0");
+    label->setFontSize(60);
+    label->setFontColor(UIColor(1, 1, 1, 1));
+    label->setPosition({100, 100});
+    scene->addChild(label);
+    auto shot = driver->screenshot();
+    ASSERT_TRUE(shot);
+    const CGFloat scale = shot->scale();
+    const CGSize line = label->contentRect().size;
+    EXPECT_GT(textures.bytesUsed(), before);
+    EXPECT_LT(double(textures.bytesUsed() - before), line.width * line.height * scale * scale * 4 * 0.6);
+
+    int left = shot->pixelWidth(), right = -1, top = shot->pixelHeight(), bottom = -1;
+    for (int y = 0; y < shot->pixelHeight(); ++y) {
+        for (int x = 0; x < shot->pixelWidth(); ++x) {
+            if (straightPixelAt(shot, x, y)[0] < 128) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    const CGRect ink = NSStringInkRect("0", label->font());
+    EXPECT_NEAR(right - left + 1, ink.size.width * scale, 2);
+    EXPECT_NEAR(bottom - top + 1, ink.size.height * scale, 2);
 }
 
 // A scene presented without a transition lets the last one's large pictures go before its own are
