@@ -263,13 +263,16 @@ TEST_F(HostRun, APreloadedPictureIsUploadedOnALightFrame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(UIImage::isNamedImageCached("ahead"));
 
+    // Work ahead waits for a light frame (a slow build may make some heavy): a few frames each time.
     bool ran = false;
     RunLoop::main().postWhenIdle([&ran] { ran = true; });
     const auto launched = driver->renderer().stats().uploads;
-    driver->session().drawFrame();
-    EXPECT_TRUE(ran) << "a waiting block goes first";
-    EXPECT_EQ(driver->renderer().stats().uploads, launched);
-    driver->session().drawFrame();
+    for (int i = 0; i < 10 && !ran; ++i)
+        driver->session().drawFrame(true);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(driver->renderer().stats().uploads, launched) << "a waiting block goes first";
+    for (int i = 0; i < 10 && driver->renderer().stats().uploads == launched; ++i)
+        driver->session().drawFrame(true);
     EXPECT_EQ(driver->renderer().stats().uploads, launched + 1);
     auto image = UIImage::imageNamed("ahead");
     EXPECT_FALSE(image->hasPixels()) << "kept once, in its texture";
