@@ -18,7 +18,9 @@ constexpr std::size_t kRegionTexels = 128 * 128;
 GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes)
     : budget_(byteBudget), idleFrames_(idleFrames), idleBytes_(idleBytes) {}
 
-GLTextureCache::~GLTextureCache() = default;
+GLTextureCache::~GLTextureCache() {
+    removeAll();
+}
 
 std::uint64_t GLTextureCache::makeKey() {
     static std::atomic<std::uint64_t> next{1};
@@ -53,30 +55,39 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::share
     // An image's pixels never change, so its content version names both the entry and its version.
     Key key{true, image->contentVersion()};
     if (auto texture = lookup(key, key.id)) return texture;
-    return storeImage(key, *image);
+    return storeImage(key, image);
+}
+
+bool GLTextureCache::keepAhead(const std::shared_ptr<UIImage>& image) {
+    if (!image) return false;
+    auto found = index_.find(Key{true, image->contentVersion()});
+    if (found == index_.end()) return false;
+    found->second->ahead = true;
+    image->releasePixels();
+    return true;
 }
 
 bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
-    if (!image) return false;
+    if (!image || keepAhead(image)) return false;
     const Key key{true, image->contentVersion()};
-    if (index_.contains(key)) {
-        image->releasePixels();
-        return false;
-    }
-    if (!storeImage(key, *image)) return false;
+    if (!storeImage(key, image)) return false;
     index_[key]->ahead = true;
     return true;
 }
 
-std::shared_ptr<GLPixelTexture> GLTextureCache::storeImage(const Key& key, const UIImage& image) {
-    if (image.pixels().size() != size_t(image.pixelWidth()) * size_t(image.pixelHeight()) * 4) {
-        TLOG_ERROR("Image pixels do not match its size {}x{}", image.pixelWidth(), image.pixelHeight());
+std::shared_ptr<GLPixelTexture> GLTextureCache::storeImage(const Key& key,
+                                                           const std::shared_ptr<UIImage>& image) {
+    if (image->pixels().size() != size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4) {
+        TLOG_ERROR("Image pixels do not match its size {}x{}", image->pixelWidth(), image->pixelHeight());
         return nullptr;
     }
-    auto texture = store(key, key.id, image.pixelWidth(), image.pixelHeight(), image.pixels().data());
+    auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
     if (!texture) return nullptr;
-    texture->setOpaque(image.isOpaque());
-    image.releasePixels();
+    texture->setOpaque(image->isOpaque());
+    if (image->releasePixels()) {
+        image->setHeldInTexture(true);
+        index_[key]->image = image;
+    }
     return texture;
 }
 
@@ -195,6 +206,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
 }
 
 void GLTextureCache::erase(List::iterator it) {
+    if (auto image = it->image.lock()) image->setHeldInTexture(false);
     bytes_ -= it->bytes;
     index_.erase(it->key);
     entries_.erase(it);
@@ -223,6 +235,9 @@ void GLTextureCache::removeImage(const std::shared_ptr<UIImage>& image) {
 }
 
 void GLTextureCache::removeAll() {
+    for (const Entry& entry : entries_) {
+        if (auto image = entry.image.lock()) image->setHeldInTexture(false);
+    }
     entries_.clear();
     index_.clear();
     bytes_ = 0;

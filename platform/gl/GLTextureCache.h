@@ -50,9 +50,11 @@ public:
     std::shared_ptr<GLPixelTexture> textureForImage(const std::shared_ptr<UIImage>& image);
     // Uploads the image's texture before any frame draws it (a screen about to be shown), releasing its
     // pixels as textureForImage does. Until a frame draws it, it is not dropped for being idle or unused by
-    // a new screen. False when nothing was uploaded: stored already (its pixels are released then all the
-    // same) or failed.
+    // a new screen. False when nothing was uploaded: stored already (kept as keepAhead does) or failed.
     bool uploadAhead(const std::shared_ptr<UIImage>& image);
+    // The same for an image whose texture is stored already: kept from now until a frame draws it, and any
+    // pixels decoded for it meanwhile released. False when none is stored.
+    bool keepAhead(const std::shared_ptr<UIImage>& image);
 
     // A process-unique key for content that its owner rasterises itself (a view's layer, a label).
     static std::uint64_t makeKey();
@@ -108,11 +110,12 @@ private:
         std::uint64_t lastFrame;
         std::shared_ptr<TexelTiles> tiles; // patchable entries only
         bool ahead = false;                // uploaded ahead, not drawn since
+        std::weak_ptr<UIImage> image;      // one that can decode again: told whether its pixels are here
     };
     using List = std::list<Entry>; // most recently used first
 
     std::shared_ptr<GLPixelTexture> lookup(const Key& key, std::uint64_t version);
-    std::shared_ptr<GLPixelTexture> storeImage(const Key& key, const UIImage& image);
+    std::shared_ptr<GLPixelTexture> storeImage(const Key& key, const std::shared_ptr<UIImage>& image);
     std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
                                           const std::uint8_t* pixels, bool patchable = false);
     std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);

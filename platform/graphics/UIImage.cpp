@@ -57,25 +57,25 @@ NamedCache& namedCache() {
     return cache;
 }
 
-// Images preloadImagesNamed decoded, oldest first, until the renderer takes them. Bounded for a process
+// Images preloadImagesNamed handed on, oldest first, until the renderer takes them. Bounded for a process
 // without a renderer to take them (a tool, a test).
-struct DecodedAhead {
+struct Preloaded {
     static constexpr std::size_t kLimit = 64;
     std::mutex mutex;
     std::deque<std::weak_ptr<UIImage>> images;
 };
 
-DecodedAhead& decodedAhead() {
-    static DecodedAhead ahead;
-    return ahead;
+Preloaded& preloaded() {
+    static Preloaded handedOn;
+    return handedOn;
 }
 
-void announceDecodedAhead(const std::shared_ptr<UIImage>& image) {
-    image->isOpaque(); // found here, off the main thread, before an upload asks
-    auto& ahead = decodedAhead();
-    std::lock_guard lock(ahead.mutex);
-    ahead.images.push_back(image);
-    if (ahead.images.size() > DecodedAhead::kLimit) ahead.images.pop_front();
+void handOn(const std::shared_ptr<UIImage>& image) {
+    image->isOpaque(); // found here (off the main thread when decoded here), before an upload asks
+    auto& handedOn = preloaded();
+    std::lock_guard lock(handedOn.mutex);
+    handedOn.images.push_back(image);
+    if (handedOn.images.size() > Preloaded::kLimit) handedOn.images.pop_front();
 }
 
 bool hasParentReference(const std::string& name) {
@@ -265,23 +265,28 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> wanted; // name, path
     std::vector<std::shared_ptr<UIImage>> undecoded;         // named already, not decoded now
+    std::vector<std::shared_ptr<UIImage>> held;              // the same, its pixels held in a texture
     {
         auto& cache = namedCache();
         std::lock_guard lock(cache.mutex);
         for (const auto& name : names) {
             if (name.empty() || hasParentReference(name)) continue;
             if (auto it = cache.images.find(name); it != cache.images.end()) {
-                if (!it->second->hasPixels()) undecoded.push_back(it->second);
+                if (it->second->hasPixels()) continue;
+                (it->second->isHeldInTexture() ? held : undecoded).push_back(it->second);
             } else if (auto path = bundlePathForImageName(name)) {
                 wanted.emplace_back(name, *path);
             }
         }
     }
+    // Now, so that the texture is kept from the next frame on: the screen about to show may let it go.
+    for (const auto& image : held)
+        handOn(image);
     if (wanted.empty() && undecoded.empty()) return;
     DispatchQueue::global().async([wanted = std::move(wanted), undecoded = std::move(undecoded)] {
         for (const auto& image : undecoded) {
             image->pixels();
-            announceDecodedAhead(image);
+            handOn(image);
         }
         for (const auto& [name, path] : wanted) {
             auto image = imageWithContentsOfFile(path);
@@ -294,18 +299,18 @@ void UIImage::preloadImagesNamed(const std::vector<std::string>& names) {
             }
             // One named meanwhile on the main thread stays, and is decoded here instead.
             if (named != image) named->pixels();
-            announceDecodedAhead(named);
+            handOn(named);
         }
     });
 }
 
-std::shared_ptr<UIImage> UIImage::takeImageDecodedAhead() {
-    auto& ahead = decodedAhead();
-    std::lock_guard lock(ahead.mutex);
-    while (!ahead.images.empty()) {
-        auto image = ahead.images.front().lock();
-        ahead.images.pop_front();
-        if (image && image->hasPixels()) return image;
+std::shared_ptr<UIImage> UIImage::takePreloadedImage() {
+    auto& handedOn = preloaded();
+    std::lock_guard lock(handedOn.mutex);
+    while (!handedOn.images.empty()) {
+        auto image = handedOn.images.front().lock();
+        handedOn.images.pop_front();
+        if (image) return image;
     }
     return nullptr;
 }

@@ -48,13 +48,14 @@ public:
     static void clearNamedImageCache();
     // Decodes these bundle images on a background queue into imageNamed's cache, so that a screen about to
     // be shown finds its pictures decoded. Names are found in the bundle now, on the caller's thread; names
-    // decoded now or not in the bundle are skipped (one whose pixels were released is decoded again: its
-    // texture may have gone since). Each image decoded here then waits for takeImageDecodedAhead.
+    // decoded now or not in the bundle are skipped. One whose pixels were released is decoded again, unless
+    // a texture holds them still (isHeldInTexture). Each image decoded here, or held in a texture, then
+    // waits for takePreloadedImage.
     static void preloadImagesNamed(const std::vector<std::string>& names);
-    // The oldest image preloadImagesNamed decoded that is still alive and decoded, else nullptr; each is
-    // given once. The renderer uploads these on idle frames, so that the frame first showing a screen does
-    // not make its textures. Main thread.
-    static std::shared_ptr<UIImage> takeImageDecodedAhead();
+    // The oldest image preloadImagesNamed handed on that is still alive, else nullptr; each is given once.
+    // The renderer keeps the textures of these for the screen about to show, and uploads the decoded ones
+    // on idle frames, so that the frame first showing a screen does not make its textures. Main thread.
+    static std::shared_ptr<UIImage> takePreloadedImage();
     // Whether imageNamed has this name, decoded, already (it decodes nothing here).
     static bool isNamedImageCached(const std::string& name);
 
@@ -70,6 +71,10 @@ public:
     // nothing freed) for an image made from pixels. Main thread, like the renderer that calls it.
     bool releasePixels() const;
     bool hasPixels() const;
+    // Whether a renderer's texture holds the pixels, as its texture cache says: a preload then decodes
+    // nothing.
+    bool isHeldInTexture() const { return heldInTexture_; }
+    void setHeldInTexture(bool held) const { heldInTexture_ = held; }
     // Every pixel has full alpha, or none has any; found from the pixels once, when first asked.
     bool isOpaque() const { return alphaKind() == AlphaKind::Opaque; }
     bool isFullyTransparent() const { return alphaKind() == AlphaKind::Transparent; }
@@ -117,6 +122,7 @@ private:
     mutable std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
     std::shared_ptr<const Data> encoded_;
     mutable std::atomic<AlphaKind> alphaKind_{AlphaKind::Unknown};
+    mutable std::atomic<bool> heldInTexture_{false};
     CGFloat scale_;
     UIImageOrientation orientation_;
     std::uint64_t version_;

@@ -84,6 +84,11 @@ void ContentCache::beginFrame() {
     }
     releasedSlots_.clear();
     textures_->beginFrame();
+    // Before this frame lets a last screen's textures go: a preload may want some of them again.
+    while (auto image = UIImage::takePreloadedImage()) {
+        if (!textures_->keepAhead(image) && image->hasPixels() && !image->isFullyTransparent())
+            preloaded_.push_back(image);
+    }
     if (frame_ % kPruneInterval == 0) prune();
 }
 
@@ -101,6 +106,7 @@ void ContentCache::prune() {
 }
 
 void ContentCache::removeAll() {
+    preloaded_.clear();
     views_.clear();
     keyed_.clear();
     drawables_.clear();
@@ -121,8 +127,10 @@ ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
 
 bool ContentCache::uploadAhead() {
     // One a frame: each costs the frame its upload.
-    while (auto image = UIImage::takeImageDecodedAhead()) {
-        if (!image->isFullyTransparent() && textures_->uploadAhead(image)) return true;
+    while (!preloaded_.empty()) {
+        auto image = preloaded_.front().lock();
+        preloaded_.pop_front();
+        if (image && image->hasPixels() && textures_->uploadAhead(image)) return true;
     }
     return false;
 }

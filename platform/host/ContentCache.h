@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -35,12 +36,13 @@ public:
     ContentCache(const ContentCache&) = delete;
     ContentCache& operator=(const ContentCache&) = delete;
 
-    // Counts frames, and now and then drops what has not been drawn for a while.
+    // Counts frames, and now and then drops what has not been drawn for a while. Pictures preloaded for a
+    // screen about to show (UIImage::takePreloadedImage) keep their textures, or wait for uploadAhead.
     void beginFrame();
 
     ContentTexture image(const std::shared_ptr<UIImage>& image);
-    // Uploads the texture of one picture decoded ahead for a screen about to be shown
-    // (UIImage::takeImageDecodedAhead); false when none was waiting. Needs the context current.
+    // Uploads the texture of one picture preloaded for a screen about to show; false when none was waiting.
+    // Needs the context current.
     bool uploadAhead();
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);
@@ -137,6 +139,7 @@ private:
     // Slots given up while a frame is built: that frame may still draw their old pictures, so they are handed
     // out again only from the next frame on.
     std::vector<SheetSlot> releasedSlots_;
+    std::deque<std::weak_ptr<UIImage>> preloaded_; // decoded for a screen about to show, to upload ahead
     std::uint64_t frame_ = 0;
     std::uint64_t rasterisations_ = 0;
     std::uint64_t sheetUploads_ = 0;

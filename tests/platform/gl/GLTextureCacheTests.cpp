@@ -224,15 +224,23 @@ TEST_F(GLTextureCacheTest, APictureUploadedAheadWaitsForItsFirstFrame) {
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->isOpaque());
     EXPECT_EQ(cache.uploadCount(), uploads);
+    EXPECT_TRUE(decoded->isHeldInTexture());
     cache.beginFrame();
     cache.dropLargeUnusedThisFrame();
     EXPECT_EQ(cache.count(), 0u);
+    EXPECT_FALSE(decoded->isHeldInTexture()) << "a preload decodes it again";
 
-    // Stored already (drawn before), it is not uploaded again, and pixels decoded anew for it go.
+    // Stored already (drawn before), it is kept for the next screen as it is, and pixels decoded anew for
+    // it go.
     cache.textureForImage(decoded);
     decoded->pixels();
     EXPECT_FALSE(cache.uploadAhead(decoded));
     EXPECT_FALSE(decoded->hasPixels());
+    cache.beginFrame();
+    cache.dropLargeUnusedThisFrame();
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    EXPECT_FALSE(cache.keepAhead(image(4, 1)));
     EXPECT_FALSE(cache.uploadAhead(nullptr));
 }
 

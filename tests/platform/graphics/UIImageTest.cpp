@@ -335,32 +335,41 @@ TEST_F(UIImageBundleTest, NamedImagesAreDecodedWhenFirstWanted) {
 }
 
 // The images a preload hands on, waiting up to a few seconds for `count` of them.
-std::set<std::shared_ptr<UIImage>> takeDecodedAhead(std::size_t count) {
+std::set<std::shared_ptr<UIImage>> takePreloaded(std::size_t count) {
     std::set<std::shared_ptr<UIImage>> taken;
     waitUntil([&] {
-        while (auto image = UIImage::takeImageDecodedAhead())
+        while (auto image = UIImage::takePreloadedImage())
             taken.insert(image);
         return taken.size() >= count;
     });
     return taken;
 }
 
-// What a preload decodes is handed on once, for the renderer to upload ahead; a picture whose pixels were
-// released (kept as a texture) is decoded again, since its texture may have gone.
-TEST_F(UIImageBundleTest, PreloadedImagesAreHandedOnOnceForUploadAhead) {
-    while (UIImage::takeImageDecodedAhead()) {
+// What a preload decodes is handed on once, for the renderer to upload ahead. A picture whose pixels were
+// released is decoded again, unless a texture holds them: then it is handed on at once, as it is, for the
+// renderer to keep that texture.
+TEST_F(UIImageBundleTest, PreloadedImagesAreHandedOnOnce) {
+    while (UIImage::takePreloadedImage()) {
     }
     UIImage::preloadImagesNamed({"icon", "photo", "missing"});
     using Images = std::set<std::shared_ptr<UIImage>>;
-    EXPECT_EQ(takeDecodedAhead(2), (Images{UIImage::imageNamed("icon"), UIImage::imageNamed("photo")}));
+    EXPECT_EQ(takePreloaded(2), (Images{UIImage::imageNamed("icon"), UIImage::imageNamed("photo")}));
 
     // Decoded now: skipped. Released: decoded again and handed on.
     auto icon = UIImage::imageNamed("icon");
     ASSERT_TRUE(icon->releasePixels());
     UIImage::preloadImagesNamed({"icon", "photo"});
-    EXPECT_EQ(takeDecodedAhead(1), Images{icon});
+    EXPECT_EQ(takePreloaded(1), Images{icon});
     EXPECT_TRUE(icon->hasPixels());
-    EXPECT_EQ(UIImage::takeImageDecodedAhead(), nullptr);
+    EXPECT_EQ(UIImage::takePreloadedImage(), nullptr);
+
+    // Held in a texture: handed on before the call returns, not decoded.
+    ASSERT_TRUE(icon->releasePixels());
+    icon->setHeldInTexture(true);
+    UIImage::preloadImagesNamed({"icon"});
+    EXPECT_EQ(UIImage::takePreloadedImage(), icon);
+    EXPECT_FALSE(icon->hasPixels());
+    icon->setHeldInTexture(false);
 }
 
 // A body damaged past its header is found when decoded: logged, and drawn as clear pixels.
