@@ -205,7 +205,7 @@ void OverSceneV2::didMoveToView(const std::shared_ptr<SKView>& view) {
         inited_ = true;
         drawContent();
     }
-    // What the replay button shows: its pictures went with the game's screen.
+    // What the replay button shows next: its pictures are kept for it, or decoded ahead.
     BaseMenuScene::preloadSceneByType(type_);
     VideoAD::showConfigBasedInterstitial();
 }
