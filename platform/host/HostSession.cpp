@@ -121,15 +121,19 @@ void HostSession::workAhead() {
     // The rasteriser draws the frame just handed over meanwhile. A picture decoded ahead goes up as a
     // texture here rather than in the frame that first shows it, which would make all its screen's at once.
     if (threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds && !RunLoop::main().runIdleBlock() &&
-        (window_ ? window_->makeCurrent() : renderer_->makeContextCurrent())) {
+        makeCurrent()) {
         renderer_->contentCache().uploadAhead();
     }
     lastFrameThreadSeconds_ = threadSeconds();
 }
 
+bool HostSession::makeCurrent() {
+    return window_ ? window_->makeCurrent() : renderer_->makeContextCurrent();
+}
+
 bool HostSession::renderFrame(bool force) {
     // A GL view may have left its own context current.
-    if (window_ ? !window_->makeCurrent() : !renderer_->makeContextCurrent()) return false;
+    if (!makeCurrent()) return false;
     if (window_) {
         if (window_->isMinimised()) return false;
         // A resized window is drawn again at the scale that fits it.

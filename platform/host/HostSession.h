@@ -71,6 +71,8 @@ private:
     bool writeFrame();
     bool drawWindowFrame();
     void workAhead();
+    // The window's context, or the renderer's off screen, current again.
+    bool makeCurrent();
 
     std::shared_ptr<GLContext> context_;
     std::shared_ptr<GLRenderTarget> target_;

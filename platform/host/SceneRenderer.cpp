@@ -97,7 +97,8 @@ PaddedPicture paddedPicture(CGRect rect, CGFloat pad, CGFloat contentScale,
 }
 
 // The text drawn with its top left at `origin`; the line's baseline sits at the font's ascender.
-std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGPoint origin, CGFloat scale) {
+std::shared_ptr<UIImage> rasteriseLabel(const SKLabelNode& label, CGSize size, CGPoint origin,
+                                        CGFloat scale) {
     UIGraphicsBeginImageContextWithOptions(size, false, scale);
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return nullptr;
@@ -152,7 +153,8 @@ std::shared_ptr<UIImage> rasteriseTurnedShape(const SKShapeNode& shape, const CG
 } // namespace
 
 CGRect SceneRenderer::labelInk(const SKLabelNode& label) {
-    std::string key = fmt::format("{}|{}|{}", label.font().fontName(), label.font().pointSize(), label.text());
+    std::string key =
+        fmt::format("{}|{}|{}", label.font().fontName(), label.font().pointSize(), label.text());
     if (auto found = inks_.find(key); found != inks_.end()) return found->second;
     // Laid out once per text and font: a score counting up makes a few hundred.
     if (inks_.size() >= kInksKept) inks_.clear();
