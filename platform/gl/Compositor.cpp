@@ -362,8 +362,11 @@ void Compositor::applyState() {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    // Arrays other GL code left enabled could point at buffers that are gone.
-    for (int i = 0; i < maxVertexAttributes_; ++i)
+    // Arrays other GL code left enabled could point at buffers that are gone. Ours are only set again: GL
+    // skips setting an array as it already is, but turning ours off and on changed the vertex state every
+    // frame, and from the fifth such frame Mesa lays the vertices out another way, whose vertex code a
+    // software GL then compiles again, tens of milliseconds in the middle of play.
+    for (int i = Tint + 1; i < maxVertexAttributes_; ++i)
         glDisableVertexAttribArray(GLuint(i));
     const GLsizei stride = sizeof(Vertex);
     glVertexAttribPointer(Position, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(offsetof(Vertex, x)));
