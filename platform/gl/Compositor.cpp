@@ -629,7 +629,9 @@ void Compositor::flush() {
     useProgram(solid ? solidProgram_.get() : batchTinted_ ? tintProgram_.get() : plainProgram_.get());
     // One texel reads the same either way.
     const bool single = batchTexture_->pixelWidth() == 1 && batchTexture_->pixelHeight() == 1;
-    if (!single) batchTexture_->applyFiltering(batchTexture_->linearFiltering() && !batchNearest_);
+    const bool linear = !single && batchTexture_->linearFiltering() && !batchNearest_;
+    if (!single) batchTexture_->applyFiltering(linear);
+    drawnStates_ |= stateBit(currentProgram_, blendMode_, linear);
     // Bound every time: a texture deleted since may have handed its name to a new one.
     glBindTexture(GL_TEXTURE_2D, batchTexture_->name());
     drawVertices(batch_, 0, batch_.size() / 4);
@@ -641,6 +643,46 @@ void Compositor::flush() {
     batchTinted_ = false;
     batchNearest_ = true;
     batchPixels_ = 0;
+}
+
+std::uint32_t Compositor::stateBit(const GLProgram* program, CompositorBlendMode mode, bool linear) const {
+    if (mode != CompositorBlendMode::Alpha && mode != CompositorBlendMode::Opaque) return 0;
+    const bool solid = program == solidProgram_.get();
+    const int kind = solid ? 2 : program == tintProgram_.get() ? 1 : 0;
+    return 1u << (kind * 4 + (mode == CompositorBlendMode::Opaque ? 2 : 0) + (linear && !solid ? 1 : 0));
+}
+
+void Compositor::compileAhead() {
+    if (!ready("compileAhead")) return;
+    flush();
+    if (!compileTexture_) {
+        const std::uint8_t texels[3 * 3 * 4] = {};
+        compileTexture_ = GLPixelTexture::create(3, 3, texels);
+        if (!compileTexture_) return;
+    }
+    const CompositorBlendMode frameMode = blendMode_;
+    const CompositorStats frameStats = stats_;
+    // Four vertices at one point: the driver builds the state's code, and the rasteriser fills nothing.
+    const std::vector<Vertex> point(4, Vertex{});
+    for (const GLProgram* program : {plainProgram_.get(), tintProgram_.get(), solidProgram_.get()}) {
+        const bool solid = program == solidProgram_.get();
+        for (CompositorBlendMode mode : {CompositorBlendMode::Alpha, CompositorBlendMode::Opaque}) {
+            for (bool linear : {false, true}) {
+                const std::uint32_t bit = stateBit(program, mode, linear);
+                if ((solid && linear) || (drawnStates_ & bit)) continue;
+                setBlendMode(mode);
+                useProgram(program);
+                // The solid program's texture is white_ (one texel), as flush gives it.
+                const auto& texture = solid ? white_ : compileTexture_;
+                if (!solid) texture->applyFiltering(linear);
+                glBindTexture(GL_TEXTURE_2D, texture->name());
+                drawVertices(point, 0, 1);
+                drawnStates_ |= bit;
+            }
+        }
+    }
+    setBlendMode(frameMode);
+    stats_ = frameStats;
 }
 
 void Compositor::drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount) {

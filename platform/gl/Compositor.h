@@ -9,6 +9,7 @@
 // picture for less work; all others linearly. At 2 or more pixels a point, quads of the texels' own size
 // off the pixel grid are moved onto it (by under half a pixel) to be sampled nearest too.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,6 +123,12 @@ public:
 
     // Sends what is pending to GL, e.g. before other GL code draws into the same frame.
     void flush();
+    // Has the driver build the code of the drawing states frames commonly use (each program, blended or
+    // not, filtered or not) that no frame of this compositor has used yet, by drawing a quad without area
+    // in each: a software GL compiles a state's code at the first draw that needs it, for tens of
+    // milliseconds. Inside a frame, as the code depends on its framebuffer's format; changes no pixel and
+    // counts in no stats.
+    void compileAhead();
     // Sets the compositor's GL state again after other GL code changed it during a frame.
     void resetState();
 
@@ -169,6 +176,8 @@ private:
     // The pixels a queued quad (4 vertices) fills within the frame and the scissor.
     double filledPixels(const Vertex* quad) const;
     void drawVertices(const std::vector<Vertex>& vertices, size_t firstQuad, size_t quadCount);
+    // A common state's bit in drawnStates_ (program, blended or not, filtered or not); 0 for the others.
+    std::uint32_t stateBit(const GLProgram* program, CompositorBlendMode mode, bool linear) const;
     void drawMask(const MaskQuads& mask, bool add);
     void pushScissor(PixelRect rect);
     // Whether masks can use the stencil, making the frame target's stencil buffer at the first ask.
@@ -210,4 +219,8 @@ private:
     bool stencilCleared_ = false;
     std::optional<MaskQuads> pendingMask_;
     CompositorStats stats_;
+    std::uint32_t drawnStates_ = 0; // stateBit of each state drawn: the driver has built its code
+    // Sampled by compileAhead: its sides are not powers of two, as most pictures' are not, which the
+    // driver's code for a texture depends on.
+    std::shared_ptr<GLPixelTexture> compileTexture_;
 };

@@ -256,6 +256,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     StopSignals stopSignals;
     launch(*session, app.makeDelegate ? app.makeDelegate() : nullptr);
     logFirstFrame();
+    session->compileAhead();
 
     RunLoop& loop = RunLoop::main();
     std::vector<TimerId> timers;

@@ -127,6 +127,17 @@ void HostSession::workAhead() {
     lastFrameThreadSeconds_ = threadSeconds();
 }
 
+void HostSession::compileAhead() {
+    if (!makeCurrent()) return;
+    if (!window_) {
+        renderer_->compileAhead(*target_);
+    } else if (letterboxTarget_) {
+        renderer_->compileAhead(*letterboxTarget_);
+    } else if (window_->pixelWidth() > 0 && window_->pixelHeight() > 0) {
+        renderer_->compileAhead(0, window_->pixelWidth(), window_->pixelHeight());
+    }
+}
+
 bool HostSession::makeCurrent() {
     return window_ ? window_->makeCurrent() : renderer_->makeContextCurrent();
 }

@@ -46,6 +46,10 @@ public:
     // (UIImage::preloadImagesNamed). True when a frame was drawn.
     bool drawFrame(bool force = false);
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // Has the renderer build the drawing code later frames commonly need, for the framebuffer frames go to
+    // (Renderer::compileAhead). Run once the first frame is on the screen: a software GL compiles a state's
+    // code at its first draw, tens of milliseconds each the first time, which would otherwise fall in play.
+    void compileAhead();
     // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...
     bool setFramesDirectory(const std::string& directory);
 

@@ -69,6 +69,8 @@ std::unique_ptr<HostTestDriver> HostTestDriver::start(std::shared_ptr<UIApplicat
     AudioEngine::sharedInstance().useSilentSink();
     SpriteAudioSink::install();
     Host::launch(*driver->session_, std::move(delegate));
+    // As the app does once its first frame is on the screen.
+    driver->session_->compileAhead();
     RunLoop::main().runPending();
     return driver;
 }

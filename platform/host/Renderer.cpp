@@ -187,6 +187,18 @@ bool Renderer::drawFrame(const GLRenderTarget& target) {
     return playFrame();
 }
 
+bool Renderer::compileAhead(unsigned int framebuffer, int pixelWidth, int pixelHeight) {
+    if (!makeContextCurrent() || !compositor_->beginFrame(framebuffer, pixelWidth, pixelHeight, std::nullopt))
+        return false;
+    compositor_->compileAhead();
+    compositor_->endFrame();
+    return true;
+}
+
+bool Renderer::compileAhead(const GLRenderTarget& target) {
+    return compileAhead(target.framebuffer(), target.pixelWidth(), target.pixelHeight());
+}
+
 bool Renderer::playFrame() {
     compositor_->setProjection(scale_, CompositorOrigin::TopLeft);
     list_->play(*compositor_);

@@ -52,6 +52,10 @@ public:
     // Composites the last built frame into a framebuffer (0: the window's own) of this pixel size.
     bool drawFrame(unsigned int framebuffer, int pixelWidth, int pixelHeight);
     bool drawFrame(const GLRenderTarget& target);
+    // Has the driver build, for frames drawn into this framebuffer (0: the window's own) or target, the code
+    // of the drawing states frames commonly use (Compositor::compileAhead). Changes no pixel.
+    bool compileAhead(unsigned int framebuffer, int pixelWidth, int pixelHeight);
+    bool compileAhead(const GLRenderTarget& target);
     // Builds and draws the windows off screen and reads the picture back (top row first).
     std::shared_ptr<UIImage> renderImage(const std::vector<std::shared_ptr<UIWindow>>& windows,
                                          CGSize pointSize, CGFloat scale);

@@ -512,6 +512,38 @@ TEST_F(CompositorTest, OpaqueQuadsReplaceWithoutBlending) {
     EXPECT_TRUE(pixelNear(image, 20, 20, {128, 0, 128, 255}, 1)); // blending is back on after
 }
 
+// Building the drawing code ahead, mid-frame, leaves the frame as it would be: the same picture and fill,
+// and the blend mode in force.
+TEST_F(CompositorTest, CompilingAheadChangesNothingInTheFrame) {
+    auto drawFrame = [&](bool compileAhead) {
+        EXPECT_TRUE(compositor_->beginFrame(*target_, UIColor::colorWithWhite(0.5, 1)));
+        compositor_->drawQuad(quadrantTexture(), CGAffineTransformMakeTranslation(5, 5), CGSizeMake(30, 30));
+        compositor_->setBlendMode(CompositorBlendMode::Add);
+        compositor_->drawSolidQuad(UIColor(0.25, 0, 0, 1), CGAffineTransformMakeTranslation(40, 40),
+                                   CGSizeMake(20, 20));
+        if (compileAhead) compositor_->compileAhead();
+        compositor_->drawSolidQuad(UIColor(0, 0.25, 0, 1), CGAffineTransformMakeTranslation(50, 50),
+                                   CGSizeMake(20, 20));
+        const CompositorStats stats = compositor_->endFrame();
+        return std::make_pair(target_->readPixels(), stats);
+    };
+    const auto [plain, plainStats] = drawFrame(false);
+    const auto [ahead, aheadStats] = drawFrame(true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(ahead, nullptr);
+    // The same picture; the flush before it may put one quad in a draw of its own, rounded by another path.
+    ASSERT_EQ(plain->pixels().size(), ahead->pixels().size());
+    int largest = 0;
+    for (size_t i = 0; i < plain->pixels().size(); ++i)
+        largest = std::max(largest, std::abs(int(plain->pixels()[i]) - int(ahead->pixels()[i])));
+    EXPECT_LE(largest, 1);
+    EXPECT_TRUE(pixelNear(ahead, 55, 55, {192, 192, 128, 255}, 2)); // both adds overlap there
+    EXPECT_EQ(aheadStats.quads, plainStats.quads);
+    EXPECT_EQ(aheadStats.pixels, plainStats.pixels);
+    // Outside a frame it is refused, as drawing is.
+    compositor_->compileAhead();
+}
+
 // The stencil buffer comes with the first mask, not with the target.
 TEST_F(CompositorTest, TheStencilIsMadeAtTheFirstMask) {
     auto target = GLRenderTarget::create(100, 100);
