@@ -27,6 +27,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -238,12 +239,14 @@ void SocialShareModule::customEmailAndSmsIcon() {
     UMSocialSnsService::setCustomPlatform("sms",
                                           {"customSmsIcon", chinese ? "短信" : "SMS", [] {
                                                auto self = instancePtr();
-                                               shareViaSms(UIImagePNGRepresentation(self->shareImage_));
+                                               shareViaSms(UIImagePNGRepresentation(
+                                                   std::exchange(self->shareImage_, nullptr)));
                                            }});
     UMSocialSnsService::setCustomPlatform("email",
                                           {"customEmailIcon", chinese ? "邮件" : "Email", [] {
                                                auto self = instancePtr();
-                                               shareViaEmail(UIImagePNGRepresentation(self->shareImage_));
+                                               shareViaEmail(UIImagePNGRepresentation(
+                                                   std::exchange(self->shareImage_, nullptr)));
                                            }});
 }
 
@@ -251,7 +254,9 @@ void SocialShareModule::customSaveShareIconFromRenrenIcon() {
     const bool chinese = UIInfo::isChinese();
     UMSocialSnsService::setCustomPlatform("renren", {"saveToLocal", chinese ? "相册" : "Camera Roll", [] {
                                                          auto self = instancePtr();
-                                                         saveToLocal(self->shareImage_, self->delegate());
+                                                         saveToLocal(
+                                                             std::exchange(self->shareImage_, nullptr),
+                                                             self->delegate());
                                                      }});
 }
 
@@ -335,5 +340,7 @@ void SocialShareModule::didCloseUIViewController(UMSViewControllerType fromViewC
 
 void SocialShareModule::notifyDelegate(const UMSocialResponseEntity& response) {
     if (hasProcessShare_) hasProcessShare_ = false;
+    // The share is over: its picture (often a whole screen) is not kept until the next one.
+    shareImage_.reset();
     if (auto delegate = delegate_.lock()) delegate->finishShare(response);
 }

@@ -155,6 +155,8 @@ TEST_F(TavikViewControllerTest, UMengOutcomesReachTheScreen) {
         EXPECT_FALSE(screen->shares[0].activityType);
         EXPECT_EQ(screen->shares[0].success, c.success);
         EXPECT_FALSE(SocialShareModule::instance().hasProcessShare());
+        // The share is over: its picture is let go, not kept until the next share.
+        EXPECT_FALSE(SocialShareModule::instance().shareImage());
         if (!c.platform) {
             EXPECT_TRUE(log.hasMessage("[YouMeng][3]didCloseUIViewController: 0"));
         }
