@@ -1,5 +1,6 @@
 #include "platform/gl/GLTextureCache.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/core/Log.h"
@@ -15,8 +16,10 @@ constexpr std::size_t kRegionTexels = 128 * 128;
 
 } // namespace
 
-GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes)
-    : budget_(byteBudget), idleFrames_(idleFrames), idleBytes_(idleBytes) {}
+GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes,
+                               std::size_t aheadBandBytes)
+    : budget_(byteBudget), idleFrames_(idleFrames), idleBytes_(idleBytes),
+      aheadBandBytes_(std::max<std::size_t>(aheadBandBytes, 1)) {}
 
 GLTextureCache::~GLTextureCache() {
     removeAll();
@@ -55,6 +58,11 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::share
     // An image's pixels never change, so its content version names both the entry and its version.
     Key key{true, image->contentVersion()};
     if (auto texture = lookup(key, key.id)) return texture;
+    if (partial_ && partial_->image == image) {
+        // Wanted before its bands are all up: the rest goes up now.
+        uploadRows(image->pixelHeight());
+        if (auto texture = lookup(key, key.id)) return texture;
+    }
     return storeImage(key, image);
 }
 
@@ -69,26 +77,75 @@ bool GLTextureCache::keepAhead(const std::shared_ptr<UIImage>& image) {
 
 bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
     if (!image || keepAhead(image)) return false;
+    if (partial_ && partial_->image == image) return continueAhead();
     const Key key{true, image->contentVersion()};
+    if (!hasMatchingPixels(*image)) return false;
+    const std::size_t rowBytes = std::size_t(image->pixelWidth()) * 4;
+    if (rowBytes * std::size_t(image->pixelHeight()) > aheadBandBytes_) {
+        // One picture going up in bands at a time: the one before goes up whole first.
+        if (partial_) uploadRows(partial_->image->pixelHeight());
+        auto texture = GLPixelTexture::create(image->pixelWidth(), image->pixelHeight(), nullptr);
+        if (!texture) return false;
+        partial_ = Partial{image, std::move(texture), 0};
+        return continueAhead();
+    }
     if (!storeImage(key, image)) return false;
     index_[key]->ahead = true;
     return true;
 }
 
+bool GLTextureCache::continueAhead() {
+    if (!partial_) return false;
+    const std::size_t rowBytes = std::size_t(partial_->image->pixelWidth()) * 4;
+    return uploadRows(int(std::max<std::size_t>(aheadBandBytes_ / rowBytes, 1)));
+}
+
+bool GLTextureCache::uploadRows(int rows) {
+    Partial& partial = *partial_;
+    const auto& image = partial.image;
+    const std::uint8_t* pixels = image->pixels().data();
+    rows = std::min(rows, image->pixelHeight() - partial.rows);
+    const std::size_t rowBytes = std::size_t(image->pixelWidth()) * 4;
+    if (!partial.texture->updateRect(0, partial.rows, image->pixelWidth(), rows,
+                                     pixels + std::size_t(partial.rows) * rowBytes)) {
+        partial_.reset();
+        return false;
+    }
+    partial.rows += rows;
+    if (partial.rows < image->pixelHeight()) return true;
+    const Key key{true, image->contentVersion()};
+    auto texture = std::move(partial.texture);
+    auto whole = std::move(partial.image);
+    partial_.reset();
+    ++uploads_;
+    insert(key, key.id, texture, whole->pixels().data(), nullptr);
+    adoptImage(key, whole, *texture);
+    index_[key]->ahead = true;
+    return true;
+}
+
+bool GLTextureCache::hasMatchingPixels(const UIImage& image) {
+    if (image.pixels().size() == size_t(image.pixelWidth()) * size_t(image.pixelHeight()) * 4) return true;
+    TLOG_ERROR("Image pixels do not match its size {}x{}", image.pixelWidth(), image.pixelHeight());
+    return false;
+}
+
 std::shared_ptr<GLPixelTexture> GLTextureCache::storeImage(const Key& key,
                                                            const std::shared_ptr<UIImage>& image) {
-    if (image->pixels().size() != size_t(image->pixelWidth()) * size_t(image->pixelHeight()) * 4) {
-        TLOG_ERROR("Image pixels do not match its size {}x{}", image->pixelWidth(), image->pixelHeight());
-        return nullptr;
-    }
+    if (!hasMatchingPixels(*image)) return nullptr;
     auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
     if (!texture) return nullptr;
-    texture->setOpaque(image->isOpaque());
+    adoptImage(key, image, *texture);
+    return texture;
+}
+
+void GLTextureCache::adoptImage(const Key& key, const std::shared_ptr<UIImage>& image,
+                                GLPixelTexture& texture) {
+    texture.setOpaque(image->isOpaque());
     if (image->releasePixels()) {
         image->setHeldInTexture(true);
         index_[key]->image = image;
     }
-    return texture;
 }
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::find(std::uint64_t key, std::uint64_t version) {
@@ -193,16 +250,25 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
     if (patchable) {
         tiles = std::make_shared<TexelTiles>(TexelTiles::measure(pixels, width, height));
         showTiles(*texture, *tiles);
-    } else if (std::size_t(width) * std::size_t(height) >= kRegionTexels) {
+    }
+    ++uploads_;
+    insert(key, version, texture, pixels, std::move(tiles));
+    return texture;
+}
+
+void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
+                            const std::uint8_t* pixels, std::shared_ptr<TexelTiles> tiles) {
+    if (auto found = index_.find(key); found != index_.end()) erase(found->second);
+    const int width = texture->pixelWidth(), height = texture->pixelHeight();
+    if (!tiles && std::size_t(width) * std::size_t(height) >= kRegionTexels) {
         auto regions = std::make_shared<TexelRegions>(TexelRegions::find(pixels, width, height));
         if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
     }
-    ++uploads_;
-    entries_.push_front(Entry{key, version, texture, texture->byteSize(), frame_, std::move(tiles)});
+    const std::size_t bytes = texture->byteSize();
+    entries_.push_front(Entry{key, version, std::move(texture), bytes, frame_, std::move(tiles)});
     index_[key] = entries_.begin();
-    bytes_ += texture->byteSize();
+    bytes_ += bytes;
     evict();
-    return texture;
 }
 
 void GLTextureCache::erase(List::iterator it) {
@@ -230,11 +296,13 @@ void GLTextureCache::remove(std::uint64_t key) {
 
 void GLTextureCache::removeImage(const std::shared_ptr<UIImage>& image) {
     if (!image) return;
+    if (partial_ && partial_->image == image) partial_.reset();
     auto found = index_.find(Key{true, image->contentVersion()});
     if (found != index_.end()) erase(found->second);
 }
 
 void GLTextureCache::removeAll() {
+    partial_.reset();
     for (const Entry& entry : entries_) {
         if (auto image = entry.image.lock()) image->setHeldInTexture(false);
     }

@@ -29,10 +29,16 @@ public:
     // budget: a game shows its sprites again now and then, and they cost little to keep.
     static constexpr std::uint64_t defaultIdleFrames = 120;
     static constexpr std::size_t defaultIdleBytes = std::size_t(256) << 10;
+    // What a picture uploaded ahead puts up in one go. Larger ones go up a band of rows this size at a
+    // time, one a light frame (a 900 x 760 scoreboard in three): the driver clears a new texture whole as it
+    // makes it (6 ms of fresh pages for that scoreboard here), and putting the pixels up then costs about
+    // 1.5 ms a megabyte more, which would otherwise fall in the same frame.
+    static constexpr std::size_t defaultAheadBandBytes = std::size_t(1) << 20;
 
     explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget,
                             std::uint64_t idleFrames = defaultIdleFrames,
-                            std::size_t idleBytes = defaultIdleBytes);
+                            std::size_t idleBytes = defaultIdleBytes,
+                            std::size_t aheadBandBytes = defaultAheadBandBytes);
     ~GLTextureCache();
     GLTextureCache(const GLTextureCache&) = delete;
     GLTextureCache& operator=(const GLTextureCache&) = delete;
@@ -50,8 +56,12 @@ public:
     std::shared_ptr<GLPixelTexture> textureForImage(const std::shared_ptr<UIImage>& image);
     // Uploads the image's texture before any frame draws it (a screen about to be shown), releasing its
     // pixels as textureForImage does. Until a frame draws it, it is not dropped for being idle or unused by
-    // a new screen. False when nothing was uploaded: stored already (kept as keepAhead does) or failed.
+    // a new screen. A picture larger than the band goes up its first band only; continueAhead puts up the
+    // others, and a frame that wants it before then puts up the rest at once. False when nothing was
+    // uploaded: stored already (kept as keepAhead does) or failed.
     bool uploadAhead(const std::shared_ptr<UIImage>& image);
+    // The next band of the picture going up ahead; false when none is.
+    bool continueAhead();
     // The same for an image whose texture is stored already: kept from now until a frame draws it, and any
     // pixels decoded for it meanwhile released. False when none is stored.
     bool keepAhead(const std::shared_ptr<UIImage>& image);
@@ -114,10 +124,26 @@ private:
     };
     using List = std::list<Entry>; // most recently used first
 
+    // A picture going up ahead a band at a time: its texture holds the rows above `rows`.
+    struct Partial {
+        std::shared_ptr<UIImage> image;
+        std::shared_ptr<GLPixelTexture> texture;
+        int rows = 0;
+    };
+
     std::shared_ptr<GLPixelTexture> lookup(const Key& key, std::uint64_t version);
+    // Puts up the partial picture's next `rows` rows; once all are up, stores it as uploaded ahead.
+    bool uploadRows(int rows);
     std::shared_ptr<GLPixelTexture> storeImage(const Key& key, const std::shared_ptr<UIImage>& image);
     std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
                                           const std::uint8_t* pixels, bool patchable = false);
+    // Enters a texture holding `pixels` (its ink regions found from them) under `key`, then evicts.
+    void insert(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
+                const std::uint8_t* pixels, std::shared_ptr<TexelTiles> tiles);
+    // Logs and answers false when the image's pixels are not its size's.
+    static bool hasMatchingPixels(const UIImage& image);
+    // The image's entry made from its texture: opacity, and its pixels released where they decode again.
+    void adoptImage(const Key& key, const std::shared_ptr<UIImage>& image, GLPixelTexture& texture);
     std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);
     static void showTiles(GLPixelTexture& texture, const TexelTiles& tiles);
     void erase(List::iterator it);
@@ -126,6 +152,8 @@ private:
     std::size_t budget_;
     std::uint64_t idleFrames_;
     std::size_t idleBytes_;
+    std::size_t aheadBandBytes_;
+    std::optional<Partial> partial_;
     std::size_t bytes_ = 0;
     std::uint64_t uploads_ = 0;
     std::uint64_t patches_ = 0;

@@ -126,7 +126,8 @@ ContentTexture ContentCache::image(const std::shared_ptr<UIImage>& image) {
 }
 
 bool ContentCache::uploadAhead() {
-    // One a frame: each costs the frame its upload.
+    // One picture or one band of a large one a frame: each costs the frame its upload.
+    if (textures_->continueAhead()) return true;
     while (!preloaded_.empty()) {
         auto image = preloaded_.front().lock();
         preloaded_.pop_front();

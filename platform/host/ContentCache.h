@@ -41,8 +41,8 @@ public:
     void beginFrame();
 
     ContentTexture image(const std::shared_ptr<UIImage>& image);
-    // Uploads the texture of one picture preloaded for a screen about to show; false when none was waiting.
-    // Needs the context current.
+    // Uploads the texture of one picture preloaded for a screen about to show, or the next band of a large
+    // one (GLTextureCache::uploadAhead); false when none was waiting. Needs the context current.
     bool uploadAhead();
     // The view's own drawing (renderContent) at `scale`; empty when it draws nothing of its own.
     ContentTexture viewContent(UIView& view, CGFloat scale);

@@ -43,7 +43,7 @@ public:
     // Draws a frame of the application's windows when it differs from the last one (always when `force`),
     // then, unless the main thread has been busy since the last frame, runs a block of work ahead
     // (RunLoop::postWhenIdle) or, when none waits, uploads a picture decoded ahead
-    // (UIImage::preloadImagesNamed). True when a frame was drawn.
+    // (UIImage::preloadImagesNamed), a large one a band at a time. True when a frame was drawn.
     bool drawFrame(bool force = false);
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Has the renderer build the drawing code later frames commonly need, for the framebuffer frames go to

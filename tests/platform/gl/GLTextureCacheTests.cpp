@@ -244,6 +244,68 @@ TEST_F(GLTextureCacheTest, APictureUploadedAheadWaitsForItsFirstFrame) {
     EXPECT_FALSE(cache.uploadAhead(nullptr));
 }
 
+// Rows of one colour each, red 20 + 25 * row, decoded from a PNG (so it can let its pixels go).
+std::shared_ptr<UIImage> stripedImage(int size) {
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < size; ++row)
+        for (int column = 0; column < size; ++column)
+            pixels.insert(pixels.end(), {std::uint8_t(20 + 25 * row), 0, 0, 255});
+    return UIImage::imageWithData(UIImagePNGRepresentation(UIImage::imageWithPixels(size, size, pixels)));
+}
+
+// A picture larger than a band goes up ahead a band at a time; a frame that wants it sooner has the rest put
+// up then. Either way its texture holds the whole picture, uploaded once.
+TEST_F(GLTextureCacheTest, ALargePictureGoesUpAheadABandAtATime) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, GLTextureCache::defaultIdleFrames,
+                         GLTextureCache::defaultIdleBytes, 8 * 4 * 3); // three rows of 8 texels a band
+    auto target = GLRenderTarget::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    auto expectWhole = [&](const std::shared_ptr<GLPixelTexture>& texture) {
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+        compositor_->drawQuad(texture, CGAffineTransformIdentity, CGSizeMake(8, 8));
+        auto picture = (compositor_->endFrame(), target->readPixels());
+        for (int row : {0, 3, 7})
+            EXPECT_TRUE(pixelNear(picture, 4, row, {std::uint8_t(20 + 25 * row), 0, 0, 255}, 0)) << row;
+    };
+    cache.beginFrame();
+
+    auto ahead = stripedImage(8);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_TRUE(cache.uploadAhead(ahead)); // rows 0 to 2
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_TRUE(ahead->hasPixels());
+    EXPECT_TRUE(cache.continueAhead()); // 3 to 5
+    EXPECT_TRUE(cache.continueAhead()); // 6 and 7: whole, stored as uploaded ahead
+    EXPECT_FALSE(cache.continueAhead());
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_FALSE(ahead->hasPixels());
+    EXPECT_TRUE(ahead->isHeldInTexture());
+    const auto uploads = cache.uploadCount();
+    expectWhole(cache.textureForImage(ahead));
+    EXPECT_EQ(cache.uploadCount(), uploads);
+
+    // Wanted after its first band: the rest goes up in the frame that wants it.
+    auto wanted = stripedImage(8);
+    EXPECT_TRUE(cache.uploadAhead(wanted));
+    expectWhole(cache.textureForImage(wanted));
+    EXPECT_FALSE(cache.continueAhead());
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+
+    // One goes up in bands at a time: the next puts the one under way up whole first.
+    auto first = stripedImage(8), second = stripedImage(8);
+    EXPECT_TRUE(cache.uploadAhead(first));
+    EXPECT_TRUE(cache.uploadAhead(second));
+    EXPECT_EQ(cache.count(), 3u);
+    EXPECT_TRUE(first->isHeldInTexture());
+    expectWhole(cache.textureForImage(first));
+    // Removed part way, it is not stored when its bands would have ended.
+    cache.removeImage(second);
+    EXPECT_FALSE(cache.continueAhead());
+    EXPECT_EQ(cache.count(), 3u);
+}
+
 // A decoded picture is kept once: in its texture. Its image decodes again when asked for its pixels.
 TEST_F(GLTextureCacheTest, UploadedImagesLetTheirPixelsGo) {
     auto source = image(4, 200);
