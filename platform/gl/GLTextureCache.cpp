@@ -78,10 +78,9 @@ bool GLTextureCache::keepAhead(const std::shared_ptr<UIImage>& image) {
 bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
     if (!image || keepAhead(image)) return false;
     if (partial_ && partial_->image == image) return continueAhead();
-    const Key key{true, image->contentVersion()};
-    if (!hasMatchingPixels(*image)) return false;
     const std::size_t rowBytes = std::size_t(image->pixelWidth()) * 4;
     if (rowBytes * std::size_t(image->pixelHeight()) > aheadBandBytes_) {
+        if (!hasMatchingPixels(*image)) return false;
         // One picture going up in bands at a time: the one before goes up whole first.
         if (partial_) uploadRows(partial_->image->pixelHeight());
         auto texture = GLPixelTexture::create(image->pixelWidth(), image->pixelHeight(), nullptr);
@@ -89,6 +88,7 @@ bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
         partial_ = Partial{image, std::move(texture), 0};
         return continueAhead();
     }
+    const Key key{true, image->contentVersion()};
     if (!storeImage(key, image)) return false;
     index_[key]->ahead = true;
     return true;
