@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The value below which the given share of values lie (0.9: the 90th percentile); 0 for no values.
+inline double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    const auto rank = std::min(values.size() - 1, std::size_t(share * double(values.size())));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(rank), values.end());
+    return values[rank];
+}
+
 // Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
 // the machine runs, where the time on the wall depends on it.
 inline double processMilliseconds() {
@@ -39,6 +48,13 @@ inline double threadMilliseconds() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// llvmpipe's rasteriser threads for a bench whose `--threads N` is not given: the environment's
+// LP_NUM_THREADS when set, else 8 (the target machine's).
+inline std::string defaultRasteriserThreads() {
+    const char* set = std::getenv("LP_NUM_THREADS");
+    return set && *set ? set : "8";
 }
 
 // `convert -version` runs and names ImageMagick (elsewhere `convert` may be another program).

@@ -8,9 +8,12 @@
 //   bench_frame_floor [--scale S] [--threads N] [benchmark flags]
 // BM_FullScreenLayer prices one full-screen layer by kind: the clear, and a picture blended or opaque,
 // filtered or nearest.
-// --threads sets llvmpipe's rasteriser threads (LP_NUM_THREADS) before the context is made.
+// --threads sets llvmpipe's rasteriser threads (LP_NUM_THREADS) before the context is made; without it, the
+// environment's LP_NUM_THREADS holds, else 8.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchTiming.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>
@@ -316,7 +319,7 @@ BENCHMARK(BM_FullScreenLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
-    std::string threads = "8";
+    std::string threads = benchtiming::defaultRasteriserThreads();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scale" && i + 1 < argc) {

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -235,7 +237,7 @@ BENCHMARK(BM_GameRoadFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseM
 
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
-    std::string threads = "8";
+    std::string threads = benchtiming::defaultRasteriserThreads();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--threads" && i + 1 < argc) {

@@ -4,8 +4,9 @@
 // BM_GameFrame times one whole frame (the scene's cycle, the frame drawn, glFinish; nothing read back);
 // BM_GameUpdate the scene's cycle alone. Beside the times, the last frame's fill in screens (all pixels
 // filled, those blended, those filtered; clears apart) and the pictures rasterised and uploaded a frame,
-// which load on the machine does not change. Targets: frame median under 4 ms with 8 rasteriser threads,
-// update under 0.5 ms. A new game type is one row of kGames.
+// which load on the machine does not change. Beside the median, the 90th percentile, the worst frame and the
+// count of frames over a 60 Hz budget. Targets: frame median under 4 ms with 8 rasteriser threads, no frame
+// over 16.7 ms, update under 0.5 ms. A new game type is one row of kGames.
 
 #include <benchmark/benchmark.h>
 
@@ -106,8 +107,12 @@ const Game kGames[] = {
     {kGameSetGameTypeZivarOz, "ZivarOz", playZivarOzWithBubbles, 120},
     {kGameSetGameTypeZovorIvi, "ZovorIvi", playZovorIviWithoutEnd, 120,
      [] { BaseGameSetSharedObject::instance()->setScore(zovoriviplayer::largestLevel(), "ZovorIvi"); }},
+    {kGameSetGameTypeRodorEreza, "RodorEreza", playRodorErezaForever, 180},
     {kGameSetGameTypeRodorErezaPlus, "RodorEreza+", playRodorErezaForever, 180},
+    {kGameSetGameTypeDizedeVazore6, "DizedeVazore6", playDizedeVazoreForever, 180},
+    {kGameSetGameTypeDizedeVazore7, "DizedeVazore7", playDizedeVazoreForever, 180},
     {kGameSetGameTypeDizedeVazore8, "DizedeVazore8", playDizedeVazoreForever, 180},
+    {kGameSetGameTypeZavizOzezor, "ZavizOzezor", playZavizOzezorForever, 300},
     {kGameSetGameTypeZavizOzezorPlus, "ZavizOzezor+", playZavizOzezorForever, 300},
     {kGameSetGameTypeVezuzAdor, "VezuzAdor", playVaduziRarizForever, 240},
 };
@@ -229,6 +234,11 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         totals.push_back(milliseconds(t2 - t0));
     }
     state.counters["median_ms"] = median(totals);
+    state.counters["p90_ms"] = benchtiming::percentile(totals, 0.9);
+    state.counters["worst_ms"] = totals.empty() ? 0 : *std::max_element(totals.begin(), totals.end());
+    // Frames that missed a 60 Hz display's budget.
+    state.counters["over_16.7ms"] =
+        double(std::count_if(totals.begin(), totals.end(), [](double ms) { return ms > 1e3 * kFrame; }));
     state.counters["cycle_ms"] = median(cycles);
     state.counters["draw_ms"] = median(draws);
     state.counters["cpu_ms"] = median(processor);

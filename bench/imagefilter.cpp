@@ -169,7 +169,8 @@ OURS(OursInvert, [] { return FilterOperations::colorInvert(); });
 CONVERT(ConvertNegate, "-negate");
 OURS(OursGaussianRadius17,
      [] { return withFloat(FilterOperations::gaussianBlur(), "blurRadiusInPixels", 17); });
-CONVERT(ConvertBlur0x17, "-blur 0x17");
+// The same blur: our radius 17 samples 17 pixels each side with sigma = radius / 3.
+CONVERT(ConvertBlur17x5_67, "-blur 17x5.667");
 OURS(OursMedian3x3, [] { return FilterOperations::median(); });
 CONVERT(ConvertMedian3x3, "-statistic median 3x3");
 OURS(OursSobel, [] { return FilterOperations::sobelEdgeDetection(); });

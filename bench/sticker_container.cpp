@@ -217,7 +217,7 @@ BENCHMARK(BM_FlattenConvertToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
-    std::string threads = "8";
+    std::string threads = benchtiming::defaultRasteriserThreads();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--threads" && i + 1 < argc)
