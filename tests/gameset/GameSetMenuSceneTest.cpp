@@ -1,7 +1,10 @@
 // The game menu: the icons of the game-set data in order, category slices, the header button, the tap that
-// opens a game, and the scroll memory across menus.
+// opens a game, the scroll memory across menus, and icons that tell the games apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,7 +31,9 @@
 #include "platform/core/PasswordCryptor.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKShapeNode.h"
+#include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "support/LogCapture.h"
 
@@ -77,6 +82,81 @@ std::vector<std::string> typeNames(std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
         result.push_back(std::to_string(kStoredOrder[i]));
     return result;
+}
+
+// An icon's picture: the part above its name band (the band fills the lower third), where the game's own
+// figure has to tell it from the others; averaged over blocks of kBlock x kBlock pixels, so that a figure
+// drawn a pixel aside still matches.
+struct IconPicture {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<int> rgba;
+    std::vector<std::uint8_t> edges; // 1 where the colour jumps to the right or downward neighbour
+};
+
+constexpr double kPictureShare = 0.64;
+constexpr int kBlock = 4;
+// Channel steps (0...255) that count as a different colour, and as an outline.
+constexpr int kColourStep = 48;
+constexpr int kEdgeStep = 40;
+
+int channelDistance(const int* a, const int* b) {
+    int most = 0;
+    for (int c = 0; c < 4; ++c)
+        most = std::max(most, std::abs(a[c] - b[c]));
+    return most;
+}
+
+IconPicture iconPicture(const Node& item) {
+    IconPicture picture;
+    picture.name = item->name();
+    auto sprite = std::dynamic_pointer_cast<SKSpriteNode>(item);
+    auto image = sprite && sprite->texture() ? sprite->texture()->image() : nullptr;
+    if (!image) return picture;
+    const int stride = image->pixelWidth();
+    picture.width = stride / kBlock;
+    picture.height = int(image->pixelHeight() * kPictureShare) / kBlock;
+    const auto& pixels = image->pixels();
+    picture.rgba.assign(std::size_t(picture.width * picture.height * 4), 0);
+    for (int y = 0; y < picture.height * kBlock; ++y)
+        for (int x = 0; x < picture.width * kBlock; ++x)
+            for (int c = 0; c < 4; ++c)
+                picture.rgba[std::size_t(((y / kBlock) * picture.width + x / kBlock) * 4 + c)] +=
+                    pixels[std::size_t((y * stride + x) * 4 + c)];
+    for (auto& channel : picture.rgba)
+        channel /= kBlock * kBlock;
+    picture.edges.assign(std::size_t(picture.width * picture.height), 0);
+    for (int y = 0; y + 1 < picture.height; ++y)
+        for (int x = 0; x + 1 < picture.width; ++x) {
+            const int* p = &picture.rgba[std::size_t((y * picture.width + x) * 4)];
+            picture.edges[std::size_t(y * picture.width + x)] =
+                channelDistance(p, p + 4) > kEdgeStep ||
+                channelDistance(p, p + picture.width * 4) > kEdgeStep;
+        }
+    return picture;
+}
+
+// Share of the picture's pixels whose colour differs.
+double colourDifference(const IconPicture& a, const IconPicture& b) {
+    const int* p = a.rgba.data();
+    const int* q = b.rgba.data();
+    const std::size_t count = a.rgba.size() / 4;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        differing += channelDistance(p + i * 4, q + i * 4) > kColourStep;
+    return double(differing) / double(count);
+}
+
+// Share of the two outlines that only one of them has: near 0 for one figure in two colourings.
+double shapeDifference(const IconPicture& a, const IconPicture& b) {
+    const std::uint8_t* p = a.edges.data();
+    const std::uint8_t* q = b.edges.data();
+    std::size_t both = 0, either = 0;
+    for (std::size_t i = 0; i < a.edges.size(); ++i) {
+        both += p[i] & q[i];
+        either += p[i] | q[i];
+    }
+    return either ? 1 - double(both) / double(either) : 0;
 }
 
 class GameSetMenuSceneTest : public ::testing::Test {
@@ -354,4 +434,29 @@ TEST_F(GameSetMenuSceneTest, AGameReadsTheGameSetSectionOfItsConfiguration) {
     GameConfigManager::setNeedUpdateFromServer(false);
     EXPECT_EQ(makeMenu()->itemNodes().size(), 37u);
     std::filesystem::remove_all(FolderConstants::configDirectory());
+}
+
+TEST_F(GameSetMenuSceneTest, EveryIconShowsAPictureOfItsOwn) {
+    // Art that tells games apart by colour alone, or shows one symbol on several games, stays far below
+    // these (at 0); the games' own figures stay well above them.
+    constexpr double kLeastColourDifference = 0.05;
+    constexpr double kLeastShapeDifference = 0.1;
+    store(kStoredOrder);
+    const auto menu = makeMenu();
+    std::vector<IconPicture> pictures;
+    for (const auto& item : menu->itemNodes())
+        pictures.push_back(iconPicture(item));
+    ASSERT_EQ(pictures.size(), 37u);
+    for (const auto& picture : pictures)
+        ASSERT_FALSE(picture.rgba.empty()) << "icon " << picture.name << " has no picture";
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t k = i + 1; k < pictures.size(); ++k) {
+            const auto& a = pictures[i];
+            const auto& b = pictures[k];
+            ASSERT_EQ(a.rgba.size(), b.rgba.size()) << "icons " << a.name << " and " << b.name;
+            EXPECT_GT(colourDifference(a, b), kLeastColourDifference)
+                << "icons " << a.name << " and " << b.name;
+            EXPECT_GT(shapeDifference(a, b), kLeastShapeDifference)
+                << "icons " << a.name << " and " << b.name;
+        }
 }
