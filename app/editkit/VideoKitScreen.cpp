@@ -247,6 +247,14 @@ void VideoKitScreen::join() {
 
 void VideoKitScreen::music() {
     if (busy_ || !movie_) return;
+    // Music that cannot be heard fails as the editor's refusals do: a movie without it, written as if it
+    // had it, would lose the movie's own sound for nothing.
+    if (music_ && music_->tracksWithMediaType(AVMediaTypeAudio).empty()) {
+        TLOG_ERROR("editkit: the music \"{}\" has no sound that can be read", musicPath_);
+        auto done = report("music");
+        dispatchAsyncToMain([done] { done(""); });
+        return;
+    }
     // With a music file the movie's own sound goes; without one it stays, so there is something to hear.
     auto composition = VideoEditor::addBackgroundMusicWithVideoAsset(movie_, music_, !music_);
     auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstruction();
