@@ -16,7 +16,7 @@ std::function<void(const ReplacedOutput&)>& willCommitHook() {
 
 ReplacedOutput::ReplacedOutput(std::string path)
     : path_(std::move(path)), temporary_(FileSystem::temporaryPathBeside(path_)) {
-    FileSystem::removeStaleTemporariesOf(path_);
+    if (!path_.empty()) FileSystem::removeStaleTemporariesOf(path_);
 }
 
 bool ReplacedOutput::commit() const {

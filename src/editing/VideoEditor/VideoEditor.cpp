@@ -38,7 +38,7 @@ void refuse(const VideoEditor::CallBack& callBack, const std::string& why) {
 // output is never removed first, so an export that fails or is killed leaves it as it was.
 void exportAndCallBack(const std::shared_ptr<AVAssetExportSession>& session, const std::string& path,
                        const VideoEditor::CallBack& callBack) {
-    if (!session) {
+    if (!session || path.empty()) {
         refuse(callBack, "no export for \"" + path + "\"");
         return;
     }

@@ -55,7 +55,9 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
 
     // Written beside the output and moved over it once whole, so a file there stays until then.
     ReplacedOutput reversed(AVFilePathFromURL(outputURL));
-    auto writer = AVAssetWriter::assetWriterWithURL(reversed.temporaryPath(), AVFileTypeMPEG4, &error);
+    auto writer = reversed.path().empty()
+                      ? nullptr
+                      : AVAssetWriter::assetWriterWithURL(reversed.temporaryPath(), AVFileTypeMPEG4, &error);
     if (!writer) {
         TLOG_ERROR("VideoEditor: cannot write the reversed video to \"{}\": {}", outputURL,
                    avErrorText(error));

@@ -123,10 +123,11 @@ TEST(VideoEditorReverse, RefusesWhatItCannotReverse) {
         std::string source;
         std::string output;
     };
-    for (const Case& c : {Case{"no video track", noVideo, copyTestPath("r1.mp4")},
-                          Case{"no such file", copyTestPath("missing.mov"), copyTestPath("r2.mp4")},
-                          Case{"a file at the output, which stays", noVideo, taken},
-                          Case{"no output folder", good, copyTestPath("no-folder/r3.mp4")}}) {
+    for (const Case& c :
+         {Case{"no video track", noVideo, copyTestPath("r1.mp4")},
+          Case{"no such file", copyTestPath("missing.mov"), copyTestPath("r2.mp4")},
+          Case{"a file at the output, which stays", noVideo, taken},
+          Case{"no output folder", good, copyTestPath("no-folder/r3.mp4")}, Case{"no output", good, ""}}) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
         EXPECT_EQ(VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(c.source), c.output),
