@@ -4,8 +4,8 @@
 
 #include "editing/VideoEditor/VideoEditor.h"
 #include "editing/VideoEffect/VideoEffect.h"
-#include "platform/core/Dispatch.h"
 #include "foundation/FolderUtility.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/UIFont.h"
@@ -55,9 +55,9 @@ void VideoKitScreen::viewDidLoad() {
     view()->addSubview(info_);
 
     const std::pair<const char*, void (VideoKitScreen::*)()> operations[] = {
-        {"Cut", &VideoKitScreen::cut},     {"Slow", &VideoKitScreen::slow},
-        {"Join", &VideoKitScreen::join},   {"Music", &VideoKitScreen::music},
-        {"Sound", &VideoKitScreen::sound}, {"Place", &VideoKitScreen::place},
+        {"Cut", &VideoKitScreen::cut},         {"Slow", &VideoKitScreen::slow},
+        {"Join", &VideoKitScreen::join},       {"Music", &VideoKitScreen::music},
+        {"Sound", &VideoKitScreen::sound},     {"Place", &VideoKitScreen::place},
         {"Reverse", &VideoKitScreen::reverse}, {"WAV", &VideoKitScreen::convert},
         {"Overlay", &VideoKitScreen::overlay}, {"Pixellate", &VideoKitScreen::pixellate},
     };
@@ -174,10 +174,9 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
         auto self = weak.lock();
         if (!self) return;
         self->busy_ = false;
-        self->status_->setText(url.empty()
-                                   ? operation + ": nothing written (see the log)"
-                                   : operation + ": " + std::filesystem::path(url).filename().string() +
-                                         " written");
+        self->status_->setText(url.empty() ? operation + ": nothing written (see the log)"
+                                           : operation + ": " +
+                                                 std::filesystem::path(url).filename().string() + " written");
         if (!url.empty()) self->showPicture(url);
     };
 }
@@ -248,6 +247,14 @@ void VideoKitScreen::join() {
 
 void VideoKitScreen::music() {
     if (busy_ || !movie_) return;
+    // Music that cannot be heard fails as the editor's refusals do: a movie without it, written as if it
+    // had it, would lose the movie's own sound for nothing.
+    if (music_ && music_->tracksWithMediaType(AVMediaTypeAudio).empty()) {
+        TLOG_ERROR("editkit: the music \"{}\" has no sound that can be read", musicPath_);
+        auto done = report("music");
+        dispatchAsyncToMain([done] { done(""); });
+        return;
+    }
     // With a music file the movie's own sound goes; without one it stays, so there is something to hear.
     auto composition = VideoEditor::addBackgroundMusicWithVideoAsset(movie_, music_, !music_);
     auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstruction();
@@ -298,8 +305,6 @@ std::function<void(const std::string&)> videoKitOnMain(std::function<void(const 
 void VideoKitScreen::reverse() {
     if (busy_ || !movie_) return;
     std::string output = resultPath("editkit-video-reversed.mp4");
-    std::error_code ec;
-    std::filesystem::remove(output, ec);
     auto done = videoKitOnMain(report("reverse"));
     DispatchQueue::global().async([movie = movie_, output, done] {
         auto reversed = VideoEditor::assetByReversingAsset(movie, output);
@@ -315,7 +320,8 @@ void VideoKitScreen::convert() {
 
 void VideoKitScreen::overlay() {
     if (busy_ || !movie_) return;
-    VideoEffect::applyOverlayEffectToVideoAsset(movie_, EditKitSample::photo(), 0.5, videoKitOnMain(report("overlay")));
+    VideoEffect::applyOverlayEffectToVideoAsset(movie_, EditKitSample::photo(), 0.5,
+                                                videoKitOnMain(report("overlay")));
 }
 
 void VideoKitScreen::pixellate() {

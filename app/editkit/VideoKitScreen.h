@@ -26,6 +26,7 @@ public:
     void cut();
     void slow();
     void join();
+    // Music given in a file with no sound that can be read writes nothing (logged), as a refusal does.
     void music();
     void sound();
     void place();

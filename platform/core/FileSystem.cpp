@@ -193,15 +193,51 @@ std::size_t removeStaleTemporaries(const std::string& folder) {
     return removed;
 }
 
+std::size_t removeStaleTemporariesOf(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + kTempMarker;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !it->is_regular_file(statError) ||
+            it->is_symlink(statError))
+            continue;
+        auto owner = temporaryOwner(name);
+        if (!owner || processIsRunning(*owner)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0) TLOG_INFO("Removed {} unfinished temporary file(s) of {}", removed, path);
+    return removed;
+}
+
+std::string temporaryPathBeside(const std::string& path) {
+    static std::atomic<unsigned long> counter{0};
+    return path + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+bool moveIntoPlace(const std::string& temporary, const std::string& path, std::string* error) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (error) *error = errnoText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
 AtomicFile::~AtomicFile() {
     discard();
 }
 
 bool AtomicFile::open(const std::string& path, std::string* error) {
-    static std::atomic<unsigned> counter{0};
     discard();
     path_ = path;
-    temp_ = path + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp_ = temporaryPathBeside(path);
     failed_ = false;
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) {

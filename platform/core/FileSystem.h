@@ -35,6 +35,16 @@ bool setAsideDamagedFile(const std::string& path, const std::string& reason);
 // Removes the temporaries of atomic writes that a killed process left anywhere under `folder`; those of
 // processes still running are kept. The number removed.
 std::size_t removeStaleTemporaries(const std::string& folder);
+// The same for the temporaries of one target only, in its folder (not below): for outputs a caller places
+// outside the sandbox, which the launch does not sweep.
+std::size_t removeStaleTemporariesOf(const std::string& path);
+
+// "<path>.tmp-<pid>-<n>", a name beside `path` that no other write of this process uses: what the atomic
+// writes write before their rename, and what the removals above know as theirs.
+std::string temporaryPathBeside(const std::string& path);
+// Renames a finished temporary over `path`, replacing the file there only now, and flushes the folder.
+// False, with the reason in `error` and the temporary removed, when it cannot.
+bool moveIntoPlace(const std::string& temporary, const std::string& path, std::string* error = nullptr);
 
 // A file written in pieces that appears at its path only when committed; until then it is a temporary
 // beside it, removed if the writer gives up (or is destroyed uncommitted).

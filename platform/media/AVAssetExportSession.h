@@ -11,7 +11,8 @@
 //     session->exportAsynchronouslyWithCompletionHandler([session] { ... session->status() ... });
 //
 // The completion handler runs once, on the export's worker thread (not the main thread). A file already at
-// the output URL makes the export fail, as on the platform: callers remove it first. The worker reads the
+// the output URL makes the export fail, as on the platform: a caller that replaces a file exports beside it
+// and renames the result over it. The worker reads the
 // asset and the video composition while it runs: leave them unchanged until the handler has run.
 
 #include "platform/media/AVAsset.h"

@@ -1,5 +1,6 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
@@ -13,10 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -75,8 +74,7 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
     settings_ = settings;
     path_ = path;
     // A temporary named as the atomic writes name theirs, so a killed export's file is cleaned up with them.
-    static std::atomic<unsigned long> counter{1u << 20};
-    temp_ = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp_ = FileSystem::temporaryPathBeside(path);
     std::string url = "file:" + temp_;
     int rc = ff.avformat_alloc_output_context2(&format_, nullptr, settings.container.c_str(), url.c_str());
     if (rc < 0 || !format_) return fail("no muxer \"" + settings.container + "\"");

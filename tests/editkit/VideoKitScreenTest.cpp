@@ -107,4 +107,29 @@ TEST_F(VideoKitScreenTest, AMovieWithoutPicturesIsRefusedByTheEditor) {
     EXPECT_TRUE(log.contains("VideoEditor: the source has no picture track", LogFlagError));
 }
 
+// Music that cannot be heard fails as the editor's refusals do, rather than writing a movie that lost its own
+// sound for nothing and calling it written.
+TEST_F(VideoKitScreenTest, MusicThatCannotBeReadWritesNothing) {
+    movieclips::ClipSpec spec;
+    spec.width = 96;
+    spec.height = 64;
+    std::string movie = FileSystem::joinPath(Sandbox::tmpDirectory(), "mine.mov");
+    ASSERT_TRUE(movieclips::writeClip(movie, spec));
+    std::string notMusic = FileSystem::joinPath(Sandbox::tmpDirectory(), "notes.m4a");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(notMusic, std::string("no sound in here")));
+    std::string written =
+        FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "editkit-video-music.mov");
+    auto screen = open({movie, notMusic});
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    screen->music();
+    EXPECT_TRUE(screen->isBusy());
+    waitUntilDone(*screen);
+    EXPECT_TRUE(
+        log.contains("editkit: the music \"" + notMusic + "\" has no sound that can be read", LogFlagError));
+    EXPECT_TRUE(log.contains("editkit: music wrote nothing"));
+    EXPECT_FALSE(log.contains("editkit: music written"));
+    EXPECT_FALSE(FileSystem::fileExists(written));
+}
+
 } // namespace

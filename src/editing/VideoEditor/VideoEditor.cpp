@@ -1,5 +1,6 @@
 #include "editing/VideoEditor/VideoEditor.h"
 
+#include "editing/VideoEditor/ReplacedOutput.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/UIAlertView.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -34,40 +34,31 @@ void refuse(const VideoEditor::CallBack& callBack, const std::string& why) {
     callBackOnMain(callBack, "");
 }
 
-// Exports are refused when a file stands at their output, so the one there is replaced: removed first.
-bool clearOutput(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec) {
-        TLOG_ERROR("VideoEditor: cannot replace \"{}\": {}", path, ec.message());
-        return false;
-    }
-    return true;
-}
-
+// The session writes beside the output and the result is moved over it once whole: a file already at the
+// output is never removed first, so an export that fails or is killed leaves it as it was.
 void exportAndCallBack(const std::shared_ptr<AVAssetExportSession>& session, const std::string& path,
                        const VideoEditor::CallBack& callBack) {
-    if (!session) {
+    if (!session || path.empty()) {
         refuse(callBack, "no export for \"" + path + "\"");
         return;
     }
+    ReplacedOutput output(path);
+    session->setOutputURL(output.temporaryPath());
     // The handler holds the session until it has run; the session drops the handler after that.
-    session->exportAsynchronouslyWithCompletionHandler([session, path, callBack] {
-        bool completed = session->status() == AVAssetExportSessionStatus::Completed;
-        if (!completed) TLOG_ERROR("VideoEditor: nothing written to \"{}\"", path);
-        callBackOnMain(callBack, completed ? path : "");
+    session->exportAsynchronouslyWithCompletionHandler([session, output, callBack] {
+        bool written = session->status() == AVAssetExportSessionStatus::Completed && output.commit();
+        if (!written) {
+            output.discard();
+            TLOG_ERROR("VideoEditor: nothing written to \"{}\"", output.path());
+        }
+        callBackOnMain(callBack, written ? output.path() : "");
     });
 }
 
 void exportSound(const std::shared_ptr<AVAsset>& composition, const std::string& path,
                  const VideoEditor::CallBack& callBack) {
-    if (!clearOutput(path)) {
-        callBackOnMain(callBack, "");
-        return;
-    }
     auto session = AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetAppleM4A);
     if (session) {
-        session->setOutputURL(path);
         session->setOutputFileType(AVFileTypeAppleM4A);
         session->setShouldOptimizeForNetworkUse(true);
     }
@@ -224,10 +215,6 @@ void VideoEditor::saveVideoWithAVMutableComposition(
         return;
     }
     std::string path = AVFilePathFromURL(outputUrl);
-    if (!clearOutput(path)) {
-        callBackOnMain(callBack, "");
-        return;
-    }
     instruction->setTimeRange(CMTimeRangeMake(kCMTimeZero, composition->duration()));
     instruction->setLayerInstructions(trackArr);
     auto videoComposition = AVMutableVideoComposition::videoComposition();
@@ -238,7 +225,6 @@ void VideoEditor::saveVideoWithAVMutableComposition(
     auto session =
         AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
     if (session) {
-        session->setOutputURL(path);
         session->setOutputFileType(AVFileTypeQuickTimeMovie);
         session->setShouldOptimizeForNetworkUse(true);
         session->setVideoComposition(videoComposition);

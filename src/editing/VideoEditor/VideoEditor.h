@@ -8,6 +8,10 @@
 // run on a worker and every callback runs once, later, on the main queue. A callback receives the written
 // file's path, or an empty string when nothing was written (the reason is logged).
 //
+// Every file is written beside its path and moved over it once whole: a file already there is never removed
+// first, so a failed or killed export leaves it as it was, and the temporary a killed one leaves is removed
+// by the next write to the same path.
+//
 // Frame shapes ("VideoLayerType") for a view size W × H: 0 square W × W, 1 wide W × 9W/16, 2 tall 9H/16 × H;
 // any other value sets no transform and no render size (and so cannot be exported).
 // Scale factors ("ChangeScale"): 0 keeps a window's length, any other s makes it last s times as long.
@@ -73,7 +77,7 @@ public:
         const std::shared_ptr<AVMutableVideoCompositionLayerInstruction>& layerInstruction, bool orientation,
         CGSize viewSize, CMTime insertTime, long videoLayerType);
     // Exports the composition through the instruction and layers at the shape's render size, 30 frames a
-    // second. A file already at `outputUrl` is replaced.
+    // second. A file already at `outputUrl` is replaced once the new movie is whole.
     static void saveVideoWithAVMutableComposition(
         const std::shared_ptr<AVMutableComposition>& composition,
         const std::shared_ptr<AVMutableVideoCompositionInstruction>& instruction, CGSize viewSize,
@@ -109,10 +113,11 @@ public:
                                            CGRect viewFrame, CGPoint scrollViewOffset);
 
     // The last video track's frames written backwards to a new H.264 MPEG-4 file at `outputURL` (a path or a
-    // "file://" URL where no file stands yet): each frame keeps its own time while the pictures run from the
-    // last to the first; the track's natural size (truncated) and estimated data rate; no sound. Blocks the
-    // caller until the file is whole, holding every decoded frame meanwhile. The asset of the new file, or
-    // nullptr (logged) for a source without a video track or frames, or an output that cannot be written.
+    // "file://" URL): each frame keeps its own time while the pictures run from the
+    // last to the first; the track's natural size (truncated) and estimated data rate; no sound. A file
+    // already at the output is replaced once the new one is whole. Blocks the caller until then, holding
+    // every decoded frame meanwhile. The asset of the new file, or nullptr (logged) for a source without a
+    // video track or frames, or an output that cannot be written.
     static std::shared_ptr<AVAsset> assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
                                                           const std::string& outputURL);
     static constexpr const char* kWavFileName = "mixAudio.wav"; // in the app data folder

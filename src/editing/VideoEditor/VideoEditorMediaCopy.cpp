@@ -3,6 +3,7 @@
 
 #include "editing/VideoEditor/VideoEditor.h"
 
+#include "editing/VideoEditor/ReplacedOutput.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -11,7 +12,6 @@
 #include "platform/media/AVAssetWriter.h"
 
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -53,9 +53,14 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
         return nullptr;
     }
 
-    auto writer = AVAssetWriter::assetWriterWithURL(outputURL, AVFileTypeMPEG4, &error);
+    // Written beside the output and moved over it once whole, so a file there stays until then.
+    ReplacedOutput reversed(AVFilePathFromURL(outputURL));
+    auto writer = reversed.path().empty()
+                      ? nullptr
+                      : AVAssetWriter::assetWriterWithURL(reversed.temporaryPath(), AVFileTypeMPEG4, &error);
     if (!writer) {
-        TLOG_ERROR("VideoEditor: cannot write the reversed video to \"{}\": {}", outputURL, avErrorText(error));
+        TLOG_ERROR("VideoEditor: cannot write the reversed video to \"{}\": {}", outputURL,
+                   avErrorText(error));
         return nullptr;
     }
     AVVideoOutputSettings settings;
@@ -66,7 +71,8 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
     auto input = AVAssetWriterInput::assetWriterInputWithMediaType(
         AVMediaTypeVideo, settings, formats.empty() ? std::nullopt : std::optional(formats.back()));
     input->setExpectsMediaDataInRealTime(false);
-    auto adaptor = AVAssetWriterInputPixelBufferAdaptor::assetWriterInputPixelBufferAdaptorWithAssetWriterInput(input);
+    auto adaptor =
+        AVAssetWriterInputPixelBufferAdaptor::assetWriterInputPixelBufferAdaptorWithAssetWriterInput(input);
     if (!writer->canAddInput(input)) {
         TLOG_ERROR("VideoEditor: cannot write a video of {}x{}", settings.width, settings.height);
         return nullptr;
@@ -100,8 +106,10 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
     finished.get_future().wait();
     if (writer->status() != AVAssetWriterStatus::Completed) {
         TLOG_ERROR("VideoEditor: the reversed video was not written: {}", avErrorText(writer->error()));
+        reversed.discard();
         return nullptr;
     }
+    if (!reversed.commit()) return nullptr;
     return AVURLAsset::URLAssetWithURL(outputURL);
 }
 
@@ -127,10 +135,9 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     // The data folder may not have been made yet on a fresh install.
     std::string folder = FolderUtility::applicationTavikDataDirectory();
     FolderUtility::initFolder(folder);
-    std::string path = FileSystem::joinPath(folder, kWavFileName);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    auto writer = AVAssetWriter::assetWriterWithURL(path, AVFileTypeWAVE, &error);
+    // The last conversion's file stays until the new one is whole and moved over it.
+    ReplacedOutput wav(FileSystem::joinPath(folder, kWavFileName));
+    auto writer = AVAssetWriter::assetWriterWithURL(wav.temporaryPath(), AVFileTypeWAVE, &error);
     if (!writer) {
         TLOG_ERROR("error: {}", avErrorText(error));
         return callBackWithout();
@@ -162,7 +169,7 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     writer->startSessionAtSourceTime(CMTimeMake(0, tracks.front()->timeRange().duration.timescale));
 
     auto queue = DispatchQueue::create("mediaInputQueue");
-    input->requestMediaDataWhenReadyOnQueue(queue, [reader, output, writer, input, callBack, path] {
+    input->requestMediaDataWhenReadyOnQueue(queue, [reader, output, writer, input, callBack, wav] {
         bool ended = false;
         while (!ended && input->isReadyForMoreMediaData()) {
             auto buffer = output->copyNextSampleBuffer();
@@ -173,12 +180,16 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
             ended = true;
             input->markAsFinished();
             reader->cancelReading();
-            writer->finishWritingWithCompletionHandler([reader, writer, callBack, path] {
+            writer->finishWritingWithCompletionHandler([reader, writer, callBack, wav] {
                 reader->cancelReading();
-                bool written = writer->status() == AVAssetWriterStatus::Completed;
-                if (!written)
-                    TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", path, avErrorText(writer->error()));
-                if (callBack) callBack(written ? path : "");
+                bool finished = writer->status() == AVAssetWriterStatus::Completed;
+                if (!finished) {
+                    wav.discard();
+                    TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
+                               avErrorText(writer->error()));
+                }
+                bool written = finished && wav.commit();
+                if (callBack) callBack(written ? wav.path() : "");
             });
             reader->cancelReading();
         }
@@ -186,8 +197,10 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
         if (!ended && writer->status() == AVAssetWriterStatus::Failed) {
             input->markAsFinished();
             reader->cancelReading();
-            writer->finishWritingWithCompletionHandler([writer, callBack, path] {
-                TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", path, avErrorText(writer->error()));
+            writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
+                wav.discard();
+                TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
+                           avErrorText(writer->error()));
                 if (callBack) callBack("");
             });
         }

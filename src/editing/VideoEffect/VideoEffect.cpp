@@ -1,5 +1,6 @@
 #include "editing/VideoEffect/VideoEffect.h"
 
+#include "editing/VideoEditor/ReplacedOutput.h"
 #include "editing/VideoEditor/VideoEditor.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Dispatch.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIView.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -82,20 +82,23 @@ void exportOverlay(const std::shared_ptr<AVAsset>& asset, const std::shared_ptr<
     addOverlayLayers(videoComposition, renderSize, overlayImage, opacity);
 
     std::string path = FileSystem::joinPath(FolderUtility::dirTmp(), VideoEffect::kOverlayFileName);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     auto session =
         AVAssetExportSession::exportSessionWithAsset(composition, AVAssetExportPresetHighestQuality);
     if (!session) return callBackWithout("no export for \"" + path + "\"");
-    session->setOutputURL(path);
+    // The last overlay stays until the new one is whole and moved over it.
+    ReplacedOutput output(path);
+    session->setOutputURL(output.temporaryPath());
     session->setOutputFileType(AVFileTypeQuickTimeMovie);
     session->setShouldOptimizeForNetworkUse(true);
     session->setVideoComposition(videoComposition);
     // The handler holds the session (and through it the composition) until it has run.
-    session->exportAsynchronouslyWithCompletionHandler([session, path, completion] {
-        bool completed = session->status() == AVAssetExportSessionStatus::Completed;
-        if (!completed) TLOG_ERROR("VideoEffect: nothing written to \"{}\"", path);
-        if (completion) completion(completed ? path : "");
+    session->exportAsynchronouslyWithCompletionHandler([session, output, completion] {
+        bool written = session->status() == AVAssetExportSessionStatus::Completed && output.commit();
+        if (!written) {
+            output.discard();
+            TLOG_ERROR("VideoEffect: nothing written to \"{}\"", output.path());
+        }
+        if (completion) completion(written ? output.path() : "");
     });
 }
 
@@ -135,9 +138,9 @@ void VideoEffect::videoAddFilterEffect(long effectType, const std::shared_ptr<AV
 
     std::string folder = FolderUtility::applicationTavikDataDirectory();
     FolderUtility::initFolder(folder);
+    // The writer replaces the last effect's movie only with a whole new one.
     std::string path = FileSystem::joinPath(folder, kEffectFileName);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    FileSystem::removeStaleTemporariesOf(path);
 
     auto track = effectFirstTrack(videoAsset, AVMediaTypeVideo);
     CGSize natural = track ? track->naturalSize() : CGSize{};

@@ -3,6 +3,7 @@
 
 #include "editing/VideoEditor/VideoEditor.h"
 
+#include "editing/VideoEditor/VideoTestSupport.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/UIAlertView.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
-#include "editing/VideoEditor/VideoTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -342,6 +342,11 @@ TEST_F(VideoEditorExportTest, EveryFailureCallsBackOnceWithoutAURL) {
          "nothing written to"},
         {"the sound of a silent video", [&](auto cb) { VideoEditor::saveVideoAudioWithAvasset(silent, cb); },
          "the video has no sound to extract"},
+        {"no output",
+         [&](auto cb) {
+             VideoEditor::cutAndSaveSingleAvasset(good, kCMTimeZero, half, 0, {90, 90}, "", 0, cb);
+         },
+         "no export for \"\""},
         {"an unreadable file",
          [&](auto cb) {
              VideoEditor::cutAndSaveSingleAvasset(AVURLAsset::URLAssetWithURL(tmpPath("none.mov")),

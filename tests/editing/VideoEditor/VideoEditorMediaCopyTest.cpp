@@ -123,13 +123,15 @@ TEST(VideoEditorReverse, RefusesWhatItCannotReverse) {
         std::string source;
         std::string output;
     };
-    for (const Case& c : {Case{"no video track", noVideo, copyTestPath("r1.mp4")},
-                          Case{"no such file", copyTestPath("missing.mov"), copyTestPath("r2.mp4")},
-                          Case{"output taken", good, taken},
-                          Case{"no output folder", good, copyTestPath("no-folder/r3.mp4")}}) {
+    for (const Case& c :
+         {Case{"no video track", noVideo, copyTestPath("r1.mp4")},
+          Case{"no such file", copyTestPath("missing.mov"), copyTestPath("r2.mp4")},
+          Case{"a file at the output, which stays", noVideo, taken},
+          Case{"no output folder", good, copyTestPath("no-folder/r3.mp4")}, Case{"no output", good, ""}}) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
-        EXPECT_EQ(VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(c.source), c.output), nullptr);
+        EXPECT_EQ(VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(c.source), c.output),
+                  nullptr);
         EXPECT_GE(log.count("", LogFlagError), 1);
     }
     EXPECT_EQ(FileSystem::readFile(taken)->size(), std::string("already here").size());
@@ -190,11 +192,11 @@ TEST(VideoEditorWavConversion, MonoAACBecomesStereo44kWithSamplesAtByte46) {
         ASSERT_GE(file.size(), 46u);
         EXPECT_EQ(file.substr(0, 4), "RIFF");
         EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-        EXPECT_EQ(le(file, 16, 4), 18u);      // the "fmt " block with its zero extension size
-        EXPECT_EQ(le(file, 20, 2), 1u);       // linear PCM
-        EXPECT_EQ(le(file, 22, 2), 2u);       // channels
-        EXPECT_EQ(le(file, 24, 4), 44100u);   // rate
-        EXPECT_EQ(le(file, 34, 2), 16u);      // bits
+        EXPECT_EQ(le(file, 16, 4), 18u);    // the "fmt " block with its zero extension size
+        EXPECT_EQ(le(file, 20, 2), 1u);     // linear PCM
+        EXPECT_EQ(le(file, 22, 2), 2u);     // channels
+        EXPECT_EQ(le(file, 24, 4), 44100u); // rate
+        EXPECT_EQ(le(file, 34, 2), 16u);    // bits
         EXPECT_EQ(le(file, 36, 2), 0u);
         EXPECT_EQ(file.substr(38, 4), "data");
         EXPECT_EQ(le(file, 42, 4), file.size() - 46);

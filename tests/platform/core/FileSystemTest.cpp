@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +87,58 @@ TEST_F(FileSystemTest, DamagedFileIsSetAsideWithItsBytes) {
     EXPECT_FALSE(FileSystem::fileExists(path));
     EXPECT_EQ(FileSystem::readTextFile(path + ".damaged"), "damaged");
     EXPECT_FALSE(FileSystem::setAsideDamagedFile(path, "gone already"));
+}
+
+// The temporaries a killed writer left for one output go at the next write to it; those of other outputs,
+// of a running writer, files below the folder and names that only look alike stay.
+TEST_F(FileSystemTest, StaleTemporariesOfOneOutputAreRemoved) {
+    const std::string gone = "2147483646"; // above any pid the kernel hands out
+    const std::string running = std::to_string(::getpid());
+    fs::create_directories(folder + "/below");
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"cut.mov", true},
+        {"cut.mov.tmp-" + gone + "-0", false},
+        {"cut.mov.tmp-" + gone + "-3.tmp-" + gone + "-4", false}, // an encoder's own, inside ours
+        {"cut.mov.tmp-" + running + "-1", true},
+        {"cut.mov.tmp-" + gone, true},
+        {"cut.mov.tmp-" + gone + "-1-2", true},
+        {"other.mov.tmp-" + gone + "-0", true},
+        {"xcut.mov.tmp-" + gone + "-0", true},
+        {"below/cut.mov.tmp-" + gone + "-0", true},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder + "/" + c.name, std::string("x")));
+    EXPECT_EQ(FileSystem::removeStaleTemporariesOf(folder + "/cut.mov"), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(folder + "/" + c.name), c.stays);
+    }
+}
+
+// A finished temporary replaces the file at its path in one step; one that cannot be moved is removed and the
+// old file stays.
+TEST_F(FileSystemTest, MoveIntoPlaceReplacesOnlyWithTheWholeFile) {
+    const std::string path = folder + "/saved.wav";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, std::string("old")));
+    std::string temporary = FileSystem::temporaryPathBeside(path);
+    EXPECT_NE(temporary, FileSystem::temporaryPathBeside(path));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(temporary, std::string("new")));
+    EXPECT_TRUE(FileSystem::moveIntoPlace(temporary, path));
+    EXPECT_EQ(FileSystem::readTextFile(path), "new");
+    EXPECT_FALSE(fs::exists(temporary));
+
+    temporary = FileSystem::temporaryPathBeside(path);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(temporary, std::string("newer")));
+    fs::create_directories(folder + "/a-folder/inside");
+    std::string why;
+    EXPECT_FALSE(FileSystem::moveIntoPlace(temporary, folder + "/a-folder", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(FileSystem::readTextFile(path), "new");
 }
 
 } // namespace
