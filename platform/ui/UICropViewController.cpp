@@ -124,8 +124,12 @@ std::shared_ptr<UIImage> UICropViewController::croppedImage() const {
     // An upright picture is cut from its pixels as they are: drawing would hold the photo twice more (Cairo's
     // copy of it and the context).
     if (image_->imageOrientation() == UIImageOrientation::Up &&
-        CGRectContainsRect(CGRectMake(0, 0, image_->pixelWidth(), image_->pixelHeight()), pixels))
-        return image_->croppedToRect(pixels);
+        CGRectContainsRect(CGRectMake(0, 0, image_->pixelWidth(), image_->pixelHeight()), pixels)) {
+        auto cropped = image_->croppedToRect(pixels);
+        // Shown from its texture, the picture need not keep the pixels decoded again for the cut.
+        image_->releasePixels();
+        return cropped;
+    }
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(pixels.size.width / scale, pixels.size.height / scale),
                                            false, scale);
     if (!UIGraphicsGetCurrentContext()) return nullptr;
