@@ -382,7 +382,10 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, int maxWidth, int maxHeight,
     reader->errors.manager.error_exit = jpegFail;
     reader->errors.manager.emit_message = jpegMessage;
     if (setjmp(reader->errors.jump)) {
-        setError(error, std::string("JPEG: ") + reader->errors.message);
+        // Out of working memory, libjpeg asks for a backing store on disk, which it does not have.
+        const bool tooLarge = reader->errors.manager.msg_code == JERR_NO_BACKING_STORE;
+        setError(error, tooLarge ? "JPEG: progressive image too large"
+                                 : std::string("JPEG: ") + reader->errors.message);
         return std::nullopt;
     }
     jpeg_create_decompress(&reader->info);

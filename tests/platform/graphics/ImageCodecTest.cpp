@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <turbojpeg.h>
+
 #include "support/StreamedPNG.h"
 
 namespace {
@@ -28,6 +30,21 @@ Bitmap codecRamp(int w, int h, bool withAlpha) {
 
 Data codecJPEG(int w, int h) {
     return ImageCodec::encodeJPEG(codecRamp(w, h, false), 0.95);
+}
+
+// Progressive: libjpeg then keeps the whole picture's coefficients while it decodes.
+Data codecProgressiveJPEG(int w, int h) {
+    const Bitmap b = codecRamp(w, h, false);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    Data out;
+    if (tjCompress2(encoder, b.pixels.data(), w, w * 4, h, TJPF_RGBX, &buffer, &size, TJSAMP_420, 95,
+                    TJFLAG_PROGRESSIVE) == 0)
+        out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(encoder);
+    return out;
 }
 
 Data codecPNG(int w, int h, bool withAlpha) {
@@ -85,6 +102,7 @@ TEST(ImageCodecTest, DecodeToFitGivesTheFittedSizeWithTheMeanOfTheWholePicture) 
         {"JPEG between scales, odd sizes", codecJPEG(801, 601), 250, 250, 250, 188, 6},
         {"JPEG limited by its height", codecJPEG(120, 900), 64, 64, 9, 64, 6},
         {"JPEG that fits stays whole", codecJPEG(300, 200), 400, 400, 300, 200, 0},
+        {"progressive JPEG", codecProgressiveJPEG(640, 480), 100, 100, 100, 75, 6},
         {"PNG with alpha", codecPNG(640, 480, true), 64, 64, 64, 48, 1},
         {"PNG of odd sizes", codecPNG(333, 77, true), 100, 100, 100, 23, 1},
         {"PNG to a single row", codecPNG(999, 3, false), 10, 10, 10, 1, 1},
@@ -144,7 +162,6 @@ TEST(ImageCodecTest, AJPEGWhoseDataEndsEarlyIsRefusedRatherThanFilledWithGrey) {
     EXPECT_EQ(error, "JPEG: Premature end of JPEG file");
     // The header alone still reads: the damage is in the body.
     EXPECT_TRUE(ImageCodec::readSize(cut));
-
 }
 
 TEST(ImageCodecTest, DecodeToFitRefusesBoxesItCannotHoldAndWhatDecodeRefuses) {
