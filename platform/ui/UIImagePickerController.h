@@ -33,8 +33,8 @@ enum class UIPhotoAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denie
 inline constexpr const char* UIImagePickerMediaTypeImage = "public.image";
 
 // The box, in pixels, a picked picture is decoded to fit in: a phone camera's 12-megapixel photo (4032 x
-// 3024) comes whole, larger ones scaled down. Twice the editor's largest result (2560 x 1698), so a crop
-// of half the picture loses nothing; 64 MB at most.
+// 3024) comes whole, larger ones scaled down. Above the editor's largest result (2560 x 1698), so that a
+// crop of five eighths of the picture still fills it; 64 MB at most.
 inline constexpr int kPickedImageMaxPixels = 4096;
 
 // What a single pick hands over.
