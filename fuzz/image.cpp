@@ -30,5 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     }
+    // Decoded to fit a small box (a picker's tile), it fits the box; a picture already inside it comes whole.
+    if (auto fitted = ImageCodec::decodeToFit(bytes, 40, 30)) {
+        if (fitted->width < 1 || fitted->height < 1 || fitted->width > 40 || fitted->height > 30 ||
+            fitted->pixels.size() != std::size_t(fitted->width) * std::size_t(fitted->height) * 4)
+            __builtin_trap();
+        if (header && header->width <= 40 && header->height <= 30 &&
+            (fitted->width != header->width || fitted->height != header->height))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: it names the message codes.
+#include <jerror.h>
 #include <png.h>
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -32,12 +38,91 @@ bool isJPEG(const Data& bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool sizeAcceptable(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width * height <= kMaxPixels;
+bool sizeAcceptable(std::int64_t width, std::int64_t height, std::int64_t maxPixels = kMaxPixels) {
+    return width > 0 && height > 0 && width * height <= maxPixels;
 }
 
-// Reads the header into `image`; false (and `image` freed) with `error` set when decode would refuse it.
-bool beginPNG(png_image& image, const Data& bytes, std::string* error) {
+// The size `width` x `height` takes inside the box with its aspect ratio kept; unchanged when it fits.
+void fitInside(std::int64_t width, std::int64_t height, int maxWidth, int maxHeight, int& fitWidth,
+               int& fitHeight) {
+    if (width <= maxWidth && height <= maxHeight) {
+        fitWidth = int(width);
+        fitHeight = int(height);
+    } else if (width * maxHeight >= height * maxWidth) {
+        fitWidth = maxWidth;
+        fitHeight = int(std::max<std::int64_t>(1, (height * maxWidth + width / 2) / width));
+    } else {
+        fitHeight = maxHeight;
+        fitWidth = int(std::max<std::int64_t>(1, (width * maxHeight + height / 2) / height));
+    }
+}
+
+// Averages source rows, as they come, into a smaller bitmap: each target pixel is the mean of the source
+// pixels that fall in it, premultiplied so that clear pixels lend it no colour. Holds one target row of sums.
+class BoxScaler {
+public:
+    BoxScaler(int sourceWidth, int sourceHeight, Bitmap& target)
+        : target_(target), sourceHeight_(sourceHeight), column_(std::size_t(sourceWidth)),
+          columnCount_(std::size_t(target.width), 0), sums_(std::size_t(target.width) * 4, 0) {
+        for (int x = 0; x < sourceWidth; ++x) {
+            column_[std::size_t(x)] = std::uint32_t(std::int64_t(x) * target.width / sourceWidth);
+            ++columnCount_[column_[std::size_t(x)]];
+        }
+    }
+
+    // The next source row: RGBA, premultiplied or straight.
+    void addRow(const std::uint8_t* rgba, bool premultiplied) {
+        for (std::size_t x = 0; x < column_.size(); ++x, rgba += 4) {
+            std::uint64_t* sum = &sums_[std::size_t(column_[x]) * 4];
+            const unsigned a = rgba[3];
+            if (premultiplied || a == 255) {
+                sum[0] += rgba[0], sum[1] += rgba[1], sum[2] += rgba[2];
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += (rgba[k] * a + 127) / 255;
+            }
+            sum[3] += a;
+        }
+        ++rowsInSum_;
+        const std::int64_t targetRow = std::int64_t(row_) * target_.height / sourceHeight_;
+        ++row_;
+        if (row_ == sourceHeight_ || std::int64_t(row_) * target_.height / sourceHeight_ != targetRow)
+            flush(targetRow);
+    }
+
+private:
+    void flush(std::int64_t targetRow) {
+        std::uint8_t* out = target_.pixels.data() + std::size_t(targetRow) * std::size_t(target_.width) * 4;
+        for (std::size_t x = 0; x < columnCount_.size(); ++x) {
+            const std::uint64_t count = std::uint64_t(columnCount_[x]) * rowsInSum_;
+            for (std::size_t k = 0; k < 4; ++k)
+                out[x * 4 + k] = std::uint8_t((sums_[x * 4 + k] + count / 2) / count);
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+        rowsInSum_ = 0;
+    }
+
+    Bitmap& target_;
+    int sourceHeight_;
+    int row_ = 0;
+    std::uint64_t rowsInSum_ = 0;
+    std::vector<std::uint32_t> column_; // the target column of each source column
+    std::vector<std::uint32_t> columnCount_;
+    std::vector<std::uint64_t> sums_;
+};
+
+// A bitmap of the size, on huge pages where it is large.
+Bitmap makeBitmap(int width, int height) {
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    resizeOnHugePages(bitmap.pixels, std::size_t(width) * std::size_t(height) * 4);
+    return bitmap;
+}
+
+// Reads the header into `image`; false (and `image` freed) with `error` set when it holds more than
+// `maxPixels` or decode would refuse it.
+bool beginPNG(png_image& image, const Data& bytes, std::string* error, std::int64_t maxPixels = kMaxPixels) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
@@ -45,7 +130,7 @@ bool beginPNG(png_image& image, const Data& bytes, std::string* error) {
         png_image_free(&image);
         return false;
     }
-    if (!sizeAcceptable(image.width, image.height)) {
+    if (!sizeAcceptable(image.width, image.height, maxPixels)) {
         setError(error, "PNG: image too large");
         png_image_free(&image);
         return false;
@@ -57,10 +142,7 @@ std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
     png_image image;
     if (!beginPNG(image, bytes, error)) return std::nullopt;
     image.format = PNG_FORMAT_RGBA;
-    Bitmap bitmap;
-    bitmap.width = int(image.width);
-    bitmap.height = int(image.height);
-    resizeOnHugePages(bitmap.pixels, PNG_IMAGE_SIZE(image));
+    Bitmap bitmap = makeBitmap(int(image.width), int(image.height));
     if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
         setError(error, std::string("PNG: ") + image.message);
         png_image_free(&image);
@@ -69,6 +151,114 @@ std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
     png_image_free(&image);
     premultiply(bitmap.pixels);
     return bitmap;
+}
+
+// A PNG read row by row. libpng leaves a failing call with a long jump, so everything that needs
+// destroying lives here, outside the frames it jumps over.
+struct PNGRowReader {
+    const Data& bytes;
+    std::size_t offset = 0;
+    std::string message;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<std::uint8_t> row;
+    Bitmap bitmap;
+    std::optional<BoxScaler> scaler;
+    bool interlaced = false;
+
+    explicit PNGRowReader(const Data& data) : bytes(data) {}
+    ~PNGRowReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PNGRowReader(const PNGRowReader&) = delete;
+    PNGRowReader& operator=(const PNGRowReader&) = delete;
+};
+
+void pngFail(png_structp png, png_const_charp message) {
+    static_cast<PNGRowReader*>(png_get_error_ptr(png))->message = message;
+    png_longjmp(png, 1);
+}
+
+// Warnings (a bad checksum in an ancillary chunk, say) leave a usable picture.
+void pngWarn(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<PNGRowReader*>(png_get_io_ptr(png));
+    if (length > reader->bytes.size() - reader->offset) png_error(png, "the data ends early");
+    std::memcpy(out, reader->bytes.data() + reader->offset, length);
+    reader->offset += length;
+}
+
+// Reads the rows of a PNG larger than the box into reader.bitmap, scaled to fit it. False with
+// reader.interlaced set for an interlaced picture, whose passes do not hand rows over in order.
+bool readPNGRows(PNGRowReader& reader, int maxWidth, int maxHeight) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    png_set_read_fn(png, &reader, pngRead);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE) {
+        reader.interlaced = true;
+        return false;
+    }
+    // Whatever the format, rows of 8-bit RGBA in sRGB, as png_image gives them.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_gamma(png, PNG_DEFAULT_sRGB, PNG_DEFAULT_sRGB);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unexpected row format");
+    int fitWidth = 0, fitHeight = 0;
+    fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
+    reader.bitmap = makeBitmap(fitWidth, fitHeight);
+    reader.row.resize(std::size_t(width) * 4);
+    reader.scaler.emplace(int(width), int(height), reader.bitmap);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, reader.row.data(), nullptr);
+        reader.scaler->addRow(reader.row.data(), false);
+    }
+    return true;
+}
+
+// The picture scaled whole: for an interlaced PNG, which decode can hold.
+std::optional<Bitmap> scaleToFit(const Bitmap& whole, int maxWidth, int maxHeight) {
+    int fitWidth = 0, fitHeight = 0;
+    fitInside(whole.width, whole.height, maxWidth, maxHeight, fitWidth, fitHeight);
+    Bitmap bitmap = makeBitmap(fitWidth, fitHeight);
+    BoxScaler scaler(whole.width, whole.height, bitmap);
+    for (int y = 0; y < whole.height; ++y)
+        scaler.addRow(whole.pixels.data() + std::size_t(y) * std::size_t(whole.width) * 4, true);
+    return bitmap;
+}
+
+std::optional<Bitmap> decodePNGToFit(const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
+    png_image image;
+    if (!beginPNG(image, bytes, error, kMaxScaledSourcePixels)) return std::nullopt;
+    const bool fits = image.width <= png_uint_32(maxWidth) && image.height <= png_uint_32(maxHeight);
+    png_image_free(&image);
+    if (fits) return decodePNG(bytes, error);
+    auto reader = std::make_unique<PNGRowReader>(bytes);
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader.get(), pngFail, pngWarn);
+    if (reader->png) reader->info = png_create_info_struct(reader->png);
+    if (!reader->info) {
+        setError(error, "PNG: no decoder");
+        return std::nullopt;
+    }
+    if (setjmp(png_jmpbuf(reader->png))) {
+        setError(error, "PNG: " + reader->message);
+        return std::nullopt;
+    }
+    if (readPNGRows(*reader, maxWidth, maxHeight)) return std::move(reader->bitmap);
+    if (!reader->interlaced) return std::nullopt;
+    std::string message;
+    auto whole = decodePNG(bytes, &message);
+    if (!whole) {
+        setError(error,
+                 message == "PNG: image too large" ? "PNG: interlaced image too large to scale" : message);
+        return std::nullopt;
+    }
+    return scaleToFit(*whole, maxWidth, maxHeight);
 }
 
 struct TurboHandle {
@@ -101,23 +291,107 @@ bool beginJPEG(const TurboHandle& decoder, const Data& bytes, int& width, int& h
     return true;
 }
 
-std::optional<Bitmap> decodeJPEG(const Data& bytes, std::string* error) {
-    TurboHandle decoder(tjInitDecompress());
-    int width = 0, height = 0;
-    if (!beginJPEG(decoder, bytes, width, height, error)) return std::nullopt;
-    auto* source = const_cast<unsigned char*>(bytes.data());
+// libjpeg's working memory for one picture. A progressive JPEG keeps all its coefficients, 144 MB for a
+// 48-megapixel photo; a larger one is refused rather than held.
+constexpr long kJPEGWorkMemory = 160l << 20;
+
+// libjpeg's error manager first, so that libjpeg's pointer to it leads here.
+struct JPEGErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+// A JPEG read row by row. libjpeg leaves a failing call with a long jump, so everything that needs
+// destroying lives here, outside the frames it jumps over.
+struct JPEGRowReader {
+    jpeg_decompress_struct info{};
+    JPEGErrors errors{};
+    bool created = false;
+    std::vector<std::uint8_t> row;
     Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    resizeOnHugePages(bitmap.pixels, std::size_t(width) * std::size_t(height) * 4);
-    // Warnings (a truncated stream, say) still leave a usable picture; only errors fail.
-    if (tjDecompress2(decoder.handle, source, static_cast<unsigned long>(bytes.size()), bitmap.pixels.data(),
-                      width, width * 4, height, TJPF_RGBA, 0) != 0 &&
-        tjGetErrorCode(decoder.handle) == TJERR_FATAL) {
-        setError(error, std::string("JPEG: ") + tjGetErrorStr2(decoder.handle));
+    std::optional<BoxScaler> scaler;
+
+    JPEGRowReader() = default;
+    ~JPEGRowReader() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+    JPEGRowReader(const JPEGRowReader&) = delete;
+    JPEGRowReader& operator=(const JPEGRowReader&) = delete;
+};
+
+void jpegFail(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JPEGErrors*>(info->err);
+    errors->manager.format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// A premature end of data fails: libjpeg would go on and fill the rest of the picture with grey. Other
+// warnings (stray bytes before a marker, say) leave a usable picture.
+void jpegMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegFail(info);
+    if (level < 0) ++info->err->num_warnings;
+}
+
+// Reads the rows into reader.bitmap: the whole picture, or fitted into the box (when maxWidth > 0) through
+// the smallest of libjpeg's scales n/8 that gives twice its size, averaged down from there. Twice: a scaled
+// pixel is the mean of its DCT block, and averaging two or more of them a side hides where the blocks fall.
+bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
+    jpeg_decompress_struct& info = reader.info;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    info.mem->max_memory_to_use = kJPEGWorkMemory;
+    jpeg_read_header(&info, TRUE);
+    const std::int64_t width = info.image_width, height = info.image_height;
+    const bool fit = maxWidth > 0;
+    if (!sizeAcceptable(width, height, fit ? kMaxScaledSourcePixels : kMaxPixels)) {
+        setError(error, "JPEG: image too large");
+        return false;
+    }
+    int fitWidth = int(width), fitHeight = int(height);
+    if (fit) fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    for (unsigned n = 1; n < 8 && (fitWidth < width || fitHeight < height); ++n) {
+        if ((width * n + 7) / 8 >= 2 * fitWidth && (height * n + 7) / 8 >= 2 * fitHeight) {
+            info.scale_num = n;
+            break;
+        }
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const int rowWidth = int(info.output_width), rows = int(info.output_height);
+    reader.bitmap = makeBitmap(fitWidth, fitHeight);
+    const bool direct = rowWidth == fitWidth && rows == fitHeight;
+    if (!direct) {
+        reader.row.resize(std::size_t(rowWidth) * 4);
+        reader.scaler.emplace(rowWidth, rows, reader.bitmap);
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = direct ? reader.bitmap.pixels.data() + std::size_t(info.output_scanline) * rowWidth * 4
+                              : reader.row.data();
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!direct) reader.scaler->addRow(reader.row.data(), true);
+    }
+    // Not jpeg_finish_decompress: nothing after the rows is wanted.
+    return true;
+}
+
+std::optional<Bitmap> decodeJPEG(const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
+    auto reader = std::make_unique<JPEGRowReader>();
+    reader->info.err = jpeg_std_error(&reader->errors.manager);
+    reader->errors.manager.error_exit = jpegFail;
+    reader->errors.manager.emit_message = jpegMessage;
+    if (setjmp(reader->errors.jump)) {
+        // Out of working memory, libjpeg asks for a backing store on disk, which it does not have.
+        const bool tooLarge = reader->errors.manager.msg_code == JERR_NO_BACKING_STORE;
+        setError(error, tooLarge ? "JPEG: progressive image too large"
+                                 : std::string("JPEG: ") + reader->errors.message);
         return std::nullopt;
     }
-    return bitmap;
+    jpeg_create_decompress(&reader->info);
+    reader->created = true;
+    if (!readJPEGRows(*reader, bytes, maxWidth, maxHeight, error)) return std::nullopt;
+    return std::move(reader->bitmap);
 }
 
 bool validBitmap(const Bitmap& bitmap, std::string* error) {
@@ -356,7 +630,18 @@ void unpremultiply(std::vector<std::uint8_t>& rgba) {
 
 std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
     if (isPNG(bytes)) return decodePNG(bytes, error);
-    if (isJPEG(bytes)) return decodeJPEG(bytes, error);
+    if (isJPEG(bytes)) return decodeJPEG(bytes, 0, 0, error);
+    setError(error, bytes.empty() ? "empty data" : "unknown image format");
+    return std::nullopt;
+}
+
+std::optional<Bitmap> decodeToFit(const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
+    if (!sizeAcceptable(maxWidth, maxHeight)) {
+        setError(error, "invalid size to fit in");
+        return std::nullopt;
+    }
+    if (isPNG(bytes)) return decodePNGToFit(bytes, maxWidth, maxHeight, error);
+    if (isJPEG(bytes)) return decodeJPEG(bytes, maxWidth, maxHeight, error);
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // PNG (read with libpng, written with zlib, rows filtered and deflated on several threads) and JPEG
-// (libjpeg-turbo) coding of premultiplied RGBA8 pixels.
+// (libjpeg-turbo) coding of premultiplied RGBA8 pixels. A picture shown small is decoded at that size
+// (decodeToFit), without ever holding it whole.
 
 #include <cstdint>
 #include <optional>
@@ -17,11 +18,21 @@ struct Bitmap {
     std::vector<std::uint8_t> pixels; // premultiplied RGBA, stride 4*width
 };
 
-// Images larger than this many pixels are refused rather than allocated.
+// Bitmaps larger than this many pixels (256 MB) are refused rather than allocated.
 inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
+// decodeToFit reads sources up to this many pixels (32768 x 32768): its memory follows the size it decodes
+// to, not the source's, so this bounds only the time a huge file takes.
+inline constexpr std::int64_t kMaxScaledSourcePixels = 1ll << 30;
 
-// PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise.
+// PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise. A JPEG whose data ends
+// early is refused (libjpeg would fill the rest with grey).
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
+// Decoded to fit inside maxWidth x maxHeight pixels with its aspect ratio kept (each side at least 1
+// pixel): whole when it fits, else scaled down while decoding, JPEG through libjpeg's DCT scaling and PNG
+// row by row into a box filter, so that memory stays near the result's size. nullopt with `error` set for
+// what decode refuses (a source up to kMaxScaledSourcePixels is read) and for a box over kMaxPixels.
+std::optional<Bitmap> decodeToFit(const Data& bytes, int maxWidth, int maxHeight,
+                                  std::string* error = nullptr);
 // The size decode would give, read from the header alone (no pixels in `Bitmap`); nullopt with `error` set
 // for bytes whose header decode would refuse. A damaged body is found only when decoded.
 std::optional<Bitmap> readSize(const Data& bytes, std::string* error = nullptr);

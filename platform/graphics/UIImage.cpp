@@ -166,6 +166,35 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
         std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path), UIImageOrientation::Up);
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path, CGSize maxPixelSize,
+                                                          std::string* error) {
+    std::string message;
+    auto bytes = FileSystem::readFile(path, &message);
+    if (!bytes) {
+        if (error) *error = message;
+        return nullptr;
+    }
+    const int fitWidth = int(std::clamp<CGFloat>(std::floor(maxPixelSize.width), 0, 1 << 30));
+    const int fitHeight = int(std::clamp<CGFloat>(std::floor(maxPixelSize.height), 0, 1 << 30));
+    auto bitmap = ImageCodec::decodeToFit(*bytes, fitWidth, fitHeight, &message);
+    if (!bitmap) {
+        if (error)
+            *error = message;
+        else
+            TLOG_ERROR("Decode image[{}] error: {}", path, message);
+        return nullptr;
+    }
+    std::shared_ptr<const Data> encoded;
+    if (bytes->size() < bitmap->pixels.size()) encoded = std::make_shared<const Data>(std::move(*bytes));
+    auto image = std::make_shared<UIImage>(
+        bitmap->width, bitmap->height,
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)), std::move(encoded), 1,
+        UIImageOrientation::Up);
+    image->fitWidth_ = fitWidth;
+    image->fitHeight_ = fitHeight;
+    return image;
+}
+
 std::shared_ptr<UIImage> UIImage::undecodedImageFromFile(const std::string& path) {
     auto bytes = FileSystem::readFile(path);
     if (!bytes) return nullptr;
@@ -198,7 +227,8 @@ const std::vector<std::uint8_t>& UIImage::pixels() const {
     // Decoded outside the lock: a screen-sized picture takes tens of milliseconds, and other images' pixels
     // are asked for meanwhile (a preload decodes on a worker while the main thread draws).
     std::string error;
-    auto bitmap = ImageCodec::decode(*encoded_, &error);
+    auto bitmap = fitWidth_ > 0 ? ImageCodec::decodeToFit(*encoded_, fitWidth_, fitHeight_, &error)
+                                : ImageCodec::decode(*encoded_, &error);
     std::shared_ptr<const std::vector<std::uint8_t>> decoded;
     if (!bitmap || bitmap->width != width_ || bitmap->height != height_) {
         TLOG_ERROR("Decode image pixels error: {}", bitmap ? "size changed" : error);
@@ -357,8 +387,11 @@ std::shared_ptr<UIImage> UIImage::imageWithImage(const std::shared_ptr<UIImage>&
         std::lock_guard lock(pixelsMutex());
         pixels = image->pixels_;
     }
-    return std::make_shared<UIImage>(image->width_, image->height_, std::move(pixels), image->encoded_, scale,
-                                     orientation);
+    auto seen = std::make_shared<UIImage>(image->width_, image->height_, std::move(pixels), image->encoded_,
+                                          scale, orientation);
+    seen->fitWidth_ = image->fitWidth_;
+    seen->fitHeight_ = image->fitHeight_;
+    return seen;
 }
 
 std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets,
@@ -371,6 +404,8 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capIn
     }
     auto image =
         std::make_shared<UIImage>(width_, height_, std::move(shared), encoded_, scale_, orientation_);
+    image->fitWidth_ = fitWidth_;
+    image->fitHeight_ = fitHeight_;
     auto clean = [](CGFloat inset) { return std::isfinite(inset) && inset > 0 ? inset : 0.0; };
     image->resizable_ = true;
     image->capInsets_ = UIEdgeInsetsMake(clean(capInsets.top), clean(capInsets.left), clean(capInsets.bottom),

@@ -32,6 +32,12 @@ public:
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
     // "@2x"/"@3x" before the extension set the scale.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
+    // Decoded to fit inside the size in pixels (ImageCodec::decodeToFit: a larger picture is never held
+    // whole), at scale 1. The file's bytes are kept, to decode released pixels again, only where they weigh
+    // less than the pixels. nullptr for a missing or undecodable file, its reason in `error` when given,
+    // else logged for an undecodable one.
+    static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path, CGSize maxPixelSize,
+                                                            std::string* error = nullptr);
     // Main bundle lookup ("png" with "@3x"/"@2x" variants, then "jpg"/"jpeg"), cached by name. Only the
     // header is read here: the pixels are decoded when first asked for (a list's rows that never scroll
     // into view never are), and a body damaged past its header then decodes as clear pixels, logged.
@@ -93,8 +99,9 @@ public:
     // The same pixels drawn into any rectangle with the corners (the cap insets, in points) unscaled, the
     // edges and the centre stretched or tiled between them. Negative caps count as 0, caps that leave no
     // middle on an axis are dropped there, and a rectangle smaller than the caps shrinks them.
-    std::shared_ptr<UIImage> resizableImageWithCapInsets(
-        UIEdgeInsets capInsets, UIImageResizingMode mode = UIImageResizingMode::Tile) const;
+    std::shared_ptr<UIImage>
+    resizableImageWithCapInsets(UIEdgeInsets capInsets,
+                                UIImageResizingMode mode = UIImageResizingMode::Tile) const;
     bool isResizable() const { return resizable_; }
     UIEdgeInsets capInsets() const { return capInsets_; }
     UIImageResizingMode resizingMode() const { return resizingMode_; }
@@ -121,6 +128,9 @@ private:
     // Shared by images seen with another scale or orientation; null while released.
     mutable std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
     std::shared_ptr<const Data> encoded_;
+    // The box encoded_ was decoded to fit in; 0 x 0 when decoded whole.
+    int fitWidth_ = 0;
+    int fitHeight_ = 0;
     mutable std::atomic<AlphaKind> alphaKind_{AlphaKind::Unknown};
     mutable std::atomic<bool> heldInTexture_{false};
     CGFloat scale_;

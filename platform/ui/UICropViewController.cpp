@@ -118,16 +118,25 @@ std::shared_ptr<UIImage> UICropViewController::croppedImage() const {
     if (!image_ || CGRectIsEmpty(cropRect_)) return nullptr;
     const CGFloat scale = image_->scale();
     // Whole pixels, so that the cut is what the rectangle covers and nothing is resampled.
-    const CGRect pixels = CGRectIntegral(CGRectMake(cropRect_.origin.x * scale, cropRect_.origin.y * scale,
-                                                    cropRect_.size.width * scale, cropRect_.size.height * scale));
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(pixels.size.width / scale, pixels.size.height / scale), false,
-                                           scale);
+    const CGRect pixels =
+        CGRectIntegral(CGRectMake(cropRect_.origin.x * scale, cropRect_.origin.y * scale,
+                                  cropRect_.size.width * scale, cropRect_.size.height * scale));
+    // An upright picture is cut from its pixels as they are: drawing would hold the photo twice more (Cairo's
+    // copy of it and the context).
+    if (image_->imageOrientation() == UIImageOrientation::Up &&
+        CGRectContainsRect(CGRectMake(0, 0, image_->pixelWidth(), image_->pixelHeight()), pixels)) {
+        auto cropped = image_->croppedToRect(pixels);
+        // Shown from its texture, the picture need not keep the pixels decoded again for the cut.
+        image_->releasePixels();
+        return cropped;
+    }
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(pixels.size.width / scale, pixels.size.height / scale),
+                                           false, scale);
     if (!UIGraphicsGetCurrentContext()) return nullptr;
     image_->drawInRect(CGRectMake(-pixels.origin.x / scale, -pixels.origin.y / scale, image_->size().width,
                                   image_->size().height));
-    auto cropped = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return cropped;
+    // The bitmap drawn becomes the image: a crop of a large photo is not held twice.
+    return UIGraphicsGetImageAndEndImageContext();
 }
 
 void UICropViewController::done() {
@@ -194,12 +203,18 @@ void UICropViewController::touchesBegan(const UITouchSet& touches, UIEvent*) {
     const CGPoint p = touches.front()->locationInView(view().get());
     const CGRect frame = cropFrame();
     const auto near = [&](CGFloat x, CGFloat y) { return std::hypot(p.x - x, p.y - y) <= kCornerReach; };
-    if (near(CGRectGetMinX(frame), CGRectGetMinY(frame))) grab_ = Grab::TopLeft;
-    else if (near(CGRectGetMaxX(frame), CGRectGetMinY(frame))) grab_ = Grab::TopRight;
-    else if (near(CGRectGetMinX(frame), CGRectGetMaxY(frame))) grab_ = Grab::BottomLeft;
-    else if (near(CGRectGetMaxX(frame), CGRectGetMaxY(frame))) grab_ = Grab::BottomRight;
-    else if (CGRectContainsPoint(frame, p)) grab_ = Grab::Move;
-    else grab_ = Grab::None;
+    if (near(CGRectGetMinX(frame), CGRectGetMinY(frame)))
+        grab_ = Grab::TopLeft;
+    else if (near(CGRectGetMaxX(frame), CGRectGetMinY(frame)))
+        grab_ = Grab::TopRight;
+    else if (near(CGRectGetMinX(frame), CGRectGetMaxY(frame)))
+        grab_ = Grab::BottomLeft;
+    else if (near(CGRectGetMaxX(frame), CGRectGetMaxY(frame)))
+        grab_ = Grab::BottomRight;
+    else if (CGRectContainsPoint(frame, p))
+        grab_ = Grab::Move;
+    else
+        grab_ = Grab::None;
     grabPoint_ = p;
     rectAtGrab_ = cropRect_;
 }
@@ -232,8 +247,10 @@ void UICropViewController::touchesMoved(const UITouchSet& touches, UIEvent*) {
     height = std::min(height, top ? anchorY : size.height - anchorY);
     if (keepingCropAspectRatio_) {
         // The smaller of the two lengths the finger asks for decides, so the rectangle stays in the image.
-        if (width / cropAspectRatio_ > height) width = height * cropAspectRatio_;
-        else height = width / cropAspectRatio_;
+        if (width / cropAspectRatio_ > height)
+            width = height * cropAspectRatio_;
+        else
+            height = width / cropAspectRatio_;
     }
     cropRect_ = CGRectMake(left ? anchorX - width : anchorX, top ? anchorY - height : anchorY, width, height);
     refresh();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
@@ -50,12 +52,34 @@ std::shared_ptr<UIButton> makeButton(const std::string& title, CGRect frame) {
     return button;
 }
 
+const CGSize kPickedSize = CGSizeMake(kPickedImageMaxPixels, kPickedImageMaxPixels);
+
+// "This photo cannot be read", in the interface's language, over `frame`.
+std::shared_ptr<UILabel> unreadableLabel(CGRect frame, CGFloat fontSize) {
+    auto label = UILabel::create(frame);
+    label->setText(
+        Bundle::mainBundle().localizedString("PhotoUnreadable", "This photo cannot be read", "PhotoLibrary"));
+    label->setFont(UIFont::systemFontOfSize(fontSize));
+    label->setTextColor(UIColor::whiteColor());
+    label->setTextAlignment(NSTextAlignment::Center);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.5);
+    return label;
+}
+
+// The pixels of `size` points on this screen.
+CGSize pixelsOf(CGSize size) {
+    const CGFloat scale = UIScreen::mainScreen().scale();
+    return CGSizeMake(std::ceil(size.width * scale), std::ceil(size.height * scale));
+}
+
 } // namespace
 
 std::shared_ptr<UIImage> UIImagePickerAsset::fullResolutionImage() const {
-    auto image = UIImage::imageWithContentsOfFile(path);
+    std::string error;
+    auto image = UIImage::imageWithContentsOfFile(path, kPickedSize, &error);
     if (!image) {
-        TLOG_ERROR("Asset image unreadable: {}", path);
+        TLOG_ERROR("Asset image unreadable: {}: {}", path, error);
         return nullptr;
     }
     return UIImage::imageWithImage(image, 1, UIImageOrientation::Up);
@@ -210,12 +234,18 @@ std::vector<std::string> UIImagePickerController::imagePaths() const {
     return paths;
 }
 
+std::shared_ptr<UIImage> UIImagePickerController::readImage(const std::string& path,
+                                                            CGSize maxPixelSize) const {
+    std::string error;
+    auto image = UIImage::imageWithContentsOfFile(path, maxPixelSize, &error);
+    if (!image && reportedUnreadable_.insert(path).second)
+        TLOG_ERROR("Image picker: unreadable image {}: {}", path, error);
+    return image;
+}
+
 std::optional<UIImagePickerMediaInfo> UIImagePickerController::loadInfo(const std::string& path) const {
-    auto image = UIImage::imageWithContentsOfFile(path);
-    if (!image) {
-        TLOG_ERROR("Image picker: unreadable image {}", path);
-        return std::nullopt;
-    }
+    auto image = readImage(path, kPickedSize);
+    if (!image) return std::nullopt;
     UIImagePickerMediaInfo info;
     info.path = path;
     info.originalImage = image;
@@ -348,11 +378,12 @@ void UIImagePickerController::reloadContent() {
         if (preview.size.width <= 0 || preview.size.height <= 0)
             preview = {{0, barHeight}, {bounds.size.width, bounds.size.height - 2 * barHeight}};
         auto shown = pending_.originalImage;
-        if (!shown && !paths.empty()) shown = UIImage::imageWithContentsOfFile(paths.back());
+        if (!shown && !paths.empty()) shown = readImage(paths.back(), pixelsOf(preview.size));
         auto imageView = UIImageView::createWithImage(shown);
         imageView->setFrame(preview);
         imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
         content_->addSubview(imageView);
+        if (!shown && !paths.empty()) content_->addSubview(unreadableLabel(preview, 17));
         if (overlay_) content_->addSubview(overlay_);
         const CGFloat y = bounds.size.height - barHeight;
         if (hasPendingImage()) {
@@ -382,7 +413,11 @@ void UIImagePickerController::reloadContent() {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto button =
             UIButton::create({{tile * CGFloat(i % columns), tile * CGFloat(i / columns)}, {tile, tile}});
-        button->setBackgroundImage(UIImage::imageWithContentsOfFile(paths[i]), UIControlStateNormal);
+        auto thumbnail = readImage(paths[i], pixelsOf({tile, tile}));
+        if (thumbnail)
+            button->setBackgroundImage(thumbnail, UIControlStateNormal);
+        else
+            button->addSubview(unreadableLabel({{2, 0}, {tile - 4, tile}}, 12));
         if (std::find(selected_.begin(), selected_.end(), i) != selected_.end()) button->setAlpha(0.5);
         const std::string path = paths[i];
         button->addTarget(

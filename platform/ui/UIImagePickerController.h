@@ -5,12 +5,17 @@
 // "Retake" and "Use Photo". With multiple selection the library toggles tiles and "Done" hands the chosen
 // assets over. The delegate hears the result or the cancel and closes the picker itself.
 //
+// Pictures are decoded at the size they are shown: tiles and the camera preview at theirs, a picked one to
+// fit in kPickedImageMaxPixels, so that no file, however large, is held whole. A picture that cannot be
+// read says so on screen where it would show, and once in the log.
+//
 // Also the process-wide camera settings (starting camera, preview frame) and the photo-library
 // authorization, which the system asks the user for once with its own alert.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,11 @@ enum class UIPhotoAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denie
 
 inline constexpr const char* UIImagePickerMediaTypeImage = "public.image";
 
+// The box, in pixels, a picked picture is decoded to fit in: a phone camera's 12-megapixel photo (4032 x
+// 3024) comes whole, larger ones scaled down. Above the editor's largest result (2560 x 1698), so that a
+// crop of five eighths of the picture still fills it; 64 MB at most.
+inline constexpr int kPickedImageMaxPixels = 4096;
+
 // What a single pick hands over.
 struct UIImagePickerMediaInfo {
     std::string mediaType = UIImagePickerMediaTypeImage;
@@ -42,7 +52,8 @@ struct UIImagePickerAsset {
     std::string path;
     CGFloat scale = 1;
     UIImageOrientation orientation = UIImageOrientation::Up;
-    // The stored pixels, upright as stored (scale 1, orientation Up); nullptr when unreadable (logged).
+    // The stored pixels, upright as stored (scale 1, orientation Up), scaled down to fit in
+    // kPickedImageMaxPixels; nullptr when unreadable (logged).
     std::shared_ptr<UIImage> fullResolutionImage() const;
 };
 
@@ -137,6 +148,8 @@ public:
 
 private:
     void reloadContent();
+    // The picture decoded to fit in the size (pixels); nullptr when unreadable, logged once a file.
+    std::shared_ptr<UIImage> readImage(const std::string& path, CGSize maxPixelSize) const;
     std::optional<UIImagePickerMediaInfo> loadInfo(const std::string& path) const;
     bool pickPath(const std::string& path, std::size_t index);
     void deliver(const UIImagePickerMediaInfo& info);
@@ -151,4 +164,5 @@ private:
     std::vector<std::size_t> selected_;
     std::shared_ptr<UIView> content_;
     std::shared_ptr<UIView> overlay_;
+    mutable std::set<std::string> reportedUnreadable_;
 };

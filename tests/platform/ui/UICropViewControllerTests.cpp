@@ -1,0 +1,69 @@
+#include "platform/ui/UICropViewController.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "UITestSupport.h"
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/UIImage.h"
+
+namespace {
+
+constexpr int kCropTestWidth = 120, kCropTestHeight = 80;
+
+// Every pixel tells where it is: red the column, green the row.
+std::vector<std::uint8_t> cropTestPixels() {
+    std::vector<std::uint8_t> pixels(std::size_t(kCropTestWidth) * kCropTestHeight * 4);
+    for (int y = 0; y < kCropTestHeight; ++y)
+        for (int x = 0; x < kCropTestWidth; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * kCropTestWidth + std::size_t(x)) * 4];
+            p[0] = std::uint8_t(x * 2), p[1] = std::uint8_t(y * 3), p[2] = 50, p[3] = 255;
+        }
+    return pixels;
+}
+
+using UICropViewControllerTest = UITest;
+
+TEST_F(UICropViewControllerTest, TheCutShowsTheRectangleAsThePictureIsSeenAndLetsDecodedPixelsGo) {
+    char pattern[] = "/tmp/crop-test-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string path = folder + "/picture.png";
+    auto fromPixels = UIImage::imageWithPixels(kCropTestWidth, kCropTestHeight, cropTestPixels());
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, UIImagePNGRepresentation(fromPixels)));
+    auto fromFile = UIImage::imageWithContentsOfFile(path, CGSizeMake(4096, 4096));
+    ASSERT_TRUE(fromFile);
+    struct Case {
+        const char* name;
+        std::shared_ptr<UIImage> image;
+        bool mirrored;
+        bool keepsPixels; // only a picture that can decode them again lets them go
+    };
+    const Case cases[] = {
+        {"upright, from a file", fromFile, false, false},
+        {"upright, from pixels", fromPixels, false, true},
+        {"mirrored", UIImage::imageWithImage(fromPixels, 1, UIImageOrientation::UpMirrored), true, true},
+    };
+    const CGRect rect = CGRectMake(10, 20, 50, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto crop = std::make_shared<UICropViewController>();
+        crop->setImage(c.image);
+        crop->setCropRect(rect);
+        ASSERT_EQ(crop->cropRect(), rect);
+        auto cut = crop->croppedImage();
+        ASSERT_TRUE(cut);
+        ASSERT_EQ(cut->pixelWidth(), 50);
+        ASSERT_EQ(cut->pixelHeight(), 40);
+        EXPECT_EQ(cut->imageOrientation(), UIImageOrientation::Up);
+        for (const auto& [x, y] : {std::pair{0, 0}, {49, 0}, {0, 39}, {49, 39}, {25, 17}}) {
+            const std::uint8_t* p = &cut->pixels()[(std::size_t(y) * 50 + std::size_t(x)) * 4];
+            const int sourceX = c.mirrored ? kCropTestWidth - 1 - (10 + x) : 10 + x;
+            EXPECT_EQ(p[0], sourceX * 2) << x << "," << y;
+            EXPECT_EQ(p[1], (20 + y) * 3) << x << "," << y;
+        }
+        EXPECT_EQ(c.image->hasPixels(), c.keepsPixels);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "platform/ui/UIImagePickerController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "UITestSupport.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
+#include "support/LogCapture.h"
+#include "support/StreamedPNG.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+class PickerTestDelegate : public UIImagePickerControllerDelegate {
+public:
+    std::vector<UIImagePickerMediaInfo> picked;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController&,
+                                                            const UIImagePickerMediaInfo& info) override {
+        picked.push_back(info);
+    }
+};
+
+template <class T>
+void collectViews(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<T>>& out) {
+    if (auto match = std::dynamic_pointer_cast<T>(view)) out.push_back(match);
+    for (const auto& subview : view->subviews())
+        collectViews(subview, out);
+}
+
+template <class T> std::vector<std::shared_ptr<T>> viewsOf(UIViewController& controller) {
+    std::vector<std::shared_ptr<T>> found;
+    collectViews(controller.view(), found);
+    return found;
+}
+
+// How many labels (button titles among them) show the text.
+long pickerLabelsSaying(UIViewController& controller, const std::string& text) {
+    const auto labels = viewsOf<UILabel>(controller);
+    return std::count_if(labels.begin(), labels.end(),
+                         [&](const auto& label) { return label->text() == text; });
+}
+
+Data pickerJPEG(int w, int h) {
+    ImageCodec::Bitmap bitmap{w, h, std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 200)};
+    return ImageCodec::encodeJPEG(bitmap, 0.9);
+}
+
+class UIImagePickerControllerTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        UIImagePickerController::resetForTesting();
+        ::setenv("TAVIK_BUNDLE", TAVIK_BUNDLE_DIR, 1);
+        Bundle::mainBundle().resetForTesting();
+        char pattern[] = "/tmp/picker-test-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        UIImagePickerController::setLibraryFolder(folder_);
+        window_ = makeWindow();
+        delegate_ = std::make_shared<PickerTestDelegate>();
+        picker_ = UIImagePickerController::create();
+        picker_->setDelegate(delegate_);
+    }
+    void TearDown() override {
+        picker_.reset();
+        window_.reset();
+        std::filesystem::remove_all(folder_);
+        UIImagePickerController::resetForTesting();
+        ::unsetenv("TAVIK_BUNDLE");
+        Bundle::mainBundle().resetForTesting();
+        UITest::TearDown();
+    }
+
+    void addFile(const std::string& name, const Data& bytes) {
+        ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder_, name), bytes));
+    }
+    void show() {
+        window_->setRootViewController(picker_);
+        RunLoop::main().runPending();
+    }
+
+    std::string folder_;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<PickerTestDelegate> delegate_;
+    std::shared_ptr<UIImagePickerController> picker_;
+};
+
+TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAPickFitsTheBox) {
+    // 67 million pixels: more than a whole decode takes, so only a decode at a smaller size shows it.
+    addFile("a-huge.png", flatStreamedPNG(8200, 8200, 250, 120, 0, 255));
+    addFile("b-photo.jpg", pickerJPEG(3000, 2000));
+    show();
+    std::vector<std::shared_ptr<UIImage>> tiles;
+    for (const auto& button : viewsOf<UIButton>(*picker_))
+        if (auto image = button->backgroundImageForState(UIControlStateNormal)) tiles.push_back(image);
+    ASSERT_EQ(tiles.size(), 2u);
+    const CGFloat scale = UIScreen::mainScreen().scale();
+    const int tilePixels = int(std::ceil(320.0 / 3 * scale));
+    for (const auto& tile : tiles)
+        EXPECT_LE(std::max(tile->pixelWidth(), tile->pixelHeight()), tilePixels);
+
+    ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    ASSERT_EQ(delegate_->picked.size(), 1u);
+    const auto& picked = delegate_->picked[0].originalImage;
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->pixelWidth(), kPickedImageMaxPixels);
+    EXPECT_EQ(picked->pixelHeight(), kPickedImageMaxPixels);
+    EXPECT_EQ(picked->pixels()[0], 250);
+
+    // The camera's preview shows the newest picture at the preview's size (the view less two bars); its
+    // capture, which fits the box, comes whole and mirrored.
+    picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
+    picker_->setMirrorsCapturedImage(true);
+    std::shared_ptr<UIImage> preview;
+    for (const auto& imageView : viewsOf<UIImageView>(*picker_))
+        if (imageView->image()) preview = imageView->image();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->pixelWidth(), int(std::ceil(320 * scale)));
+    ASSERT_TRUE(picker_->takePicture());
+    ASSERT_EQ(delegate_->picked.size(), 2u);
+    EXPECT_EQ(delegate_->picked[1].originalImage->pixelWidth(), 3000);
+    EXPECT_EQ(delegate_->picked[1].originalImage->imageOrientation(), UIImageOrientation::UpMirrored);
+}
+
+TEST_F(UIImagePickerControllerTest, AnUnreadablePictureSaysSoWhereItWouldShowAndOnceInTheLog) {
+    const Data jpeg = pickerJPEG(320, 240);
+    struct Case {
+        const char* language;
+        const char* message;
+    };
+    const Case cases[] = {{"en", "This photo cannot be read"}, {"zh-Hans", "无法读取这张照片"}};
+    addFile("a-photo.jpg", jpeg);
+    addFile("b-cut.jpg", Data(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        DeviceProfile::setCurrent(DeviceProfile::current().withLanguage(c.language));
+        picker_ = UIImagePickerController::create();
+        picker_->setDelegate(delegate_);
+        LogCapture log(true);
+        show();
+        // The good picture's tile shows it; the cut one's tile says it cannot be read.
+        EXPECT_EQ(pickerLabelsSaying(*picker_, c.message), 1);
+        picker_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary); // shown anew
+        EXPECT_FALSE(picker_->pickImageAtIndex(1));
+        // The camera's newest picture is the cut one: its preview says so too, and it takes nothing.
+        picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
+        EXPECT_EQ(pickerLabelsSaying(*picker_, c.message), 1);
+        EXPECT_FALSE(picker_->takePicture());
+        EXPECT_TRUE(delegate_->picked.empty());
+        const auto errors = log.messages(LogFlagError);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "Image picker: unreadable image " + folder_ +
+                                 "/b-cut.jpg: JPEG: Premature end of JPEG file");
+    }
+}
+
+} // namespace

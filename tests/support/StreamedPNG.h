@@ -1,0 +1,60 @@
+#pragma once
+// A PNG written through libpng row by row, so that a test can make a picture larger than it could hold.
+// For programs that link the graphics library (which brings libpng).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/core/Value.h"
+
+// w x h straight RGBA rows, each filled by `row(y, bytes)`, interlaced when asked (the rows are then asked
+// for once a pass). Empty if libpng fails.
+inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(int, std::uint8_t*)>& row) {
+    Data out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(std::size_t(w) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* written = static_cast<Data*>(png_get_io_ptr(p));
+            written->insert(written->end(), data, data + length);
+        },
+        nullptr);
+    // Fast: the pictures are large and flat.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_UP);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) {
+            row(y, bytes.data());
+            png_write_row(png, bytes.data());
+        }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A flat w x h picture of one straight colour.
+inline Data flatStreamedPNG(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return streamedPNG(w, h, false, [&](int, std::uint8_t* row) {
+        for (int x = 0; x < w; ++x) {
+            row[x * 4 + 0] = r, row[x * 4 + 1] = g, row[x * 4 + 2] = b, row[x * 4 + 3] = a;
+        }
+    });
+}
