@@ -1,5 +1,6 @@
 #include "drawing/CoreGraphic/TavikEraseRecoverView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -56,19 +57,25 @@ void TavikEraseRecoverView::createBitmapContext() {
     CGContextSetLineCap(context_, kCGLineCapRound);
     CGContextSetLineJoin(context_, kCGLineJoinRound);
     contextNewCreated_ = true;
+    lastPaintedPathIndex_ = -1;
 }
 
 void TavikEraseRecoverView::paintStrokesIntoMask() {
-    if (currentPathIndex_ < 0) return;
-    // A fresh mask replays every live stroke in order; otherwise only the stroke being drawn is stroked
-    // again, which leaves what it already covered as it was.
-    for (std::int64_t i = contextNewCreated_ ? 0 : currentPathIndex_; i <= currentPathIndex_; ++i) {
+    if (!context_ || currentPathIndex_ < 0) return;
+    // A fresh mask replays every live stroke in order; otherwise the stroke painted last is stroked again
+    // (it may have grown, and what it already covered stays as it was), then any begun or redone since.
+    // Strokes that came without a draw between them, as touches do while a screen is being set up, are
+    // all painted, not only the last.
+    const std::int64_t first = contextNewCreated_ ? 0 : std::max<std::int64_t>(lastPaintedPathIndex_, 0);
+    for (std::int64_t i = first; i <= currentPathIndex_; ++i) {
         if (!pathArray_[std::size_t(i)]) continue;
         CGContextAddPath(context_, *pathArray_[std::size_t(i)]);
         CGContextSetLineWidth(context_, widthArray_[std::size_t(i)]);
         CGContextSetGrayStrokeColor(context_, colorArray_[std::size_t(i)], 1);
         CGContextStrokePath(context_);
     }
+    contextNewCreated_ = false;
+    lastPaintedPathIndex_ = currentPathIndex_;
 }
 
 void TavikEraseRecoverView::drawRect(CGRect) {
@@ -81,7 +88,6 @@ void TavikEraseRecoverView::drawRect(CGRect) {
     CGContextClipToMask(target, contextBounds_, mask);
     if (inputImage_) drawImageScaled(originalRedraw_ ? originalImage_ : inputImage_);
     CGContextRestoreGState(target);
-    contextNewCreated_ = false;
     originalRedraw_ = false;
 }
 
@@ -98,6 +104,9 @@ void TavikEraseRecoverView::drawImageScaled(const std::shared_ptr<UIImage>& imag
 }
 
 void TavikEraseRecoverView::redrawUsingOriginalImage() {
+    // A save right after a stroke or an undo, before the view drew again, would otherwise draw a mask that
+    // lacks them; the strokes painted now are the ones the next draw would paint.
+    paintStrokesIntoMask();
     originalRedraw_ = true;
     drawRect(CGRectZero);
 }

@@ -59,8 +59,8 @@ public:
     static void setUseCompressImage(bool compress);
     static bool useCompressImage();
 
-    // Draws the masked original photo, fitted to the view's size, into the current context at once, painting
-    // no strokes into the mask.
+    // Draws the masked original photo, fitted to the view's size, into the current context at once. Strokes
+    // not yet in the mask are painted into it first; the original redraw itself paints none.
     void redrawUsingOriginalImage();
     void resetDrawing() override;
     void forward() override;
@@ -79,7 +79,10 @@ private:
 
     CGContextRef context_;
     CGRect contextBounds_;
+    // The mask was just made and holds no strokes yet.
     bool contextNewCreated_ = false;
+    // The stroke painted into the mask last (it may still grow); -1 for none.
+    std::int64_t lastPaintedPathIndex_ = -1;
     CGPoint lastLastPoint_;
     CGPoint lastPoint_;
     CGPoint currentPoint_;
