@@ -1,8 +1,9 @@
 #pragma once
 // Shows a photo through a grey mask that the finger paints: erase strokes hide the photo under them,
 // recover strokes show it again. Up to 100 strokes are kept (path, width, mask value) with an undo and redo
-// cursor. The mask, one byte per point of the view, is painted incrementally while a stroke is drawn and
-// rebuilt from the strokes after an undo, a reset or a size change. The view fits its frame to the photo's
+// cursor. The mask, one byte per point of the view, is painted incrementally while a stroke is drawn (over a
+// kept copy without that stroke, so each stroke is stroked once however often the view draws) and rebuilt
+// from the strokes after an undo, a reset or a size change. The view fits its frame to the photo's
 // aspect ratio, and can draw the masked photo from its uncompressed original into a context the caller
 // opened.
 //
@@ -73,6 +74,8 @@ public:
 
 private:
     void createBitmapContext();
+    static CGContextRef makeMask(int width, int height);
+    void strokePath(const CGContextRef& mask, std::int64_t index) const;
     void clearPathInfo();
     void drawImageScaled(const std::shared_ptr<UIImage>& image) const;
     void paintStrokesIntoMask();
@@ -81,8 +84,9 @@ private:
     CGRect contextBounds_;
     // The mask was just made and holds no strokes yet.
     bool contextNewCreated_ = false;
-    // The stroke painted into the mask last (it may still grow); -1 for none.
-    std::int64_t lastPaintedPathIndex_ = -1;
+    // The mask with the strokes before the current one, each stroked once, and how many it holds.
+    CGContextRef finishedStrokes_;
+    std::int64_t finishedStrokeCount_ = 0;
     CGPoint lastLastPoint_;
     CGPoint lastPoint_;
     CGPoint currentPoint_;
