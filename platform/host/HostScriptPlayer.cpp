@@ -9,8 +9,9 @@ constexpr double kScriptFrameInterval = 1.0 / 60;
 // Times written in hundredths land on a frame's start within rounding (1.05 × 60 = 62.999...).
 constexpr double kScriptFrameSlack = 1e-6;
 
-long long frameOf(double seconds) {
-    return (long long)std::floor(seconds / kScriptFrameInterval + kScriptFrameSlack);
+// Kept a double: a script may name any finite time.
+double frameOf(double seconds) {
+    return std::floor(seconds / kScriptFrameInterval + kScriptFrameSlack);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ HostScriptPlayer::HostScriptPlayer(const std::vector<HostScriptLine>& lines, Hos
 
 void HostScriptPlayer::play(double seconds) {
     if (finished() || steps_[next_].time > seconds + kScriptFrameSlack) return;
-    const long long frame = frameOf(steps_[next_].time);
+    const double frame = frameOf(steps_[next_].time);
     while (!finished() && steps_[next_].time <= seconds + kScriptFrameSlack &&
            frameOf(steps_[next_].time) == frame)
         deliver(steps_[next_++]);
