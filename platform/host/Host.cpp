@@ -277,8 +277,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     const HostWindowEvents events = windowEvents(*session);
     HostScriptPlayer player(script, events);
     std::optional<double> end = player.finished() ? seconds : std::nullopt;
-    std::vector<TimerId> timers;
-    timers.push_back(loop.schedule(kFrameInterval, true, [&] {
+    const TimerId frames = loop.schedule(kFrameInterval, true, [&] {
         const double elapsed = loop.now() - firstFrame;
         if (!player.finished()) {
             player.play(elapsed);
@@ -287,7 +286,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         }
         session->drawFrame();
         if (end && elapsed >= *end) loop.stop();
-    }));
+    });
 
     HostWindow* window = session->window();
     loop.run([window, &events, &loop] {
@@ -298,8 +297,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
             loop.stop();
         }
     });
-    for (TimerId timer : timers)
-        loop.cancel(timer);
+    loop.cancel(frames);
 
     int status = 0;
     if (options.screenshotPath) {
