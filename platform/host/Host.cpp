@@ -31,6 +31,7 @@
 #include "platform/host/HostBackHandler.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostScript.h"
+#include "platform/host/HostScriptPlayer.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/Renderer.h"
@@ -217,7 +218,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     }
     UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
 
-    std::vector<HostScriptTouch> script;
+    std::vector<HostScriptLine> script;
     if (options.scriptPath) {
         std::string error;
         auto loaded = HostScript::load(*options.scriptPath, &error);
@@ -255,36 +256,38 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     // Installed before the launch, so a signal during it ends the run once the launch is over.
     StopSignals stopSignals;
     launch(*session, app.makeDelegate ? app.makeDelegate() : nullptr);
+    RunLoop& loop = RunLoop::main();
+    // The script's times and the run's length count from here, with the first frame on the screen: how long
+    // the process took to get here depends on the machine's load, not on what the script means.
+    const double firstFrame = loop.now();
     logFirstFrame();
     session->compileAhead();
 
-    RunLoop& loop = RunLoop::main();
-    std::vector<TimerId> timers;
-    timers.push_back(loop.schedule(kFrameInterval, true, [&] { session->drawFrame(); }));
-    HostSession* live = session.get();
-    // Lines of one time go as one event (fingers that begin or move together); a finger's second line of
-    // that time starts the next event.
-    for (std::size_t first = 0; first < script.size();) {
-        std::vector<UITouchInput> changes;
-        std::size_t next = first;
-        auto listed = [&](int finger) {
-            return std::any_of(changes.begin(), changes.end(),
-                               [finger](const UITouchInput& c) { return c.finger == finger; });
-        };
-        for (;
-             next < script.size() && script[next].time == script[first].time && !listed(script[next].finger);
-             ++next)
-            changes.push_back({script[next].finger, script[next].phase, script[next].location});
-        timers.push_back(loop.after(script[first].time, [live, changes] { live->touches(changes); }));
-        first = next;
-    }
     const std::optional<double> seconds =
         options.seconds
             ? options.seconds
             : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
-    if (seconds) timers.push_back(loop.after(*seconds, [&loop] { loop.stop(); }));
-
+    if (seconds) {
+        // Lines due after the end are never played.
+        script.erase(std::find_if(script.begin(), script.end(),
+                                  [&](const HostScriptLine& line) { return line.time > *seconds; }),
+                     script.end());
+    }
+    const double lastLine = script.empty() ? 0 : script.back().time;
     const HostWindowEvents events = windowEvents(*session);
+    HostScriptPlayer player(script, events);
+    std::optional<double> end = player.finished() ? seconds : std::nullopt;
+    const TimerId frames = loop.schedule(kFrameInterval, true, [&] {
+        const double elapsed = loop.now() - firstFrame;
+        if (!player.finished()) {
+            player.play(elapsed);
+            // A script played late, on a loaded machine, keeps the time its last line had before the end.
+            if (player.finished() && seconds) end = *seconds + (elapsed - lastLine);
+        }
+        session->drawFrame();
+        if (end && elapsed >= *end) loop.stop();
+    });
+
     HostWindow* window = session->window();
     loop.run([window, &events, &loop] {
         if (window) window->pollEvents(events);
@@ -294,8 +297,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
             loop.stop();
         }
     });
-    for (TimerId timer : timers)
-        loop.cancel(timer);
+    loop.cancel(frames);
 
     int status = 0;
     if (options.screenshotPath) {

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/UTF8.h"
 
 namespace {
 
@@ -35,11 +38,45 @@ std::optional<UITouchPhase> readPhase(const std::string& word) {
     return std::nullopt;
 }
 
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',';
+}
+
+// The next field of `line` from `at` on, and `at` moved to the separator after it (the line's end at last).
+std::string nextField(std::string_view line, std::size_t& at) {
+    while (at < line.size() && isSeparator(line[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !isSeparator(line[at]))
+        ++at;
+    return std::string(line.substr(start, at - start));
+}
+
+struct KeyName {
+    const char* name;
+    HostScriptKey key;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Return", HostScriptKey::Return},
+    {"Backspace", HostScriptKey::Backspace},
+    {"Escape", HostScriptKey::Escape},
+};
+
 } // namespace
 
-std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string& text, std::string* error) {
-    std::vector<HostScriptTouch> touches;
-    auto fail = [&](std::size_t line, const std::string& why) -> std::optional<std::vector<HostScriptTouch>> {
+const std::vector<std::string>& HostScript::keyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& entry : kKeyNames)
+            list.emplace_back(entry.name);
+        return list;
+    }();
+    return names;
+}
+
+std::optional<std::vector<HostScriptLine>> HostScript::parse(const std::string& text, std::string* error) {
+    std::vector<HostScriptLine> script;
+    auto fail = [&](std::size_t line, const std::string& why) -> std::optional<std::vector<HostScriptLine>> {
         if (error) *error = fmt::format("line {}: {}", line, why);
         return std::nullopt;
     };
@@ -48,44 +85,66 @@ std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string&
     std::size_t number = 0;
     while (std::getline(lines, line)) {
         if (++number > kMaxLines) return fail(number, "too many lines");
-        std::replace(line.begin(), line.end(), ',', ' ');
-        std::replace(line.begin(), line.end(), '\t', ' ');
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;)
-            words.push_back(word);
-        if (words.empty() || words[0][0] == '#') continue;
-        if (words.size() != 4 && words.size() != 5)
-            return fail(number, "expected \"seconds phase x y [finger]\"");
-        HostScriptTouch touch;
-        if (!readNumber(words[0], touch.time) || touch.time < 0) {
-            return fail(number, fmt::format("\"{}\" is not a time in seconds", words[0]));
+        std::size_t at = 0;
+        const std::string time = nextField(line, at);
+        if (time.empty() || time[0] == '#') continue;
+        HostScriptLine entry;
+        if (!readNumber(time, entry.time) || entry.time < 0) {
+            return fail(number, fmt::format("\"{}\" is not a time in seconds", time));
         }
-        const auto phase = readPhase(words[1]);
-        if (!phase)
-            return fail(number, fmt::format("\"{}\" is not began, moved, ended or cancelled", words[1]));
-        touch.phase = *phase;
-        if (!readNumber(words[2], touch.location.x) || !readNumber(words[3], touch.location.y)) {
+        const std::string kind = nextField(line, at);
+        if (kind == "text") {
+            // The rest of the line after one separator, as written: commas and spaces are typed too.
+            entry.kind = HostScriptLine::Kind::Text;
+            entry.text = at < line.size() ? line.substr(at + 1) : std::string();
+            if (entry.text.empty()) return fail(number, "expected \"seconds text WORDS\"");
+            if (!UTF8::isValid(entry.text)) return fail(number, "the text is not UTF-8");
+            script.push_back(std::move(entry));
+            continue;
+        }
+        std::vector<std::string> words;
+        for (std::string word = nextField(line, at); !word.empty(); word = nextField(line, at))
+            words.push_back(word);
+        if (kind == "key") {
+            if (words.size() != 1) return fail(number, "expected \"seconds key NAME\"");
+            const auto* found = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                             [&](const KeyName& k) { return words[0] == k.name; });
+            if (found == std::end(kKeyNames)) {
+                return fail(number, fmt::format("\"{}\" is not a key; the keys are {}", words[0],
+                                                fmt::join(keyNames(), ", ")));
+            }
+            entry.kind = HostScriptLine::Kind::Key;
+            entry.key = found->key;
+            script.push_back(std::move(entry));
+            continue;
+        }
+        if (words.size() != 2 && words.size() != 3)
+            return fail(number, "expected \"seconds phase x y [finger]\", \"seconds text WORDS\" or "
+                                "\"seconds key NAME\"");
+        const auto phase = readPhase(kind);
+        if (!phase) return fail(number, fmt::format("\"{}\" is not began, moved, ended or cancelled", kind));
+        entry.phase = *phase;
+        if (!readNumber(words[0], entry.location.x) || !readNumber(words[1], entry.location.y)) {
             return fail(number, "x and y must be numbers");
         }
-        if (words.size() == 5) {
+        if (words.size() == 3) {
             double finger = -1;
-            if (!readNumber(words[4], finger) || finger < 0 || finger > kMaxScriptFinger ||
+            if (!readNumber(words[2], finger) || finger < 0 || finger > kMaxScriptFinger ||
                 finger != std::floor(finger)) {
-                return fail(number, fmt::format("\"{}\" is not a finger number from 0 to {}", words[4],
+                return fail(number, fmt::format("\"{}\" is not a finger number from 0 to {}", words[2],
                                                 kMaxScriptFinger));
             }
-            touch.finger = int(finger);
+            entry.finger = int(finger);
         }
-        touches.push_back(touch);
+        script.push_back(std::move(entry));
     }
-    std::stable_sort(touches.begin(), touches.end(),
-                     [](const HostScriptTouch& a, const HostScriptTouch& b) { return a.time < b.time; });
-    return touches;
+    std::stable_sort(script.begin(), script.end(),
+                     [](const HostScriptLine& a, const HostScriptLine& b) { return a.time < b.time; });
+    return script;
 }
 
-std::optional<std::vector<HostScriptTouch>> HostScript::load(const std::string& path, std::string* error) {
+std::optional<std::vector<HostScriptLine>> HostScript::load(const std::string& path, std::string* error) {
     auto text = FileSystem::readTextFile(path);
     if (!text) {
         if (error) *error = fmt::format("cannot read \"{}\"", path);

@@ -1,8 +1,13 @@
 #pragma once
-// A script of touches for unattended runs: a line per change, "seconds phase x y [finger]" with the phase
-// began, moved, ended or cancelled, the point in window points and the finger's number (0 when left out, up
-// to 9). Lines of one time are one event, so two fingers can begin and move together. Fields are separated by spaces,
-// tabs or commas; blank lines and lines starting with '#' are skipped. Times count from the launch.
+// A script for unattended runs, a line per input:
+//   seconds phase x y [finger]   a touch: phase began, moved, ended or cancelled, the point in window points,
+//                                the finger's number (0 when left out, up to 9)
+//   seconds text WORDS...        types the rest of the line (UTF-8, as written) into the text field being
+//                                edited, as typing in the window does
+//   seconds key NAME             presses a key: Return, Backspace, or Escape (the back key)
+// Touch lines of one time are one event, so two fingers can begin and move together. Fields are separated by
+// spaces, tabs or commas (a text keeps its own); blank lines and lines starting with '#' are skipped. Times
+// count from the first frame drawn (see HostScriptPlayer).
 
 #include <optional>
 #include <string>
@@ -11,17 +16,29 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/UITouch.h"
 
-struct HostScriptTouch {
+enum class HostScriptKey { Return, Backspace, Escape };
+
+struct HostScriptLine {
+    enum class Kind { Touch, Text, Key };
+
     double time = 0;
+    Kind kind = Kind::Touch;
+    // A touch.
     UITouchPhase phase = UITouchPhase::Began;
     CGPoint location;
     int finger = 0;
+    // A text typed, UTF-8.
+    std::string text;
+    // A key pressed.
+    HostScriptKey key = HostScriptKey::Return;
 };
 
 class HostScript {
 public:
     // In time order (lines with equal times keep theirs). nullopt, with `error` naming the line, for a line
     // that does not read.
-    static std::optional<std::vector<HostScriptTouch>> parse(const std::string& text, std::string* error);
-    static std::optional<std::vector<HostScriptTouch>> load(const std::string& path, std::string* error);
+    static std::optional<std::vector<HostScriptLine>> parse(const std::string& text, std::string* error);
+    static std::optional<std::vector<HostScriptLine>> load(const std::string& path, std::string* error);
+    // The keys a key line names, as written there.
+    static const std::vector<std::string>& keyNames();
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/GeometryMath.h"
 #include "foundation/UIImage+Tavik.h"
@@ -44,31 +45,57 @@ void TavikEraseRecoverView::initWithFrame(CGRect frame) {
 
 void TavikEraseRecoverView::createBitmapContext() {
     context_ = nullptr;
+    finishedStrokes_ = nullptr;
+    finishedStrokeCount_ = 0;
     contextBounds_ = bounds();
     const int w = int(contextBounds_.size.width), h = int(contextBounds_.size.height);
     // A view without area has nothing to mask yet; its first real size makes the mask.
     if (w <= 0 || h <= 0) return;
-    context_ = CGBitmapContextCreateGray(w, h);
-    if (!context_) return;
-    // White: the whole photo shows.
-    CGContextSetGrayFillColor(context_, 1, 1);
-    CGContextFillRect(context_, CGRectMake(0, 0, w, h));
-    CGContextSetLineCap(context_, kCGLineCapRound);
-    CGContextSetLineJoin(context_, kCGLineJoinRound);
+    context_ = makeMask(w, h);
+    finishedStrokes_ = makeMask(w, h);
+    if (!context_ || !finishedStrokes_) {
+        context_ = finishedStrokes_ = nullptr;
+        return;
+    }
     contextNewCreated_ = true;
 }
 
+CGContextRef TavikEraseRecoverView::makeMask(int width, int height) {
+    CGContextRef mask = CGBitmapContextCreateGray(width, height);
+    if (!mask) return nullptr;
+    // White: the whole photo shows.
+    CGContextSetGrayFillColor(mask, 1, 1);
+    CGContextFillRect(mask, CGRectMake(0, 0, width, height));
+    CGContextSetLineCap(mask, kCGLineCapRound);
+    CGContextSetLineJoin(mask, kCGLineJoinRound);
+    return mask;
+}
+
+void TavikEraseRecoverView::strokePath(const CGContextRef& mask, std::int64_t index) const {
+    const auto at = std::size_t(index);
+    if (!pathArray_[at]) return;
+    CGContextAddPath(mask, *pathArray_[at]);
+    CGContextSetLineWidth(mask, widthArray_[at]);
+    CGContextSetGrayStrokeColor(mask, colorArray_[at], 1);
+    CGContextStrokePath(mask);
+}
+
 void TavikEraseRecoverView::paintStrokesIntoMask() {
-    if (currentPathIndex_ < 0) return;
-    // A fresh mask replays every live stroke in order; otherwise only the stroke being drawn is stroked
-    // again, which leaves what it already covered as it was.
-    for (std::int64_t i = contextNewCreated_ ? 0 : currentPathIndex_; i <= currentPathIndex_; ++i) {
-        if (!pathArray_[std::size_t(i)]) continue;
-        CGContextAddPath(context_, *pathArray_[std::size_t(i)]);
-        CGContextSetLineWidth(context_, widthArray_[std::size_t(i)]);
-        CGContextSetGrayStrokeColor(context_, colorArray_[std::size_t(i)], 1);
-        CGContextStrokePath(context_);
-    }
+    if (!context_ || currentPathIndex_ < 0) return;
+    // Every stroke is stroked once, whenever and however often the view draws: the strokes before the
+    // current one go onto a copy kept of the mask without it, once each, and the mask is that copy with the
+    // current stroke on top. Stroking one path twice darkens its soft edge, so a mask painted at each draw
+    // depended on how many frames came while a stroke was drawn, and strokes that came with no draw between
+    // them (as while a screen is set up) were left out.
+    for (; finishedStrokeCount_ < currentPathIndex_; ++finishedStrokeCount_)
+        strokePath(finishedStrokes_, finishedStrokeCount_);
+    void* mask = CGBitmapContextGetData(context_);
+    const void* finished = CGBitmapContextGetData(finishedStrokes_);
+    if (!mask || !finished) return;
+    std::memcpy(mask, finished,
+                CGBitmapContextGetBytesPerRow(context_) * std::size_t(CGBitmapContextGetHeight(context_)));
+    strokePath(context_, currentPathIndex_);
+    contextNewCreated_ = false;
 }
 
 void TavikEraseRecoverView::drawRect(CGRect) {
@@ -81,7 +108,6 @@ void TavikEraseRecoverView::drawRect(CGRect) {
     CGContextClipToMask(target, contextBounds_, mask);
     if (inputImage_) drawImageScaled(originalRedraw_ ? originalImage_ : inputImage_);
     CGContextRestoreGState(target);
-    contextNewCreated_ = false;
     originalRedraw_ = false;
 }
 
@@ -98,6 +124,9 @@ void TavikEraseRecoverView::drawImageScaled(const std::shared_ptr<UIImage>& imag
 }
 
 void TavikEraseRecoverView::redrawUsingOriginalImage() {
+    // A save right after a stroke or an undo, before the view drew again, would otherwise draw a mask that
+    // lacks them; the strokes painted now are the ones the next draw would paint.
+    paintStrokesIntoMask();
     originalRedraw_ = true;
     drawRect(CGRectZero);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Shows a photo through a grey mask that the finger paints: erase strokes hide the photo under them,
 // recover strokes show it again. Up to 100 strokes are kept (path, width, mask value) with an undo and redo
-// cursor. The mask, one byte per point of the view, is painted incrementally while a stroke is drawn and
-// rebuilt from the strokes after an undo, a reset or a size change. The view fits its frame to the photo's
+// cursor. The mask, one byte per point of the view, is painted incrementally while a stroke is drawn (over a
+// kept copy without that stroke, so each stroke is stroked once however often the view draws) and rebuilt
+// from the strokes after an undo, a reset or a size change. The view fits its frame to the photo's
 // aspect ratio, and can draw the masked photo from its uncompressed original into a context the caller
 // opened.
 //
@@ -59,8 +60,8 @@ public:
     static void setUseCompressImage(bool compress);
     static bool useCompressImage();
 
-    // Draws the masked original photo, fitted to the view's size, into the current context at once, painting
-    // no strokes into the mask.
+    // Draws the masked original photo, fitted to the view's size, into the current context at once. Strokes
+    // not yet in the mask are painted into it first; the original redraw itself paints none.
     void redrawUsingOriginalImage();
     void resetDrawing() override;
     void forward() override;
@@ -73,13 +74,19 @@ public:
 
 private:
     void createBitmapContext();
+    static CGContextRef makeMask(int width, int height);
+    void strokePath(const CGContextRef& mask, std::int64_t index) const;
     void clearPathInfo();
     void drawImageScaled(const std::shared_ptr<UIImage>& image) const;
     void paintStrokesIntoMask();
 
     CGContextRef context_;
     CGRect contextBounds_;
+    // The mask was just made and holds no strokes yet.
     bool contextNewCreated_ = false;
+    // The mask with the strokes before the current one, each stroked once, and how many it holds.
+    CGContextRef finishedStrokes_;
+    std::int64_t finishedStrokeCount_ = 0;
     CGPoint lastLastPoint_;
     CGPoint lastPoint_;
     CGPoint currentPoint_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PaintViewTestSupport.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
@@ -178,4 +180,66 @@ TEST_F(EraseRecoverViewTest, ErasedAndRecoveredSamplePhotoLooksRight) {
     view->setBrushWidth(24);
     stroke({{150, 40}, {150, 200}, {150, 360}});
     EXPECT_TRUE(matchesGoldenImage(window->renderToImage(1), "cg-erase-recover-sample"));
+}
+
+TEST_F(EraseRecoverViewTest, StrokesWithNoDrawBetweenThemAreAllKeptOnScreenAndInASave) {
+    // As touches come while a screen is still being set up: nothing is drawn until the end.
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<CGPoint> hidden;
+        std::vector<CGPoint> shownPhoto;
+    };
+    const std::vector<Case> cases = {
+        {"two erase strokes",
+         [&] {
+             stroke({{40, 160}, {150, 160}});
+             stroke({{40, 240}, {150, 240}});
+         },
+         {{100, 160}, {100, 240}},
+         {{100, 200}}},
+        {"erase, erase, recover, undo",
+         [&] {
+             stroke({{40, 160}, {150, 160}});
+             stroke({{40, 240}, {150, 240}});
+             view->setRecoverMode(true);
+             stroke({{100, 140}, {100, 260}});
+             view->backward();
+         },
+         {{100, 160}, {100, 240}},
+         {{100, 200}}},
+        {"two undone strokes redone",
+         [&] {
+             stroke({{40, 160}, {150, 160}});
+             stroke({{40, 240}, {150, 240}});
+             view->backward();
+             view->backward();
+             view->renderContent(1);
+             view->forward();
+             view->forward();
+         },
+         {{100, 160}, {100, 240}},
+         {{100, 200}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->resetDrawing();
+        view->setRecoverMode(false);
+        view->renderContent(1); // drawn once, as a screen's first frame draws it
+        c.edit();
+        // The save comes first, before any draw of the view.
+        UIGraphicsBeginImageContextWithOptions(view->bounds().size, false, 1);
+        view->redrawUsingOriginalImage();
+        auto saved = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(saved);
+        for (CGPoint p : c.hidden) {
+            expectPixelNear(pixelAt(saved, int(p.x), int(p.y) - 125), kHidden);
+            expectPixelNear(shown(int(p.x), int(p.y)), kHidden);
+        }
+        for (CGPoint p : c.shownPhoto) {
+            expectPixelNear(pixelAt(saved, int(p.x), int(p.y) - 125), kPhoto);
+            expectPixelNear(shown(int(p.x), int(p.y)), kPhoto);
+        }
+    }
 }

@@ -8,14 +8,18 @@
 
 #include <time.h>
 
+#include <fmt/format.h>
+
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/Host.h"
+#include "platform/host/HostBackHandler.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostScript.h"
+#include "platform/host/HostScriptPlayer.h"
 #include "platform/host/HostSession.h"
 #include "platform/host/Renderer.h"
 #include "platform/sprite/SKScene.h"
@@ -25,9 +29,32 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UITextField.h"
 #include "support/TestPaths.h"
 
 namespace {
+
+// Counts its draws and notes, at each touch, how many there were.
+struct DrawCountingView : UIView {
+    int draws = 0;
+    std::vector<int> drawsAtTouches;
+    void drawRect(CGRect) override { ++draws; }
+    void touchesBegan(const UITouchSet&, UIEvent*) override { touched(); }
+    void touchesMoved(const UITouchSet&, UIEvent*) override { touched(); }
+    void touchesEnded(const UITouchSet&, UIEvent*) override { touched(); }
+    void touched() {
+        drawsAtTouches.push_back(draws);
+        setNeedsDisplay();
+    }
+};
+
+struct ReturnRecorder : UITextFieldDelegate {
+    int returns = 0;
+    bool textFieldShouldReturn(UITextField&) override {
+        ++returns;
+        return true;
+    }
+};
 
 struct TouchNode : SKSpriteNode {
     std::vector<std::string>* log = nullptr;
@@ -176,6 +203,59 @@ TEST_F(HostRun, ScriptedFingersOfOneTimeMoveTogetherAsAPinch) {
     ASSERT_EQ(run(options, delegate), 0);
     ASSERT_FALSE(scales.empty());
     EXPECT_NEAR(scales.back(), 2.0, 1e-6);
+}
+
+TEST_F(HostRun, ScriptLinesDueTogetherAfterABusySpellReachTheAppAFrameApart) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto view = std::make_shared<DrawCountingView>();
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [view](UIWindow& window) {
+        view->initWithFrame({{0, 0}, {320, 480}});
+        window.addSubview(view);
+        // The main thread is held for two seconds at the start, as on a loaded machine: every line is due
+        // by the time the loop turns again.
+        RunLoop::main().post([] { RunLoop::main().advance(2); });
+    };
+    const std::string script = "0.10 began 100 100\n0.15 moved 120 100\n0.20 ended 140 100\n"
+                               "0.50 began 100 300\n0.55 ended 140 300\n";
+    HostOptions options = iphone4();
+    options.seconds = 1;
+    options.scriptPath = (folder / "late.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, script));
+    ASSERT_EQ(run(options, delegate), 0);
+    // All five, in order, each after the frame that followed the one before.
+    ASSERT_EQ(view->drawsAtTouches.size(), 5u);
+    for (std::size_t i = 1; i < view->drawsAtTouches.size(); ++i)
+        EXPECT_GT(view->drawsAtTouches[i], view->drawsAtTouches[i - 1]) << i;
+}
+
+TEST_F(HostRun, ScriptedTextAndKeysGoToTheFieldBeingEditedAndEscapeGoesBack) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto returns = std::make_shared<ReturnRecorder>();
+    auto field = UITextField::create({{20, 20}, {280, 40}});
+    field->setDelegate(returns);
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [field](UIWindow& window) {
+        window.addSubview(field);
+        RunLoop::main().post([field] { field->becomeFirstResponder(); });
+    };
+    int backs = 0;
+    HostBackHandler::set([&backs] { ++backs; });
+    const std::string script = "0.1 text Hello, w\xc3\xb6rld\n"
+                               "0.2 key Backspace\n"
+                               "0.3,text,!\n"
+                               "0.4 key Return\n"
+                               "0.5 key Escape\n";
+    HostOptions options = iphone4();
+    options.scriptPath = (folder / "typing.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, script));
+    ASSERT_EQ(run(options, delegate), 0);
+    HostBackHandler::set({});
+    EXPECT_EQ(field->text(), "Hello, w\xc3\xb6rl!");
+    EXPECT_EQ(returns->returns, 1);
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
@@ -382,6 +462,85 @@ TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
         EXPECT_FALSE(HostScript::parse(bad, &error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }
+}
+
+TEST(HostScript, ReadsTextAndKeyLines) {
+    std::string error;
+    auto script = HostScript::parse("2 key Return\n1.5\ttext  Hello, world \r\n1 key Escape\n1.2 text #7\n"
+                                    "3,key,Backspace\n",
+                                    &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 5u);
+    EXPECT_EQ((*script)[0].kind, HostScriptLine::Kind::Key);
+    EXPECT_EQ((*script)[0].key, HostScriptKey::Escape);
+    EXPECT_EQ((*script)[1].kind, HostScriptLine::Kind::Text);
+    EXPECT_EQ((*script)[1].text, "#7");
+    // After the one separator, the rest of the line as written.
+    EXPECT_EQ((*script)[2].text, " Hello, world ");
+    EXPECT_EQ((*script)[3].key, HostScriptKey::Return);
+    EXPECT_EQ((*script)[4].key, HostScriptKey::Backspace);
+
+    const struct {
+        const char* line;
+        const char* says;
+    } bad[] = {
+        {"1 key Tab", "\"Tab\" is not a key; the keys are Return, Backspace, Escape"},
+        {"1 key return", "\"return\" is not a key"},
+        {"1 key", "expected \"seconds key NAME\""},
+        {"1 key Return Return", "expected \"seconds key NAME\""},
+        {"1 text", "expected \"seconds text WORDS\""},
+        {"1 text ", "expected \"seconds text WORDS\""},
+        {"1 text \xff\xfe", "not UTF-8"},
+        {"soon text Hi", "\"soon\" is not a time in seconds"},
+        {"1 type 5 6", "\"type\" is not began, moved, ended or cancelled"},
+        {"1 type Hi", "expected \"seconds phase x y [finger]\", \"seconds text WORDS\" or"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(HostScript::parse(std::string("# typing\n") + c.line, &error)) << c.line;
+        EXPECT_NE(error.find("line 2: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(HostScriptPlayer, PlaysEachLineAtItsTimeAndLinesOfDifferentFramesAFrameApart) {
+    std::string error;
+    auto script =
+        HostScript::parse("1.0 began 10 10 0\n1.0 began 50 10 1\n1.005 moved 12 10\n1.05 moved 14 10\n"
+                          "1.05 ended 14 10\n1.05 ended 50 10 1\n2 text Hi\n2 key Return\n",
+                          &error);
+    ASSERT_TRUE(script) << error;
+    std::vector<std::string> got;
+    HostWindowEvents input;
+    input.touches = [&got](const std::vector<UITouchInput>& changes) {
+        std::string event = "touches";
+        for (const auto& c : changes)
+            event += fmt::format(" {}:{}", c.finger, int(c.phase));
+        got.push_back(event);
+    };
+    input.text = [&got](const std::string& text) { got.push_back("text " + text); };
+    input.returnKey = [&got] { got.push_back("return"); };
+    HostScriptPlayer player(*script, input);
+
+    struct Frame {
+        double seconds;
+        std::vector<std::string> played;
+    };
+    const std::vector<Frame> frames = {
+        {0.99, {}},
+        // Late: everything is due, but only the first frame's lines go, the two fingers as one event and the
+        // move of the same frame interval with them.
+        {3.0, {"touches 0:0 1:0", "touches 0:1"}},
+        // A finger's second line of one time starts the next event.
+        {3.0, {"touches 0:1", "touches 0:3 1:3"}},
+        {3.02, {"text Hi", "return"}},
+        {4.0, {}},
+    };
+    for (const auto& frame : frames) {
+        got.clear();
+        player.play(frame.seconds);
+        EXPECT_EQ(got, frame.played) << frame.seconds;
+    }
+    EXPECT_TRUE(player.finished());
 }
 
 } // namespace
