@@ -67,9 +67,12 @@ void BlendsKitScreen::viewDidLoad() {
     if (photo) blends_->setForegroundImage(blendKitForeground(photo->pixelWidth(), photo->pixelHeight()));
     blends_->setImageView(imageView_);
 
+    // The range holds two numbers that build no blend (92 and 94): they are not offered.
     for (long type = kFirstBlendType; type < kFirstBlendType + kBlendTypeCount; ++type) {
         auto probe = GPUShowcaseFilter::create();
         probe->setupFilterWithType(type, nullptr);
+        if (!probe->filter()) continue;
+        types_.push_back(type);
         titles_.push_back(std::to_string(type) + ". " + probe->filterName());
     }
     const CGFloat listTop = 64 + h * 0.45 + 50;
@@ -113,5 +116,6 @@ std::shared_ptr<UITableViewCell> BlendsKitScreen::cellForRowAtIndexPath(UITableV
 }
 
 void BlendsKitScreen::didSelectRowAtIndexPath(UITableView&, NSIndexPath indexPath) {
-    showBlend(kFirstBlendType + indexPath.row);
+    if (indexPath.row < 0 || std::size_t(indexPath.row) >= types_.size()) return;
+    showBlend(types_[std::size_t(indexPath.row)]);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "blends": the blend filters over two pictures (the sample photo under a colour wheel of our own), a list
-// of the 25 blend types and the mix slider. The blend object is its own delegate, so the screen logs what it
-// starts and what the slider does.
+// of the blend types that build a blend (23 of the 25 numbers) and the mix slider. The blend object is its
+// own delegate, so the screen logs what it starts and what the slider does.
 
 #include <string>
 #include <vector>
@@ -26,13 +26,16 @@ public:
                                                            NSIndexPath indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
 
-    // Blends the two pictures with type 91 + index (what a tap on a row does).
+    // Blends the two pictures with one of the blend types (what a tap on its row does).
     void showBlend(long type);
+    // The blend type of each row, in order.
+    const std::vector<long>& rowTypes() const { return types_; }
 
 private:
     std::shared_ptr<GPUBlendFilter> blends_;
     std::shared_ptr<UIImageView> imageView_;
     std::shared_ptr<UISlider> slider_;
     std::shared_ptr<UITableView> list_;
+    std::vector<long> types_;
     std::vector<std::string> titles_;
 };

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
 
 namespace {
@@ -32,8 +33,12 @@ std::shared_ptr<UIViewController> CropKitScreen::make(const std::vector<std::str
 void CropKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
+    // The result, between the back button and "Crop again".
+    result_ = UIImageView::create(CGRectMake(12, 64, bounds.size.width - 24, bounds.size.height - 64 - 72));
+    result_->setContentMode(UIViewContentMode::ScaleAspectFit);
+    view()->addSubview(result_);
     auto again = UIButton::buttonWithType(UIButtonType::System);
-    again->setFrame(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height / 2 - 16, 120, 32));
+    again->setFrame(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 56, 120, 32));
     again->setTitle("Crop again", UIControlStateNormal);
     std::weak_ptr<CropKitScreen> weak = std::dynamic_pointer_cast<CropKitScreen>(shared_from_this());
     again->addTarget(
@@ -64,6 +69,7 @@ void CropKitScreen::openCropScreen() {
 void CropKitScreen::cropViewControllerDidFinishCroppingImage(UICropViewController&,
                                                              const std::shared_ptr<UIImage>& croppedImage) {
     TLOG_INFO("editkit: cropped to {} x {} pixels", croppedImage->pixelWidth(), croppedImage->pixelHeight());
+    result_->setImage(croppedImage);
     TavikAD::popViewControllerAnimated(true);
 }
 

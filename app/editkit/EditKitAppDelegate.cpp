@@ -8,7 +8,11 @@
 
 #include "ads/TavikAD.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/host/Host.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 
@@ -21,6 +25,14 @@ std::vector<std::string>& screenArguments() {
     static std::vector<std::string> arguments;
     return arguments;
 }
+
+std::string& photoFile() {
+    static std::string path;
+    return path;
+}
+
+// The notice's strip across the top of the screen, over the status bar, in points.
+constexpr CGFloat kNoticeHeight = 20;
 
 } // namespace
 
@@ -36,7 +48,12 @@ void EditKitAppDelegate::setScreen(std::string name, std::vector<std::string> ar
     screenArguments() = std::move(arguments);
 }
 
+void EditKitAppDelegate::setPhotoFile(std::string path) {
+    photoFile() = std::move(path);
+}
+
 void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
+    EditKitSample::setPhotoFile(photoFile());
     EditKitSample::stockPhotoLibrary();
     std::shared_ptr<UIViewController> first;
     if (!screenName().empty()) {
@@ -52,6 +69,23 @@ void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
 
 void EditKitAppDelegate::applicationDidFinishLaunchingPost() {
     AppBackKey::install();
+    showPhotoNotice();
+}
+
+void EditKitAppDelegate::showPhotoNotice() {
+    const std::string& notice = EditKitSample::photoNotice();
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (notice.empty() || !window) return;
+    auto line = UILabel::create(CGRectMake(0, 0, window->bounds().size.width, kNoticeHeight));
+    line->setText(notice);
+    line->setFont(UIFont::systemFontOfSize(12));
+    line->setTextAlignment(NSTextAlignment::Center);
+    line->setTextColor(UIColor::whiteColor());
+    line->setBackgroundColor(UIColor::colorWithRed(0.6, 0.1, 0.1, 0.85));
+    line->setAdjustsFontSizeToFitWidth(true);
+    // It only tells: touches go through to the screen under it.
+    line->setUserInteractionEnabled(false);
+    window->addSubview(line);
 }
 
 void EditKitAppDelegate::applicationWillTerminate(UIApplication& application) {

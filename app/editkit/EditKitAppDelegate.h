@@ -1,6 +1,7 @@
 #pragma once
 // `editkit`'s delegate: the app shell's launch, with the kit's list of screens as the first screen, or one
-// screen opened directly (`--screen NAME`). The back key pops and dismisses as in the game set.
+// screen opened directly (`--screen NAME`), over the sample photo or one of the user's (`--photo FILE`). The
+// back key pops and dismisses as in the game set.
 
 #include <string>
 #include <vector>
@@ -15,8 +16,14 @@ public:
     static HostApp hostApp();
     // The screen to open instead of the list, with its arguments; an empty name shows the list.
     static void setScreen(std::string name, std::vector<std::string> arguments);
+    // The picture every screen edits instead of the sample photo (`--photo FILE`); empty: the sample. One
+    // that cannot be used is named in a line across the top of the screen, over every screen.
+    static void setPhotoFile(std::string path);
 
     void applicationDidFinishLaunchingPre() override;
     void applicationDidFinishLaunchingPost() override;
     void applicationWillTerminate(UIApplication& application) override;
+
+private:
+    void showPhotoNotice();
 };

@@ -4,6 +4,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
@@ -11,7 +12,58 @@
 
 namespace EditKitSample {
 
+namespace {
+
+struct ChosenPhoto {
+    std::string path;
+    std::shared_ptr<UIImage> image;
+    Data bytes;
+    std::string notice;
+};
+
+ChosenPhoto& chosen() {
+    static ChosenPhoto photo;
+    return photo;
+}
+
+// The reason a file gives no picture, for the line on screen and in the log; empty when it gives one.
+std::string readPhoto(const std::string& path, ChosenPhoto& into) {
+    auto bytes = FileSystem::readFile(path);
+    if (!bytes) return "cannot be read";
+    if (bytes->empty()) return "is empty";
+    std::string error;
+    auto bitmap = ImageCodec::decode(*bytes, &error);
+    if (!bitmap) return "is no picture the decoder reads (" + error + ")";
+    into.image = UIImage::imageWithPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels));
+    if (!into.image) return "is no picture the decoder reads";
+    into.bytes = std::move(*bytes);
+    return {};
+}
+
+} // namespace
+
+bool setPhotoFile(const std::string& path) {
+    ChosenPhoto& photo = chosen();
+    photo = ChosenPhoto{};
+    if (path.empty()) return true;
+    photo.path = path;
+    if (const std::string reason = readPhoto(path, photo); !reason.empty()) {
+        photo.image.reset();
+        photo.notice = "The photo " + path + " " + reason + "; the sample photo is used";
+        TLOG_ERROR("editkit: the photo {} {}; the sample photo is used", path, reason);
+        return false;
+    }
+    TLOG_INFO("editkit: the photo {} ({} x {} pixels) replaces the sample photo", path,
+              photo.image->pixelWidth(), photo.image->pixelHeight());
+    return true;
+}
+
+const std::string& photoNotice() {
+    return chosen().notice;
+}
+
 std::shared_ptr<UIImage> photo() {
+    if (chosen().image) return chosen().image;
     auto image = UIImage::imageNamed("editkit-sample.jpg");
     if (!image) TLOG_ERROR("editkit: the sample photo \"editkit-sample.jpg\" is not in the bundle");
     return image;
@@ -20,14 +72,23 @@ std::shared_ptr<UIImage> photo() {
 bool stockPhotoLibrary() {
     if (!std::make_shared<UIImagePickerController>()->imagePaths().empty()) return true;
     const std::string folder = UIImagePickerController::libraryFolder();
-    const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg");
-    const auto bytes = sample ? FileSystem::readFile(*sample) : std::nullopt;
+    // The folder's reader tells a picture by its extension: the chosen photo's names its kind, whatever the
+    // file was called.
+    std::optional<Data> bytes;
+    std::string name = "editkit-sample.jpg";
+    if (chosen().image) {
+        bytes = chosen().bytes;
+        const bool png = bytes->size() > 4 && (*bytes)[0] == 0x89 && (*bytes)[1] == 'P';
+        name = png ? "editkit-photo.png" : "editkit-photo.jpg";
+    } else if (const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg")) {
+        bytes = FileSystem::readFile(*sample);
+    }
     if (!bytes || !FileSystem::createDirectories(folder) ||
-        !FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "editkit-sample.jpg"), *bytes)) {
-        TLOG_ERROR("editkit: cannot put the sample photo in the picture folder {}", folder);
+        !FileSystem::writeFileAtomically(FileSystem::joinPath(folder, name), *bytes)) {
+        TLOG_ERROR("editkit: cannot put the photo in the picture folder {}", folder);
         return false;
     }
-    TLOG_INFO("editkit: the picture folder {} was empty; the camera takes the sample photo", folder);
+    TLOG_INFO("editkit: the picture folder {} was empty; the camera takes {}", folder, name);
     return true;
 }
 

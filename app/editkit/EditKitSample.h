@@ -1,18 +1,28 @@
 #pragma once
-// What every screen of `editkit` opens over: the bundle's sample photo.
+// What every screen of `editkit` opens over: the bundle's sample photo, or a photo of the user's.
 
 #include <memory>
+#include <string>
 
 class UIImage;
 class UIView;
 
 namespace EditKitSample {
 
-// "editkit-sample.jpg", 750 x 1000 pixels at scale 1; null, logged, when the bundle lacks it.
+// The picture (PNG or JPEG, at scale 1) that photo() gives instead of the sample from now on; an empty path
+// goes back to the sample. A file that is missing, empty or not a picture the decoder reads leaves the
+// sample, logs one line and keeps it as photoNotice(): false then.
+bool setPhotoFile(const std::string& path);
+// Why the photo given to setPhotoFile is not used; empty when it is, or when none was given.
+const std::string& photoNotice();
+
+// The photo given to setPhotoFile, else "editkit-sample.jpg", 750 x 1000 pixels at scale 1; null, logged,
+// when the bundle lacks it.
 std::shared_ptr<UIImage> photo();
 
 // The platform's camera "captures" the newest photo of the picture folder, and a fresh sandbox has none: then
-// the sample photo goes there, so that a screen that starts over from the camera has a picture to take.
+// the photo (the user's or the sample) goes there, so that a screen that starts over from the camera has a
+// picture to take.
 // False, logged, when it cannot be written.
 bool stockPhotoLibrary();
 

@@ -45,23 +45,30 @@ void PaintKitScreen::viewDidLoad() {
     const CGRect area = CGRectMake(0, kPaintTopMargin, bounds.size.width,
                                    bounds.size.height - kPaintTopMargin - kPaintToolBarHeight);
 
+    // The canvas and its photo are cut to their area, as the erase editor's crop view cuts its canvas, so
+    // that a pinch or a move never spreads them over the bars.
+    cropView_ = UIView::create(area);
+    cropView_->setClipsToBounds(true);
+    view()->addSubview(cropView_);
+    const CGRect inside = cropView_->bounds();
+
     // The photo under the canvas follows it (the canvas's observer), as an erase editor's background does.
-    photo_ = UIImageView::create(area);
+    photo_ = UIImageView::create(inside);
     photo_->setImage(EditKitSample::photo());
     photo_->setContentMode(UIViewContentMode::ScaleAspectFit);
-    view()->addSubview(photo_);
+    cropView_->addSubview(photo_);
 
     std::vector<std::shared_ptr<UIImage>> stamps;
     for (int i = 1; i <= 3; ++i)
         stamps.push_back(UIImage::imageNamed("brush-" + std::to_string(i)));
     canvas_ = std::make_shared<GLPaintView>();
-    canvas_->initWithFrame(area, stamps);
+    canvas_->initWithFrame(inside, stamps);
     canvas_->setObserver(photo_);
     canvas_->setDelegate(std::dynamic_pointer_cast<PaintKitScreen>(shared_from_this()));
     canvas_->setBrushShape(1);
     canvas_->setBrushWidth(48);
     canvas_->setBrushColor(kPaintKitColors[0].color);
-    view()->addSubview(canvas_);
+    cropView_->addSubview(canvas_);
 
     // Undo, redo, the colours and erase along the bottom.
     const CGFloat y = bounds.size.height - kPaintToolBarHeight + 12;

@@ -1,6 +1,7 @@
 #pragma once
 // "paint": the colour painting canvas over the sample photo (the photo follows the canvas's moves, pinches
-// and turns), with undo, redo, three colours and an erase switch; logs what the canvas reports.
+// and turns, cut to the area between the bars), with undo, redo, three colours and an erase switch; logs what
+// the canvas reports.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 class GLPaintView;
 class UIButton;
 class UIImageView;
+class UIView;
 
 class PaintKitScreen : public UIViewController, public GLBaseViewDelegate {
 public:
@@ -27,12 +29,15 @@ public:
     void glBaseViewDidChangedForward(GLBaseView& view, bool forward, bool enable) override;
 
     const std::shared_ptr<GLPaintView>& canvas() const { return canvas_; }
+    // Holds the photo and the canvas, clipping them to the area between the bars.
+    const std::shared_ptr<UIView>& cropView() const { return cropView_; }
 
 private:
     std::shared_ptr<UIButton> addToolButton(const std::string& title, CGRect frame);
     void chooseColor(const UIColor& color, const std::string& name);
     void setErasing(bool erasing);
 
+    std::shared_ptr<UIView> cropView_;
     std::shared_ptr<UIImageView> photo_;
     std::shared_ptr<GLPaintView> canvas_;
     std::shared_ptr<UIButton> undo_;

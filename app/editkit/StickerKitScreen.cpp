@@ -92,6 +92,11 @@ void StickerKitScreen::toggleErase() {
 }
 
 void StickerKitScreen::stickerViewTouchesBegan(TavikStickerView& sticker, unsigned long touchType) {
+    // As a sticker container does: only the touched sticker keeps its buttons (which, by its button type,
+    // then stay after the touch).
+    for (const auto& other : stickers_) {
+        if (other.get() != &sticker) other->hideButton();
+    }
     bindTo(sticker);
     TLOG_INFO("editkit: sticker touch {} began", touchType);
 }

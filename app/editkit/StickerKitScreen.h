@@ -1,6 +1,7 @@
 #pragma once
 // "sticker": three stickers placed straight on the sample photo (no container), with undo and redo buttons
-// and an erase switch bound to the sticker touched last; logs every report.
+// and an erase switch bound to the sticker touched last, which alone shows its corner buttons; logs every
+// report.
 
 #include <string>
 #include <vector>

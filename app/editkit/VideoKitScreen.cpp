@@ -27,6 +27,8 @@
 namespace {
 
 constexpr const char* kVideoKitShapeTitles[] = {"Square", "Wide", "Tall"};
+// The one operation that can go without the movie: the music file's conversion.
+constexpr std::size_t kVideoKitWAVButton = 7;
 
 std::string videoKitSeconds(CMTime time) {
     char text[32];
@@ -71,7 +73,6 @@ void VideoKitScreen::viewDidLoad() {
     preview_ = UIImageView::create(CGRectMake(12, 116, width - 24, previewHeight));
     preview_->setContentMode(UIViewContentMode::ScaleAspectFit);
     preview_->setBackgroundColor(UIColor::blackColor());
-    preview_->setImage(EditKitSample::photo());
     view()->addSubview(preview_);
 
     CGFloat y = CGRectGetMaxY(preview_->frame()) + 12;
@@ -106,8 +107,7 @@ void VideoKitScreen::viewDidLoad() {
 
     if (moviePath_.empty()) {
         info_->setText("No movie given: editkit --screen video FILE [MUSIC]");
-        for (auto& button : operationButtons_)
-            button->setEnabled(false);
+        setMovieButtonsEnabled(false);
         return;
     }
     movie_ = AVURLAsset::URLAssetWithURL(moviePath_);
@@ -115,8 +115,10 @@ void VideoKitScreen::viewDidLoad() {
     auto video = movie_->tracksWithMediaType(AVMediaTypeVideo);
     std::string name = std::filesystem::path(moviePath_).filename().string();
     if (video.empty()) {
-        // Refusals are the editor's to report: the buttons stay, so that one can see it refuse.
+        // Nothing to show or edit: the preview says so, and only the music's conversion stays.
         info_->setText(name + ": no picture track that can be read");
+        showUnreadableMovie(name);
+        TLOG_ERROR("editkit: the movie \"{}\" cannot be read", moviePath_);
     } else {
         CGSize size = video.front()->naturalSize();
         bool portrait = VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(video.front());
@@ -140,6 +142,24 @@ std::shared_ptr<UIButton> VideoKitScreen::addButton(const std::string& title, CG
                           UIControlEventTouchUpInside);
     view()->addSubview(button);
     return button;
+}
+
+void VideoKitScreen::setMovieButtonsEnabled(bool enabled) {
+    for (auto& button : shapeButtons_)
+        button->setEnabled(enabled);
+    for (std::size_t i = 0; i < operationButtons_.size(); ++i)
+        operationButtons_[i]->setEnabled(enabled || (i == kVideoKitWAVButton && !musicPath_.empty()));
+}
+
+void VideoKitScreen::showUnreadableMovie(const std::string& name) {
+    setMovieButtonsEnabled(false);
+    auto notice = UILabel::create(CGRectInset(preview_->bounds(), 12, 12));
+    notice->setNumberOfLines(3);
+    notice->setTextAlignment(NSTextAlignment::Center);
+    notice->setFont(UIFont::systemFontOfSize(17));
+    notice->setTextColor(UIColor::whiteColor());
+    notice->setText("The movie \"" + name + "\" cannot be read");
+    preview_->addSubview(notice);
 }
 
 void VideoKitScreen::setVideoLayerType(long type) {

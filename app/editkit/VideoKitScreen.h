@@ -3,7 +3,8 @@
 // middle third, join its first and last thirds, lay music under it (the second file, else its own sound),
 // extract its sound, place it in a scrolled view, reverse it, convert its (or the music's) sound to WAV, lay
 // the sample photo over it and pixellate it; each result goes to the data folder, its first picture shows in
-// the preview, and every callback is logged. Without a file the screen says how to give one.
+// the preview, and every callback is logged. Without a file the screen says how to give one; a file with no
+// readable picture is named in the preview as unreadable, and what needs the movie is disabled.
 
 #include "platform/ui/UIViewController.h"
 
@@ -38,6 +39,9 @@ public:
     void pixellate();
     void setVideoLayerType(long type);
     long videoLayerType() const { return videoLayerType_; }
+    const std::vector<std::shared_ptr<UIButton>>& operationButtons() const { return operationButtons_; }
+    const std::vector<std::shared_ptr<UIButton>>& shapeButtons() const { return shapeButtons_; }
+    const std::shared_ptr<UIImageView>& preview() const { return preview_; }
     bool isBusy() const { return busy_; }
 
 private:
@@ -48,6 +52,9 @@ private:
     // Marks the screen busy until the callback that this returns has run once.
     std::function<void(const std::string&)> report(const std::string& operation);
     void showPicture(const std::string& path);
+    // The shape and operation buttons; the WAV conversion stays enabled while a music file was given.
+    void setMovieButtonsEnabled(bool enabled);
+    void showUnreadableMovie(const std::string& name);
     CGSize viewSize() const;
 
     std::string moviePath_;

@@ -1,5 +1,6 @@
 // Tries the editing kit's components, one screen at a time over a sample photo: the game set's host options,
-// plus `--screen NAME [ARG...]` to open one screen directly instead of the list.
+// plus `--screen NAME [ARG...]` to open one screen directly instead of the list and `--photo FILE` to edit a
+// picture of one's own instead of the sample photo.
 
 #include <iostream>
 #include <string>
@@ -27,8 +28,17 @@ int main(int argc, char** argv) {
                 screenArguments.emplace_back(argv[++i]);
             continue;
         }
+        if (argument == "--photo") {
+            if (i + 1 >= argc) {
+                std::cerr << "editkit: --photo needs a file\n";
+                return 2;
+            }
+            EditKitAppDelegate::setPhotoFile(argv[++i]);
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
-            std::cout << "editkit: --screen NAME [ARG...] opens one screen; the names:\n";
+            std::cout << "editkit: --photo FILE edits that picture instead of the sample photo;\n"
+                         "         --screen NAME [ARG...] opens one screen; the names:\n";
             for (const auto& row : editKitScreens())
                 std::cout << "  " << row.name << "  " << row.title << "\n";
         }

@@ -385,12 +385,13 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
         }
     }
 
-    // Standalone layers: those inserted below the subviews over the content, the others above the
-    // subviews, as sublayers added after them are; each over its own drawn box.
+    // Standalone layers: those inserted below the subviews over the content, those inserted below a
+    // subview just under it, the others above the subviews, as sublayers added after them are; each over
+    // its own drawn box.
     const auto sublayers = layer.sublayers();
-    auto addSublayers = [&](bool belowSubviews) {
+    auto addSublayers = [&](auto placed) {
         for (const auto& sublayer : sublayers) {
-            if (sublayer->isBelowSubviews() != belowSubviews) continue;
+            if (!placed(*sublayer)) continue;
             const CGRect area = sublayer->drawnBounds();
             if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
             const std::string signature =
@@ -405,11 +406,14 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
             }
         }
     };
-    addSublayers(true);
+    addSublayers([](const CAStandaloneLayer& s) { return s.isBelowSubviews(); });
     const auto subviews = view.subviews();
-    for (const auto& subview : subviews)
+    for (const auto& subview : subviews) {
+        addSublayers([&](const CAStandaloneLayer& s) { return s.belowView() == subview; });
         addView(*subview, transform, alpha);
-    addSublayers(false);
+    }
+    addSublayers(
+        [&](const CAStandaloneLayer& s) { return !s.isBelowSubviews() && !s.isBelowSubviewOf(view); });
 
     const CGFloat borderWidth = layer.borderWidth();
     const UIColor borderColor = layer.borderColor();

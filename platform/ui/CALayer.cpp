@@ -304,6 +304,12 @@ void CALayer::insertSublayerBelowSubviews(const std::shared_ptr<CAStandaloneLaye
     addStandalone(layer, true);
 }
 
+void CALayer::insertSublayerBelow(const std::shared_ptr<CAStandaloneLayer>& layer, const UIView& subview) {
+    if (!layer) return;
+    addStandalone(layer, false);
+    layer->belowView_ = subview.shared_from_this();
+}
+
 void CALayer::addStandalone(const std::shared_ptr<CAStandaloneLayer>& layer, bool belowSubviews) {
     if (!layer) return;
     // Held here while it leaves its old layer, which may hold the last other reference.
@@ -311,6 +317,7 @@ void CALayer::addStandalone(const std::shared_ptr<CAStandaloneLayer>& layer, boo
     kept->removeFromSuperlayer();
     kept->superlayer_ = this;
     kept->belowSubviews_ = belowSubviews;
+    kept->belowView_.reset();
     sublayers_.push_back(std::move(kept));
 }
 

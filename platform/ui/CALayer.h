@@ -83,11 +83,14 @@ public:
 
     // Standalone layers (shape layers, self-drawing layers), drawn in this order (last = front): those
     // added with addSublayer above the view's content and subviews, those inserted below the subviews
-    // between the content and the subviews. The layer holds them; adding one that is in another layer
+    // between the content and the subviews, those inserted below a subview just under that subview (above
+    // the subviews once it has left this view). The layer holds them; adding one that is in another layer
     // moves it here.
     const std::vector<std::shared_ptr<CAStandaloneLayer>>& sublayers() const { return sublayers_; }
     void addSublayer(const std::shared_ptr<CAStandaloneLayer>& layer);
     void insertSublayerBelowSubviews(const std::shared_ptr<CAStandaloneLayer>& layer);
+    // `subview` should be one of this layer's view's subviews; the layer does not hold it.
+    void insertSublayerBelow(const std::shared_ptr<CAStandaloneLayer>& layer, const UIView& subview);
     void removeSublayer(const CAStandaloneLayer* layer);
 
     // Explicit animations. Adding under a key in use replaces (and stops) the animation there.

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UIView.h"
 
 namespace {
 
@@ -91,6 +92,11 @@ void CAStandaloneLayer::setHidden(bool hidden) {
 
 void CAStandaloneLayer::removeFromSuperlayer() {
     if (superlayer_) superlayer_->removeSublayer(this);
+}
+
+bool CAStandaloneLayer::isBelowSubviewOf(const UIView& view) const {
+    const auto subview = belowView_.lock();
+    return subview && subview->superview().get() == &view;
 }
 
 // --- Animations ---

@@ -1,6 +1,7 @@
 #pragma once
-// A layer that belongs to no view. Added to a view's layer (CALayer::addSublayer above the subviews, or
-// insertSublayerBelowSubviews between the view's content and its subviews), it is drawn there by the host
+// A layer that belongs to no view. Added to a view's layer (CALayer::addSublayer above the subviews,
+// insertSublayerBelowSubviews between the view's content and its subviews, or insertSublayerBelow just
+// under one subview), it is drawn there by the host
 // in that layer's coordinates, over its own frame. What it shows is its drawInContext, which a subclass
 // overrides to draw its own content in the layer's own coordinates (the bounds). Explicit animations of
 // "bounds" (and of what a subclass adds, such as a shape layer's "path") run on the run-loop clock, like
@@ -25,6 +26,7 @@
 #include "platform/ui/CABasicAnimation.h"
 
 class CALayer;
+class UIView;
 
 class CAStandaloneLayer : public std::enable_shared_from_this<CAStandaloneLayer> {
 public:
@@ -51,6 +53,11 @@ public:
     void removeFromSuperlayer();
     // Drawn between the view's content and its subviews rather than above the subviews.
     bool isBelowSubviews() const { return belowSubviews_; }
+    // The subview it is drawn just under (CALayer::insertSublayerBelow); null for the others. One whose
+    // subview has left the view is drawn above the subviews.
+    std::shared_ptr<const UIView> belowView() const { return belowView_.lock(); }
+    // Whether it is drawn just under one of `view`'s subviews.
+    bool isBelowSubviewOf(const UIView& view) const;
 
     // Explicit animations (CABasicAnimation). Adding under a key in use replaces (and stops) the one there.
     void addAnimation(std::shared_ptr<CAAnimation> animation, const std::string& key);
@@ -95,6 +102,7 @@ private:
     CGRect bounds_{{0, 0}, {0, 0}};
     bool hidden_ = false;
     bool belowSubviews_ = false;
+    std::weak_ptr<const UIView> belowView_;
     CALayer* superlayer_ = nullptr;
     std::uint64_t identity_;
     std::uint64_t contentVersion_ = 1;

@@ -21,6 +21,9 @@ std::size_t lastCharacterBytes(const std::string& text) {
 }
 
 constexpr CGFloat kTextInset = 7;
+// The insertion point: its width in points and its colour, those of the text view's caret.
+constexpr CGFloat kFieldCaretWidth = 2;
+const UIColor kFieldCaretColor(0.2, 0.45, 0.95, 1);
 
 } // namespace
 
@@ -180,13 +183,27 @@ void UITextField::drawRect(CGRect) {
     std::string shown = text_;
     UIColor color = textColor_;
     if (secure_) shown = std::string(UTF8::utf16Length(text_), '*');
-    if (shown.empty()) {
+    const bool typed = !shown.empty();
+    if (!typed) {
         shown = placeholder_;
         color = UIColor(0.7, 0.7, 0.78, 1);
     }
-    if (shown.empty()) return;
     const CGFloat lineHeight = font_.lineHeight();
     const CGRect textRect{{b.origin.x + kTextInset, b.origin.y + (b.size.height - lineHeight) / 2},
                           {b.size.width - 2 * kTextInset, lineHeight}};
-    NSStringDrawInRect(c, shown, textRect, font_, color, alignment_, NSLineBreakMode::TruncatingTail);
+    if (!shown.empty())
+        NSStringDrawInRect(c, shown, textRect, font_, color, alignment_, NSLineBreakMode::TruncatingTail);
+    if (editing_) drawCaret(c, textRect, typed ? NSStringSizeWithFont(shown, font_).width : 0);
+}
+
+// The insertion point, after the typed text (where a placeholder starts when nothing is typed). Like the
+// text view's, it stays lit rather than blinking, so that what is drawn depends on the text alone.
+void UITextField::drawCaret(const CGContextRef& context, CGRect textRect, CGFloat textWidth) {
+    const CGFloat width = std::min(textWidth, textRect.size.width);
+    CGFloat x = CGRectGetMinX(textRect) + width;
+    if (alignment_ == NSTextAlignment::Center) x = CGRectGetMidX(textRect) + width / 2;
+    if (alignment_ == NSTextAlignment::Right) x = CGRectGetMaxX(textRect);
+    x = std::min(x, CGRectGetMaxX(textRect) - kFieldCaretWidth);
+    CGContextSetFillColorWithColor(context, kFieldCaretColor);
+    CGContextFillRect(context, CGRectMake(x, textRect.origin.y, kFieldCaretWidth, textRect.size.height));
 }

@@ -2,7 +2,7 @@
 // A one-line text field: tapping it starts editing (it becomes the first responder and the keyboard
 // comes up); the host's keyboard types through insertText / deleteBackward / returnKeyPressed, each
 // change asked of the delegate first. Editing control events and UITextFieldTextDidChangeNotification
-// follow every change.
+// follow every change. While editing, an insertion point stands after the text.
 
 #include <memory>
 #include <optional>
@@ -125,6 +125,7 @@ public:
 
 private:
     bool replace(NSRange range, const std::string& replacement, std::size_t eraseBytes);
+    void drawCaret(const CGContextRef& context, CGRect textRect, CGFloat textWidth);
     void textChanged();
 
     std::string text_;

@@ -876,10 +876,15 @@ void UIView::drawLayer(const CGContextRef& context, bool isRoot) {
         if (sublayer->isBelowSubviews()) sublayer->renderInContext(context);
     }
     const auto subviews = subviews_;
-    for (const auto& sub : subviews)
+    for (const auto& sub : subviews) {
+        for (const auto& sublayer : sublayers) {
+            if (sublayer->belowView() == sub) sublayer->renderInContext(context);
+        }
         sub->drawLayer(context, false);
+    }
     for (const auto& sublayer : sublayers) {
-        if (!sublayer->isBelowSubviews()) sublayer->renderInContext(context);
+        if (!sublayer->isBelowSubviews() && !sublayer->isBelowSubviewOf(*this))
+            sublayer->renderInContext(context);
     }
     if (l.borderWidth() > 0 && l.borderColor().alpha() > 0) {
         const CGFloat w = l.borderWidth();

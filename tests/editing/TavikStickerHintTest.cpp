@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StickerOnCardTestSupport.h"
 #include "editing/StickerView/TavikStickerView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/GoldenImage.h"
-#include "StickerOnCardTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -47,6 +47,9 @@ TEST_F(TavikStickerHintTest, WaitsASecondThenPulsesEveryHalfSecondWithItsLooks) 
     EXPECT_EQ(outline->lineDashPattern(), (std::vector<CGFloat>{5, 3}));
     EXPECT_EQ(outline->lineWidth(), 2);
     EXPECT_EQ(outline->strokeColor(), UIColor(249 / 255.0, 198 / 255.0, 49 / 255.0, 1));
+    // In the sticker's layer, just under the frame view.
+    EXPECT_EQ(outline->superlayer(), &sticker->layer());
+    EXPECT_EQ(outline->belowView(), frameView);
     EXPECT_FALSE(hintShown());
 
     sticker->startShowTouchable();

@@ -16,10 +16,10 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
-#include "platform/ui/UIPageControl.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
@@ -35,7 +35,8 @@ class TextResults : public TextViewControllerDelegate {
 public:
     std::vector<std::shared_ptr<TavikStickerView>> stickers;
     int cancels = 0;
-    void textViewControllerDidAddText(TextViewController&, const std::shared_ptr<TavikStickerView>& s) override {
+    void textViewControllerDidAddText(TextViewController&,
+                                      const std::shared_ptr<TavikStickerView>& s) override {
         stickers.push_back(s);
     }
     void textViewControllerDidCancel(TextViewController&) override { ++cancels; }
@@ -97,8 +98,8 @@ TEST_F(TextViewControllerTest, StartsOnTheKeyboardWithTheBarOnTopOfIt) {
     EXPECT_TRUE(screen->textField()->isFirstResponder());
     EXPECT_FALSE(screen->textStylePanel());
     const CGRect bar = screen->bottomBar()->frame();
-    EXPECT_NEAR(CGRectGetMaxY(bar), UIScreen::mainScreen().bounds().size.height - UIKeyboard::frame().size.height,
-                0.5);
+    EXPECT_NEAR(CGRectGetMaxY(bar),
+                UIScreen::mainScreen().bounds().size.height - UIKeyboard::frame().size.height, 0.5);
     // The field is centred between the head and the bar, 40 points tall, 15 from each side.
     const CGRect field = screen->textField()->frame();
     EXPECT_EQ(field.size.height, 40);
@@ -178,6 +179,10 @@ TEST_F(TextViewControllerTest, GridPagesByDevice) {
         EXPECT_GE(userPages, 0);
         if (userPages == 0) {
             EXPECT_EQ(long(pages.back()->subviews().size()), c.lastPageFonts);
+        } else {
+            // The pages count the resource fonts too; the last one holds only what is offered past the
+            // full pages before it: here nothing.
+            EXPECT_TRUE(pages.back()->subviews().empty());
         }
         EXPECT_EQ(long(pages.front()->subviews().size()), c.perPage);
         EXPECT_EQ(pages.front()->tag(), 2000);
@@ -277,7 +282,8 @@ TEST_F(TextViewControllerTest, ScriptedRoadToASticker) {
     ASSERT_TRUE(window);
     auto touchAt = [&](CGPoint p, UITouchPhase phase) { window->sendTouches({{1, phase, p}}); };
     auto tap = [&](const std::shared_ptr<UIView>& view) {
-        const CGPoint p = view->convertPointToWindow(CGPointMake(CGRectGetMidX(view->bounds()), CGRectGetMidY(view->bounds())));
+        const CGPoint p = view->convertPointToWindow(
+            CGPointMake(CGRectGetMidX(view->bounds()), CGRectGetMidY(view->bounds())));
         touchAt(p, UITouchPhase::Began);
         touchAt(p, UITouchPhase::Ended);
         loop().runFor(0.5);
@@ -303,15 +309,17 @@ TEST_F(TextViewControllerTest, ScriptedRoadToASticker) {
     loop().runFor(1);
     const long perPage = screen->textStyleNumPerPage();
     tap(screen->textStyleLabel(perPage + 1));
-    EXPECT_EQ(screen->textField()->font().fontName(),
-              UIFontTavik::fontWithName(TextViewController::fontNames()[std::size_t(perPage + 1)], 24)->fontName());
+    EXPECT_EQ(
+        screen->textField()->font().fontName(),
+        UIFontTavik::fontWithName(TextViewController::fontNames()[std::size_t(perPage + 1)], 24)->fontName());
 
     tap(screen->textColorButton());
     ASSERT_TRUE(screen->colorPicker());
     const UIColor before = screen->textField()->textColor();
     const auto& picker = screen->colorPicker();
     const CGSize area = picker->bounds().size;
-    drag(picker, CGPointMake(area.width * 0.1, area.height * 0.2), CGPointMake(area.width * 0.3, area.height * 0.3));
+    drag(picker, CGPointMake(area.width * 0.1, area.height * 0.2),
+         CGPointMake(area.width * 0.3, area.height * 0.3));
     EXPECT_NE(screen->textField()->textColor(), before);
     EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(1), "text-screen-colour"));
 

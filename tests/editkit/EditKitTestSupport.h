@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EditKitAppDelegate.h"
 #include "ads/TavikAD.h"
@@ -29,8 +30,9 @@ protected:
     }
 
     // False (the test skips) where nothing can be drawn with. An empty name opens the list.
-    bool launch(const std::string& screen, const std::string& device = "iphone6plus") {
-        EditKitAppDelegate::setScreen(screen, {});
+    bool launch(const std::string& screen, const std::string& device = "iphone6plus",
+                std::vector<std::string> arguments = {}) {
+        EditKitAppDelegate::setScreen(screen, std::move(arguments));
         HostTestDriver::Options options;
         options.device = device;
         driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);

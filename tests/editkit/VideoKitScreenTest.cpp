@@ -14,6 +14,10 @@
 #include "platform/core/Sandbox.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostTestDriver.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "support/GoldenImage.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
@@ -32,10 +36,11 @@ protected:
         AppShellTest::TearDown();
     }
 
-    std::shared_ptr<VideoKitScreen> open(const std::vector<std::string>& arguments) {
+    std::shared_ptr<VideoKitScreen> open(const std::vector<std::string>& arguments,
+                                         const std::string& device = "iphone6plus") {
         EditKitAppDelegate::setScreen("video", arguments);
         HostTestDriver::Options options;
-        options.device = "iphone6plus";
+        options.device = device;
         driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
         if (!driver) return nullptr;
         driver->step(1);
@@ -130,6 +135,39 @@ TEST_F(VideoKitScreenTest, MusicThatCannotBeReadWritesNothing) {
     EXPECT_TRUE(log.contains("editkit: music wrote nothing"));
     EXPECT_FALSE(log.contains("editkit: music written"));
     EXPECT_FALSE(FileSystem::fileExists(written));
+}
+
+// Nothing in the file can be shown or edited: the preview says so instead of showing a picture, and every
+// button that needs the movie is off; the WAV conversion stays on for a music file.
+TEST_F(VideoKitScreenTest, AnUnreadableMovieIsNamedInThePreviewAndWhatNeedsItIsOff) {
+    std::string notes = FileSystem::joinPath(Sandbox::tmpDirectory(), "notes.txt");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(notes, std::string("no movie")));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool wavOn;
+    };
+    const Case cases[] = {{"movie alone", {notes}, false}, {"with music", {notes, notes}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(c.arguments, "iphone4");
+        if (!driver) GTEST_SKIP() << "no OpenGL ES";
+        ASSERT_TRUE(screen);
+        EXPECT_FALSE(screen->preview()->image());
+        ASSERT_EQ(screen->preview()->subviews().size(), 1u);
+        auto notice = std::dynamic_pointer_cast<UILabel>(screen->preview()->subviews().front());
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), "The movie \"notes.txt\" cannot be read");
+        EXPECT_TRUE(log.contains("editkit: the movie \"" + notes + "\" cannot be read", LogFlagError));
+        for (const auto& button : screen->shapeButtons())
+            EXPECT_FALSE(button->isEnabled());
+        for (const auto& button : screen->operationButtons()) {
+            const std::string title = button->titleForState(UIControlStateNormal).value_or("");
+            EXPECT_EQ(button->isEnabled(), c.wavOn && title == "WAV") << title;
+        }
+        if (!c.wavOn) EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "editkit-video-unreadable"));
+        driver.reset();
+    }
 }
 
 } // namespace

@@ -782,10 +782,11 @@ void TavikStickerView::createTouchableTipView() {
     auto frame = UIImage::imageNamed("sticker_view_frame");
     if (!frame) TLOG_ERROR("[TavikStickerView] No button image sticker_view_frame");
     touchableTipView_ = UIImageView::create(bounds());
-    touchableTipView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    touchableTipView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                           UIViewAutoresizingFlexibleHeight);
     if (frame) {
-        touchableTipView_->setImage(
-            frame->resizableImageWithCapInsets(UIEdgeInsetsMake(13, 13, 13, 13), UIImageResizingMode::Stretch));
+        touchableTipView_->setImage(frame->resizableImageWithCapInsets(UIEdgeInsetsMake(13, 13, 13, 13),
+                                                                       UIImageResizingMode::Stretch));
     }
     touchableTipView_->setHidden(true);
     addSubview(touchableTipView_);
@@ -801,8 +802,9 @@ void TavikStickerView::createTipLayer() {
     tipLayer_->setPath(
         CGPathCreateWithRect(CGRectMake(2, 2, box.size.width - 4, box.size.height - 4), nullptr));
     tipLayer_->setHidden(true);
-    // Shape layers draw in the sticker's coordinates, where the frame view's bounds start at its origin.
-    layer().addSublayer(tipLayer_);
+    // Shape layers draw in the sticker's coordinates, where the frame view's bounds start at its origin;
+    // the outline lies just under the pulsing frame.
+    layer().insertSublayerBelow(tipLayer_, *touchableTipView_);
 }
 
 void TavikStickerView::startShowTouchable() {

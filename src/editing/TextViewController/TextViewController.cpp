@@ -142,9 +142,11 @@ void TextViewController::drawBackGroundView() {
 void TextViewController::drawHeadView() {
     auto head = UIImageViewTavik::imageViewWithBGImagePrefix(headInfo_, view());
     setBackButton(UIButtonTavik::buttonWithBGImagePrefix(
-        cancelInfo_, head, this, weakly(self(), [](TextViewController& s, UIControl&, UIEvent*) { s.onBack(); })));
+        cancelInfo_, head, this,
+        weakly(self(), [](TextViewController& s, UIControl&, UIEvent*) { s.onBack(); })));
     UIButtonTavik::buttonWithBGImagePrefix(
-        doneInfo_, head, this, weakly(self(), [](TextViewController& s, UIControl&, UIEvent*) { s.onDone(); }));
+        doneInfo_, head, this,
+        weakly(self(), [](TextViewController& s, UIControl&, UIEvent*) { s.onDone(); }));
 }
 
 void TextViewController::drawPinBoard() {
@@ -226,7 +228,8 @@ void TextViewController::onDone() {
     const CGSize plateSize = textFieldBgImageView_->frame().size;
     auto container = UIView::create(CGRectMake(0, 0, float(plateSize.width), float(plateSize.height)));
     container->setBackgroundColor(UIColor::clearColor());
-    const CGPoint middle = CGPointMake(container->bounds().size.width / 2, container->bounds().size.height / 2);
+    const CGPoint middle =
+        CGPointMake(container->bounds().size.width / 2, container->bounds().size.height / 2);
     textFieldBgImageView_->removeFromSuperview();
     textFieldBgImageView_->setCenter(middle);
     container->addSubview(textFieldBgImageView_);
@@ -265,8 +268,8 @@ void TextViewController::keyboardDidShow(const Notification& notification) {
     UIView::animateWithDuration(0.1, [weak, keyboard, record] {
         auto s = weak.lock();
         if (!s) return;
-        const float top = float(UIScreen::mainScreen().bounds().size.height - keyboard.size.height -
-                                record.size.height);
+        const float top =
+            float(UIScreen::mainScreen().bounds().size.height - keyboard.size.height - record.size.height);
         UIViewTavik::moveSelf(s->bottomBgImageView_, 0, top - record.origin.y);
         CGRect frame = s->bottomBgImageView_->frame();
         if (frame.origin.y < top) {
@@ -400,7 +403,8 @@ void TextViewController::onClickTextColorButton() {
     auto weak = std::weak_ptr<TextViewController>(self());
     colorPicker_ = VTCColorPickerView::create(CGRectMake(15, 15, size.width - 30, size.height - 30),
                                               UIColor::whiteColor(), [weak](const UIColor& color) {
-                                                  if (auto s = weak.lock()) s->textField_->setTextColor(color);
+                                                  if (auto s = weak.lock())
+                                                      s->textField_->setTextColor(color);
                                               });
     textDisplayColorImageView_->addSubview(colorPicker_);
 }
@@ -455,16 +459,17 @@ std::shared_ptr<UIView> TextViewController::gridPage(const std::shared_ptr<PageS
 std::shared_ptr<UIView> TextViewController::drawPanelTextStyleScreenContent(long page) {
     auto pageView = gridPage(panelTextStylePageScrollView_, page);
     const long perPage = textStyleNumPerPage_, perRow = textStyleNumEveryLinePerPage_;
+    // The last page holds what is offered past the full pages; the pages were counted over every font.
     const long last = textStyleTotalPageNum_ - 1;
-    const long total = std::min<long>(long(fontNames().size()), kMaxTextStyleNum);
-    const long count = page == last ? total - perPage * last : perPage;
+    const long count = page == last ? textStyleNum_ - perPage * last : perPage;
     const CGFloat w = std::trunc(textIconInfo_->imageRect().size.width);
     const CGFloat h = std::trunc(textIconInfo_->imageRect().size.height);
     const CGFloat gx = std::trunc(textIconInfo_->imageAdditionalInfo());
     const CGFloat gy = std::trunc(textIconInfo_->imageAdditionalInfo1());
     const std::string sample = [] {
         std::string name = Lauvio::applicationName();
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return char(std::toupper(c)); });
         return name;
     }();
     for (long i = 0; i < count; ++i) {
@@ -527,7 +532,8 @@ const UIFont& TextViewController::sampleFont(long index) {
     if (sampleFonts_.size() < fontNames().size()) sampleFonts_.resize(fontNames().size());
     auto& font = sampleFonts_[std::size_t(index)];
     if (!font)
-        font = UIFontTavik::fontWithName(fontNames()[std::size_t(index)], 20).value_or(UIFont::systemFontOfSize(20));
+        font = UIFontTavik::fontWithName(fontNames()[std::size_t(index)], 20)
+                   .value_or(UIFont::systemFontOfSize(20));
     return *font;
 }
 

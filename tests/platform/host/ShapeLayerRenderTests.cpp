@@ -1,6 +1,7 @@
 // Shape layers added to a view's layer are drawn above its content and subviews, by the GL renderer and by
 // the Cairo rendering of a view alike, and follow their changes (path, colours, hidden, removal); standalone
-// layers inserted below the subviews are drawn between the content and the subviews.
+// layers inserted below the subviews are drawn between the content and the subviews, and one inserted below a
+// subview just under that subview.
 #include "HostTestSupport.h"
 
 #include "platform/graphics/CGPath.h"
@@ -99,6 +100,43 @@ TEST_F(ShapeLayerRenderTest, ALayerInsertedBelowTheSubviewsIsDrawnBetweenTheCont
     EXPECT_TRUE(colorNear(shot, 160, 40, kShapeBlue));  // over the white content
     EXPECT_TRUE(colorNear(shot, 60, 40, kShapeGreen));  // under the green subview
     EXPECT_TRUE(colorNear(shot, 160, 80, kShapeWhite)); // below its frame
+}
+
+TEST_F(ShapeLayerRenderTest, ALayerInsertedBelowASubviewIsDrawnJustUnderIt) {
+    build();
+    if (!launched) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    // A red subview over the right end of the band, added after the green half.
+    auto top = UIView::create({{100, 0}, {60, 40}});
+    top->setBackgroundColor(UIColor(1, 0, 0, 1));
+    view->addSubview(top);
+    auto fill = std::make_shared<BlueFillLayer>();
+    fill->setFrame(CGRectMake(0, 0, 160, 40));
+    view->layer().insertSublayerBelow(fill, *top);
+    EXPECT_EQ(fill->belowView(), top);
+    EXPECT_FALSE(fill->isBelowSubviews());
+
+    struct Probe {
+        const char* where;
+        int x, y; // view points
+        std::array<int, 4> color;
+    };
+    const Probe probes[] = {{"over the earlier subview", 40, 20, kShapeBlue},
+                            {"over the content", 90, 20, kShapeBlue},
+                            {"under its subview", 130, 20, kShapeRed},
+                            {"below its frame", 90, 60, kShapeWhite}};
+    auto shot = driver->screenshot();
+    auto drawn = view->renderToImage(1);
+    ASSERT_NE(drawn, nullptr);
+    for (const auto& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        EXPECT_TRUE(colorNear(shot, probe.x + 20, probe.y + 20, probe.color));
+        EXPECT_TRUE(colorNear(drawn, probe.x, probe.y, probe.color));
+    }
+
+    // Once its subview has gone it is drawn above the others.
+    top->removeFromSuperview();
+    EXPECT_TRUE(colorNear(driver->screenshot(), 150, 40, kShapeBlue));
+    EXPECT_TRUE(colorNear(view->renderToImage(1), 130, 20, kShapeBlue));
 }
 
 TEST(ShapeLayer, AddingToAnotherLayerMovesIt) {

@@ -1,8 +1,10 @@
 #include "UITestSupport.h"
 
+#include <cmath>
 #include <functional>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
@@ -441,6 +443,57 @@ TEST_F(ControlTest, SwitchAndPageControlTaps) {
     pages->setHidesForSinglePage(true);
     pages->setNumberOfPages(1);
     EXPECT_TRUE(pages->isHidden());
+}
+
+// While a field is edited its insertion point stands after the text (where the text starts when there is
+// none), by the alignment; a field not being edited shows none.
+TEST_F(ControlTest, TextFieldShowsItsInsertionPointWhileEditing) {
+    // Whether the pixel at (x, y) of the field drawn alone is within `tolerance` of that colour.
+    auto near = [](const std::shared_ptr<UIImage>& image, int x, int y, std::array<int, 4> colour,
+                   int tolerance) {
+        const std::size_t at = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(image->pixels()[at + c]) - colour[c]) > tolerance) return false;
+        }
+        return true;
+    };
+    constexpr std::array<int, 4> kCaret{51, 115, 242, 255};
+    constexpr std::array<int, 4> kPaper{255, 255, 255, 255};
+    const UIFont font = UIFont::systemFontOfSize(17);
+    const CGFloat typedWidth = NSStringSizeWithFont("ab", font).width;
+    struct Case {
+        const char* name;
+        NSTextAlignment alignment;
+        const char* text;
+        CGFloat caretX; // the caret's left edge in the field's 200-point width (7-point insets)
+    };
+    const Case cases[] = {
+        {"empty, left", NSTextAlignment::Left, "", 7},
+        {"empty, centred", NSTextAlignment::Center, "", 100},
+        {"empty, right", NSTextAlignment::Right, "", 191},
+        {"typed, left", NSTextAlignment::Left, "ab", 7 + typedWidth},
+        {"typed, centred", NSTextAlignment::Center, "ab", 100 + typedWidth / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = UITextField::create({{0, 0}, {200, 30}});
+        field->setBackgroundColor(UIColor::whiteColor());
+        field->setFont(font);
+        field->setTextAlignment(c.alignment);
+        field->setText(c.text);
+        window->addSubview(field);
+        const int x = int(std::lround(c.caretX + 1)), y = 15;
+        EXPECT_TRUE(near(field->renderToImage(1), x, y, kPaper, 2));
+        ASSERT_TRUE(field->becomeFirstResponder());
+        auto shown = field->renderToImage(1);
+        EXPECT_TRUE(near(shown, x, y, kCaret, 24));
+        // Nothing of it to either side, nor above or below the line.
+        EXPECT_TRUE(near(shown, x + 4, y, kPaper, 2));
+        EXPECT_TRUE(near(shown, x, 1, kPaper, 2));
+        field->resignFirstResponder();
+        EXPECT_TRUE(near(field->renderToImage(1), x, y, kPaper, 2));
+        field->removeFromSuperview();
+    }
 }
 
 class LimitDelegate : public UITextFieldDelegate {

@@ -1,0 +1,160 @@
+// `editkit --photo FILE`: a picture of one's own in place of the sample photo, on the screen and in the
+// camera's fresh folder; a file that gives no picture is named in one line on screen and in the log, and the
+// sample photo is used.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EditKitSample.h"
+#include "EditKitTestSupport.h"
+#include "ZoomKitScreen.h"
+#include "editing/UIView/ScrollImageView.h"
+#include "platform/core/FileSystem.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+#include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
+
+namespace {
+
+// The photos are 30 x 45 pixels: the 320 x 480 screen's shape, so the zoom screen shows all of each.
+constexpr int kPhotoWidth = 30, kPhotoHeight = 45;
+constexpr PixelRGBA kRed{220, 30, 30, 255};
+constexpr PixelRGBA kBlue{20, 40, 230, 255};
+
+// Opaque red.
+Data redJPEG() {
+    ImageCodec::Bitmap bitmap{kPhotoWidth, kPhotoHeight, {}};
+    for (int i = 0; i < kPhotoWidth * kPhotoHeight; ++i)
+        bitmap.pixels.insert(bitmap.pixels.end(), kRed.begin(), kRed.end());
+    return ImageCodec::encodeJPEG(bitmap, 0.95);
+}
+
+// Clear in its upper half, opaque blue in its lower half.
+Data halfClearPNG() {
+    ImageCodec::Bitmap bitmap{kPhotoWidth, kPhotoHeight, {}};
+    for (int y = 0; y < kPhotoHeight; ++y)
+        for (int x = 0; x < kPhotoWidth; ++x) {
+            const PixelRGBA pixel = y < kPhotoHeight / 2 ? PixelRGBA{0, 0, 0, 0} : kBlue;
+            bitmap.pixels.insert(bitmap.pixels.end(), pixel.begin(), pixel.end());
+        }
+    return ImageCodec::encodePNG(bitmap);
+}
+
+class EditKitPhotoTest : public editkittest::EditKitHostTest {
+protected:
+    void TearDown() override {
+        EditKitAppDelegate::setPhotoFile({});
+        UIImagePickerController::setLibraryFolder("");
+        EditKitHostTest::TearDown();
+    }
+
+    // Launches the zoom screen over the photo at `path`, with a camera folder of its own; false where nothing
+    // can be drawn with.
+    bool openOver(const std::string& path, const std::string& folder) {
+        EditKitAppDelegate::setPhotoFile(path);
+        UIImagePickerController::setLibraryFolder(root + "/" + folder);
+        return launch("zoom", "iphone4");
+    }
+    std::shared_ptr<UIImage> shownPhoto() {
+        auto screen = std::dynamic_pointer_cast<ZoomKitScreen>(shownScreen());
+        return screen ? screen->zoomView()->image() : nullptr;
+    }
+    std::vector<std::string> cameraPictures() {
+        std::vector<std::string> names;
+        for (const auto& path : std::make_shared<UIImagePickerController>()->imagePaths())
+            names.push_back(std::filesystem::path(path).filename().string());
+        return names;
+    }
+    // The lines the window holds over every screen.
+    std::vector<std::string> windowLines() {
+        std::vector<std::string> lines;
+        for (const auto& view : UIApplication::sharedApplication().keyWindow()->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<UILabel>(view)) lines.push_back(label->text());
+        }
+        return lines;
+    }
+
+    // The kit's own errors about the photo (the offline launch logs errors of its own).
+    int photoErrors() const {
+        int count = 0;
+        for (const auto& entry : log.entries())
+            count += entry.flag == LogFlagError && entry.file == "EditKitSample";
+        return count;
+    }
+
+    LogCapture log{true};
+};
+
+} // namespace
+
+TEST_F(EditKitPhotoTest, APictureOfOnesOwnIsShownAndIsWhatTheCameraTakes) {
+    struct Case {
+        const char* name;
+        Data bytes;
+        const char* file;
+        const char* stocked;    // the camera folder's picture
+        PixelRGBA upper, lower; // on screen, over the zoom screen's black
+    };
+    const Case cases[] = {
+        {"jpeg", redJPEG(), "mine.jpeg", "editkit-photo.jpg", kRed, kRed},
+        {"png with alpha", halfClearPNG(), "mine.png", "editkit-photo.png", {0, 0, 0, 255}, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string path = root + "/" + c.file;
+        ASSERT_TRUE(FileSystem::writeFileAtomically(path, c.bytes));
+        if (!openOver(path, c.name)) GTEST_SKIP() << "no OpenGL ES";
+        auto photo = shownPhoto();
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->pixelWidth(), kPhotoWidth);
+        EXPECT_EQ(photo->pixelHeight(), kPhotoHeight);
+        auto shot = driver->screenshot();
+        expectPixelNear(pixelAt(shot, 160, 100), c.upper, 12);
+        expectPixelNear(pixelAt(shot, 160, 380), c.lower, 12);
+        EXPECT_EQ(cameraPictures(), std::vector<std::string>{c.stocked});
+        EXPECT_EQ(windowLines(), std::vector<std::string>{});
+        EXPECT_EQ(photoErrors(), 0);
+        driver.reset();
+    }
+}
+
+TEST_F(EditKitPhotoTest, AFileThatGivesNoPictureIsNamedOnceAndTheSampleIsUsed) {
+    const Data png = halfClearPNG();
+    struct Case {
+        const char* name;
+        std::optional<Data> bytes; // none: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"truncated", Data(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)), "is no picture"},
+        {"empty", Data{}, "is empty"},
+        {"missing", std::nullopt, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const std::string path = root + "/" + c.name + ".png";
+        if (c.bytes) ASSERT_TRUE(FileSystem::writeFileAtomically(path, *c.bytes));
+        if (!openOver(path, c.name)) GTEST_SKIP() << "no OpenGL ES";
+        auto photo = shownPhoto();
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->pixelWidth(), 750);
+        EXPECT_EQ(photo->pixelHeight(), 1000);
+        EXPECT_EQ(cameraPictures(), std::vector<std::string>{"editkit-sample.jpg"});
+
+        const auto lines = windowLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(path + " " + c.reason), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("the sample photo is used"), std::string::npos) << lines[0];
+        EXPECT_EQ(photoErrors(), 1);
+        EXPECT_TRUE(log.contains("editkit: the photo " + path + " " + c.reason, LogFlagError));
+        driver.reset();
+    }
+}
