@@ -36,6 +36,14 @@ bool sizeAcceptable(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
+// Deflate packs at most 1032 bytes into one, and a PNG row takes a filter byte and at least a bit a pixel: a
+// header whose rows the file could not hold is refused before a buffer of its size is made.
+constexpr std::int64_t kMaxDeflateRatio = 1032;
+
+bool rowsFit(std::int64_t width, std::int64_t height, std::size_t fileSize) {
+    return height * (1 + (width + 7) / 8) <= std::int64_t(fileSize) * kMaxDeflateRatio;
+}
+
 // Reads the header into `image`; false (and `image` freed) with `error` set when decode would refuse it.
 bool beginPNG(png_image& image, const Data& bytes, std::string* error) {
     std::memset(&image, 0, sizeof image);
@@ -47,6 +55,11 @@ bool beginPNG(png_image& image, const Data& bytes, std::string* error) {
     }
     if (!sizeAcceptable(image.width, image.height)) {
         setError(error, "PNG: image too large");
+        png_image_free(&image);
+        return false;
+    }
+    if (!rowsFit(image.width, image.height, bytes.size())) {
+        setError(error, "PNG: too short for its size");
         png_image_free(&image);
         return false;
     }
