@@ -21,7 +21,7 @@ bool stockPhotoLibrary() {
     if (!std::make_shared<UIImagePickerController>()->imagePaths().empty()) return true;
     const std::string folder = UIImagePickerController::libraryFolder();
     const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg");
-    const auto bytes = sample ? FileSystem::readFile(*sample) : std::nullopt;
+    const auto bytes = sample ? FileSystem::readFile(*sample, UIImage::kMaxFileSize) : std::nullopt;
     if (!bytes || !FileSystem::createDirectories(folder) ||
         !FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "editkit-sample.jpg"), *bytes)) {
         TLOG_ERROR("editkit: cannot put the sample photo in the picture folder {}", folder);

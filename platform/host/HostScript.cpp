@@ -86,9 +86,10 @@ std::optional<std::vector<HostScriptTouch>> HostScript::parse(const std::string&
 }
 
 std::optional<std::vector<HostScriptTouch>> HostScript::load(const std::string& path, std::string* error) {
-    auto text = FileSystem::readTextFile(path);
+    std::string reason;
+    auto text = FileSystem::readTextFile(path, kMaxFileSize, &reason);
     if (!text) {
-        if (error) *error = fmt::format("cannot read \"{}\"", path);
+        if (error) *error = fmt::format("cannot read \"{}\": {}", path, reason);
         return std::nullopt;
     }
     return parse(*text, error);

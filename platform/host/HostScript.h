@@ -4,6 +4,7 @@
 // to 9). Lines of one time are one event, so two fingers can begin and move together. Fields are separated by spaces,
 // tabs or commas; blank lines and lines starting with '#' are skipped. Times count from the launch.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,4 +25,6 @@ public:
     // that does not read.
     static std::optional<std::vector<HostScriptTouch>> parse(const std::string& text, std::string* error);
     static std::optional<std::vector<HostScriptTouch>> load(const std::string& path, std::string* error);
+    // The largest script file read: a long unattended run's script is tens of kilobytes.
+    static constexpr std::size_t kMaxFileSize = std::size_t(4) << 20;
 };
