@@ -81,7 +81,7 @@ std::optional<std::string> resolvePassword(const Options& options) {
 }
 
 bool encryptFile(const std::string& in, const std::string& out, const std::string& password) {
-    auto plain = FileSystem::readFile(in);
+    auto plain = FileSystem::readFile(in, PasswordCryptor::kMaximumSize - PasswordCryptor::kMinimumSize);
     if (!plain) {
         std::fprintf(stderr, "tavikcrypt: cannot read %s\n", in.c_str());
         return false;

@@ -81,7 +81,7 @@ bool stockPhotoLibrary() {
         const bool png = bytes->size() > 4 && (*bytes)[0] == 0x89 && (*bytes)[1] == 'P';
         name = png ? "editkit-photo.png" : "editkit-photo.jpg";
     } else if (const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg")) {
-        bytes = FileSystem::readFile(*sample);
+        bytes = FileSystem::readFile(*sample, UIImage::kMaxFileSize);
     }
     if (!bytes || !FileSystem::createDirectories(folder) ||
         !FileSystem::writeFileAtomically(FileSystem::joinPath(folder, name), *bytes)) {

@@ -184,10 +184,11 @@ std::optional<std::string> Bundle::lookUp(const std::string& path, const std::st
     auto it = tables_.find(path);
     if (it == tables_.end()) {
         std::optional<ValueDictionary> table;
-        if (auto bytes = FileSystem::readFile(path)) {
+        std::string reason = "no strings table";
+        if (auto bytes = FileSystem::readFile(path, kMaxStringsFileSize, &reason)) {
             if (auto value = PropertyList::fromStrings(*bytes)) table = value->dictionary();
         }
-        if (!table) TLOG_ERROR("[Bundle] Strings file[{}] unreadable", path);
+        if (!table) TLOG_ERROR("[Bundle] Strings file[{}] unreadable: {}", path, reason);
         it = tables_.emplace(path, std::move(table)).first;
     }
     if (!it->second) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ public:
 
     // Forgets cached files and returns the main bundle to its default folder.
     void resetForTesting();
+
+    // The largest strings file read: a language's table of every text the app shows is some tens of
+    // kilobytes.
+    static constexpr std::size_t kMaxStringsFileSize = std::size_t(4) << 20;
 
 private:
     Bundle(std::string path, bool main);

@@ -75,18 +75,10 @@ std::optional<pid_t> temporaryOwner(const std::string& name) {
     return pid_t(pid);
 }
 
-bool processIsRunning(pid_t pid) {
-    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-} // namespace
-
-namespace FileSystem {
-
-int openRegularFile(const std::string& path, std::string* error) {
+// A descriptor open for reading on a regular file, with its status in `info`; -1 with the reason otherwise.
+int openRegular(const std::string& path, struct stat& info, std::string* error) {
     // Non-blocking, so that opening a named pipe returns at once and fstat can refuse it.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
     std::string reason;
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
         reason = errnoText(errno);
@@ -101,18 +93,24 @@ int openRegularFile(const std::string& path, std::string* error) {
     return fd;
 }
 
-std::optional<Data> readFile(const std::string& path, std::string* error) {
-    Descriptor file(openRegularFile(path, error));
-    if (file.fd < 0) return std::nullopt;
+// The whole file in `Bytes` (Data or text): sized from the opened file, so a file swapped or grown after a
+// check of its path cannot make the read larger than `maxBytes`.
+template <typename Bytes>
+std::optional<Bytes> readWhole(const std::string& path, std::size_t maxBytes, std::string* error) {
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return failed<Data>(error, errnoText(errno));
-    Data bytes(static_cast<std::size_t>(info.st_size));
+    Descriptor file(openRegular(path, info, error));
+    if (file.fd < 0) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes)
+        return failed<Bytes>(error, "too large to read whole (" + std::to_string(size) + " bytes, at most " +
+                                        std::to_string(maxBytes) + ")");
+    Bytes bytes(static_cast<std::size_t>(size), 0);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failed<Data>(error, errnoText(errno));
+            return failed<Bytes>(error, errnoText(errno));
         }
         if (n == 0) break; // the file shrank since fstat
         done += std::size_t(n);
@@ -121,10 +119,33 @@ std::optional<Data> readFile(const std::string& path, std::string* error) {
     return bytes;
 }
 
+bool processIsRunning(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+namespace FileSystem {
+
+int openRegularFile(const std::string& path, std::string* error) {
+    struct stat info {};
+    return openRegular(path, info, error);
+}
+
+std::optional<Data> readFile(const std::string& path, std::size_t maxBytes, std::string* error) {
+    return readWhole<Data>(path, maxBytes, error);
+}
+
+std::optional<Data> readFile(const std::string& path, std::string* error) {
+    return readWhole<Data>(path, kDefaultReadLimit, error);
+}
+
+std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes, std::string* error) {
+    return readWhole<std::string>(path, maxBytes, error);
+}
+
 std::optional<std::string> readTextFile(const std::string& path, std::string* error) {
-    auto bytes = readFile(path, error);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    return readWhole<std::string>(path, kDefaultReadLimit, error);
 }
 
 bool writeFileAtomically(const std::string& path, const Data& bytes) {

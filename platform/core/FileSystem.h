@@ -9,10 +9,21 @@
 
 namespace FileSystem {
 
+// Whole-file reads hold the file at once, so each takes the most bytes its reader expects: a larger file is
+// refused before anything is allocated, its size taken from the opened file. Readers that name no limit get
+// kDefaultReadLimit; each reader's header names its own limit and why.
+inline constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+// The largest data file (a property list, a JSON document) that is read whole.
+inline constexpr std::size_t kDefaultReadLimit = 16 * kMegabyte;
+
 // Regular files only: a named pipe or device in place of a data file would block the reader for ever,
-// so it is refused unopened. Nullopt, with the reason in `error`, when the file is missing or unreadable;
-// nothing is logged (callers say what the file was for).
+// so it is refused unopened. Nullopt, with the reason in `error`, when the file is missing, unreadable or
+// larger than `maxBytes`; nothing is logged (callers say what the file was for).
+std::optional<Data> readFile(const std::string& path, std::size_t maxBytes, std::string* error = nullptr);
 std::optional<Data> readFile(const std::string& path, std::string* error = nullptr);
+// The same read straight into text, which is not checked for UTF-8.
+std::optional<std::string> readTextFile(const std::string& path, std::size_t maxBytes,
+                                        std::string* error = nullptr);
 std::optional<std::string> readTextFile(const std::string& path, std::string* error = nullptr);
 // The same check for a reader that streams: a descriptor open for reading (the caller closes it), or -1
 // with the reason in `error`.

@@ -281,3 +281,12 @@ void Log::systemLog(const std::string& message) {
     }
     for (auto& observer : observers) observer->didSystemLog(message);
 }
+
+std::string Log::excerpt(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t cut = maxBytes;
+    // Back to the start of a UTF-8 sequence, so the cut leaves no half character.
+    while (cut > 0 && (std::uint8_t(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fmt::format("{}\u2026 ({} bytes)", text.substr(0, cut), text.size());
+}

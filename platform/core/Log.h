@@ -5,10 +5,12 @@
 // is drained at exit.
 
 #include <chrono>
+#include <cstddef>
 #include <fmt/core.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum LogFlag : int {
     LogFlagError = 1,
@@ -74,6 +76,9 @@ public:
                     int line, std::string message);
     // A plain system-log line, written at once without the formatter.
     static void systemLog(const std::string& message);
+    // Text from outside as a log line quotes it: at most `maxBytes`, cut before a character, and "…" with
+    // the whole length when cut, so a hostile megabyte-long line logs as one short line.
+    static std::string excerpt(std::string_view text, std::size_t maxBytes = 80);
 };
 
 #define TAVIK_LOG_(async, flag, ...)                                                                         \

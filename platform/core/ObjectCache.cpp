@@ -127,11 +127,11 @@ std::optional<Data> ObjectCache::readEntry(const std::string& key) {
     std::string path = diskPathForKey(key);
     std::lock_guard diskLock(diskMutex_);
     if (!FileSystem::fileExists(path)) return std::nullopt;
-    auto entry = FileSystem::readFile(path);
-    if (!entry) return std::nullopt;
-    auto storedAt = entryTime(*entry);
+    std::string reason = "no entry header";
+    auto entry = FileSystem::readFile(path, kMaxEntryFileSize, &reason);
+    auto storedAt = entry ? entryTime(*entry) : std::nullopt;
     if (!storedAt) {
-        TLOG_WARN("Cache entry unreadable, dropped: key={}", key);
+        TLOG_WARN("Cache entry unreadable, dropped: key={} ({})", key, reason);
         std::error_code ec;
         std::filesystem::remove(path, ec);
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/core/Value.h"
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ public:
     using Completion = std::function<void(bool storedOnDisk)>;
 
     static constexpr double kDefaultMaxCacheAge = 7 * 24 * 3600.0;
+    // The largest disk entry read back: an entry is an archived object or a downloaded picture. A larger
+    // file is dropped unread.
+    static constexpr std::size_t kMaxEntryFileSize = std::size_t(64) << 20;
 
     // The process-wide cache, namespace "default".
     static ObjectCache& sharedCache();

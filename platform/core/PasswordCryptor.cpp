@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,25 +170,10 @@ bool PasswordCryptor::decryptFile(const std::string& in, const std::string& out,
     return true;
 }
 
-std::optional<Data> PasswordCryptor::readContainerFile(const std::string& path, std::string* error) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        fail(error, ec.message());
-        return std::nullopt;
-    }
-    if (size > kMaximumSize) {
-        fail(error, "container too large (" + std::to_string(size) + " bytes, at most " +
-                        std::to_string(kMaximumSize) + ")");
-        return std::nullopt;
-    }
-    // One read of the known size: much faster than a character-wise copy for megabyte files.
-    std::ifstream in(path, std::ios::binary);
-    Data bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())) ||
-        in.peek() != std::char_traits<char>::eof()) {
-        fail(error, "cannot read the file");
-        return std::nullopt;
-    }
+std::optional<Data> PasswordCryptor::readContainerFile(const std::string& path, std::string* error,
+                                                       std::size_t maxBytes) {
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, std::min(maxBytes, kMaximumSize), &reason);
+    if (!bytes) fail(error, "container " + reason);
     return bytes;
 }

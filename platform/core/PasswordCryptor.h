@@ -40,7 +40,9 @@ public:
     static bool decryptFile(const std::string& in, const std::string& out, const std::string& password,
                             std::string* error = nullptr);
 
-    // A container file's bytes; a file above kMaximumSize is refused without being read. nullopt (with
-    // the reason in `error`) when missing, unreadable or too large.
-    static std::optional<Data> readContainerFile(const std::string& path, std::string* error = nullptr);
+    // A container file's bytes; a file above `maxBytes` (the reader's own limit for what the container
+    // holds, at most kMaximumSize) is refused without being read. nullopt (with the reason in `error`)
+    // when missing, unreadable or too large.
+    static std::optional<Data> readContainerFile(const std::string& path, std::string* error = nullptr,
+                                                 std::size_t maxBytes = kMaximumSize);
 };

@@ -734,9 +734,9 @@ std::string toJSON(const Value& value, bool pretty) {
     }
 }
 
-std::optional<Value> readFile(const std::string& path) {
+std::optional<Value> readFile(const std::string& path, std::size_t maxBytes) {
     std::string reason;
-    auto bytes = FileSystem::readFile(path, &reason);
+    auto bytes = FileSystem::readFile(path, maxBytes, &reason);
     if (!bytes) {
         TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;
@@ -746,9 +746,9 @@ std::optional<Value> readFile(const std::string& path) {
     return value;
 }
 
-std::optional<Value> readJSONFile(const std::string& path) {
+std::optional<Value> readJSONFile(const std::string& path, std::size_t maxBytes) {
     std::string reason;
-    auto text = FileSystem::readTextFile(path, &reason);
+    auto text = FileSystem::readTextFile(path, maxBytes, &reason);
     if (!text) {
         TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -24,8 +25,13 @@ Data toBinary(const Value& value, NullEncoding nulls = NullEncoding::Reject);
 std::optional<Value> fromJSON(const std::string& text);      // null in JSON becomes a null Value
 std::string toJSON(const Value& value, bool pretty = false); // data as base64, dates as seconds
 
-std::optional<Value> readFile(const std::string& path); // property list (XML or binary)
-std::optional<Value> readJSONFile(const std::string& path);
+// The largest property-list or JSON file read: settings, tables and stores of a few hundred kilobytes at
+// most.
+constexpr std::size_t kMaxFileSize = std::size_t(16) << 20;
+
+// A file above `maxBytes` is refused unread, with one logged error, as is one that does not parse.
+std::optional<Value> readFile(const std::string& path, std::size_t maxBytes = kMaxFileSize); // XML or binary
+std::optional<Value> readJSONFile(const std::string& path, std::size_t maxBytes = kMaxFileSize);
 // A strings table: an XML or binary property list dictionary, or the old-style text ("key" = "value";)
 // in UTF-8 or UTF-16 with a byte-order mark. A dictionary of strings.
 std::optional<Value> fromStrings(const Data& bytes);

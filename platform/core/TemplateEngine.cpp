@@ -109,7 +109,7 @@ std::string TemplateEngine::processTemplate(const std::string& text, const Varia
 std::optional<std::string> TemplateEngine::processTemplateInFileAtPath(const std::string& path,
                                                                        const Variables& variables) const {
     std::string error;
-    auto text = FileSystem::readTextFile(path, &error);
+    auto text = FileSystem::readTextFile(path, kMaxFileSize, &error);
     if (!text) {
         TLOG_ERROR("[TemplateEngine] Cannot read the template {}: {}", path, error);
         return std::nullopt;

@@ -9,6 +9,7 @@
 //     engine.setGlobalValue("width", 320.f);
 //     std::string page = engine.processTemplate("<div style=\"width: {{width}}px\"></div>");
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,7 +29,9 @@ public:
     // The text with every well-formed marker replaced ("{{", optional spaces, a name of letters, digits, "_",
     // "." or "-", optional spaces, "}}"); anything else stays as written.
     std::string processTemplate(const std::string& text, const Variables& variables = {}) const;
-    // The same for a template file; nullopt, logged, when it cannot be read.
+    // The largest template file read: a page or message template is a few kilobytes.
+    static constexpr std::size_t kMaxFileSize = std::size_t(4) << 20;
+    // The same for a template file; nullopt, logged, when it cannot be read or is above kMaxFileSize.
     std::optional<std::string> processTemplateInFileAtPath(const std::string& path,
                                                            const Variables& variables = {}) const;
 

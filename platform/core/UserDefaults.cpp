@@ -51,7 +51,7 @@ struct UserDefaults::Impl {
         if (!FileSystem::fileExists(path)) return;
         // A file that cannot be read is kept aside: the next change writes a fresh one in its place.
         std::string reason;
-        auto bytes = FileSystem::readFile(path, &reason);
+        auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
         auto value = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
         if (!value || !value->isDictionary()) {
             FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);

@@ -124,9 +124,13 @@ std::string binaryPath(const std::string& folder, const std::string& vertexSourc
 // A linked program from a stored binary, or 0 when there is none or the driver refuses it (another
 // driver's, or damaged): the caller then compiles and stores a fresh one.
 GLuint loadBinary(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
-    if (!bytes) return 0;
-    if (bytes->size() <= sizeof(std::uint32_t) || bytes->size() > kMaxBinaryFileSize) {
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, kMaxBinaryFileSize, &reason);
+    if (!bytes) {
+        if (FileSystem::fileExists(path)) TLOG_WARN("Ignoring the stored GL program {}: {}", path, reason);
+        return 0;
+    }
+    if (bytes->size() <= sizeof(std::uint32_t)) {
         TLOG_WARN("Ignoring the stored GL program {}: {} bytes", path, bytes->size());
         return 0;
     }

@@ -42,6 +42,14 @@ bool sizeAcceptable(std::int64_t width, std::int64_t height, std::int64_t maxPix
     return width > 0 && height > 0 && width * height <= maxPixels;
 }
 
+// Deflate packs at most 1032 bytes into one, and a PNG row takes a filter byte and at least a bit a pixel: a
+// header whose rows the file could not hold is refused before a buffer of its size is made.
+constexpr std::int64_t kMaxDeflateRatio = 1032;
+
+bool rowsFit(std::int64_t width, std::int64_t height, std::size_t fileSize) {
+    return height * (1 + (width + 7) / 8) <= std::int64_t(fileSize) * kMaxDeflateRatio;
+}
+
 // The size `width` x `height` takes inside the box with its aspect ratio kept; unchanged when it fits.
 void fitInside(std::int64_t width, std::int64_t height, int maxWidth, int maxHeight, int& fitWidth,
                int& fitHeight) {
@@ -132,6 +140,11 @@ bool beginPNG(png_image& image, const Data& bytes, std::string* error, std::int6
     }
     if (!sizeAcceptable(image.width, image.height, maxPixels)) {
         setError(error, "PNG: image too large");
+        png_image_free(&image);
+        return false;
+    }
+    if (!rowsFit(image.width, image.height, bytes.size())) {
+        setError(error, "PNG: too short for its size");
         png_image_free(&image);
         return false;
     }

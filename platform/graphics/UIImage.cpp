@@ -47,6 +47,14 @@ CGFloat scaleFromFileName(const std::string& path) {
     return 1;
 }
 
+// A picture file's bytes. A missing file is an ordinary nil, as on the platform; any other failure is logged.
+std::optional<Data> readImageFile(const std::string& path) {
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize, &reason);
+    if (!bytes && FileSystem::fileExists(path)) TLOG_ERROR("Read image[{}] error: {}", path, reason);
+    return bytes;
+}
+
 struct NamedCache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<UIImage>> images;
@@ -151,8 +159,8 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGFloat scale
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
-    if (!bytes) return nullptr; // a missing file is an ordinary nil, as on the platform
+    auto bytes = readImageFile(path);
+    if (!bytes) return nullptr;
     std::string error;
     auto bitmap = ImageCodec::decode(*bytes, &error);
     if (!bitmap) {
@@ -196,7 +204,7 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
 }
 
 std::shared_ptr<UIImage> UIImage::undecodedImageFromFile(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = readImageFile(path);
     if (!bytes) return nullptr;
     std::string error;
     auto header = ImageCodec::readSize(*bytes, &error);

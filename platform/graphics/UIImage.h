@@ -4,6 +4,7 @@
 // Undecodable input gives a logged error and nullptr.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,9 +29,13 @@ enum class UIImageResizingMode { Tile, Stretch };
 
 class UIImage {
 public:
+    // The largest picture file read: a camera's full-size photo is a few tens of megabytes at most.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;
+
     // PNG or JPEG bytes; nullptr if undecodable.
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
-    // "@2x"/"@3x" before the extension set the scale.
+    // "@2x"/"@3x" before the extension set the scale. nullptr for a missing file, and nullptr, logged, for
+    // one that cannot be read (above kMaxFileSize, say) or decoded.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // Decoded to fit inside the size in pixels (ImageCodec::decodeToFit: a larger picture is never held
     // whole), at scale 1. The file's bytes are kept, to decode released pixels again, only where they weigh

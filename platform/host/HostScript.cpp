@@ -145,9 +145,10 @@ std::optional<std::vector<HostScriptLine>> HostScript::parse(const std::string& 
 }
 
 std::optional<std::vector<HostScriptLine>> HostScript::load(const std::string& path, std::string* error) {
-    auto text = FileSystem::readTextFile(path);
+    std::string reason;
+    auto text = FileSystem::readTextFile(path, kMaxFileSize, &reason);
     if (!text) {
-        if (error) *error = fmt::format("cannot read \"{}\"", path);
+        if (error) *error = fmt::format("cannot read \"{}\": {}", path, reason);
         return std::nullopt;
     }
     return parse(*text, error);

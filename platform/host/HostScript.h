@@ -9,6 +9,7 @@
 // spaces, tabs or commas (a text keeps its own); blank lines and lines starting with '#' are skipped. Times
 // count from the first frame drawn (see HostScriptPlayer).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,4 +42,6 @@ public:
     static std::optional<std::vector<HostScriptLine>> load(const std::string& path, std::string* error);
     // The keys a key line names, as written there.
     static const std::vector<std::string>& keyNames();
+    // The largest script file read: a long unattended run's script is tens of kilobytes.
+    static constexpr std::size_t kMaxFileSize = std::size_t(4) << 20;
 };

@@ -81,9 +81,10 @@ bool AudioClip::initWithContentsOfFile(const std::string& pathOrURL, std::string
     }
     path_ = *path;
     name_ = std::filesystem::path(path_).filename().string();
-    auto bytes = FileSystem::readFile(path_);
+    std::string reason;
+    auto bytes = FileSystem::readFile(path_, kMaxFileSize, &reason);
     if (!bytes) {
-        std::string reason = FileSystem::fileExists(path_) ? "unreadable file" : "no such file";
+        if (!FileSystem::fileExists(path_)) reason = "no such file";
         TLOG_ERROR("[Audio] Can't open sound[{}]: {}", path_, reason);
         if (error) *error = reason;
         return false;

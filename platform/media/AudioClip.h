@@ -4,6 +4,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,7 +20,11 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // A path or a "file://" URL. False, with a logged error, when the file is missing or no sound.
+    // The largest sound file read: a clip is held whole, and a few minutes of CD-quality WAV fit.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;
+
+    // A path or a "file://" URL. False, with a logged error, when the file is missing, larger than
+    // kMaxFileSize or no sound.
     bool initWithContentsOfFile(const std::string& pathOrURL, std::string* error = nullptr);
     bool initWithData(Data bytes, std::string* error = nullptr);
     static std::shared_ptr<AudioClip> clipWithContentsOfFile(const std::string& pathOrURL,

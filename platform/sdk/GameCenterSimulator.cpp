@@ -144,7 +144,7 @@ void GameCenterSimulator::loadStoreOnce() {
     if (!FileSystem::fileExists(path)) return;
     // An unreadable store is kept aside, so the next save does not overwrite the scores in it unseen.
     std::string reason;
-    auto bytes = FileSystem::readFile(path, &reason);
+    auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
     auto root = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
     if (!root || !root->isDictionary()) {
         FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);

@@ -152,8 +152,9 @@ std::optional<Data> readImageData(const std::string& name, bool encrypted) {
         TLOG_ERROR("Read file not exists: path={}", path);
         return std::nullopt;
     }
-    auto data = FileSystem::readFile(path);
-    if (!data) TLOG_ERROR("Read file data error: path={}", path);
+    std::string reason;
+    auto data = FileSystem::readFile(path, UIImage::kMaxFileSize, &reason);
+    if (!data) TLOG_ERROR("Read file data error: path={} ({})", path, reason);
     return data;
 }
 
@@ -192,8 +193,12 @@ void addDefaultImageData(const ValueDictionary& data) {
         }
         const std::string localPath = FileSystem::joinPath(folder, fileName);
         TLOG_INFO("localPath:{}", localPath);
-        auto bytes = FileSystem::readFile(localPath);
-        if (bytes) saveImageData(generateFinalImageKey(materialPath), bytes, encrypted);
+        std::string reason;
+        auto bytes = FileSystem::readFile(localPath, UIImage::kMaxFileSize, &reason);
+        if (bytes)
+            saveImageData(generateFinalImageKey(materialPath), bytes, encrypted);
+        else
+            TLOG_ERROR("Read default image[{}] failed: {}", localPath, reason);
     }
     defaults.setBool(key, true);
     defaults.synchronize();

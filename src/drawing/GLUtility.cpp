@@ -164,7 +164,7 @@ std::optional<std::string> GLUtility::readFile(const std::string& name) {
         return std::nullopt;
     }
     std::string error;
-    auto container = PasswordCryptor::readContainerFile(*path, &error);
+    auto container = PasswordCryptor::readContainerFile(*path, &error, kMaxShaderFileSize);
     std::optional<std::string> text;
     if (container) text = decryptedShaderText(*container, &error);
     if (!text) {

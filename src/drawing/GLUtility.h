@@ -2,6 +2,7 @@
 // Class-level helpers of the GL canvases. Shader sources are bundle resources kept encrypted in the
 // resource container under "en-glsl-" followed by the shader's file name.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,10 @@ public:
                                      std::shared_ptr<CVOpenGLESTexture>* textureRefPtr,
                                      std::shared_ptr<CVPixelBuffer>* pixelBufferRefPtr);
 
+    // The largest shader file read: a shader's source is a few kilobytes.
+    static constexpr std::size_t kMaxShaderFileSize = std::size_t(1) << 20;
     // The decrypted UTF-8 text of the bundle resource "en-glsl-" + name (the name carries its ".vsh" or
-    // ".fsh"); nullopt, logged, when the resource is missing or does not decrypt.
+    // ".fsh"); nullopt, logged, when the resource is missing, larger than kMaxShaderFileSize or does not
+    // decrypt.
     static std::optional<std::string> readFile(const std::string& name);
 };

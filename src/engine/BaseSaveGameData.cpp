@@ -5,6 +5,7 @@
 #include "platform/core/Crypto.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/PropertyList.h"
 
 #include <filesystem>
 #include <string_view>
@@ -29,8 +30,13 @@ std::string BaseSaveGameData::getFilePathWithDisplaySceneName(const std::string&
 }
 
 bool BaseSaveGameData::loadFromPath(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
-    if (!bytes || bytes->size() < kBaseSaveGameDataDigestLength) return false;
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
+    if (!bytes) {
+        if (FileSystem::fileExists(path)) TLOG_ERROR("Saved game[{}] unreadable: {}", path, reason);
+        return false;
+    }
+    if (bytes->size() < kBaseSaveGameDataDigestLength) return false;
     const std::size_t archiveLength = bytes->size() - kBaseSaveGameDataDigestLength;
     const std::string_view digest(reinterpret_cast<const char*>(bytes->data()) + archiveLength,
                                   kBaseSaveGameDataDigestLength);

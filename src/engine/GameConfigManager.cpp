@@ -8,6 +8,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PasswordCryptor.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::optional<Value> readConfig(const std::string& name) {
 }
 
 std::optional<std::string> decryptedText(const std::string& path) {
-    auto container = PasswordCryptor::readContainerFile(path);
+    auto container = PasswordCryptor::readContainerFile(path, nullptr, PropertyList::kMaxFileSize);
     if (!container) {
         return std::nullopt;
     }

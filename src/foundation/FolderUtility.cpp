@@ -44,13 +44,22 @@ bool checkFileName(const std::string& name, const char* operation) {
 }
 
 // The byte length of a new-line character at `at` (LF, VT, FF, CR, NEL, LS, PS), else 0.
-std::size_t newlineLength(const std::string& text, std::size_t at) {
+std::size_t newlineLength(std::string_view text, std::size_t at) {
     auto c = std::uint8_t(text[at]);
     if (c >= 0x0A && c <= 0x0D) return 1;
     auto next = [&](std::size_t k) { return at + k < text.size() ? std::uint8_t(text[at + k]) : 0; };
     if (c == 0xC2 && next(1) == 0x85) return 2;
     if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) return 3;
     return 0;
+}
+
+// A saved keyed archive's bytes: nullopt, silently, when there is none; logged when it cannot be read.
+std::optional<Data> readArchiveFile(const std::string& path) {
+    if (!FileSystem::fileExists(path)) return std::nullopt;
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
+    if (!bytes) TLOG_ERROR("Read dictionary[{}] failed: {}", path, reason);
+    return bytes;
 }
 
 } // namespace
@@ -197,15 +206,15 @@ std::optional<std::vector<std::string>> FolderUtility::readFileLineByLineWithNam
         TLOG_ERROR("File[{}.{}] not exists", name, type);
         return std::nullopt;
     }
-    auto bytes = FileSystem::readFile(*path);
-    if (!bytes || !UTF8::isValid(*bytes)) {
-        TLOG_ERROR("Read file[{}.{}] failed: {}", name, type,
-                   bytes ? "not UTF-8 text" : "cannot read the file");
+    std::string reason = "not UTF-8 text";
+    const auto file = FileSystem::readTextFile(*path, kMaxLineFileSize, &reason);
+    if (!file || !UTF8::isValid(*file)) {
+        TLOG_ERROR("Read file[{}.{}] failed: {}", name, type, reason);
         return std::nullopt;
     }
     // Every new-line character ends an item, so "\r\n" leaves an empty item between its two halves.
     std::vector<std::string> lines;
-    std::string text(bytes->begin(), bytes->end());
+    const std::string_view text = *file;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = newlineLength(text, i);
@@ -213,11 +222,11 @@ std::optional<std::vector<std::string>> FolderUtility::readFileLineByLineWithNam
             ++i;
             continue;
         }
-        lines.push_back(text.substr(start, i - start));
+        lines.emplace_back(text.substr(start, i - start));
         i += length;
         start = i;
     }
-    lines.push_back(text.substr(start));
+    lines.emplace_back(text.substr(start));
     return lines;
 }
 
@@ -230,12 +239,10 @@ std::optional<Value> FolderUtility::getDictionaryFromFile(const std::string& fil
         TLOG_ERROR("Local config file[{}] not exists", fileName);
         return std::nullopt;
     }
-    auto text = FileSystem::readTextFile(*path);
     std::string problem;
+    auto text = FileSystem::readTextFile(*path, PropertyList::kMaxFileSize, &problem);
     std::optional<Value> value;
-    if (!text) {
-        problem = "cannot read the file";
-    } else {
+    if (text) {
         try {
             // Parsed here first for the parser's own error text.
             [[maybe_unused]] auto parsed = nlohmann::json::parse(*text);
@@ -262,7 +269,7 @@ std::optional<std::string> FolderUtility::readEncryptedFileWithPath(const std::s
         return std::nullopt;
     }
     std::string error;
-    auto bytes = PasswordCryptor::readContainerFile(path, &error);
+    auto bytes = PasswordCryptor::readContainerFile(path, &error, PropertyList::kMaxFileSize);
     if (!bytes && FileSystem::fileExists(path) && !FileSystem::isDirectory(path)) {
         TLOG_ERROR("Decrypt file[{}] failed: {}", path, error); // too large or unreadable
         return std::nullopt;
@@ -293,7 +300,9 @@ std::shared_ptr<UIImage> FolderUtility::readImageFromDir(const std::string& dir,
     if (!checkFileName(name, "Read image")) return nullptr;
     std::string path = FileSystem::joinPath(absoluteFolder(dir), name);
     if (!FileSystem::fileExists(path)) return nullptr;
-    auto bytes = FileSystem::readFile(path);
+    std::string reason;
+    auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize, &reason);
+    if (!bytes) TLOG_ERROR("Read image[{}] failed: {}", path, reason);
     return bytes ? UIImage::imageWithData(*bytes) : nullptr;
 }
 
@@ -385,8 +394,7 @@ bool FolderUtility::saveDictionary(const Coding& object, const std::string& dir,
 std::optional<Value> FolderUtility::readDictionaryFromDir(const std::string& dir, const std::string& name) {
     if (!checkFileName(name, "Read dictionary")) return std::nullopt;
     std::string path = FileSystem::joinPath(absoluteFolder(dir), name);
-    if (!FileSystem::fileExists(path)) return std::nullopt;
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = readArchiveFile(path);
     if (!bytes) return std::nullopt;
     return KeyedArchive::unarchiveObjectWithData(*bytes);
 }
@@ -394,7 +402,6 @@ std::optional<Value> FolderUtility::readDictionaryFromDir(const std::string& dir
 bool FolderUtility::readDictionaryFromDir(const std::string& dir, const std::string& name, Coding& object) {
     if (!checkFileName(name, "Read dictionary")) return false;
     std::string path = FileSystem::joinPath(absoluteFolder(dir), name);
-    if (!FileSystem::fileExists(path)) return false;
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = readArchiveFile(path);
     return bytes && KeyedArchive::unarchiveObjectWithData(*bytes, object);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,11 @@ public:
     static int getContentNumInDir(const std::string& dir);
     static void clearAllContentsOfDirectory(const std::string& dir);
 
-    // The bundle text file name.type split at every "\n".
+    // The largest text file split into lines: every line becomes its own string, so a megabyte of empty
+    // lines already takes tens of megabytes.
+    static constexpr std::size_t kMaxLineFileSize = std::size_t(1) << 20;
+    // The bundle text file name.type split at every "\n"; nullopt, logged, for a file above kMaxLineFileSize
+    // or not UTF-8.
     static std::optional<std::vector<std::string>> readFileLineByLineWithName(const std::string& name,
                                                                               const std::string& type);
     // The bundle JSON file (name with extension), a dictionary or an array.

@@ -2,6 +2,7 @@
 
 #include "foundation/FolderConstants.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
 #include "platform/graphics/UIImage.h"
 
 std::optional<std::string> LookUp::pathOfImageNamed(const std::string& name, const std::string& dir) {
@@ -25,8 +26,12 @@ std::optional<std::string> LookUp::pathOfImageNamed(const std::string& name, con
 std::shared_ptr<UIImage> LookUp::imageNamed(const std::string& name, const std::string& dir) {
     auto path = pathOfImageNamed(name, dir);
     if (!path) return nullptr;
-    auto bytes = FileSystem::readFile(*path);
-    if (!bytes) return nullptr;
+    std::string reason;
+    auto bytes = FileSystem::readFile(*path, UIImage::kMaxFileSize, &reason);
+    if (!bytes) {
+        TLOG_ERROR("Read image[{}] failed: {}", *path, reason);
+        return nullptr;
+    }
     return UIImage::imageWithData(*bytes, 1);
 }
 

@@ -17,6 +17,9 @@
 
 namespace {
 
+// A compiled zone file is a few kilobytes; anything far larger is no zone file.
+constexpr std::size_t kMaxZoneFileSize = std::size_t(1) << 20;
+
 // The offsets of one time zone from its compiled zone file (TZif): transition times and the UTC offset
 // in force after each. Times past the last transition keep its offset.
 struct ZoneOffsets {
@@ -129,7 +132,8 @@ const ZoneOffsets& zoneNamed(const std::string& name) {
     std::optional<ZoneOffsets> zone;
     if (name != "UTC" && name != "GMT" && !name.empty()) {
         if (isZoneName(name)) {
-            if (auto bytes = FileSystem::readFile(FileSystem::joinPath("/usr/share/zoneinfo", name)))
+            if (auto bytes =
+                    FileSystem::readFile(FileSystem::joinPath("/usr/share/zoneinfo", name), kMaxZoneFileSize))
                 zone = parseZoneFile(*bytes);
         }
         if (!zone) TLOG_WARN("Unknown time zone[{}], using UTC", name);

@@ -82,7 +82,7 @@ std::shared_ptr<UIImage> encryptedImageWithData(const Data& bytes) {
 std::shared_ptr<UIImage> encryptedImageWithPath(const std::string& path) {
     std::string error;
     std::shared_ptr<UIImage> image;
-    if (auto bytes = PasswordCryptor::readContainerFile(path, &error)) {
+    if (auto bytes = PasswordCryptor::readContainerFile(path, &error, UIImage::kMaxFileSize)) {
         image = encryptedImageWithData(*bytes);
     } else if (FileSystem::fileExists(path)) {
         TLOG_ERROR("DecodeImage: decode fail, error={}", error); // too large or unreadable

@@ -1,11 +1,11 @@
 #include "drawing/FilterCatalogue/GPUShowcaseFilter.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "drawing/FilterCatalogue/GPUShowcaseFilterDelegate.h"
+#include "drawing/GLUtility.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/CATransform3D.h"
 #include "platform/graphics/UIImage.h"
@@ -190,10 +190,13 @@ std::shared_ptr<ShaderFilter> customFilter() {
         TLOG_ERROR("Custom filter shader CustomFilter.fsh not in the bundle");
         return nullptr;
     }
-    std::ifstream file(*path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return ShaderFilter::createWithFragmentShader("custom", text.str());
+    std::string reason;
+    auto text = FileSystem::readTextFile(*path, GLUtility::kMaxShaderFileSize, &reason);
+    if (!text) {
+        TLOG_ERROR("Custom filter shader[{}] unreadable: {}", *path, reason);
+        return nullptr;
+    }
+    return ShaderFilter::createWithFragmentShader("custom", *text);
 }
 
 } // namespace

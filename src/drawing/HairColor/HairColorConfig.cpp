@@ -21,8 +21,8 @@ std::mutex hairPaletteMutex;
 std::unique_ptr<HairColorConfig> hairPalette;
 
 // The pieces between single spaces: two spaces in a row leave an empty piece.
-std::vector<std::string> splitAtSpaces(const std::string& line) {
-    std::vector<std::string> fields;
+std::vector<std::string_view> splitAtSpaces(std::string_view line) {
+    std::vector<std::string_view> fields;
     std::size_t start = 0;
     for (std::size_t space = line.find(' '); space != std::string::npos; space = line.find(' ', start)) {
         fields.push_back(line.substr(start, space - start));
@@ -33,7 +33,7 @@ std::vector<std::string> splitAtSpaces(const std::string& line) {
 }
 
 // The whole field as a decimal integer; nullopt for anything else, an overflow included.
-std::optional<std::int64_t> integerField(const std::string& field) {
+std::optional<std::int64_t> integerField(std::string_view field) {
     std::int64_t value = 0;
     const char* end = field.data() + field.size();
     auto [stop, error] = std::from_chars(field.data(), end, value);
@@ -62,19 +62,19 @@ void HairColorConfig::readLines(const std::optional<std::vector<std::string>>& l
     std::optional<std::string> name;
     std::vector<UIColor> colors;
     std::int64_t expectedIndex = 0;
-    for (const std::string& line : *lines) {
+    for (std::string_view line : *lines) {
         if (line.empty()) continue;
         if (line[0] == '#') {
             if (name) {
                 map_[*name] = colors;
                 array_.push_back(*name);
-                TLOG_INFO("Store color category: name={}, count={}", *name, colors.size());
+                TLOG_INFO("Store color category: name={}, count={}", Log::excerpt(*name), colors.size());
             }
             if (line.starts_with("##")) {
                 TLOG_INFO("Finish color config...");
                 return;
             }
-            name = line.substr(1);
+            name = std::string(line.substr(1));
             colors.clear();
             expectedIndex = 0;
             continue;
@@ -85,12 +85,12 @@ void HairColorConfig::readLines(const std::optional<std::vector<std::string>>& l
         if (name)
             colors.push_back(*color);
         else
-            TLOG_ERROR("Color config line before any category: {}", line);
+            TLOG_ERROR("Color config line before any category: {}", Log::excerpt(line));
     }
     TLOG_ERROR("Can't find finish tag...");
 }
 
-std::optional<UIColor> HairColorConfig::readColorLine(const std::string& line,
+std::optional<UIColor> HairColorConfig::readColorLine(std::string_view line,
                                                       std::int64_t expectedIndex) const {
     const auto fields = splitAtSpaces(line);
     std::optional<std::int64_t> values[4];
@@ -101,11 +101,11 @@ std::optional<UIColor> HairColorConfig::readColorLine(const std::string& line,
         wellFormed = values[i] && (i == 0 || (*values[i] >= 0 && *values[i] <= 255));
     }
     if (!wellFormed) {
-        TLOG_ERROR("Color config format error: {}", line);
+        TLOG_ERROR("Color config format error: {}", Log::excerpt(line));
         return std::nullopt;
     }
     if (*values[0] != expectedIndex) {
-        TLOG_ERROR("Color config order({}) error: {}", expectedIndex, line);
+        TLOG_ERROR("Color config order({}) error: {}", expectedIndex, Log::excerpt(line));
         return std::nullopt;
     }
     return UIColorTavik::colorWithIntegerRed(int(*values[1]), int(*values[2]), int(*values[3]));

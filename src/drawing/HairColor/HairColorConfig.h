@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/UIColor.h"
@@ -58,7 +59,7 @@ private:
     // The category's colours; nullptr, logged, outside the palette.
     const std::vector<UIColor>* colorsAt(std::int64_t category) const;
     // The colour of a colour line, or nullopt (logged) when the line breaks the grammar.
-    std::optional<UIColor> readColorLine(const std::string& line, std::int64_t expectedIndex) const;
+    std::optional<UIColor> readColorLine(std::string_view line, std::int64_t expectedIndex) const;
 
     bool hasSetBestBlendMode_ = false;
     std::int64_t bestBlendMode_ = 0;

@@ -42,7 +42,7 @@ std::optional<WavLoopSource> WavLoopSource::fromBytes(Data bytes) {
 }
 
 std::optional<WavLoopSource> WavLoopSource::fromFile(const std::string& path) {
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = FileSystem::readFile(path, kMaxFileSize);
     if (!bytes) return std::nullopt;
     return fromBytes(std::move(*bytes));
 }

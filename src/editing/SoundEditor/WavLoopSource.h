@@ -26,5 +26,8 @@ struct WavLoopSource {
     // Nullopt (nothing logged: the looper says what failed) for a file of 46 bytes or less, or one whose
     // headers do not read or whose format has no whole frames (channels, rate or width of none).
     static std::optional<WavLoopSource> fromBytes(Data bytes);
+    // The largest file read: the loop is held whole, and a few minutes of CD-quality sound fit.
+    static constexpr std::size_t kMaxFileSize = std::size_t(64) << 20;
+    // The same for a file; nullopt also for one above kMaxFileSize.
     static std::optional<WavLoopSource> fromFile(const std::string& path);
 };

@@ -74,9 +74,7 @@ std::optional<Value> readBundlePropertyList(const std::string& name, const std::
         TLOG_ERROR("File[{}.{}] not exists", name, type);
         return std::nullopt;
     }
-    auto value = PropertyList::readFile(*path);
-    if (!value) TLOG_ERROR("Read file[{}.{}] failed", name, type);
-    return value;
+    return PropertyList::readFile(*path); // which logs a file it cannot read, once
 }
 
 } // namespace EmojiTables

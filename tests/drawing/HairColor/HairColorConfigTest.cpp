@@ -87,6 +87,11 @@ const PaletteCase kPaletteCases[] = {
      {2, 2},
      {}},
     {"an empty category is kept", {"#A", "#B", "0 1 2 3", "##"}, {"A", "B"}, {0, 1}, {}},
+    {"a long bad line is logged as its first 80 bytes and its length",
+     {"#A", "0 1 2 " + std::string(5000, '3'), "##"},
+     {"A"},
+     {0},
+     {"Color config format error: 0 1 2 " + std::string(74, '3') + "\u2026 (5006 bytes)"}},
 };
 
 TEST_F(HairColorConfigTest, TheGrammarKeepsTheGoodLinesAndLogsEveryDroppedOne) {

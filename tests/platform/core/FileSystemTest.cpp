@@ -47,6 +47,34 @@ TEST_F(FileSystemTest, ReadsRegularFilesOnly) {
     }
 }
 
+// A whole-file read takes at most its limit, judged on the opened file before anything is read: a sparse
+// gigabyte is refused at once, a file at the limit is read, and readers naming no limit get the default.
+TEST_F(FileSystemTest, WholeFileReadsStopAtTheirLimit) {
+    const std::string small = folder + "/small", huge = folder + "/huge";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(small, std::string("0123456789")));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(huge, Data{}));
+    fs::resize_file(huge, std::uintmax_t(1) << 30); // sparse: it takes no disk
+
+    EXPECT_EQ(FileSystem::readTextFile(small, 10), "0123456789");
+    EXPECT_EQ(FileSystem::readFile(small, 10), Data(std::begin("0123456789"), std::end("0123456789") - 1));
+    struct Case {
+        std::string path;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{small, 9}, Case{huge, FileSystem::kDefaultReadLimit}}) {
+        SCOPED_TRACE(c.path);
+        std::string bytesReason, textReason;
+        EXPECT_FALSE(FileSystem::readFile(c.path, c.limit, &bytesReason));
+        EXPECT_FALSE(FileSystem::readTextFile(c.path, c.limit, &textReason));
+        EXPECT_NE(bytesReason.find("too large"), std::string::npos) << bytesReason;
+        EXPECT_EQ(textReason, bytesReason);
+    }
+    std::string reason;
+    EXPECT_FALSE(FileSystem::readFile(huge, &reason));
+    EXPECT_FALSE(FileSystem::readTextFile(huge));
+    EXPECT_EQ(reason, "too large to read whole (1073741824 bytes, at most 16777216)");
+}
+
 // A file written in pieces appears whole on commit and leaves nothing when abandoned.
 TEST_F(FileSystemTest, AtomicFileAppearsOnlyWhenCommitted) {
     const std::string path = folder + "/out";

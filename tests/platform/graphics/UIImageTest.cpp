@@ -151,12 +151,39 @@ TEST(UIImageTest, JPEGRoundTripAndQuality) {
     EXPECT_EQ(black->pixels()[3], 255);
 }
 
+// Gives a PNG's header another size, with the header's checksum made again so that only the size is wrong.
+void setPNGSize(Data& png, std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = std::uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = std::uint8_t(height >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xFFFFFFFF; // CRC-32 of the chunk's type and data, as PNG sums its chunks
+    for (std::size_t at = 12; at < 29; ++at) {
+        crc ^= png[at];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
+}
+
 TEST(UIImageTest, UndecodableDataGivesNullAndAnError) {
     const Data pngSignatureOnly = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0};
     const Data jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F'};
     const Data text = {'h', 'e', 'l', 'l', 'o'};
     Data truncatedPNG = UIImagePNGRepresentation(UIImage::imageWithPixels(8, 8, rampPixels(8, 8, true)));
     truncatedPNG.resize(truncatedPNG.size() / 2);
+    // Its header says 8000 x 8000, which no file of a few dozen bytes can hold: refused before the
+    // pixels' quarter gigabyte is made.
+    Data oversizedPNG = UIImagePNGRepresentation(UIImage::imageWithPixels(1, 1, rampPixels(1, 1, true)));
+    setPNGSize(oversizedPNG, 8000, 8000);
+    std::string error;
+    EXPECT_FALSE(ImageCodec::readSize(oversizedPNG, &error));
+    EXPECT_EQ(error, "PNG: too short for its size");
+    setPNGSize(oversizedPNG, 1, 1);
+    EXPECT_TRUE(ImageCodec::decode(oversizedPNG)); // the checksum is made right
+    setPNGSize(oversizedPNG, 8000, 8000);
     struct Case {
         const char* what;
         Data bytes;
@@ -165,7 +192,8 @@ TEST(UIImageTest, UndecodableDataGivesNullAndAnError) {
                           {"text", text},
                           {"PNG signature only", pngSignatureOnly},
                           {"JPEG header only", jpegStart},
-                          {"truncated PNG", truncatedPNG}};
+                          {"truncated PNG", truncatedPNG},
+                          {"PNG larger than its file", oversizedPNG}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log(true);

@@ -15,11 +15,8 @@ std::optional<Value> zovorIviReadLevelFile() {
         TLOG_ERROR("[ZovorIviConfig] No level file {}.plist in the bundle", ZovorIviConfig::kLevelFileName);
         return std::nullopt;
     }
-    auto file = PropertyList::readFile(*path);
-    if (!file) {
-        TLOG_ERROR("[ZovorIviConfig] The level file {} is not a property list", *path);
-        return std::nullopt;
-    }
+    auto file = PropertyList::readFile(*path, ZovorIviConfig::kMaxLevelFileSize);
+    if (!file) return std::nullopt; // logged by the reader
     return ZovorIviConfig::levelDataFromFile(*file);
 }
 

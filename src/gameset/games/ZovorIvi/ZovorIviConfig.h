@@ -4,6 +4,7 @@
 // black segment, "duration": seconds per half turn}. Read once per process and never changed.
 //
 //     const auto rings = ZovorIviConfig::ringsOfLevel(ZovorIviConfig::levelData()->array()[level]);
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ struct ZovorIviRing {
 class ZovorIviConfig {
 public:
     static constexpr const char* kLevelFileName = "zovorIvi_level";
+    // The largest level file read: the game's levels are some tens of kilobytes.
+    static constexpr std::size_t kMaxLevelFileSize = std::size_t(4) << 20;
     // More segments than this would be thinner than a line: such a ring is taken as a broken entry.
     static constexpr std::int64_t kMaxSegments = 360;
     // A half turn quicker than this (seconds) is no playable speed, and would make the frame clock repeat
