@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
@@ -23,7 +24,8 @@ CGRect largestCentredRectOfRatio(CGSize size, CGFloat ratio) {
     return CGRectMake((size.width - width) / 2, (size.height - height) / 2, width, height);
 }
 
-std::shared_ptr<UIButton> cropBarButton(const char* title, CGRect frame, std::function<void()> action) {
+std::shared_ptr<UIButton> cropBarButton(const std::string& title, CGRect frame,
+                                        std::function<void()> action) {
     auto button = UIButton::buttonWithType(UIButtonType::System);
     button->setFrame(frame);
     button->setTitle(title, UIControlStateNormal);
@@ -118,10 +120,11 @@ std::shared_ptr<UIImage> UICropViewController::croppedImage() const {
     if (!image_ || CGRectIsEmpty(cropRect_)) return nullptr;
     const CGFloat scale = image_->scale();
     // Whole pixels, so that the cut is what the rectangle covers and nothing is resampled.
-    const CGRect pixels = CGRectIntegral(CGRectMake(cropRect_.origin.x * scale, cropRect_.origin.y * scale,
-                                                    cropRect_.size.width * scale, cropRect_.size.height * scale));
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(pixels.size.width / scale, pixels.size.height / scale), false,
-                                           scale);
+    const CGRect pixels =
+        CGRectIntegral(CGRectMake(cropRect_.origin.x * scale, cropRect_.origin.y * scale,
+                                  cropRect_.size.width * scale, cropRect_.size.height * scale));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(pixels.size.width / scale, pixels.size.height / scale),
+                                           false, scale);
     if (!UIGraphicsGetCurrentContext()) return nullptr;
     image_->drawInRect(CGRectMake(-pixels.origin.x / scale, -pixels.origin.y / scale, image_->size().width,
                                   image_->size().height));
@@ -160,12 +163,13 @@ void UICropViewController::viewDidLoad() {
         std::static_pointer_cast<UICropViewController>(shared_from_this());
     auto bar = UIView::create(CGRectMake(0, 0, bounds.size.width, kBarHeight));
     bar->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));
-    bar->addSubview(cropBarButton("Cancel", CGRectMake(8, 6, 72, 32), [weak] {
+    bar->addSubview(cropBarButton(SystemText::localized("Cancel"), CGRectMake(8, 6, 72, 32), [weak] {
         if (auto s = weak.lock()) s->cancel();
     }));
-    bar->addSubview(cropBarButton("Done", CGRectMake(bounds.size.width - 80, 6, 72, 32), [weak] {
-        if (auto s = weak.lock()) s->done();
-    }));
+    bar->addSubview(
+        cropBarButton(SystemText::localized("Done"), CGRectMake(bounds.size.width - 80, 6, 72, 32), [weak] {
+            if (auto s = weak.lock()) s->done();
+        }));
     view()->addSubview(bar);
     toolbar_ = UIView::create(CGRectMake(0, bounds.size.height - kBarHeight, bounds.size.width, kBarHeight));
     toolbar_->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));
@@ -194,12 +198,18 @@ void UICropViewController::touchesBegan(const UITouchSet& touches, UIEvent*) {
     const CGPoint p = touches.front()->locationInView(view().get());
     const CGRect frame = cropFrame();
     const auto near = [&](CGFloat x, CGFloat y) { return std::hypot(p.x - x, p.y - y) <= kCornerReach; };
-    if (near(CGRectGetMinX(frame), CGRectGetMinY(frame))) grab_ = Grab::TopLeft;
-    else if (near(CGRectGetMaxX(frame), CGRectGetMinY(frame))) grab_ = Grab::TopRight;
-    else if (near(CGRectGetMinX(frame), CGRectGetMaxY(frame))) grab_ = Grab::BottomLeft;
-    else if (near(CGRectGetMaxX(frame), CGRectGetMaxY(frame))) grab_ = Grab::BottomRight;
-    else if (CGRectContainsPoint(frame, p)) grab_ = Grab::Move;
-    else grab_ = Grab::None;
+    if (near(CGRectGetMinX(frame), CGRectGetMinY(frame)))
+        grab_ = Grab::TopLeft;
+    else if (near(CGRectGetMaxX(frame), CGRectGetMinY(frame)))
+        grab_ = Grab::TopRight;
+    else if (near(CGRectGetMinX(frame), CGRectGetMaxY(frame)))
+        grab_ = Grab::BottomLeft;
+    else if (near(CGRectGetMaxX(frame), CGRectGetMaxY(frame)))
+        grab_ = Grab::BottomRight;
+    else if (CGRectContainsPoint(frame, p))
+        grab_ = Grab::Move;
+    else
+        grab_ = Grab::None;
     grabPoint_ = p;
     rectAtGrab_ = cropRect_;
 }
@@ -232,8 +242,10 @@ void UICropViewController::touchesMoved(const UITouchSet& touches, UIEvent*) {
     height = std::min(height, top ? anchorY : size.height - anchorY);
     if (keepingCropAspectRatio_) {
         // The smaller of the two lengths the finger asks for decides, so the rectangle stays in the image.
-        if (width / cropAspectRatio_ > height) width = height * cropAspectRatio_;
-        else height = width / cropAspectRatio_;
+        if (width / cropAspectRatio_ > height)
+            width = height * cropAspectRatio_;
+        else
+            height = width / cropAspectRatio_;
     }
     cropRect_ = CGRectMake(left ? anchorX - width : anchorX, top ? anchorY - height : anchorY, width, height);
     refresh();
