@@ -156,14 +156,16 @@ TEST_F(AcrossRoadsSceneTest, BeforeTheFirstTouchRoadsFillTheScreenAndOnlyTheCars
 }
 
 TEST_F(AcrossRoadsSceneTest, ItsFontIsTheBundledDisplayFaceFoundWithoutAWord) {
+    // The app's fonts as the program registers them at launch, then a game opened as the menu opens it.
     UIFontTavik::registerAppFonts();
     LogCapture log(true);
+    start();
+    Log::flush();
+    EXPECT_FALSE(log.contains("not found", LogFlagError));
     auto font = UIFont::fontWithName(scene->fontName(), 30);
     auto sibling = UIFont::fontWithName("ARBONNIE", 30);
     ASSERT_TRUE(font && sibling);
     EXPECT_EQ(font->familyName(), sibling->familyName()) << "the face of the games that name it in full";
-    Log::flush();
-    EXPECT_EQ(log.count({}, LogFlagError), 0);
 }
 
 TEST_F(AcrossRoadsSceneTest, ACarLeavingOneSideComesBackAtTheOtherInItsLaneAtItsSpeed) {
