@@ -4,8 +4,7 @@
 #include "appshell/TavikViewController.h"
 #include "engine/BaseGameViewController.h"
 #include "engine/TavikSKView.h"
-#include "gameset/GameSetMenuScene.h"
-#include "gameset/OverSceneV2.h"
+#include "engine/TavikScene.h"
 #include "platform/core/Log.h"
 #include "platform/host/HostBackHandler.h"
 #include "platform/ui/TopPresentedViewController.h"
@@ -27,15 +26,8 @@ bool cancelAlert(UIAlertController& alert) {
 bool backInScene(const std::shared_ptr<UIViewController>& controller) {
     auto host = std::dynamic_pointer_cast<BaseGameViewController>(controller);
     auto scene = host && host->skView() ? host->skView()->scene() : nullptr;
-    if (auto over = std::dynamic_pointer_cast<OverSceneV2>(scene)) {
-        over->backToHome(over->buttonNamed("home"));
-        return true;
-    }
-    if (auto menu = std::dynamic_pointer_cast<GameSetMenuScene>(scene)) {
-        menu->onBack(nullptr);
-        return true;
-    }
-    return false;
+    auto tavik = std::dynamic_pointer_cast<TavikScene>(scene);
+    return tavik && tavik->backKeyPressed();
 }
 
 } // namespace

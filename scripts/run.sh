@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 # Compiled objects are shared with other clones of the project through the compiler cache (see test.sh).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 # Built with clang, as the sanitized tests are: it compiles the project in a fifth less processor time than GCC.
+# Warnings stay warnings here, though test.sh, sharing the folder, builds it with them as errors.
 cmake -S . -B build -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    >/dev/null
+    -DTAVIK_WERROR=OFF >/dev/null
 # Large allocations (decoded pictures, bitmaps, textures) on huge pages: under a hypervisor each fresh 4K page
 # faults in at a cost: a third of the processor time of launching to a screen on a virtual machine.
 export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}

@@ -123,7 +123,7 @@ print_failures() {
 begin "sanitizer build"
 cmake -S . -B build-ci -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DTAVIK_SANITIZE=ON -DTAVIK_FUZZ=ON \
-    -DTAVIK_BENCH=OFF -DTAVIK_TEST_BATCHES=ON >/dev/null
+    -DTAVIK_BENCH=OFF -DTAVIK_TEST_BATCHES=ON -DTAVIK_WERROR=ON >/dev/null
 cmake --build build-ci -j "$jobs"
 end
 
@@ -175,10 +175,10 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
     check run_fuzz
 fi
 
-# The shipped configuration is built as scripts/run.sh builds it, with clang too.
+# The shipped configuration is built as scripts/run.sh builds it, with clang too, but stops at a warning.
 begin "shipped build"
 cmake -S . -B build -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTAVIK_TEST_BATCHES=ON >/dev/null
+    -DTAVIK_TEST_BATCHES=ON -DTAVIK_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 end
 

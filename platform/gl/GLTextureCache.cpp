@@ -265,7 +265,7 @@ void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_p
         if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
     }
     const std::size_t bytes = texture->byteSize();
-    entries_.push_front(Entry{key, version, std::move(texture), bytes, frame_, std::move(tiles)});
+    entries_.push_front(Entry{key, version, std::move(texture), bytes, frame_, std::move(tiles), false, {}});
     index_[key] = entries_.begin();
     bytes_ += bytes;
     evict();

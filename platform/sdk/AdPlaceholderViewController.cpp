@@ -1,6 +1,7 @@
 #include "platform/sdk/AdPlaceholderViewController.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/sdk/AdPlaceholderView.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
@@ -36,7 +37,7 @@ void AdPlaceholderViewController::loadView() {
     view->addSubview(titleLabel_);
 
     hintLabel_ = UILabel::create(CGRectMake(0, middle + 12, width, 24));
-    hintLabel_->setText("Tap to close");
+    hintLabel_->setText(SystemText::localized("Tap to close"));
     hintLabel_->setFont(UIFont::systemFontOfSize(16));
     hintLabel_->setTextColor(UIColor::whiteColor().colorWithAlphaComponent(0.8));
     hintLabel_->setTextAlignment(NSTextAlignment::Center);
@@ -44,7 +45,7 @@ void AdPlaceholderViewController::loadView() {
     view->addSubview(hintLabel_);
 
     closeButton_ = UIButton::create(CGRectMake(width - 76, 24, 64, 32));
-    closeButton_->setTitle("Close", UIControlStateNormal);
+    closeButton_->setTitle(SystemText::localized("Close"), UIControlStateNormal);
     closeButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     closeButton_->setBackgroundColor(UIColor::blackColor().colorWithAlphaComponent(0.35));
     closeButton_->setCornerRadius(6);

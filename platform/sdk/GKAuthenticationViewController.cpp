@@ -1,5 +1,6 @@
 #include "platform/sdk/GKAuthenticationViewController.h"
 
+#include "platform/core/SystemText.h"
 #include "platform/sdk/GKLocalPlayer.h"
 #include "platform/sdk/GameCenterSimulator.h"
 #include "platform/ui/UIButton.h"
@@ -8,7 +9,7 @@
 
 std::shared_ptr<GKAuthenticationViewController> GKAuthenticationViewController::create() {
     auto controller = std::make_shared<GKAuthenticationViewController>();
-    controller->setTitle("Game Center");
+    controller->setTitle(SystemText::localized("Game Center"));
     return controller;
 }
 
@@ -21,13 +22,14 @@ void GKAuthenticationViewController::loadView() {
     const CGFloat middle = bounds.size.height / 2;
 
     auto title = UILabel::create(CGRectMake(0, middle - 110, width, 40));
-    title->setText("Game Center");
+    title->setText(SystemText::localized("Game Center"));
     title->setFont(UIFont::boldSystemFontOfSize(28));
     title->setTextAlignment(NSTextAlignment::Center);
     view->addSubview(title);
 
     auto account = UILabel::create(CGRectMake(0, middle - 60, width, 24));
-    account->setText("Sign in as " + GameCenterSimulator::sharedInstance().alias());
+    account->setText(SystemText::localized("Sign in as") + " " +
+                     GameCenterSimulator::sharedInstance().alias());
     account->setFont(UIFont::systemFontOfSize(17));
     account->setTextColor(UIColor(0.3, 0.3, 0.35));
     account->setTextAlignment(NSTextAlignment::Center);
@@ -35,7 +37,7 @@ void GKAuthenticationViewController::loadView() {
 
     std::weak_ptr<GKAuthenticationViewController> weak =
         std::static_pointer_cast<GKAuthenticationViewController>(shared_from_this());
-    auto makeButton = [&](const char* text, CGFloat y, UIColor color, bool signIn) {
+    auto makeButton = [&](const std::string& text, CGFloat y, UIColor color, bool signIn) {
         auto button = UIButton::create(CGRectMake(width / 2 - 110, y, 220, 44));
         button->setTitle(text, UIControlStateNormal);
         button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
@@ -50,8 +52,8 @@ void GKAuthenticationViewController::loadView() {
         view->addSubview(button);
         return button;
     };
-    signInButton_ = makeButton("Sign In", middle, UIColor(0.0, 0.48, 1.0), true);
-    cancelButton_ = makeButton("Cancel", middle + 60, UIColor(0.55, 0.55, 0.6), false);
+    signInButton_ = makeButton(SystemText::localized("Sign In"), middle, UIColor(0.0, 0.48, 1.0), true);
+    cancelButton_ = makeButton(SystemText::localized("Cancel"), middle + 60, UIColor(0.55, 0.55, 0.6), false);
     setView(view);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/core/SystemText.h"
 #include "platform/sdk/GKLocalPlayer.h"
 #include "platform/sdk/GameCenterSimulator.h"
 #include "platform/sdk/SystemSheetButton.h"
@@ -17,16 +18,16 @@ constexpr CGFloat kBarHeight = 64;
 constexpr CGFloat kRowHeight = 44;
 constexpr CGFloat kMargin = 16;
 
-const char* titleFor(GKGameCenterViewControllerState state) {
+std::string titleFor(GKGameCenterViewControllerState state) {
     switch (state) {
     case GKGameCenterViewControllerState::Leaderboards:
-        return "Leaderboards";
+        return SystemText::localized("Leaderboards");
     case GKGameCenterViewControllerState::Achievements:
-        return "Achievements";
+        return SystemText::localized("Achievements");
     case GKGameCenterViewControllerState::Challenges:
-        return "Challenges";
+        return SystemText::localized("Challenges");
     default:
-        return "Game Center";
+        return SystemText::localized("Game Center");
     }
 }
 
@@ -57,10 +58,10 @@ void GKGameCenterViewController::loadView() {
     bar->addSubview(title);
     std::weak_ptr<GKGameCenterViewController> weak =
         std::static_pointer_cast<GKGameCenterViewController>(shared_from_this());
-    doneButton_ =
-        SystemSheetButton::create(this, CGRectMake(width - 72, 20, 64, kBarHeight - 20), "Done", [weak] {
-            if (auto self = weak.lock()) self->done();
-        });
+    doneButton_ = SystemSheetButton::create(this, CGRectMake(width - 72, 20, 64, kBarHeight - 20),
+                                            SystemText::localized("Done"), [weak] {
+                                                if (auto self = weak.lock()) self->done();
+                                            });
     bar->addSubview(doneButton_);
 
     // The list: headers and rows of label pairs.
@@ -99,8 +100,8 @@ void GKGameCenterViewController::loadView() {
 
     auto player = GKLocalPlayer::localPlayer();
     header("PLAYER");
-    row(player->isAuthenticated() ? player->alias() : "Not signed in",
-        player->isAuthenticated() ? "Signed in" : "");
+    row(player->isAuthenticated() ? player->alias() : SystemText::localized("Not signed in"),
+        player->isAuthenticated() ? SystemText::localized("Signed in") : "");
     y += 12;
 
     if (viewState_ != GKGameCenterViewControllerState::Achievements) {
@@ -111,15 +112,16 @@ void GKGameCenterViewController::loadView() {
             row(board, std::to_string(best));
             ++shown;
         }
-        if (shown == 0) row("No scores yet", "");
+        if (shown == 0) row(SystemText::localized("No scores yet"), "");
         y += 12;
     }
     if (viewState_ != GKGameCenterViewControllerState::Leaderboards) {
         header("ACHIEVEMENTS");
         const auto items = simulator.achievements();
         for (const auto& [id, percent] : items)
-            row(id, percent >= 100 ? "Completed" : fmt::format("{}%", int(std::floor(percent))));
-        if (items.empty()) row("No achievements yet", "");
+            row(id, percent >= 100 ? SystemText::localized("Completed")
+                                   : fmt::format("{}%", int(std::floor(percent))));
+        if (items.empty()) row(SystemText::localized("No achievements yet"), "");
     }
     setView(view);
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "platform/core/SystemText.h"
 #include "platform/sdk/GKMatch.h"
 #include "platform/sdk/GameCenterSimulator.h"
 #include "platform/sdk/SystemSheetButton.h"
@@ -18,7 +19,7 @@ GKMatchmakerViewController::initWithMatchRequest(const GKMatchRequest& request) 
         return nullptr;
     auto controller = std::make_shared<GKMatchmakerViewController>();
     controller->request_ = request;
-    controller->setTitle("Game Center");
+    controller->setTitle(SystemText::localized("Game Center"));
     return controller;
 }
 
@@ -28,14 +29,15 @@ void GKMatchmakerViewController::loadView() {
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     view->setBackgroundColor(UIColor(0.94, 0.94, 0.96));
     auto label = UILabel::create(CGRectMake(0, bounds.size.height / 2 - 40, bounds.size.width, 32));
-    label->setText("Finding players...");
+    label->setText(SystemText::localized("Finding players..."));
     label->setFont(UIFont::boldSystemFontOfSize(20));
     label->setTextAlignment(NSTextAlignment::Center);
     view->addSubview(label);
     std::weak_ptr<GKMatchmakerViewController> weak =
         std::static_pointer_cast<GKMatchmakerViewController>(shared_from_this());
     cancelButton_ = SystemSheetButton::create(
-        this, CGRectMake(bounds.size.width / 2 - 60, bounds.size.height / 2 + 10, 120, 40), "Cancel", [weak] {
+        this, CGRectMake(bounds.size.width / 2 - 60, bounds.size.height / 2 + 10, 120, 40),
+        SystemText::localized("Cancel"), [weak] {
             if (auto self = weak.lock()) self->cancel();
         });
     view->addSubview(cancelButton_);

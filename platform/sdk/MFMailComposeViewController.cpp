@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SystemText.h"
 #include "platform/core/UTF8.h"
 #include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
@@ -197,7 +198,7 @@ void MFMailComposeViewController::loadView() {
     bar->setBackgroundColor(UIColor::colorWithRed(0.97, 0.97, 0.97, 1));
     view->addSubview(bar);
     auto title = UILabel::create(CGRectMake(88, 20, width - 176, 44));
-    title->setText(subject_.empty() ? std::string("New Message") : subject_);
+    title->setText(subject_.empty() ? SystemText::localized("New Message") : subject_);
     title->setFont(UIFont::boldSystemFontOfSize(17));
     title->setTextAlignment(NSTextAlignment::Center);
     view->addSubview(title);
@@ -218,8 +219,8 @@ void MFMailComposeViewController::loadView() {
     for (const auto& address : to_) {
         to += (to.empty() ? "" : ", ") + address;
     }
-    field("To:", to);
-    field("Subject:", subject_);
+    field(SystemText::localized("To:"), to);
+    field(SystemText::localized("Subject:"), subject_);
     auto body = UILabel::create(CGRectMake(16, y + 8, width - 32, bounds.size.height - y - 16));
     std::string text = body_;
     for (const auto& attachment : attachments_) {
@@ -237,14 +238,14 @@ void MFMailComposeViewController::loadView() {
     std::weak_ptr<MFMailComposeViewController> weak =
         std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
     cancelButton_ = SystemSheetButton::create(
-        this, CGRectMake(8, 20, 80, 44), "Cancel",
+        this, CGRectMake(8, 20, 80, 44), SystemText::localized("Cancel"),
         [weak] {
             if (auto self = weak.lock()) self->cancel();
         },
         tint);
     view->addSubview(cancelButton_);
     sendButton_ = SystemSheetButton::create(
-        this, CGRectMake(width - 88, 20, 80, 44), "Send",
+        this, CGRectMake(width - 88, 20, 80, 44), SystemText::localized("Send"),
         [weak] {
             if (auto self = weak.lock()) self->send();
         },

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/sdk/SharedItemStore.h"
 #include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
@@ -49,7 +50,7 @@ void MFMessageComposeViewController::loadView() {
     auto view = UIView::create(bounds);
     view->setBackgroundColor(UIColor::whiteColor());
     auto title = UILabel::create(CGRectMake(0, 24, bounds.size.width, 40));
-    title->setText("New Message");
+    title->setText(SystemText::localized("New Message"));
     title->setFont(UIFont::boldSystemFontOfSize(18));
     title->setTextAlignment(NSTextAlignment::Center);
     view->addSubview(title);
@@ -63,14 +64,15 @@ void MFMessageComposeViewController::loadView() {
 
     std::weak_ptr<MFMessageComposeViewController> weak =
         std::static_pointer_cast<MFMessageComposeViewController>(shared_from_this());
-    cancelButton_ = SystemSheetButton::create(this, CGRectMake(8, 24, 80, 40), "Cancel", [weak] {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    view->addSubview(cancelButton_);
-    sendButton_ =
-        SystemSheetButton::create(this, CGRectMake(bounds.size.width - 88, 24, 80, 40), "Send", [weak] {
-            if (auto self = weak.lock()) self->send();
+    cancelButton_ =
+        SystemSheetButton::create(this, CGRectMake(8, 24, 80, 40), SystemText::localized("Cancel"), [weak] {
+            if (auto self = weak.lock()) self->cancel();
         });
+    view->addSubview(cancelButton_);
+    sendButton_ = SystemSheetButton::create(this, CGRectMake(bounds.size.width - 88, 24, 80, 40),
+                                            SystemText::localized("Send"), [weak] {
+                                                if (auto self = weak.lock()) self->send();
+                                            });
     view->addSubview(sendButton_);
     setView(view);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -29,7 +30,7 @@ bool isStoreID(const std::string& text) {
 } // namespace
 
 SKStoreProductViewController::SKStoreProductViewController() {
-    setTitle("App Store");
+    setTitle(SystemText::localized("App Store"));
 }
 
 SKStoreProductViewController::~SKStoreProductViewController() = default;
@@ -46,7 +47,7 @@ void SKStoreProductViewController::loadProductWithParameters(const Value& parame
         productIdentifier_ = identifier;
         refreshLabel();
     } else {
-        error = "Cannot connect to App Store";
+        error = SystemText::localized("Cannot connect to App Store");
         TLOG_ERROR("[StoreKit] No product for id[{}]", identifier);
     }
     if (!completion) return;
@@ -62,7 +63,7 @@ void SKStoreProductViewController::loadView() {
     const CGFloat width = bounds.size.width;
     const CGFloat middle = bounds.size.height / 2;
     titleLabel_ = UILabel::create(CGRectMake(0, middle - 72, width, 40));
-    titleLabel_->setText("App Store");
+    titleLabel_->setText(SystemText::localized("App Store"));
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(28));
     titleLabel_->setTextColor(UIColor::colorWithRed(0, 0.48, 1, 1));
     titleLabel_->setTextAlignment(NSTextAlignment::Center);
@@ -77,7 +78,7 @@ void SKStoreProductViewController::loadView() {
     view->addSubview(productLabel_);
 
     hintLabel_ = UILabel::create(CGRectMake(0, middle + 32, width, 24));
-    hintLabel_->setText("Tap to close");
+    hintLabel_->setText(SystemText::localized("Tap to close"));
     hintLabel_->setFont(UIFont::systemFontOfSize(15));
     hintLabel_->setTextColor(UIColor::grayColor());
     hintLabel_->setTextAlignment(NSTextAlignment::Center);
@@ -101,8 +102,9 @@ void SKStoreProductViewController::loadView() {
 
 void SKStoreProductViewController::refreshLabel() {
     if (!productLabel_) return;
-    productLabel_->setText(productIdentifier_.empty() ? std::string("Loading...")
-                                                      : "Product id" + productIdentifier_);
+    productLabel_->setText(productIdentifier_.empty()
+                               ? SystemText::localized("Loading...")
+                               : SystemText::localized("Product id") + productIdentifier_);
 }
 
 std::shared_ptr<UILabel> SKStoreProductViewController::productLabel() {

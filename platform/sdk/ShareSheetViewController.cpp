@@ -1,5 +1,6 @@
 #include "platform/sdk/ShareSheetViewController.h"
 
+#include "platform/core/SystemText.h"
 #include "platform/sdk/SystemSheetButton.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -41,27 +42,35 @@ void ShareSheetViewController::loadView() {
     heading->setFont(UIFont::systemFontOfSize(14));
     heading->setTextColor(UIColor::colorWithWhite(0.45, 1));
     heading->setTextAlignment(NSTextAlignment::Center);
+    // The rows follow the panel's width: in a popover the sheet is narrower than the screen it was laid out
+    // on.
+    heading->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     panel->addSubview(heading);
 
     std::weak_ptr<ShareSheetViewController> weak =
         std::static_pointer_cast<ShareSheetViewController>(shared_from_this());
     buttons_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        auto separator = UIView::create(CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i), width, 1));
+        auto separator =
+            UIView::create(CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i), width, 1));
         separator->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
+        separator->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         panel->addSubview(separator);
         const std::string identifier = entries_[i].identifier;
         auto button = SystemSheetButton::create(
-            this, CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i) + 1, width, kSheetRowHeight - 1),
+            this,
+            CGRectMake(0, kHeadingHeight + kSheetRowHeight * CGFloat(i) + 1, width, kSheetRowHeight - 1),
             entries_[i].title, [weak, identifier] {
                 if (auto self = weak.lock()) self->choose(identifier);
             });
+        button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         panel->addSubview(button);
         buttons_.push_back(button);
     }
 
     cancelButton_ = SystemSheetButton::create(
-        this, CGRectMake(kSheetMargin, panelTop + listHeight + kSheetMargin, width, kSheetRowHeight), "Cancel", [weak] {
+        this, CGRectMake(kSheetMargin, panelTop + listHeight + kSheetMargin, width, kSheetRowHeight),
+        SystemText::localized("Cancel"), [weak] {
             if (auto self = weak.lock()) self->cancel();
         });
     cancelButton_->setBackgroundColor(UIColor::whiteColor());

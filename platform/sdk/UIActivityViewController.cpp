@@ -1,6 +1,7 @@
 #include "platform/sdk/UIActivityViewController.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/sdk/SharedItemStore.h"
 #include "platform/sdk/UIActivity.h"
 
@@ -16,7 +17,8 @@ bool hasImage(const std::vector<UIActivityViewController::ActivityItem>& items) 
 
 UIActivityViewController::UIActivityViewController(
     std::vector<ActivityItem> activityItems, std::vector<std::shared_ptr<UIActivity>> applicationActivities)
-    : ShareSheetViewController("Share", entriesFor(activityItems, applicationActivities)),
+    : ShareSheetViewController(SystemText::localized("Share"),
+                               entriesFor(activityItems, applicationActivities)),
       items_(std::move(activityItems)), activities_(std::move(applicationActivities)) {
     setChoiceHandler([this](const std::optional<std::string>& identifier) { performActivity(identifier); });
 }
@@ -24,10 +26,11 @@ UIActivityViewController::UIActivityViewController(
 std::vector<ShareSheetViewController::Entry>
 UIActivityViewController::entriesFor(const std::vector<ActivityItem>& items,
                                      const std::vector<std::shared_ptr<UIActivity>>& activities) {
-    std::vector<Entry> entries = {{UIActivityTypeMessage, "Message"},
-                                  {UIActivityTypeMail, "Mail"},
-                                  {UIActivityTypeCopyToPasteboard, "Copy"}};
-    if (hasImage(items)) entries.push_back({UIActivityTypeSaveToCameraRoll, "Save Image"});
+    std::vector<Entry> entries = {{UIActivityTypeMessage, SystemText::localized("Message")},
+                                  {UIActivityTypeMail, SystemText::localized("Mail")},
+                                  {UIActivityTypeCopyToPasteboard, SystemText::localized("Copy")}};
+    if (hasImage(items))
+        entries.push_back({UIActivityTypeSaveToCameraRoll, SystemText::localized("Save Image")});
     for (const auto& activity : activities)
         if (activity) entries.push_back({activity->activityType(), activity->activityTitle()});
     return entries;

@@ -1,6 +1,7 @@
 #include "platform/sdk/UMSocialSnsService.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/sdk/ShareSheetViewController.h"
 #include "platform/sdk/SharedItemStore.h"
 #include "platform/ui/UIViewController.h"
@@ -116,7 +117,7 @@ std::string UMSocialSnsService::displayName(const std::string& platformName) {
         {"wxsession", "WeChat"}, {"wxtimeline", "Moments"}, {"qq", "QQ"},        {"sina", "Weibo"},
         {"sms", "SMS"},          {"email", "Email"},        {"renren", "Renren"}};
     auto it = kNames.find(platformName);
-    return it == kNames.end() ? platformName : it->second;
+    return it == kNames.end() ? platformName : SystemText::localized(it->second);
 }
 
 std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconSheetView(
@@ -135,7 +136,8 @@ std::shared_ptr<ShareSheetViewController> UMSocialSnsService::presentSnsIconShee
     std::vector<ShareSheetViewController::Entry> entries;
     for (const auto& name : platformNames)
         entries.push_back({name, displayName(name)});
-    auto sheet = std::make_shared<ShareSheetViewController>("Share to", std::move(entries));
+    auto sheet =
+        std::make_shared<ShareSheetViewController>(SystemText::localized("Share to"), std::move(entries));
     std::weak_ptr<UMSocialUIDelegate> weakDelegate = delegate;
     sheet->setChoiceHandler(
         [weakDelegate, shareText, shareImage](const std::optional<std::string>& platform) {

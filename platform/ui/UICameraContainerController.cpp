@@ -1,6 +1,7 @@
 #include "platform/ui/UICameraContainerController.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
@@ -44,7 +45,7 @@ void UICameraContainerController::loadView() {
     }
     const CGSize size = view->bounds().size;
     libraryButton_ = UIButton::buttonWithType(UIButtonType::System);
-    libraryButton_->setTitle(std::string("Library"), UIControlStateNormal);
+    libraryButton_->setTitle(SystemText::localized("Library"), UIControlStateNormal);
     libraryButton_->setFrame({{size.width * 2 / 3, size.height - 44}, {size.width / 3, 44}});
     libraryButton_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin |
                                         UIViewAutoresizingFlexibleLeftMargin);

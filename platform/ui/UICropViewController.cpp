@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/SystemText.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
@@ -23,7 +24,8 @@ CGRect largestCentredRectOfRatio(CGSize size, CGFloat ratio) {
     return CGRectMake((size.width - width) / 2, (size.height - height) / 2, width, height);
 }
 
-std::shared_ptr<UIButton> cropBarButton(const char* title, CGRect frame, std::function<void()> action) {
+std::shared_ptr<UIButton> cropBarButton(const std::string& title, CGRect frame,
+                                        std::function<void()> action) {
     auto button = UIButton::buttonWithType(UIButtonType::System);
     button->setFrame(frame);
     button->setTitle(title, UIControlStateNormal);
@@ -169,12 +171,13 @@ void UICropViewController::viewDidLoad() {
         std::static_pointer_cast<UICropViewController>(shared_from_this());
     auto bar = UIView::create(CGRectMake(0, 0, bounds.size.width, kBarHeight));
     bar->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));
-    bar->addSubview(cropBarButton("Cancel", CGRectMake(8, 6, 72, 32), [weak] {
+    bar->addSubview(cropBarButton(SystemText::localized("Cancel"), CGRectMake(8, 6, 72, 32), [weak] {
         if (auto s = weak.lock()) s->cancel();
     }));
-    bar->addSubview(cropBarButton("Done", CGRectMake(bounds.size.width - 80, 6, 72, 32), [weak] {
-        if (auto s = weak.lock()) s->done();
-    }));
+    bar->addSubview(
+        cropBarButton(SystemText::localized("Done"), CGRectMake(bounds.size.width - 80, 6, 72, 32), [weak] {
+            if (auto s = weak.lock()) s->done();
+        }));
     view()->addSubview(bar);
     toolbar_ = UIView::create(CGRectMake(0, bounds.size.height - kBarHeight, bounds.size.width, kBarHeight));
     toolbar_->setBackgroundColor(UIColor::colorWithWhite(0.1, 1));

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/core/SystemText.h"
 #include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
@@ -174,17 +175,15 @@ void UIImagePickerController::requestAuthorization(std::function<void(UIPhotoAut
     };
     const auto& name = Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName");
     auto alert = UIAlertController::alertControllerWithTitle(
-        "\u201c" + (name.isString() ? name.asString() : std::string("App")) +
-            "\u201d Would Like to Access Your Photos",
+        "\u201c" + (name.isString() ? name.asString() : std::string("App")) + "\u201d" +
+            (SystemText::isChinese() ? "" : " ") + SystemText::localized("Would Like to Access Your Photos"),
         "", UIAlertControllerStyle::Alert);
-    alert->addAction(
-        UIAlertAction::actionWithTitle("Don't Allow", UIAlertActionStyle::Cancel, [answer](UIAlertAction&) {
-            answer(UIPhotoAuthorizationStatus::Denied);
-        }));
-    alert->addAction(
-        UIAlertAction::actionWithTitle("OK", UIAlertActionStyle::Default, [answer](UIAlertAction&) {
-            answer(UIPhotoAuthorizationStatus::Authorized);
-        }));
+    alert->addAction(UIAlertAction::actionWithTitle(
+        SystemText::localized("Don't Allow"), UIAlertActionStyle::Cancel,
+        [answer](UIAlertAction&) { answer(UIPhotoAuthorizationStatus::Denied); }));
+    alert->addAction(UIAlertAction::actionWithTitle(
+        SystemText::localized("OK"), UIAlertActionStyle::Default,
+        [answer](UIAlertAction&) { answer(UIPhotoAuthorizationStatus::Authorized); }));
     presenter->presentViewController(alert, true);
 }
 
@@ -387,23 +386,26 @@ void UIImagePickerController::reloadContent() {
         if (overlay_) content_->addSubview(overlay_);
         const CGFloat y = bounds.size.height - barHeight;
         if (hasPendingImage()) {
-            addBarButton("Retake", {{0, y}, {bounds.size.width / 2, barHeight}},
+            addBarButton(SystemText::localized("Retake"), {{0, y}, {bounds.size.width / 2, barHeight}},
                          [](UIImagePickerController& p) { p.retakePicture(); });
-            addBarButton("Use Photo", {{bounds.size.width / 2, y}, {bounds.size.width / 2, barHeight}},
+            addBarButton(SystemText::localized("Use Photo"),
+                         {{bounds.size.width / 2, y}, {bounds.size.width / 2, barHeight}},
                          [](UIImagePickerController& p) { p.usePendingImage(); });
         } else {
-            addBarButton("Cancel", {{0, y}, {bounds.size.width / 3, barHeight}},
+            addBarButton(SystemText::localized("Cancel"), {{0, y}, {bounds.size.width / 3, barHeight}},
                          [](UIImagePickerController& p) { p.cancel(); });
-            addBarButton("Capture", {{bounds.size.width / 3, y}, {bounds.size.width / 3, barHeight}},
+            addBarButton(SystemText::localized("Capture"),
+                         {{bounds.size.width / 3, y}, {bounds.size.width / 3, barHeight}},
                          [](UIImagePickerController& p) { p.takePicture(); });
         }
         return;
     }
 
-    addBarButton("Cancel", {{0, 0}, {bounds.size.width / 3, barHeight}},
+    addBarButton(SystemText::localized("Cancel"), {{0, 0}, {bounds.size.width / 3, barHeight}},
                  [](UIImagePickerController& p) { p.cancel(); });
     if (multiple_) {
-        addBarButton("Done", {{bounds.size.width * 2 / 3, 0}, {bounds.size.width / 3, barHeight}},
+        addBarButton(SystemText::localized("Done"),
+                     {{bounds.size.width * 2 / 3, 0}, {bounds.size.width / 3, barHeight}},
                      [](UIImagePickerController& p) { p.finishSelection(); });
     }
     auto grid = UIScrollView::create({{0, barHeight}, {bounds.size.width, bounds.size.height - barHeight}});

@@ -22,6 +22,13 @@ void firebaseWrapperLogFailure(const std::optional<FIRDatabaseError>& error, boo
     if (error) TLOG_ERROR("{}", error->localizedDescription());
 }
 
+// A counter at a limit stays there: wrapping would turn a huge count negative.
+std::int64_t saturatedSum(std::int64_t stored, std::int64_t value) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(stored, value, &sum)) return sum;
+    return value > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 } // namespace
 
 bool FirebaseWrapper::connected() {
@@ -64,10 +71,8 @@ void FirebaseWrapper::addFloat(double value, const std::string& path) {
 void FirebaseWrapper::addIntToFullPath(std::int64_t value, const std::string& fullPath) {
     FIRDatabase::database().reference()->child(fullPath)->runTransactionBlock(
         [value](FIRMutableData& data) {
-            // Wraps rather than overflowing on a counter already at the limit.
             data.setValue(data.value().isNull() ? Value(value)
-                                                : Value(std::int64_t(std::uint64_t(data.value().asInt()) +
-                                                                     std::uint64_t(value))));
+                                                : Value(saturatedSum(data.value().asInt(), value)));
             return FIRTransactionResult::successWithValue(data);
         },
         firebaseWrapperLogFailure);

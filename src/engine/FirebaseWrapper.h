@@ -21,7 +21,8 @@ public:
 
     static void addInt(std::int64_t value, const std::string& path);
     static void addFloat(double value, const std::string& path);
-    // One transaction: an absent or null value counts as 0. A failure is logged and not repeated.
+    // One transaction: an absent or null value counts as 0; a sum beyond the 64-bit range stays at its limit.
+    // A failure is logged and not repeated.
     static void addIntToFullPath(std::int64_t value, const std::string& fullPath);
     // The stored value is read as a single-precision float, widened and added; the sum is stored as a double.
     static void addFloatToFullPath(double value, const std::string& fullPath);

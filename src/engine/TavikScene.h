@@ -155,6 +155,9 @@ public:
     void removeGameData();
     virtual void enterBackground() {}
     virtual void enterForeground() {}
+    // The device's back key (Esc in the host's window): true when the scene took it, as its own back or home
+    // button. A scene with no way back (the portal, a game being played) leaves it alone.
+    virtual bool backKeyPressed() { return false; }
 
     // --- Other.
     // "share-icon", else "share-icon.jpg", else "AppIcon60x60" from the bundle.

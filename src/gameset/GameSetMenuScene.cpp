@@ -129,6 +129,11 @@ void GameSetMenuScene::onBack(const Node& node) {
                   node);
 }
 
+bool GameSetMenuScene::backKeyPressed() {
+    onBack(nullptr);
+    return true;
+}
+
 void GameSetMenuScene::showExGame(const Node& node) {
     std::weak_ptr<SKNode> item = node;
     performAction(SKAction::runBlock([item] {

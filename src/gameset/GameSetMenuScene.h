@@ -33,6 +33,8 @@ public:
     void onBack(const Node& node);
     void onRate(const Node& node);
     void showExGame(const Node& node) override;
+    // Back to the portal, as the back button.
+    bool backKeyPressed() override;
 
     const Info& bgInfo() const { return bgInfo_; }
     const Info& titleInfo() const { return titleInfo_; }

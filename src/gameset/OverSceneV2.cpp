@@ -302,6 +302,11 @@ void OverSceneV2::backToHome(const Node& node) {
     performAction(homeAction(true), node);
 }
 
+bool OverSceneV2::backKeyPressed() {
+    backToHome(buttonNamed("home"));
+    return true;
+}
+
 void OverSceneV2::showLeaderboards(const Node& node) {
     performAction(leaderboardsAction(), node);
 }

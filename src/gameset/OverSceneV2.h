@@ -53,6 +53,8 @@ public:
     void showAD(const Node& node);
     void showMoreGames(const Node& node);
     void showInnerRecommendation(const Node& node);
+    // Home, as the home button.
+    bool backKeyPressed() override;
 
     GameSetGameType type() const { return type_; }
     std::int64_t score() const { return score_; }

@@ -1,6 +1,10 @@
-// Usage counters over the simulated realtime database: three counters per addition, the float reading of
-// stored values, independent failing transactions, and the connection flag.
+// Usage counters over the simulated realtime database: three counters per addition, integer counters that
+// stop at their limits, the float reading of stored values, independent failing transactions, and the
+// connection flag.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 #include "engine/FirebaseWrapper.h"
 #include "foundation/TimeUtils.h"
@@ -50,6 +54,30 @@ TEST_F(FirebaseWrapperTest, AnAdditionCountsTheSummaryDateAndDeviceCounters) {
     // A counter name may hold "/" and reaches deeper.
     FirebaseWrapper::addInt(5, "level/3");
     EXPECT_EQ(at("app/summary/level/3").asInt(), 5);
+}
+
+TEST_F(FirebaseWrapperTest, AnIntegerCounterStopsAtItsLimitsRatherThanWrapping) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* name;
+        std::int64_t stored, added, expected;
+    };
+    const Case cases[] = {
+        {"at the top", kMax, 1, kMax},
+        {"past the top", kMax - 2, 5, kMax},
+        {"just reaching the top", kMax - 5, 5, kMax},
+        {"past the bottom", kMin + 1, -3, kMin},
+        {"down from the top", kMax, -1, kMax - 1},
+        {"up from the bottom", kMin, kMax, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FIRDatabase::database().reference()->child("app/summary/big")->setValue(Value(c.stored));
+        FirebaseWrapper::addIntToFullPath(c.added, "app/summary/big");
+        RunLoop::main().runPending();
+        EXPECT_EQ(at("app/summary/big").asInt(), c.expected);
+    }
 }
 
 TEST_F(FirebaseWrapperTest, FloatCountersReadTheStoredValueAsASingleFloat) {

@@ -1,7 +1,7 @@
-// The road crossing on the manual clock: the roads that fill the screen before the walk, their lanes, cars
-// and trees over many seeded roads, the cars driving and wrapping, the walking speeds of a hold and a
-// release, which gestures make a hold, the score, the crash, and one game played through the registry by
-// the seeded player to the over scene and replay.
+// The road crossing on the manual clock: its font, the roads that fill the screen before the walk, their
+// lanes, cars and trees over many seeded roads, the cars driving and wrapping, the walking speeds of a hold
+// and a release, which gestures make a hold, the score, the crash, and one game played through the registry
+// by the seeded player to the over scene and replay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +11,18 @@
 
 #include "AcrossRoadsPlayer.h"
 #include "GameSetTestSupport.h"
+#include "foundation/UIFont+Tavik.h"
 #include "foundation/UIInfo.h"
 #include "gameset/games/AcrossRoads/AcrossRoadsScene.h"
+#include "platform/core/Log.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 #include "platform/ui/UILongPressGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
+#include "support/LogCapture.h"
 
 namespace acrossroadsscenetest {
 
@@ -149,6 +153,19 @@ TEST_F(AcrossRoadsSceneTest, BeforeTheFirstTouchRoadsFillTheScreenAndOnlyTheCars
     EXPECT_EQ(scene->bgLayer()->position().y, 0);
     EXPECT_FALSE(scene->isGameStart());
     EXPECT_EQ(scene->score(), 0);
+}
+
+TEST_F(AcrossRoadsSceneTest, ItsFontIsTheBundledDisplayFaceFoundWithoutAWord) {
+    // The app's fonts as the program registers them at launch, then a game opened as the menu opens it.
+    UIFontTavik::registerAppFonts();
+    LogCapture log(true);
+    start();
+    Log::flush();
+    EXPECT_FALSE(log.contains("not found", LogFlagError));
+    auto font = UIFont::fontWithName(scene->fontName(), 30);
+    auto sibling = UIFont::fontWithName("ARBONNIE", 30);
+    ASSERT_TRUE(font && sibling);
+    EXPECT_EQ(font->familyName(), sibling->familyName()) << "the face of the games that name it in full";
 }
 
 TEST_F(AcrossRoadsSceneTest, ACarLeavingOneSideComesBackAtTheOtherInItsLaneAtItsSpeed) {

@@ -1,6 +1,6 @@
 // Every built game type through the app's real launch, headless on the manual clock: the scene registry
 // builds the type, a seeded scripted player plays it for a while, then leaves it alone until its over
-// scene is shown. A new game type is one row of kRoads.
+// scene is shown, where the back key leads home. A new game type is one row of kRoads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include "GameSetTestSupport.h"
 #include "gameset/BaseMenuScene.h"
 #include "gameset/OverSceneV2.h"
+#include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
+#include "platform/host/HostBackHandler.h"
 
 namespace {
 
@@ -113,6 +115,16 @@ TEST_P(GameTypesRoadTest, PlayedToItsOverScene) {
     ASSERT_TRUE(score) << road.name << " reached no over scene";
     EXPECT_GE(*score, road.minScore) << road.name;
     snapshot(std::string("road_") + road.name + "_over");
+
+    // Esc, the back key, leads home from every game's over scene, as the common one's home button does:
+    // outside a Chinese interface, to the first game, fresh.
+    const auto over = shownScene();
+    ASSERT_TRUE(HostBackHandler::invoke()) << "the app answers the back key";
+    driver->step(0.5);
+    auto home = std::dynamic_pointer_cast<DaroriraRavaScene>(shownScene());
+    ASSERT_TRUE(home) << road.name << "'s over scene did not go home";
+    EXPECT_NE(std::static_pointer_cast<SKScene>(home), over);
+    EXPECT_FALSE(home->gameStarted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, GameTypesRoadTest, ::testing::ValuesIn(kRoads),

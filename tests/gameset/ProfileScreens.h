@@ -1,7 +1,7 @@
 #pragma once
 // The screen table: every screen and scene of the app, opened through the real launch on every device
 // profile and language, and checked as a user sees it: buttons and labels inside the screen, no two buttons
-// over each other, no text cut off by its frame, and in Chinese no picture with English words.
+// over each other, no text cut off by its frame, and in Chinese no picture or text with English words.
 //
 // A screen is one row. A new game adds its row from its own test file:
 //

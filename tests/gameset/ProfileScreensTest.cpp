@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <nlohmann/json.hpp>
 
 #include "../editing/RecommendPagesTestSupport.h"
 #include "GameSetTestSupport.h"
@@ -23,6 +23,7 @@
 #include "appshell/GuideViewController.h"
 #include "appshell/HelpViewController.h"
 #include "appshell/SettingViewController.h"
+#include "appshell/SocialShareModule.h"
 #include "editing/AppRecommendViewController.h"
 #include "engine/TavikAlertNode.h"
 #include "engine/TavikScene.h"
@@ -35,6 +36,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostTestDriver.h"
+#include "platform/sdk/ShareSheetViewController.h"
 #include "platform/sprite/SKCropNode.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -115,6 +117,37 @@ PROFILE_SCREEN(OverScene, [](ScreenRun& run) {
     run.tapNode(game->rightNode()); // starts the clock, right or wrong
     run.step(5);                    // the bar runs out, the scene shakes, the over scene comes
     EXPECT_TRUE(std::dynamic_pointer_cast<OverSceneV2>(run.shownScene()));
+});
+
+// The share sheet the over scene's share button opens: the system's own texts, in the device's language.
+void openShareSheet(ScreenRun& run) {
+    run.playGame(kGameSetGameTypeDaroriraRava);
+    auto game = std::dynamic_pointer_cast<DaroriraRavaScene>(run.shownScene());
+    ASSERT_TRUE(game);
+    run.tapNode(game->rightNode());
+    run.step(5);
+    auto over = std::dynamic_pointer_cast<OverSceneV2>(run.shownScene());
+    ASSERT_TRUE(over);
+    run.tapNode(over->buttonNamed("share"));
+    run.step(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ShareSheetViewController>(
+        TavikAD::sharedInstance()->presentedViewController()));
+}
+
+PROFILE_SCREEN(ShareSheet, openShareSheet);
+
+// The share service's own sheet, as the app opens it once the service has its key: the Chinese services
+// and the device's extras (messages, mail, saving).
+PROFILE_SCREEN(ServiceShareSheet, [](ScreenRun& run) {
+    SocialShareModule::useSmsEmailSave(true);
+    SocialShareModule::instance().initConfigWithUMengAppID("profile-screens");
+    auto host = TavikAD::sharedInstance()->topViewController();
+    ASSERT_TRUE(host);
+    SocialShareModule::shareImageWithController(
+        host, nullptr, nullptr, SocialShareModule::kShareUMeng,
+        UIImage::imageWithPixels(2, 2, std::vector<std::uint8_t>(16, 255)), std::string("Share"), nullptr);
+    run.step(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ShareSheetViewController>(host->presentedViewController()));
 });
 
 PROFILE_SCREEN(Menu, [](ScreenRun& run) {
@@ -280,8 +313,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngPixelSize(const std::s
 // Pictures of the bundle's art whose words are English: drawn from an art manifest entry with a label in
 // Latin letters. In Chinese none of them may be on screen. Only those of a shown picture's size are decoded:
 // decoding the whole bundle's art took most of a Chinese case's time.
-std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> englishWordPictures(
-    const std::vector<std::shared_ptr<UIImage>>& shownImages) {
+std::vector<std::pair<std::string, std::shared_ptr<UIImage>>>
+englishWordPictures(const std::vector<std::shared_ptr<UIImage>>& shownImages) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> shownSizes;
     for (const auto& image : shownImages)
         shownSizes.emplace(std::uint32_t(image->pixelWidth()), std::uint32_t(image->pixelHeight()));
@@ -304,6 +337,24 @@ std::vector<std::pair<std::string, std::shared_ptr<UIImage>>> englishWordPicture
         }
     }
     return pictures;
+}
+
+// Names that stay in Latin letters in a Chinese interface too.
+constexpr const char* kLatinNames[] = {"QQ", "App Store", "Game Center", "Facebook", "Instagram"};
+
+// The quoted text of a shown label or button ("label \"Cancel\"" → "Cancel").
+std::string quotedText(const std::string& name) {
+    const auto open = name.find('"'), close = name.rfind('"');
+    return open == std::string::npos || close <= open ? std::string()
+                                                      : name.substr(open + 1, close - open - 1);
+}
+
+// Whether a text shows an English word: a Latin letter outside the names that stay Latin.
+bool showsEnglish(std::string text) {
+    for (const char* latin : kLatinNames)
+        for (auto at = text.find(latin); at != std::string::npos; at = text.find(latin))
+            text.erase(at, std::char_traits<char>::length(latin));
+    return std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha((unsigned char)c); });
 }
 
 bool samePicture(const UIImage& a, const UIImage& b) {
@@ -393,6 +444,12 @@ TEST_P(ProfileScreensTest, ButtonsAndLabelsFitTheScreenAndChineseShowsNoEnglishA
         for (const auto& [file, picture] : englishWordPictures(shown.images))
             for (const auto& image : shown.images)
                 EXPECT_FALSE(samePicture(*image, *picture)) << file << " with English words is shown";
+        // The texts of views (the system's screens and the app's own); a node's name is no text, and the
+        // games' own label nodes keep the words their makers drew.
+        for (const auto* texts : {&shown.labels, &shown.buttons})
+            for (const auto& [name, frame] : *texts)
+                if (name.starts_with("label \"") || name.starts_with("button \""))
+                    EXPECT_FALSE(showsEnglish(quotedText(name))) << name << " is English";
     }
 
     if (const char* dir = std::getenv("TAVIK_SCREENSHOT_DIR")) {

@@ -1,6 +1,6 @@
 // The chopping game on the manual clock: the branch rule, the time bar and its refills, the sides, the two
-// ways a branch ends the game, the music and sounds, the skins and scenery, and a tree record that is
-// missing.
+// ways a branch ends the game, the music and sounds, the skins and scenery, and a tree or figure record
+// that is missing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -303,18 +303,39 @@ TEST_F(RuvevoDavarSceneTest, SkinsAndSceneryComeFromTheirRecords) {
     }
 }
 
-TEST_F(RuvevoDavarSceneTest, AMissingTreeRecordDrawsNoTreeInsteadOfEndlessSegments) {
-    // A layout without the tree records, in a bundle of its own.
+// The game's layout without the records whose names hold `part`, in a bundle of its own.
+void useLayoutWithout(const std::string& root, const std::string& part) {
     auto layout = PropertyList::readFile(std::string(TAVIK_BUNDLE_DIR) + "/timber-ninja_resource.plist");
     ASSERT_TRUE(layout && layout->isDictionary());
     ValueDictionary entries = layout->dictionary();
     for (auto it = entries.begin(); it != entries.end();)
-        it = it->first.find("-tree") != std::string::npos ? entries.erase(it) : std::next(it);
+        it = it->first.find(part) != std::string::npos ? entries.erase(it) : std::next(it);
     const std::string bundle = root + "/bundle";
     ASSERT_TRUE(FileSystem::createDirectories(bundle));
     ASSERT_TRUE(PropertyList::writeXMLFile(bundle + "/timber-ninja_resource.plist", Value(entries)));
     Bundle::mainBundle().setBundlePath(bundle);
     BaseGameSetSharedObject::resetForTesting();
+}
+
+TEST_F(RuvevoDavarSceneTest, WithoutItsFigureRecordTheGameStillEndsOnItsOverScene) {
+    useLayoutWithout(root, "play-ninja");
+    if (HasFatalFailure()) return;
+    view->presentScene(nullptr);
+    start();
+    ASSERT_FALSE(scene->timberNode());
+    touchSide(RuvevoDavarScene::kLeft);
+    // The bar runs out 5.7 s after the first chop; the over scene follows 1.1 s later.
+    RunLoop::main().runFor(6);
+    EXPECT_TRUE(scene->isGameOver());
+    RunLoop::main().runFor(1.2);
+    auto over = overScene();
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->score(), scene->score());
+}
+
+TEST_F(RuvevoDavarSceneTest, AMissingTreeRecordDrawsNoTreeInsteadOfEndlessSegments) {
+    useLayoutWithout(root, "-tree");
+    if (HasFatalFailure()) return;
 
     LogCapture log(true);
     view->presentScene(nullptr);

@@ -168,7 +168,7 @@ void VideoEffect::videoAddFilterEffect(long effectType, const std::shared_ptr<AV
         bool written = writer->status() == FilterMovieWriterStatus::Completed;
         DispatchQueue::main().async([written, path, callBack] {
             if (written)
-                TLOG_INFO("url = {}", path);
+                Log::systemLog("url = " + path);
             else
                 TLOG_ERROR("VideoEffect: nothing written to \"{}\"", path);
             if (callBack) callBack(written ? path : "");

@@ -1,5 +1,5 @@
 // The filter effect: a movie with fine detail goes through the image filter graph into effectMovie.MOV, and
-// the written pictures are compared with the source's.
+// the written pictures are compared with the source's; its place goes to the system log.
 
 #include "editing/VideoEffect/VideoEffect.h"
 
@@ -13,6 +13,7 @@
 #include "platform/imagefilter/FilterMovie.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/ui/UIView.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TEST_F(VideoFilterEffect, TypesPixellateOrPassThroughIntoEffectMovie) {
     std::string expected =
         FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "effectMovie.MOV");
     std::map<long, std::string> written;
+    LogCapture log;
     for (long type : {0L, 1L, 2L, 5L}) {
         SCOPED_TRACE(type);
         Result result = run(type, source);
@@ -135,6 +137,12 @@ TEST_F(VideoFilterEffect, TypesPixellateOrPassThroughIntoEffectMovie) {
         ASSERT_EQ(result.url, expected);
         written[type] = keep(result, "effect-" + std::to_string(type) + ".mov");
     }
+    // Each movie's place goes to the system log, not the app's.
+    Log::flush();
+    int systemLines = 0;
+    for (const auto& entry : log.entries())
+        systemLines += entry.flag == 0 && entry.message == "url = " + expected;
+    EXPECT_EQ(systemLines, 4);
     // The movie keeps the source's size, its frames and its sound.
     auto info = videotest::probe(written[0]);
     ASSERT_TRUE(info.contains("streams"));

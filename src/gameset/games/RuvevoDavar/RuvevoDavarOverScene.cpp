@@ -178,6 +178,11 @@ void RuvevoDavarOverScene::backToHome(const Node& node) {
     performAction(OverSceneV2::homeAction(false), node);
 }
 
+bool RuvevoDavarOverScene::backKeyPressed() {
+    backToHome(buttonNamed("home"));
+    return true;
+}
+
 void RuvevoDavarOverScene::replay(const Node& node) {
     std::weak_ptr<SKView> weakView = view();
     const bool character = isNinja_;

@@ -38,6 +38,8 @@ public:
     void showInnerRecommendation(const Node& node);
     void showMoreGames(const Node& node);
     void showAD(const Node& node);
+    // Home, as the home button.
+    bool backKeyPressed() override;
 
     GameSetGameType type() const { return type_; }
     std::int64_t score() const { return score_; }

@@ -293,10 +293,11 @@ void RuvevoDavarScene::onGameOver() {
 
     QTNAudio::sharedInstance().pauseBackgroundMusic();
     runAction(SKAction::playSoundFileNamed(kDeadSound, false));
-    if (!timberNode_) return;
-    timberNode_->removeAllActions();
-    const auto& rip = ripInfo_[rightOrLeft(timberNode_->position()) == kRight ? 1 : 0];
-    SKSpriteNodeGame::spriteNodeWithInfo(rip, shared_from_this());
+    // Without a figure (its layout record missing) the grave goes on the left, where a figure at the
+    // origin would stand, and the over scene still follows: a game must always end.
+    const bool right = timberNode_ && rightOrLeft(timberNode_->position()) == kRight;
+    if (timberNode_) timberNode_->removeAllActions();
+    SKSpriteNodeGame::spriteNodeWithInfo(ripInfo_[right ? 1 : 0], shared_from_this());
 
     const std::weak_ptr<RuvevoDavarScene> weak = self();
     runAction(SKAction::sequence({SKAction::waitForDuration(0.1), SKAction::runBlock([weak] {

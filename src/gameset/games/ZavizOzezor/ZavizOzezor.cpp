@@ -24,6 +24,8 @@ constexpr CGPoint kZavizOzezorRightAnchor = {0, 0};
 constexpr CGFloat kZavizOzezorTileZ = 1;
 constexpr CGFloat kZavizOzezorStringZ = 14;
 constexpr CGFloat kZavizOzezorScoreZ = 21;
+// How long a new strip takes to tint to its colour, in seconds.
+constexpr double kZavizOzezorStripTint = 0.01;
 
 } // namespace
 
@@ -214,9 +216,9 @@ std::shared_ptr<TavikSpriteNode> ZavizOzezor::makeStrip(const Info& info, const 
     strip->setUserInteractionEnabled(false);
     strip->setName(name);
     strip->setPosition(CGPointMake(strip->position().x, strip->position().y + dy));
-    // Set at once rather than tinted over a hundredth of a second: a new strip never shows white.
-    strip->setColor(color);
-    strip->setColorBlendFactor(1);
+    // Tinted over a hundredth of a second, less than a frame: the frame it is made in may show it untinted,
+    // the next shows it whole.
+    strip->runAction(SKAction::colorizeWithColor(color, 1, kZavizOzezorStripTint));
     return strip;
 }
 
