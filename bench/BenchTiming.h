@@ -26,6 +26,15 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The value `fraction` of the way up the sorted values (0.9: the 90th percentile), by rank; 0 for none.
+inline double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    const std::size_t rank =
+        std::min(values.size() - 1, std::size_t(fraction * double(values.size() - 1) + 0.5));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(rank), values.end());
+    return values[rank];
+}
+
 // Processor time of every thread of the process (the rasteriser's too): what a frame costs whatever else
 // the machine runs, where the time on the wall depends on it.
 inline double processMilliseconds() {
