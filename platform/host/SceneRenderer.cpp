@@ -319,9 +319,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CGFloat margin = 1;
         const CGPoint offset = CGPointMake(std::floor((ink.origin.x - margin) * contentScale) / contentScale,
                                            std::floor((ink.origin.y - margin) * contentScale) / contentScale);
-        const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x,
-                                                   CGRectGetMaxY(ink) + margin - offset.y),
-                                        contentScale);
+        const CGSize size = wholePixels(
+            CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x, CGRectGetMaxY(ink) + margin - offset.y),
+            contentScale);
         const CGAffineTransform quad = CGAffineTransformConcat(
             CGAffineTransformMakeTranslation(rect.origin.x + offset.x,
                                              CGRectGetMaxY(rect) - offset.y - size.height),
@@ -408,8 +408,12 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
 
 void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
                                    const CGAffineTransform& transform, CGFloat alpha) {
-    const CGAffineTransform linear =
-        CGAffineTransformMake(transform.a, transform.b, transform.c, transform.d, 0, 0);
+    // Turned step by step back to an angle it held before (a quarter turn at a time), a node's transform
+    // carries new rounding of the order of 1e-14 each time: named by it, the same picture would be drawn
+    // anew at every step. Held to 2^-24 (a hundred-thousandth of a texel across a screen), it is found.
+    const auto steady = [](CGFloat v) { return std::round(v * 0x1p24) / 0x1p24; };
+    const CGAffineTransform linear = CGAffineTransformMake(steady(transform.a), steady(transform.b),
+                                                           steady(transform.c), steady(transform.d), 0, 0);
     // The turned content's box in points, a pixel around it for the edges' smoothing and half the stroke,
     // from a whole pixel so that the picture lies texel for pixel.
     const CGFloat pad = (1 + shape.lineWidth()) * transformScale(linear);
@@ -419,7 +423,7 @@ void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, C
     const CGFloat y0 = std::floor(CGRectGetMinY(box) * scale_) / scale_;
     const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(box) - x0, CGRectGetMaxY(box) - y0), scale_);
     // The node's origin within the picture; the signature tells apart every placement on the pixel grid.
-    const CGPoint origin = CGPointMake(x0 - transform.tx, y0 - transform.ty);
+    const CGPoint origin = CGPointMake(steady(x0 - transform.tx), steady(y0 - transform.ty));
     std::string signature = "turned-shape|";
     for (const auto& element : shape.path().elements()) {
         appendBytes(signature, &element.type, sizeof element.type);

@@ -858,6 +858,36 @@ TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
     EXPECT_EQ(turnedQuads(true).second, 0);
 }
 
+// A shape turned a quarter at a time, holding still between steps, comes back to the angles it held before
+// with new rounding in its transform each time: it is drawn once per angle, not at every step.
+TEST_F(RendererTest, AShapeTurnedBackToAnAngleItHeldIsNotDrawnAgain) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto bar = SKShapeNode::shapeNodeWithRect(CGRectMake(-60, -10, 120, 20));
+    bar->setFillColor(UIColor(0.2, 0.5, 0.8, 1));
+    bar->setPosition(CGPointMake(100, 100));
+    bar->setZRotation(std::numbers::pi / 4);
+    scene->addChild(bar);
+    auto turnAndHold = [&] {
+        bar->setZRotation(bar->zRotation() + std::numbers::pi / 2);
+        for (int frame = 0; frame < 3; ++frame) {
+            driver->step(1.0 / 60);
+            driver->screenshot();
+        }
+    };
+    for (int step = 0; step < 4; ++step)
+        turnAndHold();
+    const std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    for (int step = 0; step < 12; ++step)
+        turnAndHold();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
+}
+
 namespace {
 
 std::shared_ptr<GLPixelTexture> opaqueTexture() {
