@@ -80,6 +80,26 @@ void appendBytes(std::string& s, const void* data, std::size_t n) {
     s.append(static_cast<const char*>(data), n);
 }
 
+// The path's elements with their points from `origin`. A shape's picture is drawn from its content
+// rectangle's corner, so a path moved whole (a dot drawn where it goes rather than placed there) draws the
+// same picture: named from that corner, held to 2^-24 points past the rounding of the move, it is found
+// again.
+void appendPath(std::string& s, const CGPath& path, CGPoint origin) {
+    const auto steady = [](CGFloat v) { return std::round(v * 0x1p24) / 0x1p24; };
+    for (const auto& element : path.elements()) {
+        appendBytes(s, &element.type, sizeof element.type);
+        const int points = element.type == CGPathElementType::CloseSubpath          ? 0
+                           : element.type == CGPathElementType::AddQuadCurveToPoint ? 2
+                           : element.type == CGPathElementType::AddCurveToPoint     ? 3
+                                                                                    : 1;
+        for (int i = 0; i < points; ++i) {
+            const CGFloat xy[2] = {steady(element.points[i].x - origin.x),
+                                   steady(element.points[i].y - origin.y)};
+            appendBytes(s, xy, sizeof xy);
+        }
+    }
+}
+
 // The picture of `rect` with `pad` points round it, in whole pixels, and the quad that places it (its top
 // left at the pad's) under `transform`.
 struct PaddedPicture {
@@ -357,10 +377,7 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
             return;
         }
         std::string signature = "shape|";
-        for (const auto& element : shape->path().elements()) {
-            appendBytes(signature, &element.type, sizeof element.type);
-            appendBytes(signature, element.points, sizeof element.points);
-        }
+        appendPath(signature, shape->path(), rect.origin);
         signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape->fillColor()),
                                  colorText(shape->strokeColor()), shape->lineWidth(), shape->glowWidth(),
                                  shape->isAntialiased(), size.width, contentScale);

@@ -888,6 +888,37 @@ TEST_F(RendererTest, AShapeTurnedBackToAnAngleItHeldIsNotDrawnAgain) {
     EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
 }
 
+// A dot drawn where it goes (its path moved whole, its node still) is the same picture at each place: drawn
+// once, shown where the path is. A dot of another size is another picture.
+TEST_F(RendererTest, AShapeWhosePathMovesWholeIsNotDrawnAgain) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto dot = SKShapeNode::shapeNodeWithEllipseInRect(CGRectMake(20, 20, 10, 10));
+    dot->setFillColor(UIColor(1, 0, 0, 1));
+    scene->addChild(dot);
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    const std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    for (CGFloat x : {40.0, 71.3, 120.0 + 1.0 / 3, 150.5}) {
+        dot->setPath(CGPathCreateWithEllipseInRect(CGRectMake(x, 100, 10, 10)));
+        driver->step(1.0 / 60);
+        const auto shot = driver->screenshot();
+        EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised) << x;
+        // The dot's middle (y up in the scene, down in the picture), red where the path now is.
+        const int px = int((x + 5) * kTexelsAPoint), py = int((200 - 105) * kTexelsAPoint);
+        EXPECT_TRUE(colorNear(shot, px, py, {255, 0, 0, 255})) << x;
+    }
+    dot->setPath(CGPathCreateWithEllipseInRect(CGRectMake(40, 100, 12, 12)));
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised + 1);
+}
+
 namespace {
 
 std::shared_ptr<GLPixelTexture> opaqueTexture() {
