@@ -496,10 +496,14 @@ TEST_F(RendererTest, PresentingASceneDropsTheLastScenesLargePicturesFirst) {
     EXPECT_GE(textures.bytesUsed(), picture);
     EXPECT_LT(textures.bytesUsed(), 2 * picture);
 
+    // The new picture, of the same size, refills the texture the last one let go.
+    const std::uint64_t made = textures.madeCount();
     view->presentScene(sceneWithPicture({0, 0, 255, 255}));
     auto shot = driver->screenshot();
     EXPECT_TRUE(colorNear(shot, 100, 100, {0, 0, 255, 255}));
     EXPECT_LT(textures.bytesUsed(), 2 * picture);
+    EXPECT_EQ(textures.madeCount(), made);
+    EXPECT_EQ(textures.reusedCount(), 1u);
 
     // During a transition both scenes show, and both keep their pictures.
     view->presentScene(sceneWithPicture({0, 255, 0, 255}), SKTransition::crossFadeWithDuration(1));
