@@ -27,10 +27,11 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The value below which the given share of values lie (0.9: the 90th percentile); 0 for no values.
-inline double percentile(std::vector<double> values, double share) {
+// The value `fraction` of the way up the sorted values (0.9: the 90th percentile), by rank; 0 for none.
+inline double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
-    const auto rank = std::min(values.size() - 1, std::size_t(share * double(values.size())));
+    const std::size_t rank =
+        std::min(values.size() - 1, std::size_t(fraction * double(values.size() - 1) + 0.5));
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(rank), values.end());
     return values[rank];
 }

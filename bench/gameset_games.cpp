@@ -3,10 +3,11 @@
 // running state, then frames timed while the script keeps the game alive between them (untimed).
 // BM_GameFrame times one whole frame (the scene's cycle, the frame drawn, glFinish; nothing read back);
 // BM_GameUpdate the scene's cycle alone. Beside the times, the last frame's fill in screens (all pixels
-// filled, those blended, those filtered; clears apart) and the pictures rasterised and uploaded a frame,
-// which load on the machine does not change. Beside the median, the 90th percentile, the worst frame and the
-// count of frames over a 60 Hz budget. Targets: frame median under 4 ms with 8 rasteriser threads, no frame
-// over 16.7 ms, update under 0.5 ms. A new game type is one row of kGames.
+// filled, those blended, those filtered; clears apart), and the pictures rasterised and uploaded a frame
+// and the textures made for them (rather than refilled), which load on the machine does not change; and
+// the tail: the 90th percentile, the worst frame and the frames over a 60 Hz screen's 16.7 ms. Targets:
+// frame median under 4 ms with 8 rasteriser threads, no frame over 16.7 ms, update under 0.5 ms. A new game
+// type is one row of kGames.
 
 #include <benchmark/benchmark.h>
 
@@ -234,11 +235,11 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         totals.push_back(milliseconds(t2 - t0));
     }
     state.counters["median_ms"] = median(totals);
+    // The frames a player notices: the slow tail, the worst one, and how many miss a 60 Hz screen.
     state.counters["p90_ms"] = benchtiming::percentile(totals, 0.9);
     state.counters["worst_ms"] = totals.empty() ? 0 : *std::max_element(totals.begin(), totals.end());
-    // Frames that missed a 60 Hz display's budget.
     state.counters["over_16.7ms"] =
-        double(std::count_if(totals.begin(), totals.end(), [](double ms) { return ms > 1e3 * kFrame; }));
+        double(std::count_if(totals.begin(), totals.end(), [](double ms) { return ms > 1000 * kFrame; }));
     state.counters["cycle_ms"] = median(cycles);
     state.counters["draw_ms"] = median(draws);
     state.counters["cpu_ms"] = median(processor);
@@ -255,7 +256,9 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     const double frames = double(std::max<std::size_t>(1, totals.size()));
     state.counters["rasterisations"] = double(after.rasterisations - before.rasterisations) / frames;
     state.counters["uploads"] = double(after.uploads - before.uploads) / frames;
-    if (std::getenv("TAVIK_BENCH_LIST")) benchlisting::printRenderList(game.name, session.renderer().renderList());
+    state.counters["made"] = double(after.texturesMade - before.texturesMade) / frames;
+    if (std::getenv("TAVIK_BENCH_LIST"))
+        benchlisting::printRenderList(game.name, session.renderer().renderList());
     // 1 when the script kept the game running through the timing.
     state.counters["running"] = shownScene() == game0 ? 1 : 0;
 }

@@ -14,12 +14,15 @@ namespace {
 // to fill whole, and the look costs a pass over their pixels.
 constexpr std::size_t kRegionTexels = 128 * 128;
 
+// Textures kept for reuse at most: each new picture looks through them for its size.
+constexpr std::size_t kPoolTextures = 64;
+
 } // namespace
 
 GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes,
-                               std::size_t aheadBandBytes)
+                               std::size_t aheadBandBytes, std::size_t poolBytes)
     : budget_(byteBudget), idleFrames_(idleFrames), idleBytes_(idleBytes),
-      aheadBandBytes_(std::max<std::size_t>(aheadBandBytes, 1)) {}
+      aheadBandBytes_(std::max<std::size_t>(aheadBandBytes, 1)), poolBudget_(poolBytes) {}
 
 GLTextureCache::~GLTextureCache() {
     removeAll();
@@ -41,6 +44,7 @@ void GLTextureCache::beginFrame() {
             ++it;
         }
     }
+    trimPool();
 }
 
 void GLTextureCache::dropLargeUnusedThisFrame() {
@@ -83,7 +87,7 @@ bool GLTextureCache::uploadAhead(const std::shared_ptr<UIImage>& image) {
         if (!hasMatchingPixels(*image)) return false;
         // One picture going up in bands at a time: the one before goes up whole first.
         if (partial_) uploadRows(partial_->image->pixelHeight());
-        auto texture = GLPixelTexture::create(image->pixelWidth(), image->pixelHeight(), nullptr);
+        auto texture = makeTexture(image->pixelWidth(), image->pixelHeight(), nullptr);
         if (!texture) return false;
         partial_ = Partial{image, std::move(texture), 0};
         return continueAhead();
@@ -239,12 +243,17 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
     auto found = index_.find(key);
     if (found != index_.end()) {
         // Reuse the old texture only when nobody else holds it: a frame being built may still draw the old
-        // pixels from it.
-        auto old = found->second->texture;
+        // pixels from it. One of another size is re-specified only when no texture of the new size is free.
+        auto old = std::move(found->second->texture);
         erase(found->second);
-        if (old.use_count() == 1 && old->update(width, height, pixels)) texture = std::move(old);
+        const bool sameSize = old->pixelWidth() == width && old->pixelHeight() == height;
+        if (old.use_count() == 1 && (sameSize || !hasPooled(width, height)) &&
+            old->update(width, height, pixels))
+            texture = std::move(old);
+        else
+            letGo(std::move(old));
     }
-    if (!texture) texture = GLPixelTexture::create(width, height, pixels);
+    if (!texture) texture = makeTexture(width, height, pixels);
     if (!texture) return nullptr;
     std::shared_ptr<TexelTiles> tiles;
     if (patchable) {
@@ -275,7 +284,58 @@ void GLTextureCache::erase(List::iterator it) {
     if (auto image = it->image.lock()) image->setHeldInTexture(false);
     bytes_ -= it->bytes;
     index_.erase(it->key);
+    letGo(std::move(it->texture));
     entries_.erase(it);
+}
+
+bool GLTextureCache::hasPooled(int width, int height) const {
+    return std::any_of(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
+        return pooled.texture.use_count() == 1 && pooled.texture->pixelWidth() == width &&
+               pooled.texture->pixelHeight() == height;
+    });
+}
+
+std::shared_ptr<GLPixelTexture> GLTextureCache::makeTexture(int width, int height,
+                                                            const std::uint8_t* pixels) {
+    // Only one nobody draws any more: a frame being built may still hold one let go in it.
+    const auto found = std::find_if(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
+        return pooled.texture.use_count() == 1 && pooled.texture->pixelWidth() == width &&
+               pooled.texture->pixelHeight() == height;
+    });
+    if (found != pool_.end()) {
+        auto texture = std::move(found->texture);
+        poolBytes_ -= found->bytes;
+        pool_.erase(found);
+        // As made: what the last owner said of it goes with its pixels, which the new ones cover whole.
+        texture->setFlipped(false);
+        texture->setLinearFiltering(true);
+        texture->setOpaque(false);
+        texture->setRegions(nullptr);
+        if (!pixels || texture->update(width, height, pixels)) {
+            ++reused_;
+            return texture;
+        }
+    }
+    auto texture = GLPixelTexture::create(width, height, pixels);
+    if (texture) ++made_;
+    return texture;
+}
+
+void GLTextureCache::letGo(std::shared_ptr<GLPixelTexture> texture) {
+    if (!texture || poolBudget_ == 0) return;
+    const std::size_t bytes = texture->byteSize();
+    if (bytes > poolBudget_) return;
+    pool_.push_front(Pooled{std::move(texture), bytes, frame_});
+    poolBytes_ += bytes;
+    trimPool();
+}
+
+void GLTextureCache::trimPool() {
+    while (!pool_.empty() && (poolBytes_ > poolBudget_ || pool_.size() > kPoolTextures ||
+                              pool_.back().frame + defaultPoolFrames < frame_)) {
+        poolBytes_ -= pool_.back().bytes;
+        pool_.pop_back();
+    }
 }
 
 void GLTextureCache::evict() {
@@ -309,6 +369,8 @@ void GLTextureCache::removeAll() {
     entries_.clear();
     index_.clear();
     bytes_ = 0;
+    pool_.clear();
+    poolBytes_ = 0;
 }
 
 void GLTextureCache::setByteBudget(std::size_t bytes) {

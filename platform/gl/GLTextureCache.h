@@ -4,7 +4,8 @@
 // one and the last) stay. Once frames are counted, a large texture no frame has drawn for a while goes
 // whatever the budget; one uploaded ahead waits for its first frame, the budget aside. An image's decoded
 // pixels are released once its texture holds them, so that each picture is kept once. Textures belong to the
-// context that was current when they were uploaded.
+// context that was current when they were uploaded. Textures let go are refilled for new pictures of their
+// size for a while, rather than made anew.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,11 +35,18 @@ public:
     // makes it (6 ms of fresh pages for that scoreboard here), and putting the pixels up then costs about
     // 1.5 ms a megabyte more, which would otherwise fall in the same frame.
     static constexpr std::size_t defaultAheadBandBytes = std::size_t(1) << 20;
+    // Textures let go (a label's last picture, a screen left) are kept this long and up to these bytes for
+    // a new picture of the same size: refilling one spares the driver making a texture, which it clears whole
+    // first (a quarter of a picture's upload for a label, 6 ms for a full-screen background here). Enough
+    // for one full-screen picture and the labels of a game's counters.
+    static constexpr std::size_t defaultPoolBytes = std::size_t(16) << 20;
+    static constexpr std::uint64_t defaultPoolFrames = 180;
 
     explicit GLTextureCache(std::size_t byteBudget = defaultByteBudget,
                             std::uint64_t idleFrames = defaultIdleFrames,
                             std::size_t idleBytes = defaultIdleBytes,
-                            std::size_t aheadBandBytes = defaultAheadBandBytes);
+                            std::size_t aheadBandBytes = defaultAheadBandBytes,
+                            std::size_t poolBytes = defaultPoolBytes);
     ~GLTextureCache();
     GLTextureCache(const GLTextureCache&) = delete;
     GLTextureCache& operator=(const GLTextureCache&) = delete;
@@ -100,6 +108,12 @@ public:
     std::uint64_t uploadCount() const { return uploads_; }
     // Patches of part of a picture done so far (not counted as uploads).
     std::uint64_t patchCount() const { return patches_; }
+    // Textures the driver made so far, and uploads that refilled one let go instead.
+    std::uint64_t madeCount() const { return made_; }
+    std::uint64_t reusedCount() const { return reused_; }
+    // Textures let go and kept for reuse, and their bytes.
+    std::size_t pooledCount() const { return pool_.size(); }
+    std::size_t pooledBytes() const { return poolBytes_; }
 
 private:
     struct Key {
@@ -123,6 +137,11 @@ private:
         std::weak_ptr<UIImage> image;      // one that can decode again: told whether its pixels are here
     };
     using List = std::list<Entry>; // most recently used first
+    struct Pooled {
+        std::shared_ptr<GLPixelTexture> texture;
+        std::size_t bytes;
+        std::uint64_t frame; // when let go
+    };
 
     // A picture going up ahead a band at a time: its texture holds the rows above `rows`.
     struct Partial {
@@ -148,6 +167,16 @@ private:
     static void showTiles(GLPixelTexture& texture, const TexelTiles& tiles);
     void erase(List::iterator it);
     void evict();
+    // A texture of the size holding `pixels` (null: undefined, all to be put up by the caller), refilled
+    // from the pool where one of that size is free, else made.
+    std::shared_ptr<GLPixelTexture> makeTexture(int width, int height, const std::uint8_t* pixels);
+    // Keeps a texture no entry holds any more for reuse; one that others still hold waits there until they
+    // let it go too.
+    void letGo(std::shared_ptr<GLPixelTexture> texture);
+    // A texture of that size is free in the pool.
+    bool hasPooled(int width, int height) const;
+    // Lets go of pooled textures past the pool's bytes, oldest first, and of those idle past its frames.
+    void trimPool();
 
     std::size_t budget_;
     std::uint64_t idleFrames_;
@@ -158,6 +187,11 @@ private:
     std::uint64_t uploads_ = 0;
     std::uint64_t patches_ = 0;
     std::uint64_t frame_ = 0; // no frames counted: plain least-recently-used
+    std::size_t poolBudget_;
+    std::size_t poolBytes_ = 0;
+    std::uint64_t made_ = 0;
+    std::uint64_t reused_ = 0;
+    std::list<Pooled> pool_; // most recently let go first
     List entries_;
     std::unordered_map<Key, List::iterator, KeyHash> index_;
 };

@@ -133,6 +133,7 @@ RendererStats Renderer::stats() const {
     s.fill = drawn_;
     s.rasterisations = cache_->rasterisations();
     s.uploads = cache_->uploads();
+    s.texturesMade = cache_->textures().madeCount();
     return s;
 }
 

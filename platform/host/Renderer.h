@@ -34,6 +34,7 @@ struct RendererStats {
     CompositorStats fill;             // of the last drawn frame: its pixels, blended and filtered
     std::uint64_t rasterisations = 0; // Cairo pictures drawn so far
     std::uint64_t uploads = 0;        // texture uploads so far
+    std::uint64_t texturesMade = 0;   // of those, into textures the driver made for them
 };
 
 class Renderer {

@@ -80,6 +80,26 @@ void appendBytes(std::string& s, const void* data, std::size_t n) {
     s.append(static_cast<const char*>(data), n);
 }
 
+// The path's elements with their points from `origin`. A shape's picture is drawn from its content
+// rectangle's corner, so a path moved whole (a dot drawn where it goes rather than placed there) draws the
+// same picture: named from that corner, held to 2^-24 points past the rounding of the move, it is found
+// again.
+void appendPath(std::string& s, const CGPath& path, CGPoint origin) {
+    const auto steady = [](CGFloat v) { return std::round(v * 0x1p24) / 0x1p24; };
+    for (const auto& element : path.elements()) {
+        appendBytes(s, &element.type, sizeof element.type);
+        const int points = element.type == CGPathElementType::CloseSubpath          ? 0
+                           : element.type == CGPathElementType::AddQuadCurveToPoint ? 2
+                           : element.type == CGPathElementType::AddCurveToPoint     ? 3
+                                                                                    : 1;
+        for (int i = 0; i < points; ++i) {
+            const CGFloat xy[2] = {steady(element.points[i].x - origin.x),
+                                   steady(element.points[i].y - origin.y)};
+            appendBytes(s, xy, sizeof xy);
+        }
+    }
+}
+
 // The picture of `rect` with `pad` points round it, in whole pixels, and the quad that places it (its top
 // left at the pad's) under `transform`.
 struct PaddedPicture {
@@ -319,9 +339,9 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
         const CGFloat margin = 1;
         const CGPoint offset = CGPointMake(std::floor((ink.origin.x - margin) * contentScale) / contentScale,
                                            std::floor((ink.origin.y - margin) * contentScale) / contentScale);
-        const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x,
-                                                   CGRectGetMaxY(ink) + margin - offset.y),
-                                        contentScale);
+        const CGSize size = wholePixels(
+            CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x, CGRectGetMaxY(ink) + margin - offset.y),
+            contentScale);
         const CGAffineTransform quad = CGAffineTransformConcat(
             CGAffineTransformMakeTranslation(rect.origin.x + offset.x,
                                              CGRectGetMaxY(rect) - offset.y - size.height),
@@ -357,10 +377,7 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
             return;
         }
         std::string signature = "shape|";
-        for (const auto& element : shape->path().elements()) {
-            appendBytes(signature, &element.type, sizeof element.type);
-            appendBytes(signature, element.points, sizeof element.points);
-        }
+        appendPath(signature, shape->path(), rect.origin);
         signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape->fillColor()),
                                  colorText(shape->strokeColor()), shape->lineWidth(), shape->glowWidth(),
                                  shape->isAntialiased(), size.width, contentScale);
@@ -408,8 +425,12 @@ void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const C
 
 void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
                                    const CGAffineTransform& transform, CGFloat alpha) {
-    const CGAffineTransform linear =
-        CGAffineTransformMake(transform.a, transform.b, transform.c, transform.d, 0, 0);
+    // Turned step by step back to an angle it held before (a quarter turn at a time), a node's transform
+    // carries new rounding of the order of 1e-14 each time: named by it, the same picture would be drawn
+    // anew at every step. Held to 2^-24 (a hundred-thousandth of a texel across a screen), it is found.
+    const auto steady = [](CGFloat v) { return std::round(v * 0x1p24) / 0x1p24; };
+    const CGAffineTransform linear = CGAffineTransformMake(steady(transform.a), steady(transform.b),
+                                                           steady(transform.c), steady(transform.d), 0, 0);
     // The turned content's box in points, a pixel around it for the edges' smoothing and half the stroke,
     // from a whole pixel so that the picture lies texel for pixel.
     const CGFloat pad = (1 + shape.lineWidth()) * transformScale(linear);
@@ -419,7 +440,7 @@ void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, C
     const CGFloat y0 = std::floor(CGRectGetMinY(box) * scale_) / scale_;
     const CGSize size = wholePixels(CGSizeMake(CGRectGetMaxX(box) - x0, CGRectGetMaxY(box) - y0), scale_);
     // The node's origin within the picture; the signature tells apart every placement on the pixel grid.
-    const CGPoint origin = CGPointMake(x0 - transform.tx, y0 - transform.ty);
+    const CGPoint origin = CGPointMake(steady(x0 - transform.tx), steady(y0 - transform.ty));
     std::string signature = "turned-shape|";
     for (const auto& element : shape.path().elements()) {
         appendBytes(signature, &element.type, sizeof element.type);

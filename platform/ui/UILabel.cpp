@@ -20,7 +20,9 @@ std::shared_ptr<UILabel> UILabel::create(CGRect frame) {
     return label;
 }
 
+// Setting what a label shows already (a score set to itself every frame) leaves its picture as drawn.
 void UILabel::setText(std::string text) {
+    if (text == text_ && !attributes_) return;
     text_ = std::move(text);
     attributes_.reset();
     contentChanged();
@@ -36,12 +38,14 @@ void UILabel::setAttributedText(std::string text, const NSTextAttributes& attrib
 }
 
 void UILabel::setFont(const UIFont& font) {
+    if (font == font_ && !attributes_) return;
     font_ = font;
     if (attributes_) attributes_->font = font;
     contentChanged();
 }
 
 void UILabel::setTextColor(UIColor color) {
+    if (color == textColor_ && !attributes_) return;
     textColor_ = color;
     if (attributes_) attributes_->foregroundColor = color;
     contentChanged();
@@ -53,11 +57,13 @@ void UILabel::setHighlightedTextColor(std::optional<UIColor> color) {
 }
 
 void UILabel::setHighlighted(bool highlighted) {
+    if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
     contentChanged();
 }
 
 void UILabel::setTextAlignment(NSTextAlignment alignment) {
+    if (alignment == alignment_ && !attributes_) return;
     alignment_ = alignment;
     if (attributes_) attributes_->alignment = alignment;
     contentChanged();
@@ -94,6 +100,7 @@ void UILabel::setShadowOffset(CGSize offset) {
 }
 
 void UILabel::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     contentChanged();
 }

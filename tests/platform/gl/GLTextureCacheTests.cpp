@@ -407,4 +407,94 @@ TEST_F(GLTextureCacheTest, APatchableTextureIsRefilledOnlyWhereItChanged) {
     EXPECT_EQ(cache.find(key, 4), nullptr);
 }
 
+// A texture let go is refilled for the next picture of its size instead of the driver making one: the new
+// picture shows whole, and nothing the last owner said of the texture stays. One another size, or one that a
+// frame still holds (it may yet draw the old pixels), is not taken.
+TEST_F(GLTextureCacheTest, TexturesLetGoAreRefilledForPicturesOfTheirSize) {
+    GLTextureCache cache;
+    const auto label = GLTextureCache::makeKey(), score = GLTextureCache::makeKey();
+    auto red = pixels(2, 2, 0), green = pixels(2, 2, 0);
+    for (int i = 0; i < 4; ++i) {
+        red[std::size_t(i * 4)] = 255, red[std::size_t(i * 4 + 3)] = 255;
+        green[std::size_t(i * 4 + 1)] = 255, green[std::size_t(i * 4 + 3)] = 255;
+    }
+    auto first = cache.upload(label, 1, 2, 2, red.data());
+    ASSERT_NE(first, nullptr);
+    const unsigned int name = first->name();
+    first->setOpaque(true);
+    first->setFlipped(true);
+    first->setLinearFiltering(false);
+    first.reset();
+    cache.remove(label);
+    EXPECT_EQ(cache.pooledCount(), 1u);
+    EXPECT_EQ(cache.pooledBytes(), 16u);
+    EXPECT_EQ(cache.madeCount(), 1u);
+
+    EXPECT_NE(cache.upload(score, 1, 3, 2, pixels(3, 2, 9).data())->name(), name) << "another size";
+    auto refilled = cache.upload(score + 1, 1, 2, 2, green.data());
+    ASSERT_NE(refilled, nullptr);
+    EXPECT_EQ(refilled->name(), name);
+    EXPECT_EQ(cache.madeCount(), 2u);
+    EXPECT_EQ(cache.reusedCount(), 1u);
+    EXPECT_EQ(cache.pooledCount(), 0u);
+    EXPECT_FALSE(refilled->isOpaque());
+    EXPECT_FALSE(refilled->isFlipped());
+    EXPECT_TRUE(refilled->linearFiltering());
+    auto target = GLRenderTarget::create(2, 2);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+    compositor_->drawQuad(refilled, CGAffineTransformIdentity, CGSizeMake(2, 2));
+    compositor_->endFrame();
+    auto shown = target->readPixels();
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+        EXPECT_TRUE(pixelNear(shown, x, y, kGreen, 0)) << x << "," << y;
+
+    // Held by a frame when let go: it waits in the pool until the frame lets it go too.
+    cache.remove(score + 1);
+    EXPECT_EQ(cache.pooledCount(), 1u);
+    auto another = cache.upload(score + 2, 1, 2, 2, red.data());
+    EXPECT_NE(another->name(), name);
+    EXPECT_EQ(cache.madeCount(), 3u);
+    refilled.reset();
+    EXPECT_EQ(cache.upload(score + 3, 1, 2, 2, red.data())->name(), name);
+    EXPECT_EQ(cache.reusedCount(), 2u);
+}
+
+// The pool keeps at most its bytes, the most recently let go, and lets go of what it has kept unused for its
+// frames; removeAll empties it.
+TEST_F(GLTextureCacheTest, ThePoolIsBoundedInBytesAndTime) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, GLTextureCache::defaultIdleFrames,
+                         GLTextureCache::defaultIdleBytes, GLTextureCache::defaultAheadBandBytes, 100);
+    const std::pair<int, int> sizes[] = {{4, 4}, {3, 2}, {2, 2}, {5, 5}}; // 64, 24, 16 and 100 bytes
+    std::vector<std::uint64_t> keys;
+    for (auto [width, height] : sizes) {
+        keys.push_back(GLTextureCache::makeKey());
+        cache.upload(keys.back(), 1, width, height, pixels(width, height, 1).data());
+    }
+    cache.remove(keys[0]);
+    cache.remove(keys[1]);
+    cache.remove(keys[2]); // 104 bytes: the 4x4 one goes
+    EXPECT_EQ(cache.pooledCount(), 2u);
+    EXPECT_EQ(cache.pooledBytes(), 24u + 16);
+    cache.remove(keys[3]); // 100 bytes alone: the older ones go
+    EXPECT_EQ(cache.pooledCount(), 1u);
+    EXPECT_EQ(cache.pooledBytes(), 100u);
+    const auto key = GLTextureCache::makeKey();
+    cache.upload(key, 1, 11, 11, pixels(11, 11, 1).data());
+    cache.remove(key); // larger than the whole pool: not kept
+    EXPECT_EQ(cache.pooledBytes(), 100u);
+
+    for (std::uint64_t frame = 0; frame < GLTextureCache::defaultPoolFrames; ++frame)
+        cache.beginFrame();
+    EXPECT_EQ(cache.pooledCount(), 1u);
+    cache.beginFrame();
+    EXPECT_EQ(cache.pooledCount(), 0u);
+
+    cache.upload(key, 6, 2, 2, pixels(2, 2, 1).data());
+    cache.remove(key);
+    cache.removeAll();
+    EXPECT_EQ(cache.pooledCount(), 0u);
+    EXPECT_EQ(cache.pooledBytes(), 0u);
+}
+
 } // namespace

@@ -496,10 +496,14 @@ TEST_F(RendererTest, PresentingASceneDropsTheLastScenesLargePicturesFirst) {
     EXPECT_GE(textures.bytesUsed(), picture);
     EXPECT_LT(textures.bytesUsed(), 2 * picture);
 
+    // The new picture, of the same size, refills the texture the last one let go.
+    const std::uint64_t made = textures.madeCount();
     view->presentScene(sceneWithPicture({0, 0, 255, 255}));
     auto shot = driver->screenshot();
     EXPECT_TRUE(colorNear(shot, 100, 100, {0, 0, 255, 255}));
     EXPECT_LT(textures.bytesUsed(), 2 * picture);
+    EXPECT_EQ(textures.madeCount(), made);
+    EXPECT_EQ(textures.reusedCount(), 1u);
 
     // During a transition both scenes show, and both keep their pictures.
     view->presentScene(sceneWithPicture({0, 255, 0, 255}), SKTransition::crossFadeWithDuration(1));
@@ -856,6 +860,67 @@ TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
     driver->screenshot();
     EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
     EXPECT_EQ(turnedQuads(true).second, 0);
+}
+
+// A shape turned a quarter at a time, holding still between steps, comes back to the angles it held before
+// with new rounding in its transform each time: it is drawn once per angle, not at every step.
+TEST_F(RendererTest, AShapeTurnedBackToAnAngleItHeldIsNotDrawnAgain) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto bar = SKShapeNode::shapeNodeWithRect(CGRectMake(-60, -10, 120, 20));
+    bar->setFillColor(UIColor(0.2, 0.5, 0.8, 1));
+    bar->setPosition(CGPointMake(100, 100));
+    bar->setZRotation(std::numbers::pi / 4);
+    scene->addChild(bar);
+    auto turnAndHold = [&] {
+        bar->setZRotation(bar->zRotation() + std::numbers::pi / 2);
+        for (int frame = 0; frame < 3; ++frame) {
+            driver->step(1.0 / 60);
+            driver->screenshot();
+        }
+    };
+    for (int step = 0; step < 4; ++step)
+        turnAndHold();
+    const std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    for (int step = 0; step < 12; ++step)
+        turnAndHold();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
+}
+
+// A dot drawn where it goes (its path moved whole, its node still) is the same picture at each place: drawn
+// once, shown where the path is. A dot of another size is another picture.
+TEST_F(RendererTest, AShapeWhosePathMovesWholeIsNotDrawnAgain) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto dot = SKShapeNode::shapeNodeWithEllipseInRect(CGRectMake(20, 20, 10, 10));
+    dot->setFillColor(UIColor(1, 0, 0, 1));
+    scene->addChild(dot);
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    const std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    for (CGFloat x : {40.0, 71.3, 120.0 + 1.0 / 3, 150.5}) {
+        dot->setPath(CGPathCreateWithEllipseInRect(CGRectMake(x, 100, 10, 10)));
+        driver->step(1.0 / 60);
+        const auto shot = driver->screenshot();
+        EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised) << x;
+        // The dot's middle (y up in the scene, down in the picture), red where the path now is.
+        const int px = int((x + 5) * kTexelsAPoint), py = int((200 - 105) * kTexelsAPoint);
+        EXPECT_TRUE(colorNear(shot, px, py, {255, 0, 0, 255})) << x;
+    }
+    dot->setPath(CGPathCreateWithEllipseInRect(CGRectMake(40, 100, 12, 12)));
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised + 1);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <functional>
 
 #include "UITestSupport.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
 
 namespace {
@@ -293,4 +295,39 @@ TEST_F(UIViewTest, RenderToImageCompositesBackgroundsAlphaClipAndCorners) {
     EXPECT_NEAR(blend[0], 128, 2) << "half blue over white";
     EXPECT_NEAR(blend[2], 255, 2);
     EXPECT_EQ(px(0, 0)[3], 0) << "the rounded corner is transparent";
+}
+
+// A label set to what it shows already keeps its picture; any change draws it again.
+TEST_F(UITest, ALabelSetToWhatItShowsIsNotDrawnAgain) {
+    auto label = UILabel::create(CGRectMake(0, 0, 100, 30));
+    label->setText("12");
+    const UIFont font = UIFont::systemFontOfSize(20);
+    label->setFont(font);
+    struct Setter {
+        const char* what;
+        std::function<void()> same, changed;
+    };
+    const Setter setters[] = {
+        {"text", [&] { label->setText("12"); }, [&] { label->setText("13"); }},
+        {"font", [&] { label->setFont(font); }, [&] { label->setFont(UIFont::systemFontOfSize(21)); }},
+        {"colour", [&] { label->setTextColor(label->textColor()); },
+         [&] { label->setTextColor(UIColor::redColor()); }},
+        {"highlight", [&] { label->setHighlighted(label->isHighlighted()); },
+         [&] { label->setHighlighted(!label->isHighlighted()); }},
+        {"alignment", [&] { label->setTextAlignment(label->textAlignment()); },
+         [&] { label->setTextAlignment(NSTextAlignment::Right); }},
+        {"enabled", [&] { label->setEnabled(label->isEnabled()); }, [&] { label->setEnabled(false); }},
+    };
+    for (const Setter& setter : setters) {
+        const auto version = label->contentVersion();
+        setter.same();
+        EXPECT_EQ(label->contentVersion(), version) << setter.what;
+        setter.changed();
+        EXPECT_GT(label->contentVersion(), version) << setter.what;
+    }
+    // Attributed text has its own picture: plain text in its place is a change, even the same characters.
+    label->setAttributedText("13", NSTextAttributes{});
+    const auto version = label->contentVersion();
+    label->setText("13");
+    EXPECT_GT(label->contentVersion(), version);
 }
