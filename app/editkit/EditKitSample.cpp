@@ -28,7 +28,7 @@ ChosenPhoto& chosen() {
 
 // The reason a file gives no picture, for the line on screen and in the log; empty when it gives one.
 std::string readPhoto(const std::string& path, ChosenPhoto& into) {
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize);
     if (!bytes) return "cannot be read";
     if (bytes->empty()) return "is empty";
     std::string error;

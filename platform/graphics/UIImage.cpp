@@ -177,7 +177,7 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path, CGSize maxPixelSize,
                                                           std::string* error) {
     std::string message;
-    auto bytes = FileSystem::readFile(path, &message);
+    auto bytes = FileSystem::readFile(path, kMaxFileSize, &message);
     if (!bytes) {
         if (error) *error = message;
         return nullptr;
