@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,30 @@ inline double threadMilliseconds() {
 inline std::string defaultRasteriserThreads() {
     const char* set = std::getenv("LP_NUM_THREADS");
     return set && *set ? set : "8";
+}
+
+// The resident high-water mark starts again from the current size.
+inline void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A size field of /proc/self/status ("VmHWM:", "VmRSS:") in MB; 0 when it is not there.
+inline double statusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024;
+    return 0;
+}
+
+// The most the process has held since it began or since resetPeakMemory.
+inline double peakMemoryMB() {
+    return statusMB("VmHWM:");
+}
+
+// What the process holds now.
+inline double residentMemoryMB() {
+    return statusMB("VmRSS:");
 }
 
 // `convert -version` runs and names ImageMagick (elsewhere `convert` may be another program).

@@ -5,6 +5,8 @@
 // resident high-water mark, reset before each run). Target: under 300 MB above that.
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,19 +91,6 @@ std::string libraryWith(int which) {
     return folder.string();
 }
 
-// The resident high-water mark starts again from the current size.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024;
-    return 0;
-}
-
 class PickerBenchResult : public UICropPickerControllerDelegate {
 public:
     std::shared_ptr<UIImage> cropped;
@@ -126,8 +115,8 @@ void BM_PickAndCrop(benchmark::State& state) {
     double peak = 0, before = 0;
     for (auto _ : state) {
         RunLoop::main().runFor(1);
-        before = statusMB("VmRSS:");
-        resetPeakMemory();
+        before = benchtiming::residentMemoryMB();
+        benchtiming::resetPeakMemory();
         {
             auto window = UIWindow::create({CGPointZero, kPickerBenchScreen});
             auto result = std::make_shared<PickerBenchResult>();
@@ -164,7 +153,7 @@ void BM_PickAndCrop(benchmark::State& state) {
             window->setRootViewController(nullptr);
             frames(2);
         }
-        peak = std::max(peak, statusMB("VmHWM:") - before);
+        peak = std::max(peak, benchtiming::peakMemoryMB() - before);
     }
     state.counters["peak_above_idle_MB"] = peak;
     state.counters["idle_MB"] = before;

@@ -10,6 +10,8 @@
 // Reported: wall time per run.
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,18 +76,6 @@ const std::string& overlayPicture() {
     return path;
 }
 
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-}
-
 void runTool(benchmark::State& state, const std::string& arguments, const std::string& out) {
     std::string command = "ffmpeg -y -v error " + arguments + " '" + (effectsFolder() / out).string() + "'";
     for (auto _ : state)
@@ -104,9 +94,9 @@ void BM_Reverse_VideoEditor(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         fs::remove(out);
-        resetPeakMemory();
+        benchtiming::resetPeakMemory();
         if (!VideoEditor::assetByReversingAsset(asset, out)) state.SkipWithError("nothing written");
-        peak = std::max(peak, peakMemoryMB());
+        peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
     // Every frame is held as a '420f' picture: 1.5 bytes a pixel.

@@ -4,6 +4,8 @@
 // (the process's resident high-water mark, reset before each run).
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,27 +48,6 @@ const std::string& sourceMovie() {
     return path;
 }
 
-// The resident high-water mark starts again from the current size.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024;
-    return 0;
-}
-
-double peakMemoryMB() {
-    return statusMB("VmHWM:");
-}
-// What the process held before the export began.
-double residentMemoryMB() {
-    return statusMB("VmRSS:");
-}
-
 void runTool(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
@@ -83,8 +64,8 @@ void BM_CutAndSave_VideoEditor(benchmark::State& state) {
     std::string out = (workFolder() / "cut.mov").string();
     double peak = 0, before = 0;
     for (auto _ : state) {
-        before = residentMemoryMB();
-        resetPeakMemory();
+        before = benchtiming::residentMemoryMB();
+        benchtiming::resetPeakMemory();
         bool done = false;
         std::string url;
         VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
@@ -93,7 +74,7 @@ void BM_CutAndSave_VideoEditor(benchmark::State& state) {
                                                  done = true;
                                              });
         waitFor(state, url, done);
-        peak = std::max(peak, peakMemoryMB());
+        peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
     state.counters["before_MB"] = before;
@@ -112,8 +93,8 @@ void BM_SoundToM4A_VideoEditor(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
     double peak = 0, before = 0;
     for (auto _ : state) {
-        before = residentMemoryMB();
-        resetPeakMemory();
+        before = benchtiming::residentMemoryMB();
+        benchtiming::resetPeakMemory();
         bool done = false;
         std::string url;
         VideoEditor::saveVideoAudioWithAvasset(asset, [&](const std::string& written) {
@@ -121,7 +102,7 @@ void BM_SoundToM4A_VideoEditor(benchmark::State& state) {
             done = true;
         });
         waitFor(state, url, done);
-        peak = std::max(peak, peakMemoryMB());
+        peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
     state.counters["before_MB"] = before;
