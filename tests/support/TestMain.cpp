@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProcessExit.h"
 #include "platform/core/Sandbox.h"
@@ -87,7 +86,8 @@ namespace {
 // Every test starts in an empty sandbox of its own inside the run's folder, whether it runs in a process of
 // its own or after others in one: a test that pointed the sandbox elsewhere, or removed the folder it pointed
 // at, leaves nothing for the next one to find. Between tests and after the last the run's own folder is the
-// home. A test that ended the background work, as the process's exit does, leaves the queues open again.
+// home. A test that ended the background work, as the process's exit does, leaves transfers and queues open
+// again.
 class FreshSandboxPerTest : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshSandboxPerTest(std::string runFolder) : runFolder_(std::move(runFolder)) {}
@@ -98,7 +98,7 @@ public:
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
-        DispatchQueue::resetForTesting();
+        ProcessExit::resetForTesting();
         Sandbox::setDataDirectory(runFolder_);
         if (testFolder_.empty()) return;
         std::error_code ec;
