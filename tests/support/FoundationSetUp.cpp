@@ -1,4 +1,6 @@
 #include "foundation/TavikLog.h"
+#include "foundation/UIDeviceHardware.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIKeyboard.h"
@@ -8,10 +10,13 @@
 namespace {
 
 // What a test leaves in the platform's process-wide state goes with it, so that the next test in the same
-// process starts as a process of its own would: the drawing scale stays 1 until a main screen is asked for,
-// images named under one screen's scale are not drawn under another's, and no keyboard is up.
+// process starts as a process of its own would: on the default device, whose hardware is read afresh, with
+// the drawing scale 1 until a main screen is asked for, no image named under another screen's scale, and no
+// keyboard up.
 class PlatformStatePerTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
+        DeviceProfile::resetForTesting();
+        UIDeviceHardware::resetForTesting();
         UIGraphicsSetDefaultScale(1);
         UIImage::clearNamedImageCache();
         UIKeyboard::resetForTesting();
