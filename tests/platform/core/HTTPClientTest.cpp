@@ -415,6 +415,7 @@ TEST_F(HTTPClientTest, SynchronousRequestsBlockAndReturnEveryAnswer) {
 TEST_F(HTTPClientTest, AfterEveryTransferIsCancelledAResetLetsNewOnesRun) {
     server.route("/release/ad-config.txt", 200, "text/plain", R"({"crc": 1})");
     const HTTPRequest request(server.baseURL() + "/release/ad-config.txt", 10);
+    HTTPTransferEngine::ensureStarted(); // a process that never started it has nothing to cancel
     HTTPTransferEngine::cancelAll();
     auto cancelled = HTTPClient::sendSynchronousRequest(request);
     ASSERT_TRUE(cancelled.error);
