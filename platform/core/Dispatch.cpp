@@ -79,22 +79,35 @@ public:
         threads_.clear();
     }
 
-private:
-    WorkerPool() {
-        unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { work(); });
+    // New threads after finish. Threads left behind by it end on their own once their block returns.
+    void restart() {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) return;
+        stopping_ = false;
+        ++generation_;
+        startThreads();
     }
 
-    void work() {
+private:
+    WorkerPool() { startThreads(); }
+
+    void startThreads() {
+        unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this, generation = generation_] { work(generation); });
+    }
+
+    void work(unsigned generation) {
         nameThread("global-queue");
         tCurrentQueue = this;
         for (;;) {
             std::function<void()> block;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-                if (stopping_) return;
+                wake_.wait(lock, [this, generation] {
+                    return stopping_ || generation != generation_ || !blocks_.empty();
+                });
+                if (stopping_ || generation != generation_) return;
                 block = std::move(blocks_.front());
                 blocks_.pop_front();
                 ++busy_;
@@ -112,6 +125,7 @@ private:
     std::deque<std::function<void()>> blocks_;
     int busy_ = 0;
     bool stopping_ = false;
+    unsigned generation_ = 0; // threads of an earlier start, left behind by finish, do not take new blocks
     std::vector<std::thread> threads_;
 };
 
@@ -149,6 +163,14 @@ public:
         }
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
+    }
+
+    // A new thread after finish.
+    void restart() {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) return;
+        stopping_ = false;
+        thread_ = std::thread([this] { work(); });
     }
 
 private:
@@ -381,6 +403,16 @@ void DispatchQueue::finishBackgroundWork(double limitSeconds) {
     }
     DelayedDispatcher::shared().finish();
     WorkerPool::shared().finish(deadline);
+}
+
+void DispatchQueue::resetForTesting() {
+    {
+        MainSyncRegistry& registry = mainSyncRegistry();
+        std::lock_guard lock(registry.mutex);
+        registry.finishing = false;
+    }
+    WorkerPool::shared().restart();
+    DelayedDispatcher::shared().restart();
 }
 
 void DispatchQueue::asyncAfter(double seconds, std::function<void()> block) {

@@ -20,6 +20,9 @@ public:
     // block, and running global blocks get up to `limitSeconds` to end. Later work for those queues is
     // dropped.
     static void finishBackgroundWork(double limitSeconds);
+    // After finishBackgroundWork, the queues take work again, as in a fresh process: for tests that end the
+    // background work and are followed by others in the same process. Nothing when none was finished.
+    static void resetForTesting();
 
     ~DispatchQueue();
     DispatchQueue(const DispatchQueue&) = delete;

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <list>
@@ -235,6 +237,17 @@ public:
         wake();
     }
 
+    // Takes transfers again after cancelAll, once a whole turn of the engine's thread has ended as cancelled
+    // every transfer started before.
+    void resetForTesting() {
+        if (!cancellingAll_) return;
+        std::unique_lock lock(mutex_);
+        const std::uint64_t wanted = turns_ + 2; // the turn under way may have taken its transfers already
+        curl_multi_wakeup(multi_);
+        turned_.wait(lock, [&] { return stopping_ || turns_ >= wanted; });
+        cancellingAll_ = false;
+    }
+
 private:
     void run() {
         pthread_setname_np(pthread_self(), "http-transfers");
@@ -259,6 +272,11 @@ private:
                 if (it != active_.end()) finish(it, result, std::nullopt);
             }
             checkCancelledAndIdle();
+            {
+                std::lock_guard lock(mutex_);
+                ++turns_;
+            }
+            turned_.notify_all();
             curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
         }
     }
@@ -442,6 +460,8 @@ private:
     std::mutex mutex_;
     bool stopping_ = false;
     std::atomic<bool> cancellingAll_{false};
+    std::uint64_t turns_ = 0; // of the engine's thread, for resetForTesting
+    std::condition_variable turned_;
     std::deque<std::unique_ptr<Transfer>> incoming_;
     std::list<std::unique_ptr<Transfer>> active_; // the engine thread's alone
     CURLM* multi_ = nullptr;
@@ -481,4 +501,9 @@ void HTTPTransferEngine::wake() {
 void HTTPTransferEngine::cancelAll() {
     if (!gEngineStarted) return; // nothing to end, and no reason to start the engine now
     if (Engine* e = engine()) e->cancelAll();
+}
+
+void HTTPTransferEngine::resetForTesting() {
+    if (!gEngineStarted) return;
+    if (Engine* e = engine()) e->resetForTesting();
 }

@@ -33,4 +33,7 @@ public:
     static void wake();
     // Ends every transfer, running and later, as cancelled: the process is finishing.
     static void cancelAll();
+    // After cancelAll, transfers started from now on run again: for tests that follow one that finished the
+    // process's work. Returns once those cancelled have ended.
+    static void resetForTesting();
 };

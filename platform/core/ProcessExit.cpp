@@ -8,3 +8,8 @@ void ProcessExit::finishBackgroundWork(double limitSeconds) {
     HTTPTransferEngine::cancelAll();
     DispatchQueue::finishBackgroundWork(limitSeconds);
 }
+
+void ProcessExit::resetForTesting() {
+    HTTPTransferEngine::resetForTesting();
+    DispatchQueue::resetForTesting();
+}

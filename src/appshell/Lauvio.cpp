@@ -446,12 +446,19 @@ void Lauvio::waitForOnlineDetect() {
 
 void Lauvio::checkForConnectivityInBackground() {
     auto self = shared_from_this();
-    ++lookupThreads();
+    // Counted while the block lives: a block the queue drops unrun (the process is finishing) is no longer
+    // running either, and a reset then has nothing to wait for.
+    struct Counted {
+        Counted() { ++lookupThreads(); }
+        ~Counted() { --lookupThreads(); }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
     // On the global queue, so the lookup is waited for (or dropped) before the process's objects go.
-    DispatchQueue::global().async([self]() mutable {
+    DispatchQueue::global().async([self, counted = std::make_shared<Counted>()]() mutable {
         self->runLookup();
         self.reset();
-        --lookupThreads();
+        counted.reset();
     });
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/ControllerHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
@@ -387,6 +388,15 @@ TEST_F(LauvioTest, FirstRunWaitGivesUpAfterItsLimit) {
     settle();
     EXPECT_TRUE(lauvio.detectOnline());
     EXPECT_TRUE(lauvio.online());
+}
+
+// Once the process is finishing the global queue drops a lookup not yet begun: it no longer counts as
+// running, so a reset does not wait for it.
+TEST_F(LauvioTest, ALookupDroppedUnrunIsNotLeftRunning) {
+    DispatchQueue::finishBackgroundWork(kPatience);
+    Lauvio::sharedInstance().checkForConnectivityInBackground();
+    EXPECT_FALSE(Lauvio::isLookupRunning());
+    DispatchQueue::resetForTesting();
 }
 
 TEST_F(LauvioTest, VersionChangeIsAnnouncedOnFirstLaunchAndAfterAnUpdate) {

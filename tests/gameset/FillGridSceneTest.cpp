@@ -10,9 +10,15 @@
 
 #include "FillGridPlayer.h"
 #include "GameSetTestSupport.h"
+#include "ads/ChartboostHelper.h"
+#include "ads/UnityHelper.h"
+#include "ads/VungleHelper.h"
 #include "engine/TavikAlertNode.h"
 #include "gameset/games/FillGrid/FillGridScene.h"
 #include "platform/sdk/AdPlaceholderViewController.h"
+#include "platform/sdk/Chartboost.h"
+#include "platform/sdk/UnityAds.h"
+#include "platform/sdk/VungleSDK.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContact.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -362,6 +368,16 @@ protected:
         // The video networks started with ids, their first videos loaded.
         VideoAD::startWithChartboostAppId("cb-app", "cb-signature", "unity-game", "vungle-app");
         driver->step(2);
+    }
+    // The networks started here stop with the test: another test's video button follows only its own.
+    void TearDown() override {
+        FirstGameTest::TearDown();
+        ChartboostHelper::resetForTesting();
+        UnityHelper::resetForTesting();
+        VungleHelper::resetForTesting();
+        Chartboost::resetForTesting();
+        UnityAds::resetForTesting();
+        VungleSDK::sharedSDK().resetForTesting();
     }
 
     // Puts an octopus on the character: the contact fails the level.

@@ -38,6 +38,7 @@
 #include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
+#include "gameset/games/ZovorIvi/ZovorIviConfig.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -112,6 +113,7 @@ inline void resetGameSet() {
     VovAzarScene::resetForTesting();
     ZivarOzScene::resetForTesting();
     ZadeDaduvAdarScene::resetForTesting();
+    ZovorIviConfig::resetForTesting();
     AdNetworkSimulator::sharedInstance().resetForTesting();
 }
 

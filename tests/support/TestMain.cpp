@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -82,13 +83,41 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-// What one test process does: each gets a fresh sandbox, so no test reads or writes the developer's own
-// data folder.
+// Every test starts in an empty sandbox of its own inside the run's folder, whether it runs in a process of
+// its own or after others in one: a test that pointed the sandbox elsewhere, or removed the folder it pointed
+// at, leaves nothing for the next one to find. Between tests and after the last the run's own folder is the
+// home. A test that ended the background work, as the process's exit does, leaves transfers and queues open
+// again.
+class FreshSandboxPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshSandboxPerTest(std::string runFolder) : runFolder_(std::move(runFolder)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::string pattern = runFolder_ + "/test-XXXXXX";
+        if (::mkdtemp(pattern.data()) && Sandbox::setDataDirectory(pattern)) testFolder_ = pattern;
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        ProcessExit::resetForTesting();
+        Sandbox::setDataDirectory(runFolder_);
+        if (testFolder_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(testFolder_, ec);
+        testFolder_.clear();
+    }
+
+private:
+    std::string runFolder_;
+    std::string testFolder_;
+};
+
+// What one test process does: no test reads or writes the developer's own data folder.
 int runSelectedTests() {
     if (tavikTestSetUp) tavikTestSetUp();
     std::string pattern = (std::filesystem::temp_directory_path() / "tavik-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
-    if (made) Sandbox::setDataDirectory(made);
+    if (made && Sandbox::setDataDirectory(made))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSandboxPerTest(made));
     int result = RUN_ALL_TESTS();
     ProcessExit::finishBackgroundWork();
     if (made) {

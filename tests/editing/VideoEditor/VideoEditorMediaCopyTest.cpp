@@ -94,7 +94,10 @@ TEST(VideoEditorReverse, WritesH264InMPEG4AtTheSourceSizeAndRate) {
     std::string output = copyTestPath("reversed-rate.mp4");
     std::filesystem::remove(output);
     auto asset = AVURLAsset::URLAssetWithURL(source);
-    float sourceRate = asset->tracksWithMediaType(AVMediaTypeVideo).front()->estimatedDataRate();
+    // A clip that could not be written has no track to ask.
+    auto sourceVideo = asset->tracksWithMediaType(AVMediaTypeVideo);
+    ASSERT_FALSE(sourceVideo.empty());
+    float sourceRate = sourceVideo.front()->estimatedDataRate();
     ASSERT_GT(sourceRate, 0);
 
     ASSERT_TRUE(VideoEditor::assetByReversingAsset(asset, output));

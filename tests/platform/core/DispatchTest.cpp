@@ -213,4 +213,28 @@ TEST(DispatchExitTest, FinishingReleasesMainSyncWaitersAndWaitsForRunningBlocks)
         ::testing::ExitedWithCode(0), "");
 }
 
+// After a test has finished the background work, a reset opens the queues for the tests after it in the same
+// process: global, delayed and main-sync work runs again, and what came while finished stays dropped.
+TEST(DispatchExitTest, AResetAfterFinishingTakesWorkAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DispatchQueue::finishBackgroundWork(kPatience);
+            std::atomic<bool> dropped{false};
+            DispatchQueue::global().async([&] { dropped = true; });
+            DispatchQueue::resetForTesting();
+            std::atomic<bool> ranOnMain{false};
+            std::atomic<bool> ended{false};
+            std::atomic<bool> delayed{false};
+            DispatchQueue::global().async([&] {
+                DispatchQueue::main().sync([&] { ranOnMain = true; });
+                ended = true;
+            });
+            DispatchQueue::global().asyncAfter(0.01, [&] { delayed = true; });
+            const bool ran = RunLoop::main().runUntil([&] { return ended && delayed; }, kPatience);
+            std::_Exit(ran && ranOnMain && !dropped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace dispatchtest

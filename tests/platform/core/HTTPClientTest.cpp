@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/HTTPTransferEngine.h"
 #include "platform/core/NetworkAccess.h"
 #include "platform/core/RunLoop.h"
 #include "support/LocalHTTPServer.h"
@@ -407,6 +408,24 @@ TEST_F(HTTPClientTest, SynchronousRequestsBlockAndReturnEveryAnswer) {
     auto bad = HTTPClient::sendSynchronousRequest(HTTPRequest("relative/path", 10));
     ASSERT_TRUE(bad.error);
     EXPECT_EQ(bad.error->code, URLErrorCode::BadURL);
+}
+
+// Once every transfer is cancelled, as at the process's exit, later ones end cancelled too, until a test's
+// reset lets them run again.
+TEST_F(HTTPClientTest, AfterEveryTransferIsCancelledAResetLetsNewOnesRun) {
+    server.route("/release/ad-config.txt", 200, "text/plain", R"({"crc": 1})");
+    const HTTPRequest request(server.baseURL() + "/release/ad-config.txt", 10);
+    HTTPTransferEngine::ensureStarted(); // a process that never started it has nothing to cancel
+    HTTPTransferEngine::cancelAll();
+    auto cancelled = HTTPClient::sendSynchronousRequest(request);
+    ASSERT_TRUE(cancelled.error);
+    EXPECT_EQ(cancelled.error->code, URLErrorCode::Cancelled);
+
+    HTTPTransferEngine::resetForTesting();
+    auto answered = HTTPClient::sendSynchronousRequest(request);
+    EXPECT_FALSE(answered.error);
+    ASSERT_TRUE(answered.response);
+    EXPECT_EQ(answered.response->statusCode, 200);
 }
 
 TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -30,10 +31,37 @@ std::optional<Value> ZovorIviConfig::levelDataFromFile(const Value& file) {
     return file;
 }
 
+namespace {
+
+struct ZovorIviLevelCache {
+    std::mutex mutex;
+    bool read = false;
+    std::optional<Value> levels;
+};
+
+ZovorIviLevelCache& zovorIviLevelCache() {
+    static ZovorIviLevelCache cache;
+    return cache;
+}
+
+} // namespace
+
 const Value* ZovorIviConfig::levelData() {
-    // A function-local static: built once, under the language's thread-safe initialisation.
-    static const std::optional<Value> levels = zovorIviReadLevelFile();
-    return levels ? &*levels : nullptr;
+    // Read once, under the lock, by whichever thread asks first.
+    auto& cache = zovorIviLevelCache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.read) {
+        cache.levels = zovorIviReadLevelFile();
+        cache.read = true;
+    }
+    return cache.levels ? &*cache.levels : nullptr;
+}
+
+void ZovorIviConfig::resetForTesting() {
+    auto& cache = zovorIviLevelCache();
+    std::lock_guard lock(cache.mutex);
+    cache.read = false;
+    cache.levels.reset();
 }
 
 std::int64_t ZovorIviConfig::totalLevel() {

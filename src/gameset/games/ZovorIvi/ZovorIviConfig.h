@@ -39,6 +39,8 @@ public:
     // The level array, read from the main bundle on the first call (thread-safe); nullptr when the file is
     // missing or is not an array of levels (logged).
     static const Value* levelData();
+    // Forgets the levels read, so that the next call reads the bundle of the moment; earlier answers dangle.
+    static void resetForTesting();
     // The number of levels; 0 without level data.
     static std::int64_t totalLevel();
     // The index brought into 0 ... totalLevel() - 1, with one warning when it was outside (a stored level
