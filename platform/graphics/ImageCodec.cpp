@@ -284,26 +284,6 @@ struct TurboHandle {
     TurboHandle& operator=(const TurboHandle&) = delete;
 };
 
-// Reads the header's size; false with `error` set when decode would refuse it.
-bool beginJPEG(const TurboHandle& decoder, const Data& bytes, int& width, int& height, std::string* error) {
-    if (!decoder.handle) {
-        setError(error, "JPEG: no decoder");
-        return false;
-    }
-    int subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(decoder.handle, const_cast<unsigned char*>(bytes.data()),
-                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                            &colorspace) != 0) {
-        setError(error, std::string("JPEG: ") + tjGetErrorStr2(decoder.handle));
-        return false;
-    }
-    if (!sizeAcceptable(width, height)) {
-        setError(error, "JPEG: image too large");
-        return false;
-    }
-    return true;
-}
-
 // libjpeg's working memory for one picture. A progressive JPEG keeps all its coefficients, 144 MB for a
 // 48-megapixel photo; a larger one is refused rather than held.
 constexpr long kJPEGWorkMemory = 160l << 20;
@@ -405,6 +385,31 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, int maxWidth, int maxHeight,
     reader->created = true;
     if (!readJPEGRows(*reader, bytes, maxWidth, maxHeight, error)) return std::nullopt;
     return std::move(reader->bitmap);
+}
+
+// The size read from the header as decoding reads it, so that a picture named by its size decodes at that
+// size (TurboJPEG's header reader refuses some pictures libjpeg decodes).
+std::optional<Bitmap> readJPEGSize(const Data& bytes, std::string* error) {
+    auto reader = std::make_unique<JPEGRowReader>();
+    reader->info.err = jpeg_std_error(&reader->errors.manager);
+    reader->errors.manager.error_exit = jpegFail;
+    reader->errors.manager.emit_message = jpegMessage;
+    if (setjmp(reader->errors.jump)) {
+        setError(error, std::string("JPEG: ") + reader->errors.message);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&reader->info);
+    reader->created = true;
+    jpeg_mem_src(&reader->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&reader->info, TRUE);
+    if (!sizeAcceptable(reader->info.image_width, reader->info.image_height)) {
+        setError(error, "JPEG: image too large");
+        return std::nullopt;
+    }
+    Bitmap bitmap;
+    bitmap.width = int(reader->info.image_width);
+    bitmap.height = int(reader->info.image_height);
+    return bitmap;
 }
 
 bool validBitmap(const Bitmap& bitmap, std::string* error) {
@@ -669,11 +674,7 @@ std::optional<Bitmap> readSize(const Data& bytes, std::string* error) {
         png_image_free(&image);
         return bitmap;
     }
-    if (isJPEG(bytes)) {
-        TurboHandle decoder(tjInitDecompress());
-        if (!beginJPEG(decoder, bytes, bitmap.width, bitmap.height, error)) return std::nullopt;
-        return bitmap;
-    }
+    if (isJPEG(bytes)) return readJPEGSize(bytes, error);
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
 }
