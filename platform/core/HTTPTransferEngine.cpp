@@ -301,15 +301,16 @@ private:
         }
         transfer->host = hostOf(request.url);
         if (!NetworkAccess::mayResolve(transfer->host)) {
-            complete(*transfer, HTTPTransferResult{std::nullopt,
-                                                   {},
-                                                   HTTPError::urlError(URLErrorCode::CannotFindHost, request.url)});
+            complete(*transfer,
+                     HTTPTransferResult{
+                         std::nullopt, {}, HTTPError::urlError(URLErrorCode::CannotFindHost, request.url)});
             return;
         }
         transfer->timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeout;
         if (request.deadlineSeconds > 0)
-            transfer->deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                                          std::chrono::duration<double>(request.deadlineSeconds));
+            transfer->deadline =
+                SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                         std::chrono::duration<double>(request.deadlineSeconds));
         transfer->maxBodyBytes = request.maxBodyBytes;
         CURL* easy = curl_easy_init();
         transfer->easy = easy;

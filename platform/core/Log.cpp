@@ -24,21 +24,31 @@ thread_local bool tIsLogThread = false;
 int flagForLevel(spdlog::level::level_enum level) {
     switch (level) {
     case spdlog::level::critical:
-    case spdlog::level::err: return LogFlagError;
-    case spdlog::level::warn: return LogFlagWarning;
-    case spdlog::level::info: return LogFlagInfo;
-    case spdlog::level::debug: return LogFlagDebug;
-    default: return LogFlagVerbose;
+    case spdlog::level::err:
+        return LogFlagError;
+    case spdlog::level::warn:
+        return LogFlagWarning;
+    case spdlog::level::info:
+        return LogFlagInfo;
+    case spdlog::level::debug:
+        return LogFlagDebug;
+    default:
+        return LogFlagVerbose;
     }
 }
 
 spdlog::level::level_enum levelForFlag(int flag) {
     switch (flag) {
-    case LogFlagError: return spdlog::level::err;
-    case LogFlagWarning: return spdlog::level::warn;
-    case LogFlagInfo: return spdlog::level::info;
-    case LogFlagDebug: return spdlog::level::debug;
-    default: return spdlog::level::trace;
+    case LogFlagError:
+        return spdlog::level::err;
+    case LogFlagWarning:
+        return spdlog::level::warn;
+    case LogFlagInfo:
+        return spdlog::level::info;
+    case LogFlagDebug:
+        return spdlog::level::debug;
+    default:
+        return spdlog::level::trace;
     }
 }
 
@@ -75,7 +85,8 @@ public:
                 std::fprintf(stderr, "%s\n", line.c_str());
             std::fflush(stderr);
         }
-        for (auto& observer : observers) observer->didLog(message, line);
+        for (auto& observer : observers)
+            observer->didLog(message, line);
     }
 
     std::mutex mutex_;
@@ -152,8 +163,9 @@ struct Loggers {
         auto sink = std::make_shared<DispatchSink>();
         sync = std::make_shared<spdlog::logger>("tavik", sink);
         sync->set_level(spdlog::level::trace);
-        // Every slot of the queue is allocated up front, nearly half a kilobyte each: a thousand lines in flight
-        // is far more than the app logs at once, and a full queue makes the caller wait, losing nothing.
+        // Every slot of the queue is allocated up front, nearly half a kilobyte each: a thousand lines in
+        // flight is far more than the app logs at once, and a full queue makes the caller wait, losing
+        // nothing.
         pool = std::make_shared<spdlog::details::thread_pool>(1024, 1, [] { tIsLogThread = true; });
         // A forked child has no logging thread: it writes its lines itself.
         pthread_atfork(nullptr, nullptr, [] {
@@ -161,8 +173,8 @@ struct Loggers {
             d.asynchronous_ = false;
             d.written_ = d.queued_;
         });
-        async = std::make_shared<spdlog::async_logger>("tavik-async", std::make_shared<CountingSink>(sink), pool,
-                                                       spdlog::async_overflow_policy::block);
+        async = std::make_shared<spdlog::async_logger>("tavik-async", std::make_shared<CountingSink>(sink),
+                                                       pool, spdlog::async_overflow_policy::block);
         async->set_level(spdlog::level::trace);
     }
 };
@@ -279,7 +291,8 @@ void Log::systemLog(const std::string& message) {
         std::fprintf(stderr, "%s\n", message.c_str());
         std::fflush(stderr);
     }
-    for (auto& observer : observers) observer->didSystemLog(message);
+    for (auto& observer : observers)
+        observer->didSystemLog(message);
 }
 
 std::string Log::excerpt(std::string_view text, std::size_t maxBytes) {

@@ -28,7 +28,7 @@ struct LogMessage {
     int level = LogLevelProgram;
     int context = 0;
     std::chrono::system_clock::time_point timestamp;
-    std::string file;     // the source path as the compiler gave it
+    std::string file; // the source path as the compiler gave it
     std::string function;
     int line = 0;
     std::string message;
@@ -72,8 +72,8 @@ public:
     // Waits until every line queued before the call has been written.
     static void flush();
 
-    static void log(bool asynchronous, int level, int flag, int context, const char* file, const char* function,
-                    int line, std::string message);
+    static void log(bool asynchronous, int level, int flag, int context, const char* file,
+                    const char* function, int line, std::string message);
     // A plain system-log line, written at once without the formatter.
     static void systemLog(const std::string& message);
     // Text from outside as a log line quotes it: at most `maxBytes`, cut before a character, and "…" with

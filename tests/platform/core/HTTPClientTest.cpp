@@ -6,8 +6,8 @@
 #include "platform/core/NetworkAccess.h"
 #include "platform/core/RunLoop.h"
 #include "support/LocalHTTPServer.h"
-#include "support/LogCapture.h"
 #include "support/LocalTCPServer.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -513,8 +513,7 @@ TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
         std::function<std::optional<HTTPError>(const std::string& path)> fetch;
     };
     const Case cases[] = {
-        {"data task",
-         [&](const std::string& path) { return get(*c, path).error; }},
+        {"data task", [&](const std::string& path) { return get(*c, path).error; }},
         {"synchronous request",
          [&](const std::string& path) {
              HTTPRequest request(server.baseURL() + path, 10);
@@ -554,17 +553,16 @@ TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
 TEST_F(HTTPClientTest, PlaceholderHostsFailAtOnceWithoutALookupOrAConnection) {
     std::mutex mutex;
     std::vector<std::string> attempts;
-    NetworkAccess::setObserverForTesting(
-        [&](NetworkAccess::Attempt attempt, const std::string& host, const std::string& address, std::uint16_t) {
-            std::lock_guard lock(mutex);
-            attempts.push_back((attempt == NetworkAccess::Attempt::Lookup ? "lookup " : "connect ") + host +
-                               (address.empty() ? "" : " " + address));
-        });
+    NetworkAccess::setObserverForTesting([&](NetworkAccess::Attempt attempt, const std::string& host,
+                                             const std::string& address, std::uint16_t) {
+        std::lock_guard lock(mutex);
+        attempts.push_back((attempt == NetworkAccess::Attempt::Lookup ? "lookup " : "connect ") + host +
+                           (address.empty() ? "" : " " + address));
+    });
     server.redirect("/away", "http://moved.tavik.invalid/config");
     const std::string urls[] = {
         "http://adconfig.tavik.invalid/release/ad-config.txt",
-        "https://appstore-lookup.TAVIK.INVALID./us/lookup?id=1",
-        "http://invalid/",
+        "https://appstore-lookup.TAVIK.INVALID./us/lookup?id=1", "http://invalid/",
         server.baseURL() + "/away", // the redirect's host is refused before any lookup too
     };
     for (const auto& url : urls) {
@@ -587,9 +585,9 @@ TEST_F(HTTPClientTest, PlaceholderHostsFailAtOnceWithoutALookupOrAConnection) {
         const char* host;
         bool mayResolve;
     };
-    const Name names[] = {{"example.invalid", false}, {"a.b.INVALID.", false}, {"invalid", false},
-                          {"", false},                {"notinvalid", true},    {"invalid.example", true},
-                          {"127.0.0.1", true},        {"localhost", true}};
+    const Name names[] = {
+        {"example.invalid", false}, {"a.b.INVALID.", false},   {"invalid", false},  {"", false},
+        {"notinvalid", true},       {"invalid.example", true}, {"127.0.0.1", true}, {"localhost", true}};
     for (const auto& name : names)
         EXPECT_EQ(NetworkAccess::mayResolve(name.host), name.mayResolve) << name.host;
 }
