@@ -78,8 +78,7 @@ bool stockPhotoLibrary() {
     std::string name = "editkit-sample.jpg";
     if (chosen().image) {
         bytes = chosen().bytes;
-        const bool png = bytes->size() > 4 && (*bytes)[0] == 0x89 && (*bytes)[1] == 'P';
-        name = png ? "editkit-photo.png" : "editkit-photo.jpg";
+        name = ImageCodec::isPNG(*bytes) ? "editkit-photo.png" : "editkit-photo.jpg";
     } else if (const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg")) {
         bytes = FileSystem::readFile(*sample, UIImage::kMaxFileSize);
     }

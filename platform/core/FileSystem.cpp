@@ -123,6 +123,16 @@ bool processIsRunning(pid_t pid) {
     return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// Removes a regular file (never a link) named as a temporary of a process that is no longer running.
+bool removeIfAbandoned(const fs::directory_entry& entry) {
+    std::error_code statError;
+    if (!entry.is_regular_file(statError) || entry.is_symlink(statError)) return false;
+    auto owner = temporaryOwner(entry.path().filename().string());
+    if (!owner || processIsRunning(*owner)) return false;
+    std::error_code removeError;
+    return fs::remove(entry.path(), removeError);
+}
+
 } // namespace
 
 namespace FileSystem {
@@ -203,12 +213,7 @@ std::size_t removeStaleTemporaries(const std::string& folder) {
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code statError;
-        if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
-        auto owner = temporaryOwner(it->path().filename().string());
-        if (!owner || processIsRunning(*owner)) continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError)) ++removed;
+        if (removeIfAbandoned(*it)) ++removed;
     }
     if (removed > 0) TLOG_INFO("Removed {} unfinished temporary file(s) under {}", removed, folder);
     return removed;
@@ -222,15 +227,8 @@ std::size_t removeStaleTemporariesOf(const std::string& path) {
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code statError;
-        if (name.compare(0, prefix.size(), prefix) != 0 || !it->is_regular_file(statError) ||
-            it->is_symlink(statError))
-            continue;
-        auto owner = temporaryOwner(name);
-        if (!owner || processIsRunning(*owner)) continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError)) ++removed;
+        if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0 && removeIfAbandoned(*it))
+            ++removed;
     }
     if (removed > 0) TLOG_INFO("Removed {} unfinished temporary file(s) of {}", removed, path);
     return removed;

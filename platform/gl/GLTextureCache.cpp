@@ -247,7 +247,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
         auto old = std::move(found->second->texture);
         erase(found->second);
         const bool sameSize = old->pixelWidth() == width && old->pixelHeight() == height;
-        if (old.use_count() == 1 && (sameSize || !hasPooled(width, height)) &&
+        if (old.use_count() == 1 && (sameSize || findPooled(width, height) == pool_.end()) &&
             old->update(width, height, pixels))
             texture = std::move(old);
         else
@@ -288,8 +288,9 @@ void GLTextureCache::erase(List::iterator it) {
     entries_.erase(it);
 }
 
-bool GLTextureCache::hasPooled(int width, int height) const {
-    return std::any_of(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
+std::list<GLTextureCache::Pooled>::const_iterator GLTextureCache::findPooled(int width, int height) const {
+    // Only one nobody draws any more: a frame being built may still hold one let go in it.
+    return std::find_if(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
         return pooled.texture.use_count() == 1 && pooled.texture->pixelWidth() == width &&
                pooled.texture->pixelHeight() == height;
     });
@@ -297,13 +298,9 @@ bool GLTextureCache::hasPooled(int width, int height) const {
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::makeTexture(int width, int height,
                                                             const std::uint8_t* pixels) {
-    // Only one nobody draws any more: a frame being built may still hold one let go in it.
-    const auto found = std::find_if(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
-        return pooled.texture.use_count() == 1 && pooled.texture->pixelWidth() == width &&
-               pooled.texture->pixelHeight() == height;
-    });
+    const auto found = findPooled(width, height);
     if (found != pool_.end()) {
-        auto texture = std::move(found->texture);
+        auto texture = found->texture;
         poolBytes_ -= found->bytes;
         pool_.erase(found);
         // As made: what the last owner said of it goes with its pixels, which the new ones cover whole.

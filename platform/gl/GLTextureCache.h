@@ -173,8 +173,8 @@ private:
     // Keeps a texture no entry holds any more for reuse; one that others still hold waits there until they
     // let it go too.
     void letGo(std::shared_ptr<GLPixelTexture> texture);
-    // A texture of that size is free in the pool.
-    bool hasPooled(int width, int height) const;
+    // A pooled texture of that size that nobody holds any more; pool_.end() when there is none.
+    std::list<Pooled>::const_iterator findPooled(int width, int height) const;
     // Lets go of pooled textures past the pool's bytes, oldest first, and of those idle past its frames.
     void trimPool();
 

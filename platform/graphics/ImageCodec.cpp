@@ -23,15 +23,16 @@
 #include "platform/graphics/ParallelBands.h"
 
 namespace ImageCodec {
-namespace {
-
-void setError(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-}
 
 bool isPNG(const Data& bytes) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     return bytes.size() >= 8 && std::memcmp(bytes.data(), signature, 8) == 0;
+}
+
+namespace {
+
+void setError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
 }
 
 bool isJPEG(const Data& bytes) {

@@ -24,6 +24,8 @@ inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
 // to, not the source's, so this bounds only the time a huge file takes.
 inline constexpr std::int64_t kMaxScaledSourcePixels = 1ll << 30;
 
+// Whether the bytes open with the PNG signature.
+bool isPNG(const Data& bytes);
 // PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise. A JPEG whose data ends
 // early is refused (libjpeg would fill the rest with grey).
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
