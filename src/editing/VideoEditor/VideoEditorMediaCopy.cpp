@@ -25,6 +25,28 @@ std::string avErrorText(const std::optional<AVError>& error) {
     return error ? error->localizedDescription + " (" + std::to_string(error->code) + ")" : "unknown error";
 }
 
+// Decodes every picture of the track into the bounded store (the oldest spilled to a file), their times
+// kept in order; false, logged, when the track has none or they cannot be held.
+bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, ReversalFrames& frames,
+                           std::vector<CMTime>& times) {
+    reader.startReading();
+    while (auto sample = output.copyNextSampleBuffer()) {
+        times.push_back(sample->presentationTimeStamp());
+        if (!frames.push(sample->imageBuffer())) {
+            reader.cancelReading();
+            TLOG_ERROR("VideoEditor: the video track cannot be held for reversing");
+            return false;
+        }
+    }
+    // The decoder goes before the encoder comes.
+    reader.cancelReading();
+    if (times.empty()) {
+        TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
@@ -44,23 +66,9 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
         return nullptr;
     }
     reader->addOutput(output);
-    reader->startReading();
-    // The pictures go to a bounded store (the oldest spilled to a file); their times stay, in their order.
     ReversalFrames frames;
     std::vector<CMTime> times;
-    while (auto sample = output->copyNextSampleBuffer()) {
-        times.push_back(sample->presentationTimeStamp());
-        if (!frames.push(sample->imageBuffer())) {
-            reader->cancelReading();
-            TLOG_ERROR("VideoEditor: the video track cannot be held for reversing");
-            return nullptr;
-        }
-    }
-    reader->cancelReading();
-    if (times.empty()) {
-        TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
-        return nullptr;
-    }
+    if (!readPicturesToReverse(*reader, *output, frames, times)) return nullptr;
 
     // Written beside the output and moved over it once whole, so a file there stays until then.
     ReplacedOutput reversed(AVFilePathFromURL(outputURL));
