@@ -1,7 +1,8 @@
 // The reversal, the WAV conversion, the overlay export and the pixellation, each beside the ffmpeg tool doing
 // the same work on the same file with the same encoder settings:
-// - a 5 s 1280x720 30 fps clip reversed (x264 "veryfast" at the clip's average bit rate, no sound) beside
-//   `-vf reverse -an`; the reversal's peak memory is reported beside the size of its decoded frames;
+// - a 5 s 1280x720 and a 10 s 640x480 30 fps clip reversed (x264 "veryfast" at the clip's average bit rate,
+//   no sound) beside `-vf reverse -an`; the peak resident memory of each (the tool's own process, as
+//   `/usr/bin/time -v` reports it) is reported beside the size of the decoded frames;
 // - a 3-minute 48 kHz AAC file to 44.1 kHz stereo 16-bit WAV beside `-ar 44100 -ac 2 -c:a pcm_s16le`;
 // - the overlay of a picture at half opacity over 10 s at 1280x720 (x264 "faster", quality 18, AAC) beside
 //   ffmpeg's overlay filter;
@@ -18,7 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "editing/VideoEditor/VideoEditor.h"
@@ -50,17 +54,41 @@ std::string madeByTool(const std::string& name, const std::string& arguments) {
     return out;
 }
 
-// A moving test picture with a tone, 1280x720 at 30 fps, of `seconds`.
-const std::string& clip(int seconds) {
-    static std::map<int, std::string> made;
-    auto it = made.find(seconds);
-    if (it != made.end()) return it->second;
+// A moving test picture with a tone, `size` (1280x720 by default) at 30 fps, of `seconds`.
+const std::string& clip(int seconds, const std::string& size = "1280x720") {
+    static std::map<std::string, std::string> made;
     std::string d = std::to_string(seconds);
-    return made[seconds] =
-               madeByTool("clip-" + d + ".mov",
-                          "-f lavfi -i testsrc2=s=1280x720:r=30:d=" + d + " -f lavfi -i sine=f=440:d=" + d +
-                              ":sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
-                              "yuv420p -c:a aac -b:a 128k -ac 2 -shortest");
+    std::string name = "clip-" + d + "-" + size + ".mov";
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    return made[name] = madeByTool(
+               name, "-f lavfi -i testsrc2=s=" + size + ":r=30:d=" + d + " -f lavfi -i sine=f=440:d=" + d +
+                         ":sample_rate=44100 -c:v libx264 -preset veryfast -crf 20 -pix_fmt "
+                         "yuv420p -c:a aac -b:a 128k -ac 2 -shortest");
+}
+
+// The reversal benches' clips: {seconds, width, height}.
+std::string reverseClip(const benchmark::State& state) {
+    return clip(int(state.range(0)), std::to_string(state.range(1)) + "x" + std::to_string(state.range(2)));
+}
+
+double reverseFramesMB(const benchmark::State& state) {
+    // Every frame decoded as 4:2:0: 1.5 bytes a pixel.
+    return double(state.range(0) * 30 * state.range(1) * state.range(2)) * 1.5 / (1024 * 1024);
+}
+
+// Runs the tool with `arguments` (a shell command line) and gives the peak resident memory of its own
+// process in MB: the shell execs it, so the rusage of the waited child is the tool's. -1 when it failed.
+double toolPeakMB(const std::string& arguments) {
+    std::string command = "exec ffmpeg -y -v error " + arguments;
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return double(usage.ru_maxrss) / 1024; // kilobytes on Linux
 }
 
 const std::string& music() {
@@ -89,7 +117,7 @@ void waitFor(benchmark::State& state, const std::string& url, bool& done) {
 }
 
 void BM_Reverse_VideoEditor(benchmark::State& state) {
-    auto asset = AVURLAsset::URLAssetWithURL(clip(5));
+    auto asset = AVURLAsset::URLAssetWithURL(reverseClip(state));
     std::string out = (effectsFolder() / "reversed.mp4").string();
     double peak = 0;
     for (auto _ : state) {
@@ -99,18 +127,28 @@ void BM_Reverse_VideoEditor(benchmark::State& state) {
         peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
-    // Every frame is held as a '420f' picture: 1.5 bytes a pixel.
-    state.counters["frames_MB"] = 150 * 1280 * 720 * 1.5 / (1024 * 1024);
+    state.counters["frames_MB"] = reverseFramesMB(state);
 }
 
 void BM_Reverse_ffmpeg(benchmark::State& state) {
-    auto asset = AVURLAsset::URLAssetWithURL(clip(5));
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
+        state.SkipWithError("no ffmpeg to compare with");
+        return;
+    }
+    const std::string source = reverseClip(state);
+    auto asset = AVURLAsset::URLAssetWithURL(source);
     auto rate =
         std::to_string(long(asset->tracksWithMediaType(AVMediaTypeVideo).back()->estimatedDataRate()));
-    runTool(state,
-            "-i '" + clip(5) + "' -vf reverse -an -c:v libx264 -preset veryfast -b:v " + rate +
-                " -g 60 -pix_fmt yuv420p",
-            "reversed-ffmpeg.mp4");
+    std::string out = (effectsFolder() / "reversed-ffmpeg.mp4").string();
+    double peak = 0;
+    for (auto _ : state) {
+        double used = toolPeakMB("-i '" + source + "' -vf reverse -an -c:v libx264 -preset veryfast -b:v " +
+                                 rate + " -g 60 -pix_fmt yuv420p '" + out + "'");
+        if (used < 0) state.SkipWithError("ffmpeg failed");
+        peak = std::max(peak, used);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["frames_MB"] = reverseFramesMB(state);
 }
 
 void BM_ToWav_VideoEditor(benchmark::State& state) {
@@ -186,8 +224,18 @@ void BM_Pixellate_ffmpeg(benchmark::State& state) {
         "pixellate-ffmpeg.mov");
 }
 
-BENCHMARK(BM_Reverse_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Reverse_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Reverse_VideoEditor)
+    ->Args({5, 1280, 720})
+    ->Args({10, 640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Reverse_ffmpeg)
+    ->Args({5, 1280, 720})
+    ->Args({10, 640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_ToWav_VideoEditor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ToWav_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Overlay_VideoEffect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -24,6 +24,7 @@
 
 #include "BuildRecord.h"
 #include "platform/core/FileSystem.h"
+#include "platform/media/WavFileHeader.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -226,33 +227,15 @@ void appendPart(const Part& part, double start, Noise& noise, std::vector<std::i
     }
 }
 
-void putLE(Data& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
+// A mono 16-bit file with the plain 44-byte header.
 Data wavBytes(const std::vector<std::int16_t>& samples) {
     const auto dataSize = static_cast<std::uint32_t>(samples.size() * 2);
-    Data out;
-    out.reserve(44 + dataSize);
-    const auto text = [&out](const char* s) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(s[i]));
-    };
-    text("RIFF");
-    putLE(out, 36 + dataSize, 4);
-    text("WAVE");
-    text("fmt ");
-    putLE(out, 16, 4);              // size of the format chunk
-    putLE(out, 1, 2);               // PCM
-    putLE(out, 1, 2);               // mono
-    putLE(out, kSampleRate, 4);     // frames a second
-    putLE(out, kSampleRate * 2, 4); // bytes a second
-    putLE(out, 2, 2);               // bytes a frame
-    putLE(out, 16, 2);              // bits a sample
-    text("data");
-    putLE(out, dataSize, 4);
-    for (std::int16_t s : samples)
-        putLE(out, static_cast<std::uint16_t>(s), 2);
+    Data out = WavFileHeader::pcm(1, kSampleRate, 16, dataSize).bytes();
+    out.reserve(out.size() + dataSize);
+    for (std::int16_t s : samples) {
+        out.push_back(static_cast<std::uint8_t>(s));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+    }
     return out;
 }
 

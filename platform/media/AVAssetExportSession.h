@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+class MovieWriter;
+
 // H.264 pictures (x264, constant quality 18) and 128 kbit/s AAC sound in a QuickTime or MPEG-4 movie at the
 // render size (or the first picture track's size) and the video composition's frame rate (or 30 per second).
 inline const std::string AVAssetExportPresetHighestQuality = "AVAssetExportPresetHighestQuality";
@@ -89,9 +91,16 @@ public:
     void cancelExport() { cancelled_ = true; }
 
 private:
+    struct Plan;
     void run();
-    // False with error_ set.
+    // False with error_ set. The steps, in order: the request's checks, the tracks drawn and heard, the
+    // pictures' size and rate, the sound mixed whole, then the pictures drawn and encoded.
     bool write(const std::string& path);
+    bool checkRequest(const std::string& path, Plan& plan);
+    bool chooseTracks(Plan& plan);
+    bool frameThePictures(Plan& plan);
+    bool mixSound(const Plan& plan, std::vector<float>& mix);
+    bool writePictures(const Plan& plan, MovieWriter& writer);
     void fail(int code, std::string description);
 
     std::shared_ptr<AVAsset> asset_;

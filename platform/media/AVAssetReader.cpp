@@ -115,7 +115,7 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     AVFrame* frame = d.frame;
     const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
     // The last picture's memory again when its sample buffer is gone (a reader handing out one frame after
-    // another), a new picture when it is still held (a reversal keeps them all).
+    // another), a new picture when it is still held (a reversal keeps many).
     std::shared_ptr<CVPixelBuffer> image;
     if (d.spare && d.spare.use_count() == 1 && d.spare->width() == frame->width &&
         d.spare->height() == frame->height)
@@ -168,7 +168,8 @@ AVAssetReaderAudioMixOutput::~AVAssetReaderAudioMixOutput() = default;
 
 bool AVAssetReaderAudioMixOutput::start(std::string& error) {
     // The tracks are decoded side by side, a buffer at a time, over one window from the asset's start (so
-    // their times line up as the export's do); the export's limit on the length of mixed sound holds here too.
+    // their times line up as the export's do); the export's limit on the length of mixed sound holds here
+    // too.
     double seconds = 0;
     for (const auto& track : tracks_)
         seconds = std::max(seconds, CMTimeGetSeconds(CMTimeRangeGetEnd(track->timeRange())));

@@ -4,6 +4,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/media/MovieWriter.h"
+#include "platform/media/WavFileHeader.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,35 +15,15 @@ namespace {
 
 // Picture times are kept to this many units a second: exact for the usual frame rates.
 constexpr int kAssetWriterTimeScale = 90000;
-constexpr std::size_t kWaveHeaderSize = 46;
-
-void putLE(std::string& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(char((value >> (8 * i)) & 0xff));
-}
 
 // Sound is written out in runs of this many samples (a quarter megabyte).
 constexpr std::size_t kWaveStagingSamples = 1 << 17;
 
-// The 46-byte header of a WAVE file of 16-bit linear PCM ("fmt " of 18 bytes, a zero extension size), so the
+// The header of a WAVE file of 16-bit linear PCM: an 18-byte "fmt " block (a zero extension size), so the
 // samples start at byte 46.
-std::string waveHeader(std::uint64_t sampleCount, int channels, int sampleRate) {
-    std::uint32_t dataBytes = std::uint32_t(sampleCount * sizeof(std::int16_t));
-    std::string bytes;
-    bytes += "RIFF";
-    putLE(bytes, std::uint32_t(kWaveHeaderSize - 8) + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    putLE(bytes, 18, 4);
-    putLE(bytes, 1, 2); // linear PCM
-    putLE(bytes, std::uint32_t(channels), 2);
-    putLE(bytes, std::uint32_t(sampleRate), 4);
-    putLE(bytes, std::uint32_t(sampleRate * channels * 2), 4);
-    putLE(bytes, std::uint32_t(channels * 2), 2);
-    putLE(bytes, 16, 2);
-    putLE(bytes, 0, 2);
-    bytes += "data";
-    putLE(bytes, dataBytes, 4);
-    return bytes;
+WavFileHeader waveHeader(std::uint64_t sampleCount, int channels, int sampleRate) {
+    return WavFileHeader::pcm(std::uint16_t(channels), std::uint32_t(sampleRate), 16,
+                              std::uint32_t(sampleCount * sizeof(std::int16_t)), true);
 }
 
 // A float sample as 16 bits little-endian, rounded half away from zero (as lround, which is far slower):
@@ -232,7 +213,8 @@ bool AVAssetWriter::startWriting() {
         // The header's place is kept; it is written with the lengths at the end.
         auto wave = std::make_unique<FileSystem::AtomicFile>();
         std::string reason;
-        if (!wave->open(path_, &reason) || !wave->write(std::string(kWaveHeaderSize, '\0').data(), kWaveHeaderSize))
+        const std::string place(waveHeader(0, 1, 8000).size(), '\0');
+        if (!wave->open(path_, &reason) || !wave->write(place.data(), place.size()))
             return fail("cannot start the sound file: " + reason);
         std::lock_guard lock(mutex_);
         wave_ = std::move(wave);
@@ -315,7 +297,7 @@ bool AVAssetWriter::finishFile() {
     const auto& a = *inputs_.front()->audio_;
     bool written = false;
     if (wave_ && flushSound()) {
-        std::string header = waveHeader(waveSamples_, a.numberOfChannels, int(a.sampleRate));
+        auto header = waveHeader(waveSamples_, a.numberOfChannels, int(a.sampleRate)).bytes();
         written = wave_->writeAt(0, header.data(), header.size()) && wave_->commit(false);
     }
     wave_.reset();

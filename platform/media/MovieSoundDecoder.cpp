@@ -51,6 +51,13 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
 // The decoding state of one window: where it is in the stream and the converted samples that ran past the
 // last run asked for.
 struct MovieSoundDecoder::Window {
+    // One readNext: the frames [begin, end) of the window, landing in `out` from `begin` on.
+    struct Run {
+        float* out = nullptr;
+        double begin = 0, end = 0;
+        double timeBase = 0, streamStart = 0;
+    };
+
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -79,6 +86,105 @@ struct MovieSoundDecoder::Window {
         ff->av_frame_free(&frame);
         ff->av_packet_free(&packet);
         ff->avcodec_free_context(&codec);
+    }
+
+    // What the last run decoded past its end, into this run.
+    void takeAhead(const Run& run) {
+        if (ahead.empty() || aheadAt >= run.end) return;
+        auto offset = std::size_t(aheadAt - run.begin) * 2;
+        std::size_t kept = std::min(ahead.size(), std::size_t(run.end - run.begin) * 2 - offset);
+        std::copy(ahead.begin(), ahead.begin() + std::ptrdiff_t(kept), run.out + offset);
+        ahead.erase(ahead.begin(), ahead.begin() + std::ptrdiff_t(kept));
+        aheadAt = run.end;
+    }
+
+    // Sets the converter up for the first frame's format; false (the window failed) for one out of range.
+    bool openConverter(const AVFrame& first) {
+        const auto& ff = FFmpegLibrary::get();
+        if (first.sample_rate < kSoundDecoderMinRate || first.sample_rate > kSoundDecoderMaxRate ||
+            first.ch_layout.nb_channels > kSoundDecoderMaxChannels ||
+            ff.av_get_bytes_per_sample(AVSampleFormat(first.format)) <= 0) {
+            failed = true;
+            return false;
+        }
+        AVChannelLayout in{};
+        if (first.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || first.ch_layout.nb_channels <= 0)
+            ff.av_channel_layout_default(&in, std::max(1, first.ch_layout.nb_channels));
+        else
+            ff.av_channel_layout_copy(&in, &first.ch_layout);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        int rc = ff.swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &in,
+                                        AVSampleFormat(first.format), first.sample_rate, 0, nullptr);
+        ff.av_channel_layout_uninit(&in);
+        if (rc < 0 || ff.swr_init(swr) < 0) {
+            ff.swr_free(&swr);
+            failed = true;
+            return false;
+        }
+        inRate = first.sample_rate;
+        inFormat = first.format;
+        inChannels = first.ch_layout.nb_channels;
+        return true;
+    }
+
+    // Converts a decoded frame (nullptr: what the converter still holds) and places its samples; false
+    // when the window can take no more.
+    bool take(const AVFrame* decoded, const Run& run) {
+        if (failed) return false;
+        if (decoded && swr &&
+            (decoded->sample_rate != inRate || decoded->format != inFormat ||
+             decoded->ch_layout.nb_channels != inChannels)) {
+            failed = true;
+            return false;
+        }
+        if (!swr) {
+            if (!decoded) return true;
+            if (!openConverter(*decoded)) return false;
+        }
+        if (decoded && !positioned) {
+            std::int64_t pts = decoded->best_effort_timestamp;
+            double time = pts == AV_NOPTS_VALUE ? 0 : double(pts) * run.timeBase - run.streamStart;
+            position = std::round((time - startSeconds) * sampleRate);
+            positioned = true;
+        }
+        const auto& ff = FFmpegLibrary::get();
+        int room = ff.swr_get_out_samples(swr, decoded ? decoded->nb_samples : 0);
+        if (room <= 0) return true;
+        converted.resize(std::size_t(room) * 2);
+        auto* target = reinterpret_cast<std::uint8_t*>(converted.data());
+        int made = ff.swr_convert(
+            swr, &target, room, decoded ? const_cast<const std::uint8_t**>(decoded->extended_data) : nullptr,
+            decoded ? decoded->nb_samples : 0);
+        if (made < 0) return false;
+        place(made, run);
+        return true;
+    }
+
+    // Frames before the window's start are dropped, those past this run's end kept for the next.
+    void place(int made, const Run& run) {
+        for (int i = 0; i < made; ++i) {
+            double at = position + i;
+            if (at < run.begin) continue;
+            const float* sample = converted.data() + std::size_t(i) * 2;
+            if (at < run.end) {
+                std::copy(sample, sample + 2, run.out + std::size_t(at - run.begin) * 2);
+            } else {
+                if (ahead.empty()) aheadAt = at;
+                ahead.insert(ahead.end(), sample, sample + 2);
+            }
+        }
+        position += made;
+    }
+
+    // Every frame the decoder has ready; false when the window can take no more.
+    bool receive(const Run& run) {
+        const auto& ff = FFmpegLibrary::get();
+        while (ff.avcodec_receive_frame(codec, frame) >= 0) {
+            bool ok = take(frame, run);
+            ff.av_frame_unref(frame);
+            if (!ok) return false;
+        }
+        return true;
     }
 };
 
@@ -124,103 +230,21 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
     Window& w = *window_;
     const auto& ff = FFmpegLibrary::get();
     AVFormatContext* format = file_->context();
-    AVStream* stream = format->streams[stream_];
-    const double streamStart = file_->streamStartSeconds(stream_);
-    const double timeBase = av_q2d(stream->time_base);
-    const double begin = double(w.cursor), end = double(w.cursor + frames);
-
-    // What the last run decoded past its end comes first.
-    if (!w.ahead.empty() && w.aheadAt < end) {
-        auto offset = std::size_t(w.aheadAt - begin) * 2;
-        std::size_t kept = std::min(w.ahead.size(), frames * 2 - offset);
-        std::copy(w.ahead.begin(), w.ahead.begin() + std::ptrdiff_t(kept), out + offset);
-        w.ahead.erase(w.ahead.begin(), w.ahead.begin() + std::ptrdiff_t(kept));
-        w.aheadAt = end;
-    }
-
-    auto take = [&](const AVFrame* frame) {
-        if (w.failed) return false;
-        if (frame && w.swr &&
-            (frame->sample_rate != w.inRate || frame->format != w.inFormat ||
-             frame->ch_layout.nb_channels != w.inChannels)) {
-            w.failed = true;
-            return false;
-        }
-        if (!w.swr) {
-            if (!frame) return true;
-            if (frame->sample_rate < kSoundDecoderMinRate || frame->sample_rate > kSoundDecoderMaxRate ||
-                frame->ch_layout.nb_channels > kSoundDecoderMaxChannels ||
-                ff.av_get_bytes_per_sample(AVSampleFormat(frame->format)) <= 0) {
-                w.failed = true;
-                return false;
-            }
-            AVChannelLayout in{};
-            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-                ff.av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
-            else
-                ff.av_channel_layout_copy(&in, &frame->ch_layout);
-            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            int rc = ff.swr_alloc_set_opts2(&w.swr, &stereo, AV_SAMPLE_FMT_FLT, w.sampleRate, &in,
-                                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            ff.av_channel_layout_uninit(&in);
-            if (rc < 0 || ff.swr_init(w.swr) < 0) {
-                ff.swr_free(&w.swr);
-                w.failed = true;
-                return false;
-            }
-            w.inRate = frame->sample_rate;
-            w.inFormat = frame->format;
-            w.inChannels = frame->ch_layout.nb_channels;
-        }
-        if (frame && !w.positioned) {
-            std::int64_t pts = frame->best_effort_timestamp;
-            double time = pts == AV_NOPTS_VALUE ? 0 : double(pts) * timeBase - streamStart;
-            w.position = std::round((time - w.startSeconds) * w.sampleRate);
-            w.positioned = true;
-        }
-        int room = ff.swr_get_out_samples(w.swr, frame ? frame->nb_samples : 0);
-        if (room <= 0) return true;
-        w.converted.resize(std::size_t(room) * 2);
-        auto* target = reinterpret_cast<std::uint8_t*>(w.converted.data());
-        int made = ff.swr_convert(w.swr, &target, room,
-                                  frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                                  frame ? frame->nb_samples : 0);
-        if (made < 0) return false;
-        // Frames before the window's start are dropped, those past this run's end kept for the next.
-        for (int i = 0; i < made; ++i) {
-            double at = w.position + i;
-            if (at < begin) continue;
-            const float* sample = w.converted.data() + std::size_t(i) * 2;
-            if (at < end) {
-                std::copy(sample, sample + 2, out + std::size_t(at - begin) * 2);
-            } else {
-                if (w.ahead.empty()) w.aheadAt = at;
-                w.ahead.insert(w.ahead.end(), sample, sample + 2);
-            }
-        }
-        w.position += made;
-        return true;
-    };
-    auto receive = [&]() {
-        while (ff.avcodec_receive_frame(w.codec, w.frame) >= 0) {
-            bool ok = take(w.frame);
-            ff.av_frame_unref(w.frame);
-            if (!ok) return false;
-        }
-        return true;
-    };
-    while (w.usable && !w.finished && (!w.positioned || w.position < end)) {
+    Window::Run run{out, double(w.cursor), double(w.cursor + frames),
+                    av_q2d(format->streams[stream_]->time_base), file_->streamStartSeconds(stream_)};
+    w.takeAhead(run);
+    while (w.usable && !w.finished && (!w.positioned || w.position < run.end)) {
         if (ff.av_read_frame(format, w.packet) < 0) {
             ff.avcodec_send_packet(w.codec, nullptr);
-            receive();
-            take(nullptr);
+            w.receive(run);
+            w.take(nullptr, run);
             w.finished = true;
             break;
         }
         bool ours = w.packet->stream_index == stream_;
         if (ours) ff.avcodec_send_packet(w.codec, w.packet); // a damaged packet is skipped
         ff.av_packet_unref(w.packet);
-        if (ours && !receive()) w.finished = true;
+        if (ours && !w.receive(run)) w.finished = true;
     }
     w.cursor += frames;
 }

@@ -5,8 +5,8 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/WavFileHeader.h"
 
-#include <array>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
@@ -25,31 +25,21 @@ std::optional<std::string> runVoiceChange(const std::string& originVoice,
     return output;
 }
 
-void putLoopNumber(std::uint8_t* at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // The looper's 46-byte header for samples of `sampleLength` bytes, in the music's own format (44,100 Hz,
-// 2 channels, 16 bits for the video editor's conversions).
-std::array<std::uint8_t, SoundEditor::kLoopHeaderSize> loopHeader(const WavLoopSource& music,
-                                                                  std::uint32_t sampleLength) {
-    std::array<std::uint8_t, SoundEditor::kLoopHeaderSize> header{};
-    auto* p = header.data();
-    std::uint32_t total = sampleLength + SoundEditor::kLoopHeaderSize;
-    std::copy_n("RIFF", 4, p);
-    putLoopNumber(p + 4, total - 8, 4);
-    std::copy_n("WAVEfmt ", 8, p + 8);
-    putLoopNumber(p + 16, 16, 4);
-    putLoopNumber(p + 20, static_cast<std::uint16_t>(music.formatTag), 2);
-    putLoopNumber(p + 22, static_cast<std::uint32_t>(music.channels), 2);
-    putLoopNumber(p + 24, static_cast<std::uint32_t>(music.sampleRate), 4);
-    putLoopNumber(p + 28, static_cast<std::uint32_t>(music.bytesPerSecond()), 4);
-    putLoopNumber(p + 32, static_cast<std::uint32_t>(music.frameBytes()), 2);
-    putLoopNumber(p + 34, static_cast<std::uint32_t>(music.bitsPerSample), 2);
-    std::copy_n("data", 4, p + 36);
-    putLoopNumber(p + 40, sampleLength, 4);
-    return header;
+// 2 channels, 16 bits for the video editor's conversions): a 16-byte "fmt " block and two zero bytes after
+// the data block's length.
+std::vector<std::uint8_t> loopHeader(const WavLoopSource& music, std::uint32_t sampleLength) {
+    WavFileHeader header;
+    header.riffLength = sampleLength + SoundEditor::kLoopHeaderSize - 8;
+    header.formatTag = static_cast<std::uint16_t>(music.formatTag);
+    header.channels = static_cast<std::uint16_t>(music.channels);
+    header.sampleRate = static_cast<std::uint32_t>(music.sampleRate);
+    header.bytesPerSecond = static_cast<std::uint32_t>(music.bytesPerSecond());
+    header.blockAlign = static_cast<std::uint16_t>(music.frameBytes());
+    header.bitsPerSample = static_cast<std::uint16_t>(music.bitsPerSample);
+    header.dataLength = sampleLength;
+    header.trailingZeros = 2;
+    return header.bytes();
 }
 
 // Writes the header and `copies` passes of the music's samples; false when the file cannot be written or

@@ -4,6 +4,7 @@
 #include "editing/VideoEditor/VideoEditor.h"
 
 #include "editing/VideoEditor/ReplacedOutput.h"
+#include "editing/VideoEditor/ReversalFrames.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -22,6 +23,28 @@ constexpr auto kReverseInputWait = std::chrono::milliseconds(100);
 
 std::string avErrorText(const std::optional<AVError>& error) {
     return error ? error->localizedDescription + " (" + std::to_string(error->code) + ")" : "unknown error";
+}
+
+// Decodes every picture of the track into the bounded store (the oldest spilled to a file), their times
+// kept in order; false, logged, when the track has none or they cannot be held.
+bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, ReversalFrames& frames,
+                           std::vector<CMTime>& times) {
+    reader.startReading();
+    while (auto sample = output.copyNextSampleBuffer()) {
+        times.push_back(sample->presentationTimeStamp());
+        if (!frames.push(sample->imageBuffer())) {
+            reader.cancelReading();
+            TLOG_ERROR("VideoEditor: the video track cannot be held for reversing");
+            return false;
+        }
+    }
+    // The decoder goes before the encoder comes.
+    reader.cancelReading();
+    if (times.empty()) {
+        TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -43,15 +66,9 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
         return nullptr;
     }
     reader->addOutput(output);
-    reader->startReading();
-    std::vector<std::shared_ptr<CMSampleBuffer>> samples;
-    while (auto sample = output->copyNextSampleBuffer())
-        samples.push_back(std::move(sample));
-    reader->cancelReading();
-    if (samples.empty()) {
-        TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
-        return nullptr;
-    }
+    ReversalFrames frames;
+    std::vector<CMTime> times;
+    if (!readPicturesToReverse(*reader, *output, frames, times)) return nullptr;
 
     // Written beside the output and moved over it once whole, so a file there stays until then.
     ReplacedOutput reversed(AVFilePathFromURL(outputURL));
@@ -82,23 +99,15 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
         TLOG_ERROR("VideoEditor: the reversed video cannot be started: {}", avErrorText(writer->error()));
         return nullptr;
     }
-    writer->startSessionAtSourceTime(samples.front()->presentationTimeStamp());
+    writer->startSessionAtSourceTime(times.front());
 
-    // Each picture is let go once it is written, so the held frames shrink while the encoder's grow; the
-    // times stay, in their order.
-    std::vector<CMTime> times;
-    times.reserve(samples.size());
-    for (const auto& sample : samples)
-        times.push_back(sample->presentationTimeStamp());
-    std::size_t n = samples.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto& sample = samples[n - 1 - i];
+    // The last picture at the first time, and so on: each is let go once written.
+    for (const CMTime& time : times) {
+        auto picture = frames.popLast();
         while (!input->isReadyForMoreMediaData() && writer->status() == AVAssetWriterStatus::Writing)
             std::this_thread::sleep_for(kReverseInputWait);
-        if (!adaptor->appendPixelBuffer(sample->imageBuffer(), times[i])) break;
-        sample.reset();
+        if (!picture || !adaptor->appendPixelBuffer(picture, time)) break;
     }
-    samples.clear();
 
     // The asset is handed back only once the file is whole: before that it could not be read.
     std::promise<void> finished;

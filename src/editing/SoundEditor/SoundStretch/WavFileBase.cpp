@@ -1,39 +1,23 @@
 #include "editing/SoundEditor/SoundStretch/WavFileBase.h"
 
-#include <cstring>
+#include "platform/media/WavFileHeader.h"
 
-namespace {
-
-void putWavLabel(std::uint8_t* at, const char* label) {
-    std::memcpy(at, label, 4);
-}
-
-void putWavLittleEndian(std::uint8_t* at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-} // namespace
+#include <algorithm>
 
 std::array<std::uint8_t, WavHeader::kSize> WavHeader::bytes() const {
+    WavFileHeader header;
+    header.riffLength = packageLength;
+    header.formatTag = static_cast<std::uint16_t>(formatTag);
+    header.channels = static_cast<std::uint16_t>(channels);
+    header.sampleRate = static_cast<std::uint32_t>(sampleRate);
+    header.bytesPerSecond = static_cast<std::uint32_t>(bytesPerSecond);
+    header.blockAlign = static_cast<std::uint16_t>(bytesPerSample);
+    header.bitsPerSample = static_cast<std::uint16_t>(bitsPerSample);
+    header.factFrames = sampleFrames;
+    header.dataLength = dataLength;
     std::array<std::uint8_t, kSize> out{};
-    std::uint8_t* p = out.data();
-    putWavLabel(p + 0, "RIFF");
-    putWavLittleEndian(p + 4, packageLength, 4);
-    putWavLabel(p + 8, "WAVE");
-    putWavLabel(p + 12, "fmt ");
-    putWavLittleEndian(p + 16, formatLength, 4);
-    putWavLittleEndian(p + 20, static_cast<std::uint16_t>(formatTag), 2);
-    putWavLittleEndian(p + 22, static_cast<std::uint16_t>(channels), 2);
-    putWavLittleEndian(p + 24, static_cast<std::uint32_t>(sampleRate), 4);
-    putWavLittleEndian(p + 28, static_cast<std::uint32_t>(bytesPerSecond), 4);
-    putWavLittleEndian(p + 32, static_cast<std::uint16_t>(bytesPerSample), 2);
-    putWavLittleEndian(p + 34, static_cast<std::uint16_t>(bitsPerSample), 2);
-    putWavLabel(p + 36, "fact");
-    putWavLittleEndian(p + 40, factLength, 4);
-    putWavLittleEndian(p + 44, sampleFrames, 4);
-    putWavLabel(p + 48, "data");
-    putWavLittleEndian(p + 52, dataLength, 4);
+    auto laid = header.bytes();
+    std::copy_n(laid.begin(), kSize, out.begin());
     return out;
 }
 

@@ -25,7 +25,8 @@ struct WavHeader {
     std::uint32_t sampleFrames = 0;
     std::uint32_t dataLength = 0;
 
-    // The record as the writer lays it out: "RIFF", "WAVE", "fmt ", "fact" and "data" blocks.
+    // The record as the writer lays it out: "RIFF", "WAVE", "fmt ", "fact" and "data" blocks, the "fmt " of
+    // 16 bytes and the "fact" of 4 whatever formatLength and factLength say (they are what a reader found).
     std::array<std::uint8_t, kSize> bytes() const;
 };
 
