@@ -87,109 +87,152 @@ bool xmlNestingWithinLimit(const char* s, std::size_t size) {
 // Binary property list: a header, objects, an offset table and a 32-byte trailer. Walks the references
 // from the top object with an explicit stack, each object once; false when too deep, cyclic or broken.
 // Dictionary keys must be strings without NUL characters: libplist aborts on reading such a key.
-bool binaryStructureAcceptable(const std::uint8_t* data, std::size_t size) {
-    if (size < 8 + 32) return false;
-    const std::uint8_t* trailer = data + size - 32;
-    std::size_t offsetSize = trailer[6];
-    std::size_t refSize = trailer[7];
-    std::uint64_t objectCount = readBigEndian(trailer + 8, 8);
-    std::uint64_t topObject = readBigEndian(trailer + 16, 8);
-    std::uint64_t tableOffset = readBigEndian(trailer + 24, 8);
-    std::size_t end = size - 32;
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
-    if (objectCount == 0 || topObject >= objectCount || tableOffset < 8 || tableOffset > end) return false;
-    if (objectCount > (end - tableOffset) / offsetSize) return false;
+class BinaryStructure {
+public:
+    BinaryStructure(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
+    bool acceptable() {
+        if (!readTrailer()) return false;
+        Object top;
+        if (!object(topObject_, top)) return false;
+        if (!isContainer(top)) return true;
+        if (!refsFit(top)) return false;
+        state_.assign(objectCount_, Unvisited);
+        keyChecked_.assign(objectCount_, 0);
+        height_.assign(objectCount_, 0);
+        return walkFrom(topObject_, top);
+    }
+
+private:
     // An object's marker: kind in the high nibble, a count in the low one (15: an integer object follows).
     struct Object {
         std::uint8_t kind = 0;
         std::size_t contentAt = 0;
         std::uint64_t count = 0;
     };
-    auto object = [&](std::uint64_t index, Object& out) {
-        std::uint64_t offset = readBigEndian(data + tableOffset + index * offsetSize, offsetSize);
-        if (offset < 8 || offset >= tableOffset) return false;
-        std::uint8_t marker = data[offset];
-        out.kind = marker >> 4;
-        out.count = marker & 0xF;
-        out.contentAt = std::size_t(offset) + 1;
-        bool counted = (out.kind >= 0x4 && out.kind <= 0x6) || (out.kind >= 0xA && out.kind <= 0xD);
-        if (counted && out.count == 0xF) {
-            std::size_t at = out.contentAt;
-            if (at >= tableOffset || (data[at] >> 4) != 1) return false;
-            std::size_t n = std::size_t(1) << (data[at] & 0xF);
-            if (n > 8 || at + 1 + n > tableOffset) return false;
-            out.count = readBigEndian(data + at + 1, n);
-            out.contentAt = at + 1 + n;
-        }
-        return out.count <= size;
-    };
-    auto isContainer = [](const Object& o) { return o.kind >= 0xA && o.kind <= 0xD; };
-    auto refCount = [](const Object& o) { return o.kind == 0xD ? o.count * 2 : o.count; };
-
-    enum : std::uint8_t { Unvisited, Open, Done };
-    std::vector<std::uint8_t> state(objectCount, Unvisited);
-    std::vector<std::uint8_t> keyChecked(objectCount, 0);
-    std::vector<int> height(objectCount, 0); // containers nested inside, counting itself
-    auto validKey = [&](std::uint64_t index) {
-        if (keyChecked[index]) return true;
-        Object key;
-        if (!object(index, key) || (key.kind != 0x5 && key.kind != 0x6)) return false;
-        std::size_t width = key.kind == 0x5 ? 1 : 2;
-        if (key.count > (tableOffset - key.contentAt) / width) return false;
-        const std::uint8_t* text = data + key.contentAt;
-        for (std::uint64_t i = 0; i < key.count; ++i) {
-            if (width == 1 ? text[i] == 0 : (text[2 * i] == 0 && text[2 * i + 1] == 0)) return false;
-        }
-        keyChecked[index] = 1;
-        return true;
-    };
-    auto refsFit = [&](const Object& o) { return refCount(o) <= (tableOffset - o.contentAt) / refSize; };
-
     struct Frame {
         std::uint64_t index;
         Object info;
         std::uint64_t next;
     };
-    std::vector<Frame> stack;
-    Object top;
-    if (!object(topObject, top)) return false;
-    if (!isContainer(top)) return true;
-    if (!refsFit(top)) return false;
-    state[topObject] = Open;
-    height[topObject] = 1;
-    stack.push_back({topObject, top, 0});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next < refCount(frame.info)) {
-            std::uint64_t child = readBigEndian(data + frame.info.contentAt + frame.next * refSize, refSize);
-            bool isKey = frame.info.kind == 0xD && frame.next < frame.info.count;
-            ++frame.next;
-            if (child >= objectCount || state[child] == Open) return false;
-            if (isKey && !validKey(child)) return false;
-            if (state[child] == Done) {
-                if (int(stack.size()) + height[child] > kMaxDepth) return false;
-                height[frame.index] = std::max(height[frame.index], height[child] + 1);
-                continue;
-            }
-            Object info;
-            if (!object(child, info)) return false;
-            if (!isContainer(info)) {
-                state[child] = Done;
-                continue;
-            }
-            if (int(stack.size()) + 1 > kMaxDepth || !refsFit(info)) return false;
-            state[child] = Open;
-            height[child] = 1;
-            stack.push_back({child, info, 0});
-        } else {
-            state[frame.index] = Done;
-            int h = height[frame.index];
-            stack.pop_back();
-            if (!stack.empty()) height[stack.back().index] = std::max(height[stack.back().index], h + 1);
-        }
+    enum : std::uint8_t { Unvisited, Open, Done };
+
+    static bool isContainer(const Object& o) { return o.kind >= 0xA && o.kind <= 0xD; }
+    static std::uint64_t refCount(const Object& o) { return o.kind == 0xD ? o.count * 2 : o.count; }
+
+    bool readTrailer() {
+        if (size_ < 8 + 32) return false;
+        const std::uint8_t* trailer = data_ + size_ - 32;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        objectCount_ = readBigEndian(trailer + 8, 8);
+        topObject_ = readBigEndian(trailer + 16, 8);
+        tableOffset_ = readBigEndian(trailer + 24, 8);
+        std::size_t end = size_ - 32;
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
+        if (objectCount_ == 0 || topObject_ >= objectCount_ || tableOffset_ < 8 || tableOffset_ > end)
+            return false;
+        return objectCount_ <= (end - tableOffset_) / offsetSize_;
     }
-    return true;
+
+    bool object(std::uint64_t index, Object& out) const {
+        std::uint64_t offset = readBigEndian(data_ + tableOffset_ + index * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= tableOffset_) return false;
+        std::uint8_t marker = data_[offset];
+        out.kind = marker >> 4;
+        out.count = marker & 0xF;
+        out.contentAt = std::size_t(offset) + 1;
+        bool counted = (out.kind >= 0x4 && out.kind <= 0x6) || isContainer(out);
+        if (counted && out.count == 0xF) {
+            std::size_t at = out.contentAt;
+            if (at >= tableOffset_ || (data_[at] >> 4) != 1) return false;
+            std::size_t n = std::size_t(1) << (data_[at] & 0xF);
+            if (n > 8 || at + 1 + n > tableOffset_) return false;
+            out.count = readBigEndian(data_ + at + 1, n);
+            out.contentAt = at + 1 + n;
+        }
+        return out.count <= size_;
+    }
+
+    bool refsFit(const Object& o) const { return refCount(o) <= (tableOffset_ - o.contentAt) / refSize_; }
+
+    bool validKey(std::uint64_t index) {
+        if (keyChecked_[index]) return true;
+        Object key;
+        if (!object(index, key) || (key.kind != 0x5 && key.kind != 0x6)) return false;
+        std::size_t width = key.kind == 0x5 ? 1 : 2;
+        if (key.count > (tableOffset_ - key.contentAt) / width) return false;
+        const std::uint8_t* text = data_ + key.contentAt;
+        for (std::uint64_t i = 0; i < key.count; ++i) {
+            if (width == 1 ? text[i] == 0 : (text[2 * i] == 0 && text[2 * i + 1] == 0)) return false;
+        }
+        keyChecked_[index] = 1;
+        return true;
+    }
+
+    bool walkFrom(std::uint64_t topIndex, const Object& top) {
+        std::vector<Frame> stack;
+        state_[topIndex] = Open;
+        height_[topIndex] = 1;
+        stack.push_back({topIndex, top, 0});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next >= refCount(frame.info)) {
+                state_[frame.index] = Done;
+                int h = height_[frame.index];
+                stack.pop_back();
+                if (!stack.empty()) raiseHeight(stack.back().index, h);
+                continue;
+            }
+            if (!visitNextChild(stack)) return false;
+        }
+        return true;
+    }
+
+    // Takes the next reference of the frame on top; opens a frame for a container not yet seen.
+    bool visitNextChild(std::vector<Frame>& stack) {
+        Frame& frame = stack.back();
+        std::uint64_t child = readBigEndian(data_ + frame.info.contentAt + frame.next * refSize_, refSize_);
+        bool isKey = frame.info.kind == 0xD && frame.next < frame.info.count;
+        ++frame.next;
+        if (child >= objectCount_ || state_[child] == Open) return false;
+        if (isKey && !validKey(child)) return false;
+        if (state_[child] == Done) {
+            if (int(stack.size()) + height_[child] > kMaxDepth) return false;
+            raiseHeight(frame.index, height_[child]);
+            return true;
+        }
+        Object info;
+        if (!object(child, info)) return false;
+        if (!isContainer(info)) {
+            state_[child] = Done;
+            return true;
+        }
+        if (int(stack.size()) + 1 > kMaxDepth || !refsFit(info)) return false;
+        state_[child] = Open;
+        height_[child] = 1;
+        stack.push_back({child, info, 0});
+        return true;
+    }
+
+    void raiseHeight(std::uint64_t parent, int childHeight) {
+        height_[parent] = std::max(height_[parent], childHeight + 1);
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t offsetSize_ = 0;
+    std::size_t refSize_ = 0;
+    std::uint64_t objectCount_ = 0;
+    std::uint64_t topObject_ = 0;
+    std::uint64_t tableOffset_ = 0;
+    std::vector<std::uint8_t> state_;
+    std::vector<std::uint8_t> keyChecked_;
+    std::vector<int> height_; // containers nested inside, counting itself
+};
+
+bool binaryStructureAcceptable(const std::uint8_t* data, std::size_t size) {
+    return BinaryStructure(data, size).acceptable();
 }
 
 std::optional<Value> fromNode(plist_t node, NullEncoding nulls, int depth) {

@@ -121,6 +121,42 @@ void SKActionInstance::start(SKNode& node) {
     }
 }
 
+void SKActionInstance::followPath(SKNode& node, double p) {
+    const SKAction& a = *action_;
+    const auto& track = a.track();
+    if (!track || track->isEmpty()) return;
+    const double distance = track->length() * p;
+    CGPoint pos = track->pointAtDistance(distance);
+    if (a.flag()) pos = CGPointMake(startX_ + pos.x, startY_ + pos.y);
+    node.setPosition(pos);
+    if (a.orientToPath()) node.setZRotation(track->angleAtDistance(distance));
+}
+
+void SKActionInstance::colorize(SKSpriteNode& sprite, double p) {
+    const SKAction& a = *action_;
+    if (a.hasColor()) {
+        const UIColor& to = a.color();
+        sprite.setColor(
+            UIColor(lerp(startColor_.red(), to.red(), p), lerp(startColor_.green(), to.green(), p),
+                    lerp(startColor_.blue(), to.blue(), p), lerp(startColor_.alpha(), to.alpha(), p)));
+    }
+    sprite.setColorBlendFactor(lerp(startBlend_, a.x(), p));
+}
+
+// Sets the texture the elapsed time reaches, and only when it changes.
+void SKActionInstance::showFrameTexture(SKSpriteNode& sprite, double p) {
+    const SKAction& a = *action_;
+    if (a.textures().empty()) return;
+    const int n = int(a.textures().size());
+    int frame = n - 1;
+    if (a.x() > 0 && p < 1) frame = std::min(n - 1, int(std::floor(elapsed_ / a.x() + kTimeEpsilon)));
+    if (frame == lastFrame_) return;
+    lastFrame_ = frame;
+    const auto& texture = a.textures()[std::size_t(frame)];
+    sprite.setTexture(texture);
+    if (a.flag() && texture) sprite.setSize(texture->size());
+}
+
 void SKActionInstance::apply(SKNode& node, double p) {
     const SKAction& a = *action_;
     auto* sprite = dynamic_cast<SKSpriteNode*>(&node);
@@ -143,22 +179,9 @@ void SKActionInstance::apply(SKNode& node, double p) {
         node.setPosition(CGPointMake(pos.x + a.x() * dp, pos.y + a.y() * dp));
         break;
     }
-    case SKAction::Kind::FollowPath: {
-        const auto& track = a.track();
-        if (!track || track->isEmpty()) {
-            break;
-        }
-        const double distance = track->length() * p;
-        CGPoint pos = track->pointAtDistance(distance);
-        if (a.flag()) {
-            pos = CGPointMake(startX_ + pos.x, startY_ + pos.y);
-        }
-        node.setPosition(pos);
-        if (a.orientToPath()) {
-            node.setZRotation(track->angleAtDistance(distance));
-        }
+    case SKAction::Kind::FollowPath:
+        followPath(node, p);
         break;
-    }
     case SKAction::Kind::ScaleTo:
         if (a.hasX()) {
             node.setXScale(lerp(startX_, a.x(), p));
@@ -192,35 +215,11 @@ void SKActionInstance::apply(SKNode& node, double p) {
         }
         break;
     case SKAction::Kind::Colorize:
-        if (sprite) {
-            if (a.hasColor()) {
-                const UIColor& to = a.color();
-                sprite->setColor(UIColor(
-                    lerp(startColor_.red(), to.red(), p), lerp(startColor_.green(), to.green(), p),
-                    lerp(startColor_.blue(), to.blue(), p), lerp(startColor_.alpha(), to.alpha(), p)));
-            }
-            sprite->setColorBlendFactor(lerp(startBlend_, a.x(), p));
-        }
+        if (sprite) colorize(*sprite, p);
         break;
-    case SKAction::Kind::AnimateTextures: {
-        if (!sprite || a.textures().empty()) {
-            break;
-        }
-        const int n = int(a.textures().size());
-        int frame = n - 1;
-        if (a.x() > 0 && p < 1) {
-            frame = std::min(n - 1, int(std::floor(elapsed_ / a.x() + kTimeEpsilon)));
-        }
-        if (frame != lastFrame_) {
-            lastFrame_ = frame;
-            const auto& texture = a.textures()[std::size_t(frame)];
-            sprite->setTexture(texture);
-            if (a.flag() && texture) {
-                sprite->setSize(texture->size());
-            }
-        }
+    case SKAction::Kind::AnimateTextures:
+        if (sprite) showFrameTexture(*sprite, p);
         break;
-    }
     case SKAction::Kind::ApplyForce:
         // Evaluated once a frame, before the frame's physics step, and the force acts on that step only: the
         // frames that start inside the duration push, the one that reaches its end no more.

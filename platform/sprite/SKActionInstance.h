@@ -10,6 +10,7 @@
 
 class SKAction;
 class SKNode;
+class SKSpriteNode;
 class SKTexture;
 
 class SKActionInstance {
@@ -31,6 +32,9 @@ private:
     std::unique_ptr<SKActionInstance> makeChild(const std::shared_ptr<SKAction>& action) const;
     void start(SKNode& node);
     void apply(SKNode& node, double progress);
+    void followPath(SKNode& node, double progress);
+    void colorize(SKSpriteNode& sprite, double progress);
+    void showFrameTexture(SKSpriteNode& sprite, double progress);
     void finish(SKNode& node);
     double updateSequence(SKNode& node, double dt);
     double updateGroup(SKNode& node, double dt);

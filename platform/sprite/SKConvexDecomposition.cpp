@@ -94,28 +94,24 @@ std::vector<CGPoint> SKConvexDecomposition::convexHull(std::vector<CGPoint> poin
     return hull;
 }
 
-std::vector<std::vector<CGPoint>> SKConvexDecomposition::decompose(std::vector<CGPoint> outline,
-                                                                   std::size_t maxVertices) {
-    std::vector<std::vector<CGPoint>> pieces;
-    maxVertices = std::max<std::size_t>(maxVertices, 3);
-    std::vector<CGPoint> points = clean(outline, 0.5);
-    if (points.size() < 3) {
-        return pieces;
-    }
-    if (signedArea2(points) < 0) {
-        std::reverse(points.begin(), points.end());
-    }
-    if (points.size() <= maxVertices && isConvex(points)) {
-        pieces.push_back(points);
-        return pieces;
-    }
+namespace {
+using Indices = std::vector<std::size_t>;
 
-    // Ear clipping over indices.
-    std::vector<std::size_t> remaining(points.size());
+std::vector<CGPoint> pointsOf(const std::vector<CGPoint>& points, const Indices& poly) {
+    std::vector<CGPoint> out;
+    for (std::size_t i : poly) {
+        out.push_back(points[i]);
+    }
+    return out;
+}
+
+// Ear clipping over indices of a counter-clockwise outline; a self-intersecting one keeps what was clipped.
+std::vector<Indices> clipEars(const std::vector<CGPoint>& points) {
+    Indices remaining(points.size());
     for (std::size_t i = 0; i < remaining.size(); ++i) {
         remaining[i] = i;
     }
-    std::vector<std::vector<std::size_t>> polys;
+    std::vector<Indices> polys;
     std::size_t guard = 0;
     while (remaining.size() > 3 && guard < points.size() * points.size()) {
         ++guard;
@@ -145,60 +141,83 @@ std::vector<std::vector<CGPoint>> SKConvexDecomposition::decompose(std::vector<C
             break;
         }
         if (!clipped) {
-            break; // self-intersecting outline: keep what was clipped
+            break;
         }
     }
     if (remaining.size() == 3 &&
         cross(points[remaining[0]], points[remaining[1]], points[remaining[2]]) > kCollinear) {
         polys.push_back(remaining);
     }
+    return polys;
+}
 
-    auto toPoints = [&](const std::vector<std::size_t>& poly) {
-        std::vector<CGPoint> out;
-        for (std::size_t i : poly) {
-            out.push_back(points[i]);
+// Joins polys[i] and polys[j] when they share an edge and their union stays convex; true when joined.
+bool joinAlongSharedEdge(const std::vector<CGPoint>& points, std::vector<Indices>& polys, std::size_t i,
+                         std::size_t j) {
+    const auto& p = polys[i];
+    const auto& q = polys[j];
+    for (std::size_t a = 0; a < p.size(); ++a) {
+        const std::size_t u = p[a], v = p[(a + 1) % p.size()];
+        for (std::size_t b = 0; b < q.size(); ++b) {
+            if (q[b] != v || q[(b + 1) % q.size()] != u) {
+                continue;
+            }
+            // p: ... u v ...; q: ... v u ... -> p up to u, then q from after u round to before v.
+            Indices joined;
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                joined.push_back(p[(a + 1 + k) % p.size()]); // starts at v, ends at u
+            }
+            for (std::size_t k = 2; k < q.size(); ++k) {
+                joined.push_back(q[(b + k) % q.size()]);
+            }
+            if (!SKConvexDecomposition::isConvex(pointsOf(points, joined))) {
+                break;
+            }
+            polys[i] = std::move(joined);
+            polys.erase(polys.begin() + std::ptrdiff_t(j));
+            return true;
         }
-        return out;
-    };
+    }
+    return false;
+}
 
-    // Merge neighbours that share an edge while the union stays convex and small enough.
+// Merges neighbours that share an edge while the union stays convex and small enough.
+void mergeNeighbours(const std::vector<CGPoint>& points, std::vector<Indices>& polys,
+                     std::size_t maxVertices) {
     bool merged = true;
     while (merged) {
         merged = false;
         for (std::size_t i = 0; i < polys.size() && !merged; ++i) {
             for (std::size_t j = i + 1; j < polys.size() && !merged; ++j) {
-                const auto& p = polys[i];
-                const auto& q = polys[j];
-                if (p.size() + q.size() - 2 > maxVertices) {
+                if (polys[i].size() + polys[j].size() - 2 > maxVertices) {
                     continue;
                 }
-                for (std::size_t a = 0; a < p.size() && !merged; ++a) {
-                    const std::size_t u = p[a], v = p[(a + 1) % p.size()];
-                    for (std::size_t b = 0; b < q.size(); ++b) {
-                        if (q[b] != v || q[(b + 1) % q.size()] != u) {
-                            continue;
-                        }
-                        // p: ... u v ...; q: ... v u ... -> p up to u, then q from after u round to before v.
-                        std::vector<std::size_t> joined;
-                        for (std::size_t k = 0; k < p.size(); ++k) {
-                            joined.push_back(p[(a + 1 + k) % p.size()]); // starts at v, ends at u
-                        }
-                        for (std::size_t k = 2; k < q.size(); ++k) {
-                            joined.push_back(q[(b + k) % q.size()]);
-                        }
-                        if (isConvex(toPoints(joined))) {
-                            polys[i] = std::move(joined);
-                            polys.erase(polys.begin() + std::ptrdiff_t(j));
-                            merged = true;
-                        }
-                        break;
-                    }
-                }
+                merged = joinAlongSharedEdge(points, polys, i, j);
             }
         }
     }
+}
+} // namespace
+
+std::vector<std::vector<CGPoint>> SKConvexDecomposition::decompose(std::vector<CGPoint> outline,
+                                                                   std::size_t maxVertices) {
+    std::vector<std::vector<CGPoint>> pieces;
+    maxVertices = std::max<std::size_t>(maxVertices, 3);
+    std::vector<CGPoint> points = clean(outline, 0.5);
+    if (points.size() < 3) {
+        return pieces;
+    }
+    if (signedArea2(points) < 0) {
+        std::reverse(points.begin(), points.end());
+    }
+    if (points.size() <= maxVertices && isConvex(points)) {
+        pieces.push_back(points);
+        return pieces;
+    }
+    std::vector<Indices> polys = clipEars(points);
+    mergeNeighbours(points, polys, maxVertices);
     for (const auto& poly : polys) {
-        pieces.push_back(toPoints(poly));
+        pieces.push_back(pointsOf(points, poly));
     }
     return pieces;
 }

@@ -13,8 +13,8 @@
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContact.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
-#include "platform/sprite/SKPhysicsScale.h"
 #include "platform/sprite/SKPhysicsJointPin.h"
+#include "platform/sprite/SKPhysicsScale.h"
 #include "platform/sprite/SKScene.h"
 
 namespace {
@@ -531,8 +531,22 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     const double step = dt * std::max(CGFloat(0), speed_);
     currentDt_ = step;
     collect(root, CGAffineTransformIdentity);
+    dropBodiesThatLeft();
+    attachPendingJoints();
+    applyPendingForces();
+    if (step > 0) {
+        stepBodies(step);
+    } else {
+        for (const auto& k : im.kinematic) {
+            k.body->body_->SetTransform(toMeters(k.position), float(k.angle));
+        }
+    }
+    deliverContacts();
+}
 
-    // Bodies whose nodes left the scene (or that a node dropped) leave the world.
+// Bodies whose nodes left the scene (or that a node dropped) leave the world.
+void SKPhysicsWorld::dropBodiesThatLeft() {
+    Impl& im = *impl_;
     std::vector<std::shared_ptr<SKPhysicsBody>> gone;
     for (const auto& body : im.active) {
         if (body->visitedStep_ != im.stepId || body->node() == nullptr ||
@@ -543,7 +557,9 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
     for (const auto& body : gone) {
         detach(*body);
     }
+}
 
+void SKPhysicsWorld::attachPendingJoints() {
     for (const auto& joint : joints_) {
         if (joint->joint_ || !joint->bodyA() || !joint->bodyB()) {
             continue;
@@ -556,12 +572,15 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         if (auto pin = std::dynamic_pointer_cast<SKPhysicsJointPin>(joint)) {
             b2RevoluteJointDef def;
             def.Initialize(a.body_, b.body_, toMeters(pin->anchor()));
-            pin->joint_ = im.world.CreateJoint(&def);
+            pin->joint_ = impl_->world.CreateJoint(&def);
             pin->apply();
         }
     }
+}
 
-    for (const auto& body : im.active) {
+// Forces and torques asked for since the last step act on this step only.
+void SKPhysicsWorld::applyPendingForces() {
+    for (const auto& body : impl_->active) {
         if (body->body_->GetType() == b2_dynamicBody) {
             b2Body* b = body->body_;
             if (body->pendingForce_.dx != 0 || body->pendingForce_.dy != 0) {
@@ -581,70 +600,72 @@ void SKPhysicsWorld::simulate(SKScene& scene, double dt) {
         body->pendingForcesAtPoints_.clear();
         body->pendingTorque_ = 0;
     }
+}
 
-    if (step > 0) {
-        for (const auto& k : im.kinematic) {
-            b2Body* b = k.body->body_;
-            const b2Vec2 target = toMeters(k.position);
-            b->SetLinearVelocity(b2Vec2((target.x - b->GetPosition().x) / float(step),
-                                        (target.y - b->GetPosition().y) / float(step)));
-            b->SetAngularVelocity(float(angleDelta(k.angle, b->GetAngle()) / step));
-        }
-        struct Before {
-            SKPhysicsBody* body;
-            b2Vec2 position;
-            float angle;
-        };
-        std::vector<Before> before;
-        for (const auto& body : im.active) {
-            if (body->body_->GetType() == b2_dynamicBody) {
-                before.push_back({body.get(), body->body_->GetPosition(), body->body_->GetAngle()});
-            }
-        }
-        const int substeps = std::clamp(int(std::ceil(step / kFrameStep - 1e-6)), 1, kMaxSubsteps);
-        const float h = float(step / substeps);
-        for (int i = 0; i < substeps; ++i) {
-            im.world.Step(h, 8, 3);
-            im.newBegins.clear();
-            resolveOneSided();
-        }
-        im.world.ClearForces();
-        for (const auto& k : im.kinematic) {
-            b2Body* b = k.body->body_;
-            if (!b) {
-                continue;
-            }
-            b->SetTransform(toMeters(k.position), float(k.angle));
-            b->SetLinearVelocity(b2Vec2_zero);
-            b->SetAngularVelocity(0);
-        }
-        // Bodies that only follow their nodes sleep between moves: awake, Box2D would solve each as an island
-        // of its own on every step (a tower of hundreds of blocks cost a millisecond a frame). An island of a
-        // dynamic body wakes the ones it touches, and a move wakes one, so collisions and contacts stay the
-        // same.
-        for (const auto& body : im.active) {
-            if (body->body_ && body->body_->GetType() == b2_kinematicBody) {
-                body->body_->SetAwake(false);
-            }
-        }
-        for (const auto& entry : before) {
-            b2Body* b = entry.body->body_;
-            if (!b) {
-                continue;
-            }
-            // A body at rest keeps its node's exact position: Box2D's single precision would otherwise
-            // nudge it a little on every step.
-            const bool still = b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0 &&
-                               b2DistanceSquared(b->GetPosition(), entry.position) < 1e-10f &&
-                               std::fabs(b->GetAngle() - entry.angle) < 1e-6f;
-            if (!still) {
-                writeBack(*entry.body);
-            }
-        }
-    } else {
-        for (const auto& k : im.kinematic) {
-            k.body->body_->SetTransform(toMeters(k.position), float(k.angle));
+void SKPhysicsWorld::stepBodies(double step) {
+    Impl& im = *impl_;
+    for (const auto& k : im.kinematic) {
+        b2Body* b = k.body->body_;
+        const b2Vec2 target = toMeters(k.position);
+        b->SetLinearVelocity(b2Vec2((target.x - b->GetPosition().x) / float(step),
+                                    (target.y - b->GetPosition().y) / float(step)));
+        b->SetAngularVelocity(float(angleDelta(k.angle, b->GetAngle()) / step));
+    }
+    struct Before {
+        SKPhysicsBody* body;
+        b2Vec2 position;
+        float angle;
+    };
+    std::vector<Before> before;
+    for (const auto& body : im.active) {
+        if (body->body_->GetType() == b2_dynamicBody) {
+            before.push_back({body.get(), body->body_->GetPosition(), body->body_->GetAngle()});
         }
     }
-    deliverContacts();
+    const int substeps = std::clamp(int(std::ceil(step / kFrameStep - 1e-6)), 1, kMaxSubsteps);
+    const float h = float(step / substeps);
+    for (int i = 0; i < substeps; ++i) {
+        im.world.Step(h, 8, 3);
+        im.newBegins.clear();
+        resolveOneSided();
+    }
+    im.world.ClearForces();
+    settleKinematicBodies();
+    for (const auto& entry : before) {
+        b2Body* b = entry.body->body_;
+        if (!b) {
+            continue;
+        }
+        // A body at rest keeps its node's exact position: Box2D's single precision would otherwise
+        // nudge it a little on every step.
+        const bool still = b->GetLinearVelocity() == b2Vec2_zero && b->GetAngularVelocity() == 0 &&
+                           b2DistanceSquared(b->GetPosition(), entry.position) < 1e-10f &&
+                           std::fabs(b->GetAngle() - entry.angle) < 1e-6f;
+        if (!still) {
+            writeBack(*entry.body);
+        }
+    }
+}
+
+// After a step, bodies that follow their nodes stand exactly where their nodes are, at rest.
+void SKPhysicsWorld::settleKinematicBodies() {
+    Impl& im = *impl_;
+    for (const auto& k : im.kinematic) {
+        b2Body* b = k.body->body_;
+        if (!b) {
+            continue;
+        }
+        b->SetTransform(toMeters(k.position), float(k.angle));
+        b->SetLinearVelocity(b2Vec2_zero);
+        b->SetAngularVelocity(0);
+    }
+    // Bodies that only follow their nodes sleep between moves: awake, Box2D would solve each as an island
+    // of its own on every step (a tower of hundreds of blocks cost a millisecond a frame). An island of a
+    // dynamic body wakes the ones it touches, and a move wakes one, so collisions and contacts stay the
+    // same.
+    for (const auto& body : im.active) {
+        if (body->body_ && body->body_->GetType() == b2_kinematicBody) {
+            body->body_->SetAwake(false);
+        }
+    }
 }

@@ -61,6 +61,12 @@ private:
     void follow(SKPhysicsBody& body, CGPoint position, CGFloat angle, double dt);
     void writeBack(SKPhysicsBody& body);
     void resolveOneSided();
+    // The steps of simulate.
+    void dropBodiesThatLeft();
+    void attachPendingJoints();
+    void applyPendingForces();
+    void stepBodies(double step);
+    void settleKinematicBodies();
     void deliverContacts();
 
     std::unique_ptr<Impl> impl_;

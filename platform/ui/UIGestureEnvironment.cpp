@@ -303,10 +303,17 @@ void UIGestureEnvironment::process() {
 
 void UIGestureEnvironment::sendEvent(UIEvent& event) {
     auto keepWindow = window_.weak_from_this().lock();
-    auto windowWeak = std::weak_ptr<UIWindow>(std::static_pointer_cast<UIWindow>(keepWindow));
     ++delivering_;
+    attachNewTouches(event, std::weak_ptr<UIWindow>(std::static_pointer_cast<UIWindow>(keepWindow)));
+    recognizersSeeTouches(event);
+    process();
+    viewsSeeTouches(event);
+    --delivering_;
+    cleanUp(event);
+}
 
-    // New touches go to the recognizers of their view and of the view's superviews.
+// New touches go to the recognizers of their view and of the view's superviews.
+void UIGestureEnvironment::attachNewTouches(const UIEvent& event, const std::weak_ptr<UIWindow>& window) {
     for (const auto& touch : event.allTouches()) {
         if (touch->phase() != UITouchPhase::Began || !touch->recognizers_.empty()) continue;
         for (auto view = touch->view(); view; view = view->superview()) {
@@ -319,14 +326,16 @@ void UIGestureEnvironment::sendEvent(UIEvent& event) {
                     continue;
                 touch->recognizers_.push_back(recognizer);
                 recognizer->touches_.push_back(touch);
-                recognizer->window_ = windowWeak;
+                recognizer->window_ = window;
                 track(recognizer);
             }
             if (view.get() == &window_) break;
         }
     }
+}
 
-    // The recognizers see the touches first.
+// The recognizers see the touches before the views do.
+void UIGestureEnvironment::recognizersSeeTouches(UIEvent& event) {
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
     for (const auto& touch : event.allTouches()) {
         if (touch->phase() == UITouchPhase::Stationary) continue;
@@ -337,75 +346,64 @@ void UIGestureEnvironment::sendEvent(UIEvent& event) {
                 recognizers.push_back(recognizer);
         }
     }
-    for (const auto& recognizer : recognizers) {
-        UITouchSet byPhase[4];
-        for (const auto& touch : recognizer->touches_) {
-            if (std::find(event.allTouches().begin(), event.allTouches().end(), touch) ==
-                event.allTouches().end())
-                continue;
-            switch (touch->phase()) {
-            case UITouchPhase::Began:
-                byPhase[BeganPhase].push_back(touch);
-                break;
-            case UITouchPhase::Moved:
-                byPhase[MovedPhase].push_back(touch);
-                break;
-            case UITouchPhase::Ended:
-                byPhase[EndedPhase].push_back(touch);
-                break;
-            case UITouchPhase::Cancelled:
-                byPhase[CancelledPhase].push_back(touch);
-                break;
-            case UITouchPhase::Stationary:
-                break;
-            }
-        }
-        auto listening = [&] {
-            return recognizer->enabled_ && !recognizer->deferredState_ &&
-                   (recognizer->state_ == S::Possible || isActive(recognizer->state_));
-        };
-        if (!byPhase[BeganPhase].empty() && listening())
-            recognizer->touchesBegan(byPhase[BeganPhase], &event);
-        if (!byPhase[MovedPhase].empty() && listening())
-            recognizer->touchesMoved(byPhase[MovedPhase], &event);
-        if (!byPhase[EndedPhase].empty() && listening())
-            recognizer->touchesEnded(byPhase[EndedPhase], &event);
-        if (!byPhase[CancelledPhase].empty() && listening())
-            recognizer->touchesCancelled(byPhase[CancelledPhase], &event);
-        if (!recognizer->touches_.empty()) {
-            CGPoint sum{};
-            for (const auto& touch : recognizer->touches_) {
-                sum.x += touch->locationInWindow().x;
-                sum.y += touch->locationInWindow().y;
-            }
-            const double n = double(recognizer->touches_.size());
-            recognizer->lastCentroid_ = {sum.x / n, sum.y / n};
+    for (const auto& recognizer : recognizers)
+        feedRecognizer(*recognizer, event);
+}
+
+void UIGestureEnvironment::feedRecognizer(UIGestureRecognizer& recognizer, UIEvent& event) {
+    UITouchSet byPhase[4];
+    for (const auto& touch : recognizer.touches_) {
+        if (std::find(event.allTouches().begin(), event.allTouches().end(), touch) ==
+            event.allTouches().end())
+            continue;
+        switch (touch->phase()) {
+        case UITouchPhase::Began:
+            byPhase[BeganPhase].push_back(touch);
+            break;
+        case UITouchPhase::Moved:
+            byPhase[MovedPhase].push_back(touch);
+            break;
+        case UITouchPhase::Ended:
+            byPhase[EndedPhase].push_back(touch);
+            break;
+        case UITouchPhase::Cancelled:
+            byPhase[CancelledPhase].push_back(touch);
+            break;
+        case UITouchPhase::Stationary:
+            break;
         }
     }
-    process();
+    auto listening = [&] {
+        return recognizer.enabled_ && !recognizer.deferredState_ &&
+               (recognizer.state_ == S::Possible || isActive(recognizer.state_));
+    };
+    if (!byPhase[BeganPhase].empty() && listening()) recognizer.touchesBegan(byPhase[BeganPhase], &event);
+    if (!byPhase[MovedPhase].empty() && listening()) recognizer.touchesMoved(byPhase[MovedPhase], &event);
+    if (!byPhase[EndedPhase].empty() && listening()) recognizer.touchesEnded(byPhase[EndedPhase], &event);
+    if (!byPhase[CancelledPhase].empty() && listening())
+        recognizer.touchesCancelled(byPhase[CancelledPhase], &event);
+    if (!recognizer.touches_.empty()) {
+        CGPoint sum{};
+        for (const auto& touch : recognizer.touches_) {
+            sum.x += touch->locationInWindow().x;
+            sum.y += touch->locationInWindow().y;
+        }
+        const double n = double(recognizer.touches_.size());
+        recognizer.lastCentroid_ = {sum.x / n, sum.y / n};
+    }
+}
 
-    // Then the views, unless a recognizer took the touch or holds it back.
+// Then the views, unless a recognizer took the touch or holds it back.
+void UIGestureEnvironment::viewsSeeTouches(UIEvent& event) {
     UITouchSet byPhase[4];
     for (const auto& touch : event.allTouches()) {
         if (touch->ignoredByView_ || !touch->view()) continue;
         switch (touch->phase()) {
-        case UITouchPhase::Began: {
+        case UITouchPhase::Began:
             if (touch->cancelledInView_) break;
-            const auto& view = touch->view();
-            if (!view->isMultipleTouchEnabled()) {
-                bool busy = false;
-                for (const auto& other : window_.activeTouches()) {
-                    if (other != touch && other->view() == view && other->beganDelivered_ &&
-                        !other->endDelivered_)
-                        busy = true;
-                }
-                for (const auto& other : byPhase[BeganPhase]) {
-                    if (other->view() == view) busy = true;
-                }
-                if (busy) {
-                    touch->ignoredByView_ = true;
-                    break;
-                }
+            if (viewBusyWithAnother(*touch, byPhase[BeganPhase])) {
+                touch->ignoredByView_ = true;
+                break;
             }
             if (undecidedDelayer(*touch, true)) {
                 touch->beganPending_ = true;
@@ -414,7 +412,6 @@ void UIGestureEnvironment::sendEvent(UIEvent& event) {
             }
             byPhase[BeganPhase].push_back(touch);
             break;
-        }
         case UITouchPhase::Moved:
             if (!touch->cancelledInView_ && !touch->beganPending_ && touch->beganDelivered_)
                 byPhase[MovedPhase].push_back(touch);
@@ -440,9 +437,20 @@ void UIGestureEnvironment::sendEvent(UIEvent& event) {
     for (int phase = BeganPhase; phase <= CancelledPhase; ++phase) {
         if (!byPhase[phase].empty()) deliver(byPhase[phase], phase, &event);
     }
+}
 
-    --delivering_;
-    cleanUp(event);
+// A view that takes one touch at a time ignores a new one while another touch of it is down.
+bool UIGestureEnvironment::viewBusyWithAnother(const UITouch& touch, const UITouchSet& beganNow) const {
+    const auto& view = touch.view();
+    if (view->isMultipleTouchEnabled()) return false;
+    for (const auto& other : window_.activeTouches()) {
+        if (other.get() != &touch && other->view() == view && other->beganDelivered_ && !other->endDelivered_)
+            return true;
+    }
+    for (const auto& other : beganNow) {
+        if (other->view() == view) return true;
+    }
+    return false;
 }
 
 void UIGestureEnvironment::cleanUp(UIEvent&) {

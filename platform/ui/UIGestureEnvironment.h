@@ -41,6 +41,14 @@ private:
     void track(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     bool undecidedDelayer(const UITouch& touch, bool forBegan) const;
 
+    // The steps of sendEvent: new touches meet their recognizers, the recognizers see the touches,
+    // then the views see what no recognizer holds back.
+    void attachNewTouches(const UIEvent& event, const std::weak_ptr<UIWindow>& window);
+    void recognizersSeeTouches(UIEvent& event);
+    void feedRecognizer(UIGestureRecognizer& recognizer, UIEvent& event);
+    void viewsSeeTouches(UIEvent& event);
+    bool viewBusyWithAnother(const UITouch& touch, const UITouchSet& beganNow) const;
+
     // Sends queued actions and view cancellations, then the touch deliveries that were held back.
     void process();
     void flushHeldTouches();
