@@ -28,7 +28,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class ZadeDaduvAdarScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZadeDaduvAdarScene : public PlayScene<ZadeDaduvAdarScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "left-right-jump";
     static constexpr const char* kFontName = "Berlin Sans FB Demi Bold";
@@ -106,7 +106,7 @@ public:
     bool isHelp() const { return isHelp_; }
     void setIsHelp(bool help) { isHelp_ = help; }
     bool isGameStarted() const { return gameStart_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double timeLeft() const { return timeLeft_; }
     double moveSpeed() const { return moveSpeed_; }
     double xOffset() const { return xOffset_; }
@@ -138,7 +138,6 @@ public:
     const std::shared_ptr<TavikSpriteNode>& tapRightNode() const { return tapRightNode_; }
 
 private:
-    std::shared_ptr<ZadeDaduvAdarScene> self();
     // The main screen's height, points: every speed scales with it.
     static double screenHeight();
     void drawHelp();
@@ -170,7 +169,6 @@ private:
     double accuDeltaTime_ = 0;
     double lastHopDuration_ = 0;
     bool gameStart_ = false;
-    bool gameOver_ = false;
     bool contentDrawn_ = false;
 
     Info bgInfo_, ballInfo_, boardInfo_, awardInfo_;

@@ -22,7 +22,7 @@ class SKLabelNode;
 class SKPhysicsBody;
 class SKSpriteNode;
 
-class ZivarOzScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZivarOzScene : public PlayScene<ZivarOzScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "level-me";
     static constexpr const char* kFontName = "BrandonGrotesque-Medium";
@@ -148,7 +148,7 @@ public:
     // --- State, for the host and tests.
     std::int64_t mode() const { return mode_; }
     std::int64_t gameNum() const { return gameNum_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     bool isPassed() const { return isPassed_; }
     bool beginsCountDown() const { return beginCountDown_; }
     bool isRoll() const { return isRoll_; }
@@ -165,7 +165,6 @@ public:
     const Info& kettleInfo() const { return kettleInfo_; }
 
 private:
-    std::shared_ptr<ZivarOzScene> self();
     // L: one more every 6 levels from level 5.
     std::int64_t levelStep() const;
     // The plank's top at its centre, plus half of a record's height: where an object stands on it.
@@ -189,7 +188,6 @@ private:
     std::shared_ptr<SKSpriteNode> touchNode_, plankNode_, fixedPointNode_;
     std::int64_t mode_ = 0;
     std::int64_t gameNum_ = 0;
-    bool isGameOver_ = false;
     bool isPassed_ = false;
     bool beginCountDown_ = false;
     bool isRoll_ = false;
