@@ -74,7 +74,15 @@ public:
     std::optional<std::string> blockNailImageName() const;
     void setBlockNailImageName(const std::string& name);
 
-    // Modes 0 to 4 (see above). Nothing is drawn until the scene is shown.
+    // The modes (see above).
+    enum Mode : std::int64_t {
+        kPlainMode = 0,
+        kPlusMode = 1,
+        kCountdownMode = 2,
+        kDarkMode = 3,
+        kDarkPlusMode = 4
+    };
+    // Modes 0 to 4. Nothing is drawn until the scene is shown.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t mode);
 
     // --- Engine hooks.

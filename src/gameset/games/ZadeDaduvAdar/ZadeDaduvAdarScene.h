@@ -39,6 +39,8 @@ public:
     static constexpr std::uint32_t kAwardCategory = 2;
     // Mode 1's race, seconds.
     static constexpr double kRaceTime = 16;
+    // The endless sinking climb and the race (see above).
+    enum Mode : std::int64_t { kClimbMode = 0, kRaceMode = 1 };
     // Board patterns of a run.
     enum Pattern : std::int64_t { kZigzag = 0, kStraight = 1, kRandom = 2 };
 
@@ -55,7 +57,7 @@ public:
     static Info classAwardInfo();
     static void resetForTesting();
 
-    [[nodiscard]] bool initWithSize(CGSize size) override { return initWithSize(size, 0); }
+    [[nodiscard]] bool initWithSize(CGSize size) override { return initWithSize(size, kClimbMode); }
     // Mode 0 or 1 (see above). The boards and the character are drawn when the scene is first shown.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t mode);
 

@@ -86,7 +86,9 @@ public:
     ZivarOzScene() = default;
     ~ZivarOzScene() override;
 
-    // The scene of that level (0 starts a run); the mode is the queue's head.
+    // The level a run starts at.
+    static constexpr std::int64_t kFirstLevel = 0;
+    // The scene of that level (kFirstLevel starts a run); the mode is the queue's head.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t level);
     // The scene leaving its view stops the count-down: no tick of a scene that is no longer shown.
     void willMoveFromView(const std::shared_ptr<SKView>& view) override;
