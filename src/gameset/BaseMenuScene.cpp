@@ -21,25 +21,25 @@
 #include "gameset/games/DozAvo/DozAvoScene.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
 #include "gameset/games/FillGrid/FillGridScene.h"
-#include "gameset/games/RavavuRev/RavavuRevScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "gameset/games/RavavuRev/RavavuRevScene.h"
+#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RidodOdiva/RidodOdivaScene.h"
 #include "gameset/games/RodorEreza/RodorErezaScene.h"
-#include "gameset/games/ReredazeDuro/ReredazeDuroScene.h"
 #include "gameset/games/RududAduvozEduze/RududAduvozEduzeScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
+#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/VaduziRariz/VaduziRarizScene.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZadeDaduvAdar/ZadeDaduvAdarScene.h"
-#include "gameset/games/UU/UUScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZavizOzezor/ZavizOzezor.h"
-#include "gameset/games/ZURE/ZUREScene.h"
-#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZivarOz/ZivarOzScene.h"
+#include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
 #include "gameset/games/ZovorIvi/ZovorIviScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
@@ -149,19 +149,19 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeRadorEdidaz:
         return make<RududAduvozEduzeScene>(size, false);
     case kGameSetGameTypeVovAzar:
-        return make<VovAzarScene>(size, 0);
+        return make<VovAzarScene>(size, VovAzarScene::kPlainMode);
     case kGameSetGameTypeVovAzarPlus:
-        return make<VovAzarScene>(size, 1);
+        return make<VovAzarScene>(size, VovAzarScene::kPlusMode);
     case kGameSetGameTypeVovAzarDark:
-        return make<VovAzarScene>(size, 3);
+        return make<VovAzarScene>(size, VovAzarScene::kDarkMode);
     case kGameSetGameTypeVovAzarDarkPlus:
-        return make<VovAzarScene>(size, 4);
+        return make<VovAzarScene>(size, VovAzarScene::kDarkPlusMode);
     case kGameSetGameTypeRadorEdidazPlus:
         return make<RududAduvozEduzeScene>(size, true);
     case kGameSetGameTypeDaroriraRava:
         return make<DaroriraRavaScene>(size);
     case kGameSetGameTypeZadeDaduvAdar:
-        return make<ZadeDaduvAdarScene>(size, std::int64_t(0));
+        return make<ZadeDaduvAdarScene>(size, ZadeDaduvAdarScene::kClimbMode);
     case kGameSetGameTypeRuvevoDavar:
         // The registry always asks for the ninja.
         return make<RuvevoDavarScene>(size, true);
@@ -199,18 +199,17 @@ std::shared_ptr<TavikScene> BaseMenuScene::getSceneByType(GameSetGameType type) 
     case kGameSetGameTypeZododozuvEdo:
         return make<ZododozuvEdoScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeZivarOz:
-        return make<ZivarOzScene>(size, std::int64_t(0));
+        return make<ZivarOzScene>(size, ZivarOzScene::kFirstLevel);
     case kGameSetGameTypeZovorIvi:
         return make<ZovorIviScene>(size, BaseGameSetSharedObject::instance()->scoreForKey(*name));
     case kGameSetGameTypeRodorEreza:
         return make<RodorErezaScene>(size);
     case kGameSetGameTypeRodorErezaPlus:
-        return make<RodorErezaScene>(size, std::int64_t(4));
+        return make<RodorErezaScene>(size, RodorErezaScene::kMaxBlocks);
     case kGameSetGameTypeDizedeVazore6:
     case kGameSetGameTypeDizedeVazore7:
     case kGameSetGameTypeDizedeVazore8:
-        // 6, 7 and 8 blocks.
-        return make<DizedeVazoreScene>(size, type, std::int64_t(type - kGameSetGameTypeDizedeVazore6 + 6));
+        return make<DizedeVazoreScene>(size, type, DizedeVazoreScene::blockNumForType(type));
     case kGameSetGameTypeZavizOzezor:
     case kGameSetGameTypeZavizOzezorPlus:
         return make<ZavizOzezor>(size, type);

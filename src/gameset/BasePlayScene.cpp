@@ -4,6 +4,8 @@
 #include "foundation/SaturatingCount.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/OverSceneV2.h"
+#include "platform/core/Weakly.h"
+#include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/UIScreen.h"
 
@@ -27,4 +29,32 @@ void BasePlayScene::reportToLeaderboard(GameSetGameType type) {
     auto board = BaseGameSetSharedObject::gameLeaderboardNameByType(type, prefix);
     if (!name || !board) return;
     GameKitHelper::instance()->reportScore(SaturatingCount::increment(shared->scoreForKey(*name)), *board);
+}
+
+void BasePlayScene::takeSoundSettings(TavikScene& scene, bool withMusic) {
+    auto shared = BaseGameSetSharedObject::instance();
+    scene.setSoundEnabled(shared->soundEnabled());
+    if (withMusic) scene.setMusicEnabled(shared->musicEnabled());
+    scene.setClickSoundAction(shared->clickSoundAction());
+}
+
+bool BasePlayScene::endRun() {
+    if (runEnded_) return false;
+    runEnded_ = true;
+    return true;
+}
+
+bool BasePlayScene::keepBestScore(GameSetGameType type, std::int64_t score) {
+    auto name = BaseGameSetSharedObject::gameEnglishNameByType(type);
+    if (!name) return false;
+    auto shared = BaseGameSetSharedObject::instance();
+    if (score <= shared->scoreForKey(*name)) return false;
+    shared->setScore(score, *name);
+    return true;
+}
+
+void BasePlayScene::showOverSceneAfter(double delay) {
+    auto show = SKAction::runBlock(
+        weakly(std::static_pointer_cast<BasePlayScene>(shared_from_this()), &BasePlayScene::showOverScene));
+    SKNode::runAction(delay > 0 ? SKAction::sequence({SKAction::waitForDuration(delay), show}) : show);
 }

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
@@ -21,7 +20,6 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContact.h"
-#include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKShapeNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
@@ -45,9 +43,9 @@ CustomLook& classState() {
 }
 
 constexpr int kPalette[AABBScene::kPaletteSize][3] = {
-    {119, 158, 63}, {165, 90, 209}, {0, 186, 158},  {232, 162, 26}, {90, 88, 217},  {247, 125, 162},
-    {103, 204, 128}, {52, 162, 3},  {227, 2, 98},   {235, 143, 144}, {49, 59, 78},  {96, 126, 222},
-    {152, 129, 199}, {241, 109, 96}, {194, 7, 246}, {230, 179, 0},  {46, 73, 226},
+    {119, 158, 63},  {165, 90, 209}, {0, 186, 158}, {232, 162, 26},  {90, 88, 217}, {247, 125, 162},
+    {103, 204, 128}, {52, 162, 3},   {227, 2, 98},  {235, 143, 144}, {49, 59, 78},  {96, 126, 222},
+    {152, 129, 199}, {241, 109, 96}, {194, 7, 246}, {230, 179, 0},   {46, 73, 226},
 };
 
 // A needle's turn brought into 0 ... 2π.
@@ -63,7 +61,6 @@ double normalisedRotation(double rotation) {
 double degrees(const Value& value) {
     return double(float(value.asDouble())) * std::numbers::pi / 180;
 }
-
 
 } // namespace
 
@@ -91,10 +88,6 @@ void AABBScene::resetForTesting() {
     classState() = CustomLook();
 }
 
-std::shared_ptr<AABBScene> AABBScene::self() {
-    return std::static_pointer_cast<AABBScene>(shared_from_this());
-}
-
 bool AABBScene::playsBallSet() const {
     return skinType_ != 1 || (customLook_ && !customStick_);
 }
@@ -108,8 +101,7 @@ bool AABBScene::plainLook() const {
 bool AABBScene::initWithSize(CGSize size, std::int64_t level) {
     if (!BasePlayScene::initWithSize(size)) return false;
     auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     setType(kGameSetGameTypeAABB);
     setScore(level);
@@ -125,7 +117,7 @@ bool AABBScene::initWithSize(CGSize size, std::int64_t level) {
     decodeUI();
     refreshAllChangeInfo();
     initBallColors();
-    initPhysics();
+    PenFruit::addEdgeLoop(*this, self());
     drawBackground();
     drawContent();
     drawHead();
@@ -135,9 +127,8 @@ bool AABBScene::initWithSize(CGSize size, std::int64_t level) {
 
 void AABBScene::parseLevelParameter() {
     // A stored level outside the table plays, and is stored, from the nearest level.
-    setScore(AABBConfig::clampLevel(score()));
-    levelParam_ = AABBConfig::levelParameter(score());
-    totalLevel_ = AABBConfig::totalLevel();
+    level_ = PenFruit::levelAt(score());
+    setScore(level_.index);
 }
 
 void AABBScene::decodeUI() {
@@ -160,7 +151,8 @@ void AABBScene::decodeUI() {
         }
     }
     ballInfo_ = UIInfo::infoWithData(*data, stick ? "play-aabb-stick-matchman" : "play-aabb-ball");
-    ballSupportInfo_ = UIInfo::infoWithData(*data, stick ? "play-aabb-stick-needle" : "play-aabb-ball-support");
+    ballSupportInfo_ =
+        UIInfo::infoWithData(*data, stick ? "play-aabb-stick-needle" : "play-aabb-ball-support");
     levelInfo_ = UIInfo::infoWithData(*data, "play-aabb-level");
     ballIndexInfo_ = UIInfo::infoWithData(*data, "play-aabb-ball-num");
     alertBGInfo_ = UIInfo::infoWithData(*data, "play-aabb-alert-bg");
@@ -188,13 +180,6 @@ void AABBScene::initBallColors() {
     starBallColor_ = ballInfo_ && ballInfo_->color() ? *ballInfo_->color() : UIColor::whiteColor();
 }
 
-void AABBScene::initPhysics() {
-    auto edge = SKPhysicsBody::bodyWithEdgeLoopFromRect(frame());
-    edge->setUsesPreciseCollisionDetection(true);
-    setPhysicsBody(edge);
-    physicsWorld().setContactDelegate(std::static_pointer_cast<AABBScene>(shared_from_this()));
-}
-
 void AABBScene::drawBackground() {
     if (auto background = SKSpriteNodeGame::spriteNodeWithInfo(bgInfo_, selfScene()))
         background->setZPosition(-1);
@@ -205,7 +190,8 @@ void AABBScene::drawContent() {
     if (!star_) return;
     star_->setZPosition(2);
     if (skinType_ == 1 && plainLook()) {
-        starNumLabel_ = SKLabelNodeGame::labelWithInfo(startNumInfo_, fmt::format("{}", score() + 1), selfScene());
+        starNumLabel_ =
+            SKLabelNodeGame::labelWithInfo(startNumInfo_, fmt::format("{}", score() + 1), selfScene());
         if (starNumLabel_) {
             starNumLabel_->setZPosition(2);
             starNumLabel_->setFontName(fontName());
@@ -216,7 +202,7 @@ void AABBScene::drawContent() {
     shootTargetPosition_ = CGPointMake(star_->position().x, star_->position().y - starTrackRadius_);
     const double ballHeight = ballInfo_ ? ballInfo_->imageRect().size.height : 0;
     // Kept for every later level of this scene.
-    ballRadius_ = ballHeight * 0.5 * levelParam_.scaleOfLaunchBall;
+    ballRadius_ = ballHeight * 0.5 * level_.parameter.scaleOfLaunchBall;
 }
 
 void AABBScene::drawHead() {
@@ -236,8 +222,8 @@ void AABBScene::didMoveToView(const std::shared_ptr<SKView>& view) {
 
 void AABBScene::drawBalls() {
     if (!star_) return;
-    if (levelParam_.ballAngles) {
-        for (const Value& angle : *levelParam_.ballAngles) {
+    if (level_.parameter.ballAngles) {
+        for (const Value& angle : *level_.parameter.ballAngles) {
             const double a = degrees(angle);
             if (playsBallSet()) drawBallAtAngle(a);
             drawSupportAtAngle(a);
@@ -245,22 +231,23 @@ void AABBScene::drawBalls() {
     }
 
     std::vector<std::shared_ptr<SKAction>> forever;
-    if (levelParam_.rotationSpeeds && levelParam_.rotationDurations) {
-        if (auto turning = PenFruit::rotationSchedule(*levelParam_.rotationSpeeds, *levelParam_.rotationDurations))
+    if (level_.parameter.rotationSpeeds && level_.parameter.rotationDurations) {
+        if (auto turning = PenFruit::rotationSchedule(*level_.parameter.rotationSpeeds,
+                                                      *level_.parameter.rotationDurations))
             forever.push_back(turning);
     }
-    if (levelParam_.type == 1) forever.push_back(PenFruit::blinkForever());
+    if (level_.parameter.type == 1) forever.push_back(PenFruit::blinkForever());
     if (!forever.empty()) star_->runAction(SKAction::group(std::move(forever)));
 
     if (!ballInfo_) return;
     Info numberInfo = ballIndexInfo_ ? ballIndexInfo_->copy() : nullptr;
-    if (numberInfo) UIInfo::adjust(numberInfo, levelParam_.scaleOfLaunchBall);
+    if (numberInfo) UIInfo::adjust(numberInfo, level_.parameter.scaleOfLaunchBall);
     std::size_t colorIndex = 0;
-    for (std::int64_t i = 1; i <= levelParam_.numOfLaunchBall; ++i) {
+    for (std::int64_t i = 1; i <= level_.parameter.numOfLaunchBall; ++i) {
         auto ball = drawBallWithRadius(ballRadius_, launchBallColors_[colorIndex]);
         colorIndex = (colorIndex + 1) % kPaletteSize;
         if (!ball) continue;
-        const CGRect slot = ballInfo_->getIconFrame(long(levelParam_.numOfLaunchBall - i), 1, false);
+        const CGRect slot = ballInfo_->getIconFrame(long(level_.parameter.numOfLaunchBall - i), 1, false);
         ball->setPosition(SKNodeGame::nodePosition(*ball, slot, *this));
         if (playsBallSet() && plainLook() && numberInfo) {
             if (auto label = SKLabelNodeGame::labelNodeWithInfo(numberInfo, fmt::format("{}", i), ball))
@@ -332,10 +319,12 @@ void AABBScene::drawSupportAtAngle(double angle) {
                 ballSupportInfo_->setTexture(v->textureFromNode(bar));
             }
         }
-        auto bar = ballSupportInfo_->texture()
-                       ? SKSpriteNode::spriteNodeWithTexture(ballSupportInfo_->texture(), CGSizeMake(length, thickness))
-                       : SKSpriteNode::spriteNodeWithColor(
-                             ballSupportInfo_->color().value_or(UIColor::whiteColor()), CGSizeMake(length, thickness));
+        auto bar =
+            ballSupportInfo_->texture()
+                ? SKSpriteNode::spriteNodeWithTexture(ballSupportInfo_->texture(),
+                                                      CGSizeMake(length, thickness))
+                : SKSpriteNode::spriteNodeWithColor(ballSupportInfo_->color().value_or(UIColor::whiteColor()),
+                                                    CGSizeMake(length, thickness));
         bar->setAnchorPoint(CGPointMake(0, 0.5));
         bar->setPosition(CGPointZero);
         bar->setZRotation(a);
@@ -371,7 +360,7 @@ void AABBScene::shoot() {
     launchBalls_.pop_back();
     if (PenFruit::soundsAllowed()) playClickSound();
 
-    const double duration = levelParam_.nextFlightDuration();
+    const double duration = level_.parameter.nextFlightDuration();
     if (!playsBallSet()) {
         // The needle goes in at the touch, where the dial's bottom is now.
         ball->removeAllActions();
@@ -446,31 +435,21 @@ void AABBScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact
     if (!gameOver_) fail();
 }
 
-void AABBScene::runStarFinale(std::function<void()> then) {
-    if (star_)
-        star_->runAction(PenFruit::finale(std::move(then)));
-    else if (then)
-        then();
-}
-
 void AABBScene::pass() {
     gameOver_ = true;
-    if (star_) {
-        star_->removeAllActions();
-        star_->setAlpha(1);
-    }
+    PenFruit::stopTarget(star_);
     auto shared = BaseGameSetSharedObject::instance();
     if (PenFruit::soundsAllowed()) playSound(shared->successSoundAction());
 
     const std::int64_t n = score();
     if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (n >= shared->scoreForKey(*key) && n + 1 < totalLevel_) shared->setScore(n + 1, *key);
+        if (n >= shared->scoreForKey(*key) && n + 1 < level_.total) shared->setScore(n + 1, *key);
     }
-    if (n + 1 == totalLevel_) {
+    if (n + 1 == level_.total) {
         finishAllLevels();
         return;
     }
-    runStarFinale(weakly(self(), &AABBScene::startNextLevel));
+    PenFruit::runFinale(star_, weakly(self(), &AABBScene::startNextLevel));
 }
 
 void AABBScene::startNextLevel() {
@@ -509,28 +488,23 @@ void AABBScene::startNextLevel() {
 
 void AABBScene::fail() {
     gameOver_ = true;
-    if (star_) {
-        star_->removeAllActions();
-        star_->setAlpha(1);
-    }
+    PenFruit::stopTarget(star_);
     if (PenFruit::soundsAllowed()) playSound(BaseGameSetSharedObject::instance()->failSoundAction());
-    runStarFinale(weakly(self(), &AABBScene::showOverScene));
+    PenFruit::runFinale(star_, weakly(self(), &AABBScene::showOverScene));
 }
 
 void AABBScene::finishAllLevels() {
-    const std::string message = Bundle::mainBundle().localizedString("aabb_MessageForFinishAllLevels", "", kStringsTable);
+    const std::string message =
+        Bundle::mainBundle().localizedString("aabb_MessageForFinishAllLevels", "", kStringsTable);
     const double fontSize = alertTextInfo_ ? alertTextInfo_->imageRect().size.height : 0;
     showAlertWithBGInfo(alertBGInfo_, alertTextAreaInfo_, message, fontSize, fontName(), 0, 4.5,
-                        weakly(self(), &AABBScene::backToHome));
+                        [] { PenFruit::backToHome(); });
 }
 
 void AABBScene::showGuide() {
-    const std::string message = Bundle::mainBundle().localizedString("aabb_MessageForGuide", "", kStringsTable);
+    const std::string message =
+        Bundle::mainBundle().localizedString("aabb_MessageForGuide", "", kStringsTable);
     const double fontSize = alertTextInfo_ ? alertTextInfo_->imageRect().size.height : 0;
     showAlertWithBGInfo(alertBGInfo_, alertTextAreaInfo_, message, fontSize, fontName(), 0, 2.5,
                         [] { BaseGameSetSharedObject::instance()->setGuided(true); });
-}
-
-void AABBScene::backToHome() {
-    if (auto host = BaseGameSetSharedObject::instance()->delegate()) host->backToHome();
 }

@@ -15,13 +15,14 @@
 
 #include "gameset/BasePlayScene.h"
 #include "gameset/games/AABB/AABBConfig.h"
+#include "gameset/games/PenFruit/PenFruit.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
 
 class SKLabelNode;
 class SKSpriteNode;
 
-class AABBScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class AABBScene : public PlayScene<AABBScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "aabb";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -46,15 +47,12 @@ public:
     // Fires, unless the game is closed or the guide or the final alert is up.
     void touchesBegan(const SKTouchSet& touches) override;
     void didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) override;
-    // Asks the game host for the game menu.
-    void backToHome();
 
     // The scene's own steps.
     void parseLevelParameter();
     void decodeUI();
     void refreshAllChangeInfo();
     void initBallColors();
-    void initPhysics();
     void drawBackground();
     void drawContent();
     void drawHead();
@@ -73,8 +71,8 @@ public:
     void showGuide();
 
     std::int64_t skinType() const { return skinType_; }
-    const LevelParameter& levelParam() const { return levelParam_; }
-    std::int64_t totalLevel() const { return totalLevel_; }
+    const LevelParameter& levelParam() const { return level_.parameter; }
+    std::int64_t totalLevel() const { return level_.total; }
     bool isGameOver() const { return gameOver_; }
     bool ballInLaunch() const { return ballInLaunch_; }
     bool finishDrawn() const { return finishDrawn_; }
@@ -91,7 +89,6 @@ public:
     const Info& starInfo() const { return starInfo_; }
 
 private:
-    std::shared_ptr<AABBScene> self();
     // The ball set's play: balls stick at arrival on bars and carry bodies (skin 0, or the custom look
     // without a custom stick).
     bool playsBallSet() const;
@@ -99,8 +96,6 @@ private:
     bool plainLook() const;
     // The item's flight ended.
     void arrive(const std::shared_ptr<SKSpriteNode>& ball);
-    // The target grows and vanishes in 1.4 s, then the block.
-    void runStarFinale(std::function<void()> then);
 
     Info bgInfo_, levelInfo_, starInfo_, startNumInfo_, ballSupportInfo_, ballInfo_, ballIndexInfo_,
         alertBGInfo_, alertTextAreaInfo_, alertTextInfo_;
@@ -114,8 +109,7 @@ private:
     double starTrackRadius_ = 0;
     double ballRadius_ = 0;
     CGPoint shootTargetPosition_ = CGPointZero;
-    LevelParameter levelParam_;
-    std::int64_t totalLevel_ = 0;
+    PenFruit::Level level_;
     std::int64_t skinType_ = 0;
     bool customLook_ = false;
     bool customStick_ = false;

@@ -51,10 +51,6 @@ constexpr double kAcrossRoadsLabelZ = 2;
 
 } // namespace
 
-std::shared_ptr<AcrossRoadsScene> AcrossRoadsScene::self() {
-    return std::static_pointer_cast<AcrossRoadsScene>(shared_from_this());
-}
-
 double AcrossRoadsScene::screenWidth() {
     return UIScreen::mainScreen().bounds().size.width;
 }
@@ -69,14 +65,11 @@ double AcrossRoadsScene::currentMoveSpeed() const {
 
 bool AcrossRoadsScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setMusicEnabled(shared->musicEnabled());
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     setType(kGameSetGameTypeRovuzuRava);
     setScore(0);
     setFontName(kFontName);
-    longPress_ = gameStart_ = gameOver_ = false;
+    longPress_ = gameStart_ = false;
 
     decodeUI();
     drawBackground();
@@ -278,7 +271,7 @@ std::shared_ptr<SKAction> AcrossRoadsScene::characterAction() {
 
 void AcrossRoadsScene::update(double currentTime) {
     repeatCarAction();
-    if (gameOver_) return;
+    if (runEnded()) return;
 
     // Roads until the last car is above the screen's top, one a frame.
     if (!itemNodeArray_.empty() && bgLayer_) {
@@ -365,7 +358,7 @@ void AcrossRoadsScene::didMoveToView(const std::shared_ptr<SKView>& view) {
 }
 
 void AcrossRoadsScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (gameOver_ || gameStart_) return;
+    if (runEnded() || gameStart_) return;
     gameStart_ = true;
     if (characterNode_) characterNode_->runAction(characterAction());
 }
@@ -402,7 +395,7 @@ void AcrossRoadsScene::press(UIGestureRecognizerState state) {
 
 void AcrossRoadsScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
     // A second car in the same moment must not end the game again.
-    if (gameOver_ || !contact || !contact->bodyA() || !contact->bodyB()) return;
+    if (runEnded() || !contact || !contact->bodyA() || !contact->bodyB()) return;
     const std::uint32_t pair = contact->bodyA()->categoryBitMask() | contact->bodyB()->categoryBitMask();
     if (pair != (kCarCategory | kCharacterCategory)) return;
     // Started directly: heard whatever the sound switch says.
@@ -411,14 +404,9 @@ void AcrossRoadsScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& 
 }
 
 void AcrossRoadsScene::gameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    if (!endRun()) return;
+    keepBestScore();
     for (const auto& car : itemNodeArray_)
         car->removeAllActions();
-    runAction(SKAction::sequence({SKAction::waitForDuration(kOverDelay),
-                                  SKAction::runBlock(weakly(self(), &AcrossRoadsScene::showOverScene))}));
+    showOverSceneAfter(kOverDelay);
 }

@@ -20,7 +20,7 @@ class SKAction;
 class SKLabelNode;
 class SKSpriteNode;
 
-class AcrossRoadsScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class AcrossRoadsScene : public PlayScene<AcrossRoadsScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "crossy_road";
     static constexpr const char* kFontName = "ARBONN";
@@ -94,7 +94,7 @@ public:
 
     // --- State, for the host and tests.
     bool isGameStart() const { return gameStart_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     bool isLongPress() const { return longPress_; }
     // Points per second.
     double currentMoveSpeed() const;
@@ -113,7 +113,6 @@ public:
     const Info& characterInfo() const { return characterInfo_; }
 
 private:
-    std::shared_ptr<AcrossRoadsScene> self();
     static double screenWidth();
     static double screenHeight();
     // A sprite of the record in the world layer at x = scene width / 2 and height y.
@@ -137,5 +136,4 @@ private:
     double deltaTimeTime_ = 0;
     bool longPress_ = false;
     bool gameStart_ = false;
-    bool gameOver_ = false;
 };

@@ -43,9 +43,7 @@ bool DaroriraRavaScene::initWithSize(CGSize size) {
     setType(kGameSetGameTypeDaroriraRava);
     setScore(0);
     setFontName(kFontName);
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     decodeUI();
     worldNode_ = SKShapeNode::shapeNodeWithRect(CGRectMake(0, 0, size.width, size.height));
@@ -60,7 +58,6 @@ bool DaroriraRavaScene::initWithSize(CGSize size) {
     EquationGenerator::instance().restart();
     lifeTime_ = kLifeTime;
     gameStarted_ = false;
-    gameOver_ = false;
     currentTime_ = 0;
     gameStartTime_ = 0;
     nextGameSet();
@@ -173,7 +170,7 @@ void DaroriraRavaScene::answer(const std::shared_ptr<TavikSpriteNode>& button, b
 
 void DaroriraRavaScene::update(double currentTime) {
     currentTime_ = currentTime;
-    if (!gameStarted_ || gameOver_) return;
+    if (!gameStarted_ || runEnded()) return;
     const double elapsed = currentTime - gameStartTime_;
     if (elapsed < lifeTime_) {
         if (timeNode_) timeNode_->setXScale(1 - elapsed / lifeTime_);
@@ -184,8 +181,7 @@ void DaroriraRavaScene::update(double currentTime) {
 }
 
 void DaroriraRavaScene::onGameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
 
     auto shared = BaseGameSetSharedObject::instance();
     std::shared_ptr<SKAction> effect =
@@ -193,28 +189,23 @@ void DaroriraRavaScene::onGameOver() {
     if (shared->soundEnabled() && shared->deadSoundAction()) {
         effect = SKAction::group({effect, shared->deadSoundAction()});
     }
-    auto self = std::static_pointer_cast<DaroriraRavaScene>(shared_from_this());
     worldNode_->runAction(
-        SKAction::sequence({effect, SKAction::runBlock(weakly(self, &DaroriraRavaScene::gameOver))}));
+        SKAction::sequence({effect, SKAction::runBlock(weakly(self(), &DaroriraRavaScene::gameOver))}));
     shared->setGamePlayedCount(SaturatingCount::increment(shared->gamePlayedCount()));
 }
 
 void DaroriraRavaScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
     setScore(EquationGenerator::instance().level() - 1);
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
-    auto self = std::static_pointer_cast<DaroriraRavaScene>(shared_from_this());
-    runAction(SKAction::runBlock(weakly(self, &DaroriraRavaScene::showOverScene)));
+    keepBestScore();
+    showOverSceneAfter();
 }
 
 void DaroriraRavaScene::handleTap(UITapGestureRecognizer* recognizer) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     BasePlayScene::handleTap(recognizer);
 }
 
 void DaroriraRavaScene::handleLongPress(UILongPressGestureRecognizer* recognizer) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     BasePlayScene::handleLongPress(recognizer);
 }

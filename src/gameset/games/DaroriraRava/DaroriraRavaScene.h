@@ -11,7 +11,7 @@ class SKShapeNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class DaroriraRavaScene : public BasePlayScene {
+class DaroriraRavaScene : public PlayScene<DaroriraRavaScene> {
 public:
     static constexpr const char* kLayoutName = "freaking-math";
     static constexpr const char* kFontName = "Khmer UI Bold";
@@ -47,7 +47,7 @@ public:
     void handleLongPress(UILongPressGestureRecognizer* recognizer) override;
 
     bool gameStarted() const { return gameStarted_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double lifeTime() const { return lifeTime_; }
     const std::shared_ptr<SKShapeNode>& worldNode() const { return worldNode_; }
     const std::shared_ptr<SKSpriteNode>& timeNode() const { return timeNode_; }
@@ -69,7 +69,6 @@ private:
     std::shared_ptr<TavikSpriteNode> rightNode_;
     std::shared_ptr<TavikSpriteNode> wrongNode_;
     bool gameStarted_ = false;
-    bool gameOver_ = false;
     double lifeTime_ = kLifeTime;
     double currentTime_ = 0;
     double gameStartTime_ = 0;

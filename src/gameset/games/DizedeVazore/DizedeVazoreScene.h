@@ -28,6 +28,10 @@ public:
     // The seconds the ball takes from the centre to the bottom block's inner face with n blocks (1 ... 8).
     static double ballDropDuration(std::int64_t blockNum);
 
+    // The blocks of the game's types, 6, 7 and 8 in type order.
+    static std::int64_t blockNumForType(GameSetGameType type) {
+        return type - kGameSetGameTypeDizedeVazore6 + 6;
+    }
     // False, logged, for a count outside 3 ... 8.
     [[nodiscard]] bool initWithSize(CGSize size, GameSetGameType type, std::int64_t blockNum);
 

@@ -59,10 +59,6 @@ constexpr double kDovodeDoveLabelZ = 3;
 
 } // namespace
 
-std::shared_ptr<DovodeDoveScene> DovodeDoveScene::self() {
-    return std::static_pointer_cast<DovodeDoveScene>(shared_from_this());
-}
-
 double DovodeDoveScene::screenHeight() {
     return UIScreen::mainScreen().bounds().size.height;
 }
@@ -350,7 +346,7 @@ std::shared_ptr<SKAction> DovodeDoveScene::darkAction() {
 // ---- Play
 
 void DovodeDoveScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     gameStart_ = true;
     jumpCircle(gravity_);
 }
@@ -395,7 +391,7 @@ void DovodeDoveScene::update(double currentTime) {
     if (!lastUpdateTime_) lastUpdateTime_ = currentTime;
     deltaTimeTime_ = currentTime - *lastUpdateTime_;
     lastUpdateTime_ = currentTime;
-    if (!gameStart_ || gameOver_) return;
+    if (!gameStart_ || runEnded()) return;
     moveBg();
     tryDrawBoard();
     removeBoardNode();
@@ -442,14 +438,11 @@ void DovodeDoveScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& c
 
 void DovodeDoveScene::gameOver() {
     // Both sensors may touch in one step: the game ends once.
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     gameStart_ = false;
 
     auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (shared->scoreForKey(*name) < tapTimes_) shared->setScore(tapTimes_, *name);
-    }
+    keepBestScore(tapTimes_);
     for (const auto& circle : circleNode_) {
         if (!circle || !circle->physicsBody()) continue;
         circle->physicsBody()->setAffectedByGravity(false);

@@ -24,7 +24,7 @@ class SKPhysicsBody;
 class SKSpriteNode;
 class SKTexture;
 
-class DovodeDoveScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class DovodeDoveScene : public PlayScene<DovodeDoveScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "dovodeDove";
     static constexpr const char* kFontName = "BrandonGrotesque-Medium";
@@ -84,7 +84,7 @@ public:
 
     // --- State, for the host and tests.
     bool isGameStart() const { return gameStart_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     std::int64_t modeType() const { return modeType_; }
     std::int64_t tapTimes() const { return tapTimes_; }
     // For the slope rule's tests: the tap count it reads.
@@ -120,7 +120,6 @@ public:
     const Probability& probForLevelFour() const { return probForLevelFour_; }
 
 private:
-    std::shared_ptr<DovodeDoveScene> self();
     static double screenHeight();
     std::shared_ptr<SKSpriteNode> drawCircleNodeWithCircleInfo(const Info& info, const CGPath& bodyPath);
     static CGPath drawCircleBobyWithInitYCoordinate(double from, double to);
@@ -149,7 +148,6 @@ private:
     std::vector<std::shared_ptr<SKSpriteNode>> boardNodeArray_;
     std::shared_ptr<SKTexture> blockTexture_, circleTexture_;
     bool gameStart_ = false;
-    bool gameOver_ = false;
     std::int64_t modeType_ = 0;
     std::int64_t skinType_ = 0;
     std::int64_t tapTimes_ = 0;

@@ -63,18 +63,11 @@ void dozAvoStillBody(SKPhysicsBody& body) {
 
 } // namespace
 
-std::shared_ptr<DozAvoScene> DozAvoScene::self() {
-    return std::static_pointer_cast<DozAvoScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool DozAvoScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     if (musicEnabled()) QTNAudio::sharedInstance().playBackgroundMusic(kMusic);
     setScore(0);
     setFontName("");
@@ -152,7 +145,8 @@ void DozAvoScene::drawCar() {
 
 CGPoint DozAvoScene::getPointWithCGRect(CGRect frame) const {
     const double height = dozAvoScreenBounds().size.height;
-    return CGPointMake(CGRectGetMidX(frame), height - CGRectGetMidY(frame) + TavikAD::bannerADHeightConsiderPay());
+    return CGPointMake(CGRectGetMidX(frame),
+                       height - CGRectGetMidY(frame) + TavikAD::bannerADHeightConsiderPay());
 }
 
 CGRect DozAvoScene::columnFrame(const Info& info, long index) {
@@ -160,7 +154,7 @@ CGRect DozAvoScene::columnFrame(const Info& info, long index) {
 }
 
 std::shared_ptr<TavikSpriteNode> DozAvoScene::drawCarWithImage(const std::string& image, long startLane,
-                                                              long leftLane, long rightLane, bool red) {
+                                                               long leftLane, long rightLane, bool red) {
     const CGRect screen = dozAvoScreenBounds();
     auto half = std::make_shared<TavikSpriteNode>();
     half->setColor(UIColor::clearColor());
@@ -189,7 +183,8 @@ std::shared_ptr<TavikSpriteNode> DozAvoScene::drawCarWithImage(const std::string
     }
     car->setZPosition(2);
     car->setPosition(getPointWithCGRect(columnFrame(carInfo_, startLane)));
-    car->userData()[kLeftKey] = Value(NSStringFromCGPoint(getPointWithCGRect(columnFrame(carInfo_, leftLane))));
+    car->userData()[kLeftKey] =
+        Value(NSStringFromCGPoint(getPointWithCGRect(columnFrame(carInfo_, leftLane))));
     car->userData()[kRightKey] =
         Value(NSStringFromCGPoint(getPointWithCGRect(columnFrame(carInfo_, rightLane))));
     car->userData()[kIsLeftKey] = Value(startLane == leftLane);
@@ -266,8 +261,7 @@ void DozAvoScene::drawObstacleWithYOffset(double y, bool right) {
     const bool award = Probability::randomRatio(0.5);
     const bool first = Probability::randomRatio(0.5);
     const char* colour = right ? "blue" : "red";
-    const std::string image =
-        fmt::format("two-car-play-{}-{}.png", award ? "circle" : "obstacle", colour);
+    const std::string image = fmt::format("two-car-play-{}-{}.png", award ? "circle" : "obstacle", colour);
     const long column = (right ? 2 : 0) + (first ? 0 : 1);
 
     auto info = std::make_shared<UIInfo>();
@@ -314,15 +308,15 @@ void DozAvoScene::changeBlueLane() {
 }
 
 void DozAvoScene::changeLane(const std::shared_ptr<TavikSpriteNode>& car) {
-    if (!car || !gameStart_ || gameOver_) return;
+    if (!car || !gameStart_ || runEnded()) return;
     const bool left = isLeft(*car);
     const auto target = car->userData().find(left ? kRightKey : kLeftKey);
     if (target == car->userData().end()) return;
     const double angle = left ? -kDozAvoTilt : kDozAvoTilt;
     car->runAction(SKAction::group({
         SKAction::moveTo(CGPointFromString(target->second.asString()), kDozAvoLaneMove),
-        SKAction::sequence({SKAction::rotateToAngle(angle, kDozAvoTiltOut),
-                            SKAction::rotateToAngle(0, kDozAvoTiltBack)}),
+        SKAction::sequence(
+            {SKAction::rotateToAngle(angle, kDozAvoTiltOut), SKAction::rotateToAngle(0, kDozAvoTiltBack)}),
     }));
     car->userData()[kIsLeftKey] = Value(!left);
 }
@@ -336,7 +330,7 @@ double DozAvoScene::nextSpeed(double currentSpeed, std::int64_t score) {
 
 void DozAvoScene::update(double currentTime) {
     BasePlayScene::update(currentTime);
-    if (!gameStart_ || gameOver_) return;
+    if (!gameStart_ || runEnded()) return;
     if (lastUpdateTime_ == 0) lastUpdateTime_ = currentTime;
     const double dt = currentTime - lastUpdateTime_;
     lastUpdateTime_ = currentTime;
@@ -363,7 +357,7 @@ void DozAvoScene::moveWithTimeInterval(double dt) {
         const double top = y + child->frame().size.height / 2;
         if (top > carBottom) continue;
         // Only the first missed circle ends the game; the rest of the frame's passes stay where they are.
-        if (isAward(*child) && !gameOver_) fallOutWithNode(child);
+        if (isAward(*child) && !runEnded()) fallOutWithNode(child);
         if (top < 0) child->removeFromParent();
     }
 }
@@ -373,7 +367,7 @@ void DozAvoScene::moveWithTimeInterval(double dt) {
 void DozAvoScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
     // After the end nothing scores and nothing ends the game again, whatever the physics step still
     // reports.
-    if (gameOver_ || !contact || !contact->bodyA() || !contact->bodyB()) return;
+    if (runEnded() || !contact || !contact->bodyA() || !contact->bodyB()) return;
     const auto& a = contact->bodyA();
     const auto& b = contact->bodyB();
     if ((a->categoryBitMask() | b->categoryBitMask()) != (kCarCategory | kItemCategory)) return;
@@ -388,7 +382,7 @@ void DozAvoScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& conta
 }
 
 void DozAvoScene::pass(const std::shared_ptr<SKNode>& circle) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     playSound(SKAction::playSoundFileNamed(kScoreSound, false));
     setScore(score() + 1);
     if (scoreLabel_) scoreLabel_->setText(fmt::format("{}", score()));
@@ -396,8 +390,7 @@ void DozAvoScene::pass(const std::shared_ptr<SKNode>& circle) {
 }
 
 void DozAvoScene::fail(const std::shared_ptr<SKNode>& obstacle) {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     playSound(SKAction::playSoundFileNamed(kDieSound, false));
     if (obstacle) {
         effectOnNode(obstacle);
@@ -407,8 +400,7 @@ void DozAvoScene::fail(const std::shared_ptr<SKNode>& obstacle) {
 }
 
 void DozAvoScene::fallOutWithNode(const std::shared_ptr<SKNode>& circle) {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     fallOutAction(circle);
     endAfter(kMissDelay);
 }
@@ -458,10 +450,7 @@ void DozAvoScene::endAfter(double delay) {
 void DozAvoScene::onGameOver() {
     if (overShown_) return;
     overShown_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (shared->scoreForKey(*name) < score()) shared->setScore(score(), *name);
-    }
+    keepBestScore();
     showOverScene();
 }
 

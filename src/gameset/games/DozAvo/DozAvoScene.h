@@ -19,7 +19,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class DozAvoScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class DozAvoScene : public PlayScene<DozAvoScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "two-car";
     static constexpr const char* kMusic = "two-car-Music.mp3";
@@ -105,16 +105,15 @@ public:
     void setCurrentSpeed(double speed) { currentSpeed_ = speed; }
     double lastHeight() const { return lastHeight_; }
     bool isGameStart() const { return gameStart_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     // Whether the car is in (or heading for) its left lane.
     static bool isLeft(const SKNode& car);
     // An item's kind.
     static bool isAward(const SKNode& item);
 
 private:
-    std::shared_ptr<DozAvoScene> self();
     std::shared_ptr<TavikSpriteNode> drawCarWithImage(const std::string& image, long startLane, long leftLane,
-                                                     long rightLane, bool red);
+                                                      long rightLane, bool red);
     void drawObstacleWithYOffset(double y, bool right);
     // The score saved and the over scene shown after `delay` seconds.
     void endAfter(double delay);
@@ -128,6 +127,5 @@ private:
     double currentSpeed_ = kStartSpeed;
     double lastHeight_ = 0;
     bool gameStart_ = false;
-    bool gameOver_ = false;
     bool overShown_ = false;
 };

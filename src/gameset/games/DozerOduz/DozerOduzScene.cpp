@@ -89,10 +89,6 @@ double DozerOduzScene::floatWithMin(double a, double b) {
 
 // ---- Building
 
-std::shared_ptr<DozerOduzScene> DozerOduzScene::self() {
-    return std::static_pointer_cast<DozerOduzScene>(shared_from_this());
-}
-
 CGRect DozerOduzScene::sceneFrame() {
     auto data = BaseGameSetSharedObject::instance()->resources(kLayoutName);
     if (!data) return CGRectZero;
@@ -108,9 +104,7 @@ bool DozerOduzScene::initWithSize(CGSize size) {
     }
     if (!BasePlayScene::initWithSize(own)) return false;
     setScaleMode(SKSceneScaleMode::AspectFit);
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     setType(kGameSetGameTypeDozerOduz);
     setScore(0);
     setFontName(kFontName);
@@ -527,9 +521,7 @@ void DozerOduzScene::onLandOff() {
 
 void DozerOduzScene::onDead() {
     gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type()))
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
+    keepBestScore();
 
     if (man_) {
         man_->removeActionForKey(kAnimateActionKey);

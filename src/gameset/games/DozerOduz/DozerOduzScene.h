@@ -24,7 +24,7 @@ class SKSpriteNode;
 class SKTexture;
 class Value;
 
-class DozerOduzScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class DozerOduzScene : public PlayScene<DozerOduzScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "pixel-rush";
     static constexpr const char* kFontName = "Press Start 2P";
@@ -153,7 +153,6 @@ public:
     const std::map<std::string, std::shared_ptr<SKAction>>& textureActions() const { return textureActions_; }
 
 private:
-    std::shared_ptr<DozerOduzScene> self();
     // A pose's frame names and contact rectangle from the character's part record.
     void decodePose(const Value& data, const Value& part, Info& info, std::vector<std::string>& imageNames,
                     CGPoint* contactCenter, CGSize* contactSize);

@@ -50,10 +50,6 @@ constexpr std::int64_t kFillGridRight = 3;
 
 } // namespace
 
-std::shared_ptr<FillGridScene> FillGridScene::self() {
-    return std::static_pointer_cast<FillGridScene>(shared_from_this());
-}
-
 double FillGridScene::screenWidth() {
     return UIScreen::mainScreen().bounds().size.width;
 }
@@ -86,10 +82,7 @@ bool FillGridScene::initWithSize(CGSize size) {
 
 bool FillGridScene::initWithSize(CGSize size, std::int64_t level) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setMusicEnabled(shared->musicEnabled());
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     if (musicEnabled()) {
         QTNAudio::sharedInstance().playBackgroundMusic(kMusic);
     } else {
@@ -495,10 +488,7 @@ void FillGridScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& con
 void FillGridScene::gameOverWithTag(std::int64_t tag) {
     if (gameOver_) return;
     gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (shared->scoreForKey(*name) < level_) shared->setScore(level_, *name);
-    }
+    keepBestScore(level_);
     if (characterNode_) characterNode_->removeFromParent();
     characterNode_.reset();
     deadNode_ = SKSpriteNodeGame::spriteNodeWithInfo(deadInfo_, shared_from_this());
@@ -523,7 +513,7 @@ void FillGridScene::afterFailure() {
         showADUI();
         return;
     }
-    runAction(SKAction::runBlock(weakly(self(), &FillGridScene::showOverScene)));
+    showOverSceneAfter();
 }
 
 void FillGridScene::showOverScene() {

@@ -21,7 +21,7 @@
 class SKSpriteNode;
 class TavikAlertNode;
 
-class FillGridScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class FillGridScene : public PlayScene<FillGridScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "grid_jump";
     static constexpr const char* kMusic = "一千块一夜背景音乐.m4a";
@@ -144,7 +144,6 @@ public:
     static std::int64_t tagOf(const SKNode& node);
 
 private:
-    std::shared_ptr<FillGridScene> self();
     static double screenWidth();
     bool onGrid(std::int64_t tag) const;
     // The failure's end: the offer when one may still be bought and a video is ready, else the over scene.

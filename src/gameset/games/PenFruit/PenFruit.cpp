@@ -6,16 +6,20 @@
 #include <fmt/format.h>
 
 #include "appshell/Lauvio.h"
+#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/Probability.h"
 #include "engine/SKNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/TavikScene.h"
 #include "foundation/UIInfo.h"
+#include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKEmitterNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
+#include "platform/sprite/SKPhysicsWorld.h"
+#include "platform/sprite/SKScene.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 
@@ -179,6 +183,38 @@ bool soundsAllowed() {
 
 void playSoundUnlessOffline(TavikScene& scene, const std::shared_ptr<SKAction>& sound) {
     if (soundsAllowed()) scene.playSound(sound);
+}
+
+Level levelAt(std::int64_t storedIndex) {
+    Level level;
+    level.index = AABBConfig::clampLevel(storedIndex);
+    level.parameter = AABBConfig::levelParameter(level.index);
+    level.total = AABBConfig::totalLevel();
+    return level;
+}
+
+void addEdgeLoop(SKScene& scene, const std::shared_ptr<SKPhysicsContactDelegate>& delegate) {
+    auto edge = SKPhysicsBody::bodyWithEdgeLoopFromRect(scene.frame());
+    edge->setUsesPreciseCollisionDetection(true);
+    scene.setPhysicsBody(edge);
+    scene.physicsWorld().setContactDelegate(delegate);
+}
+
+void stopTarget(const std::shared_ptr<SKNode>& target) {
+    if (!target) return;
+    target->removeAllActions();
+    target->setAlpha(1);
+}
+
+void runFinale(const std::shared_ptr<SKNode>& target, std::function<void()> then) {
+    if (target)
+        target->runAction(finale(std::move(then)));
+    else if (then)
+        then();
+}
+
+void backToHome() {
+    if (auto host = BaseGameSetSharedObject::instance()->delegate()) host->backToHome();
 }
 
 } // namespace PenFruit

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gameset/games/AABB/AABBConfig.h"
 #include "platform/core/Value.h"
 #include "platform/graphics/Geometry.h"
 
@@ -23,6 +24,8 @@ class SKAction;
 class SKEmitterNode;
 class SKNode;
 class SKPhysicsBody;
+class SKPhysicsContactDelegate;
+class SKScene;
 class SKSpriteNode;
 class SKTexture;
 class TavikScene;
@@ -78,6 +81,24 @@ std::shared_ptr<SKAction> blinkForever();
 // The target's end of a level: 0.6 s still, to three times its size in 0.4 s, to nothing in 0.4 s, then the
 // block.
 std::shared_ptr<SKAction> finale(std::function<void()> then);
+
+// ---- The level games (AABB and ZododozuvEdo)
+
+// A level of the table as a scene plays it: a stored index outside the table plays from the nearest level.
+struct Level {
+    std::int64_t index = 0;
+    LevelParameter parameter;
+    std::int64_t total = 0;
+};
+Level levelAt(std::int64_t storedIndex);
+// An edge loop around the scene's frame, with precise collision, and the scene's contact delegate.
+void addEdgeLoop(SKScene& scene, const std::shared_ptr<SKPhysicsContactDelegate>& delegate);
+// The target still and fully shown at the level's end: its turning and its blink stopped.
+void stopTarget(const std::shared_ptr<SKNode>& target);
+// The target's finale, then the block; the block at once without a target.
+void runFinale(const std::shared_ptr<SKNode>& target, std::function<void()> then);
+// Asks the game host for the game menu.
+void backToHome();
 
 // ---- Pens
 

@@ -55,21 +55,14 @@ double RarodUverScene::screenHeight() {
     return UIScreen::mainScreen().bounds().size.height;
 }
 
-std::shared_ptr<RarodUverScene> RarodUverScene::self() {
-    return std::static_pointer_cast<RarodUverScene>(shared_from_this());
-}
-
 bool RarodUverScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setMusicEnabled(shared->musicEnabled());
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
 
     setType(kGameSetGameTypeRarodUver);
     setScore(0);
     setFontName(kFontName);
-    longPress_ = oneProcess_ = gameOver_ = false;
+    longPress_ = oneProcess_ = false;
     goAction_ = stickManGOAction();
     kickAction_ = stickManKickAction();
     growSound_ = SKAction::playSoundFileNamed(kGrowSound, false);
@@ -263,7 +256,7 @@ void RarodUverScene::handleFurtherLongPress(UILongPressGestureRecognizer* recogn
 }
 
 void RarodUverScene::press(std::int64_t state) {
-    if (oneProcess_ || gameOver_) return;
+    if (oneProcess_ || runEnded()) return;
     switch (static_cast<UIGestureRecognizerState>(state)) {
     case UIGestureRecognizerState::Began:
         // One stick at a time: a second gesture beginning under the same finger would leave a stick
@@ -409,12 +402,8 @@ void RarodUverScene::removeUnUsedNode() {
 }
 
 void RarodUverScene::gameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    if (!endRun()) return;
+    keepBestScore();
 
     const double duration = 2 * kStepDuration;
     const auto scene = self();
@@ -430,7 +419,7 @@ void RarodUverScene::gameOver() {
 }
 
 void RarodUverScene::update(double /*currentTime*/) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     const auto children = this->children(); // a copy: clouds leave the list as it is walked
     for (const auto& child : children) {
         if (child->name() == kCloudName && child->position().x < -child->frame().size.width)

@@ -17,7 +17,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class UIGestureRecognizer;
 
-class RarodUverScene : public BasePlayScene {
+class RarodUverScene : public PlayScene<RarodUverScene> {
 public:
     static constexpr const char* kLayoutName = "stick_hero";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -86,7 +86,7 @@ public:
     // --- State, for the host and tests.
     bool isLongPress() const { return longPress_; }
     bool isOneProcess() const { return oneProcess_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double blockHeight() const;
     const std::shared_ptr<SKNode>& bgLayer() const { return bgLayer_; }
     const std::shared_ptr<SKSpriteNode>& heroNode() const { return heroNode_; }
@@ -100,7 +100,6 @@ public:
 private:
     static double screenWidth();
     static double screenHeight();
-    std::shared_ptr<RarodUverScene> self();
     // Steps 5 and 6 of the release.
     void scrollToNextBlock(bool pass);
     void finishRelease(bool pass, bool award);
@@ -109,7 +108,6 @@ private:
     Info bgInfo_, cloudInfo_, blockInfo_, borderInfo_, heroInfo_, stickInfo_, scoreInfo_, awardInfo_;
     bool longPress_ = false;
     bool oneProcess_ = false;
-    bool gameOver_ = false;
     std::shared_ptr<SKNode> bgLayer_;
     std::shared_ptr<SKSpriteNode> heroNode_;
     std::shared_ptr<SKLabelNode> scoreLabel_;

@@ -201,10 +201,6 @@ void RavavuRevScene::resetForTesting() {
 
 // ---- Building
 
-std::shared_ptr<RavavuRevScene> RavavuRevScene::self() {
-    return std::static_pointer_cast<RavavuRevScene>(shared_from_this());
-}
-
 double RavavuRevScene::screenWidth() {
     return UIScreen::mainScreen().bounds().size.width;
 }
@@ -215,10 +211,7 @@ long RavavuRevScene::parentHeight() const {
 
 bool RavavuRevScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     setType(kGameSetGameTypeRavavuRev);
     setScore(0);
     setFontName(kFontName);
@@ -230,7 +223,7 @@ bool RavavuRevScene::initWithSize(CGSize size) {
     blocks_.clear();
     score_ = 0;
     lastScore_ = -1;
-    gameStarted_ = gameOver_ = false;
+    gameStarted_ = false;
     bloodColor_ = UIColor(186.0 / 255, 63.0 / 255, 88.0 / 255, 0.6);
 
     decodeUI();
@@ -402,7 +395,7 @@ void RavavuRevScene::drawJumpPrompt() {
 // ---- Play
 
 void RavavuRevScene::touchesBegan(const SKTouchSet& touches) {
-    if (gameOver_ || touches.empty() || !touches.front()) return;
+    if (runEnded() || touches.empty() || !touches.front()) return;
     if (!gameStarted_) onGameStarted();
     playSound(BaseGameSetSharedObject::instance()->jumpSoundAction());
     const CGPoint point = touches.front()->locationInNode(*this);
@@ -477,7 +470,7 @@ std::shared_ptr<SKAction> RavavuRevScene::jumpActionDuration(double duration) {
 void RavavuRevScene::land(std::int64_t steps) {
     // A jump still in the air when the run ended lands on nothing: no score, and the stopped staircase
     // stays stopped.
-    if (gameOver_) return;
+    if (runEnded()) return;
     if (!checkIfJumpOK()) {
         jumpIntoHole();
         return;
@@ -540,20 +533,14 @@ void RavavuRevScene::killBySawtooth() {
 }
 
 void RavavuRevScene::onGameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     QTNAudio::sharedInstance().pauseBackgroundMusic();
     auto shared = BaseGameSetSharedObject::instance();
     playSound(shared->deadSoundAction());
     setScore(score_);
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score_ > shared->scoreForKey(*name)) {
-            shared->setScore(score_, *name);
-            if (bestScoreLabel_) {
-                bestScoreLabel_->setText(fmt::format("{}", shared->scoreForKey(*name)));
-                TavikAction::struggle(bestScoreLabel_);
-            }
-        }
+    if (keepBestScore(score_) && bestScoreLabel_) {
+        bestScoreLabel_->setText(fmt::format("{}", score_));
+        TavikAction::struggle(bestScoreLabel_);
     }
     if (blockLayer_) blockLayer_->removeAllActions();
     if (bgLayer_) bgLayer_->removeAllActions();
@@ -572,7 +559,7 @@ bool RavavuRevScene::isCharacterCutBySawtooth() const {
 }
 
 void RavavuRevScene::update(double /*currentTime*/) {
-    if (!gameStarted_ || gameOver_) return;
+    if (!gameStarted_ || runEnded()) return;
     if (isCharacterCutBySawtooth()) {
         killBySawtooth();
         return;

@@ -29,7 +29,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class SKTexture;
 
-class RavavuRevScene : public BasePlayScene {
+class RavavuRevScene : public PlayScene<RavavuRevScene> {
 public:
     static constexpr const char* kLayoutName = "steppy-box";
     static constexpr const char* kFontName = "RittswoodRedStar_Regular_8";
@@ -154,7 +154,7 @@ public:
     // --- State, for the host and tests.
     std::int64_t skinType() const { return skinType_; }
     bool isGameStarted() const { return gameStarted_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     std::int64_t currentScore() const { return score_; }
     std::int64_t lastScore() const { return lastScore_; }
     CGVector blockInterval() const { return blockInterval_; }
@@ -178,7 +178,6 @@ public:
     const Info& scoreInfo(std::size_t i) const { return scoreInfo_[i]; }
 
 private:
-    std::shared_ptr<RavavuRevScene> self();
     static double screenWidth();
     // The scene's height in whole points, the parent height of the layout records.
     long parentHeight() const;
@@ -202,7 +201,6 @@ private:
     CGVector blockInterval_{};
     UIColor bloodColor_{186.0 / 255, 63.0 / 255, 88.0 / 255, 0.6};
     bool gameStarted_ = false;
-    bool gameOver_ = false;
     std::int64_t score_ = 0;
     std::int64_t lastScore_ = -1;
 };

@@ -79,9 +79,7 @@ void applyReredazeSkin(const std::shared_ptr<UIInfo>& skin, std::shared_ptr<UIIn
 
 bool ReredazeDuroScene::initWithSize(CGSize size, GameSetGameType mode) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     setType(mode);
 
     baseSetting();
@@ -94,14 +92,9 @@ bool ReredazeDuroScene::initWithSize(CGSize size, GameSetGameType mode) {
     return true;
 }
 
-std::shared_ptr<ReredazeDuroScene> ReredazeDuroScene::self() {
-    return std::static_pointer_cast<ReredazeDuroScene>(shared_from_this());
-}
-
 void ReredazeDuroScene::baseSetting() {
     physicsWorld().setContactDelegate(self());
     setFontName(kFontName);
-    isGameOver_ = false;
     blockMoveDuration_ = kStartMoveDuration;
     blockGenerateInterval_ = 0;
     bgColorArray_ = {
@@ -268,7 +261,7 @@ void ReredazeDuroScene::spwanBlock() {
 }
 
 void ReredazeDuroScene::drawBlock(std::int64_t t) {
-    if (isGameOver_) return;
+    if (runEnded()) return;
     const double delay = Probability::randomFloatWithMin(kReredazeSpawnDelayMin - blockGenerateInterval_,
                                                          kReredazeSpawnDelayMax - blockGenerateInterval_);
     std::weak_ptr<ReredazeDuroScene> weakSelf = self();
@@ -347,7 +340,7 @@ std::string ReredazeDuroScene::jumpKey(std::int64_t t) {
 }
 
 void ReredazeDuroScene::onJump(const std::shared_ptr<SKNode>& tile) {
-    if (isGameOver_ || !tile) return;
+    if (runEnded() || !tile) return;
     const std::string& name = tile->name();
     std::int64_t t = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), t);
@@ -427,18 +420,14 @@ std::int64_t ReredazeDuroScene::getStickmanTypeFromPoint(CGPoint point) const {
 }
 
 void ReredazeDuroScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (isGameOver_ || !contact) return;
+    if (runEnded() || !contact) return;
     playSound(BaseGameSetSharedObject::instance()->reredazeDuroFallSoundAction());
     onGameOverWithType(getStickmanTypeFromPoint(contact->contactPoint()));
 }
 
 void ReredazeDuroScene::onGameOverWithType(std::int64_t t) {
-    if (isGameOver_) return;
-    isGameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    if (!endRun()) return;
+    keepBestScore();
 
     // Blocks freeze where they are; a jump stops half-way.
     for (const auto& lane : bgNode_) {

@@ -24,7 +24,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class ReredazeDuroScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ReredazeDuroScene : public PlayScene<ReredazeDuroScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "stickman_fall";
     static constexpr const char* kFontName = "BrandonGrotesque-Medium";
@@ -103,7 +103,7 @@ public:
     static void resetForTesting();
 
     std::int64_t stickmanCount() const { return stickmanCount_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double blockMoveDuration() const { return blockMoveDuration_; }
     double blockGenerateInterval() const { return blockGenerateInterval_; }
     CGSize bgSize() const { return bgSize_; }
@@ -133,7 +133,6 @@ public:
 private:
     // Lane t's next block: made, placed, given its body and sent up; scores when it leaves.
     void createBlock(std::int64_t t);
-    std::shared_ptr<ReredazeDuroScene> self();
 
     Info bgInfo_, blockInfo_, stickmanInfo_, scoreBGInfo_, scoreLabelInfo_, wholeBGInfo_;
     std::int64_t stickmanCount_ = 2;
@@ -144,7 +143,6 @@ private:
     std::array<std::shared_ptr<SKEmitterNode>, kMaxLanes> emitterNode_;
     std::shared_ptr<SKLabelNode> scoreLabel_;
     CGSize bgSize_ = CGSizeZero;
-    bool isGameOver_ = false;
     double blockMoveDuration_ = kStartMoveDuration;
     double blockGenerateInterval_ = 0;
     std::array<std::int64_t, kMaxLanes> randomIndex_{};

@@ -38,9 +38,7 @@ std::int64_t integerOf(const SKNode& node, const char* key) {
 
 bool RidodOdivaScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     baseSetting();
     decodeUI();
@@ -239,10 +237,7 @@ void RidodOdivaScene::removeCountDown() {
 }
 
 std::shared_ptr<SKAction> RidodOdivaScene::overAction() {
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (shared->scoreForKey(*name) < score()) shared->setScore(score(), *name);
-    }
+    keepBestScore();
     std::weak_ptr<SKNode> weakSelf = shared_from_this();
     auto scene = [weakSelf] { return std::dynamic_pointer_cast<RidodOdivaScene>(weakSelf.lock()); };
     auto pulse = SKAction::sequence({SKAction::scaleTo(1.1, kPulseLeg), SKAction::scaleTo(0.9, kPulseLeg)});

@@ -27,26 +27,19 @@ constexpr CGPoint kSwirlShakeAmount = {-30, 0};
 
 bool SwirlRingScene::initSwirl(CGSize size, GameSetGameType type, std::int64_t blockNum) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     setType(type);
     setScore(0);
 
     blockNum_ = blockNum;
     anglePerRotation_ = 2 * std::numbers::pi / double(blockNum);
     blocks_.clear();
-    gameOver_ = false;
 
     worldNode_ = SKShapeNode::shapeNodeWithRect(CGRectMake(0, 0, size.width, size.height));
     worldNode_->setPosition(CGPointZero);
     worldNode_->setStrokeColor(UIColor::clearColor());
     addChild(worldNode_);
     return true;
-}
-
-std::shared_ptr<SwirlRingScene> SwirlRingScene::self() {
-    return std::static_pointer_cast<SwirlRingScene>(shared_from_this());
 }
 
 // ---- Drawing
@@ -119,7 +112,7 @@ void SwirlRingScene::initPhysicsWithGravity(double strength) {
 // ---- Play
 
 void SwirlRingScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     playClickSound();
     if (tip_) {
         tip_->removeFromParent();
@@ -146,8 +139,7 @@ void SwirlRingScene::addPoint() {
 }
 
 void SwirlRingScene::onGameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     willEndGame();
 
     auto shared = BaseGameSetSharedObject::instance();
@@ -161,9 +153,6 @@ void SwirlRingScene::onGameOver() {
 }
 
 void SwirlRingScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
-    SKNode::runAction(SKAction::runBlock(weakly(self(), &SwirlRingScene::showOverScene)));
+    keepBestScore();
+    showOverSceneAfter();
 }

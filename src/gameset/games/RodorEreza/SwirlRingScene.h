@@ -25,7 +25,7 @@ class SKShapeNode;
 class SKSpriteNode;
 class TavikChordNode;
 
-class SwirlRingScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class SwirlRingScene : public PlayScene<SwirlRingScene>, public SKPhysicsContactDelegate {
 public:
     // Physics categories: balls collide with blocks only (and the screen's edge loop); blocks with nothing.
     static constexpr std::uint32_t kBallCategory = 1;
@@ -50,7 +50,7 @@ public:
 
     std::int64_t blockNum() const { return blockNum_; }
     double anglePerRotation() const { return anglePerRotation_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     const std::vector<std::shared_ptr<TavikChordNode>>& blocks() const { return blocks_; }
     const std::shared_ptr<SKShapeNode>& worldNode() const { return worldNode_; }
     const std::shared_ptr<SKLabelNode>& scoreLabel() const { return scoreLabel_; }
@@ -82,11 +82,8 @@ protected:
     // Called once when the game ends, before the closing effects.
     virtual void willEndGame() {}
 
-    std::shared_ptr<SwirlRingScene> self();
-
     std::int64_t blockNum_ = 0;
     double anglePerRotation_ = 0;
-    bool gameOver_ = false;
     std::vector<std::shared_ptr<TavikChordNode>> blocks_;
     std::shared_ptr<SKShapeNode> worldNode_;
     std::shared_ptr<SKLabelNode> scoreLabel_;

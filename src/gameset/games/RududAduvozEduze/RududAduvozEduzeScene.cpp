@@ -26,7 +26,6 @@
 
 namespace {
 
-
 std::int64_t& classSkin() {
     static std::int64_t skin = 0;
     return skin;
@@ -63,9 +62,7 @@ std::int64_t RududAduvozEduzeScene::classSkinType() {
 
 bool RududAduvozEduzeScene::initWithSize(CGSize size, bool hard) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     hard_ = hard;
     skinType_ = classSkin();
@@ -81,7 +78,6 @@ bool RududAduvozEduzeScene::initWithSize(CGSize size, bool hard) {
     colorIndex_ = 0;
     antiClockwise_ = 2 * Probability::randomIntegerWithMin(0, 2) - 1;
     crossTargetColor_ = false;
-    gameOver_ = false;
 
     worldNode_ = SKShapeNode::shapeNodeWithRect(CGRectMake(0, 0, size.width, size.height));
     worldNode_->setPosition(CGPointZero);
@@ -266,8 +262,7 @@ void RududAduvozEduzeScene::update(double /*currentTime*/) {
 }
 
 void RududAduvozEduzeScene::onGameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     if (needle_) needle_->removeAllActions();
 
     auto shared = BaseGameSetSharedObject::instance();
@@ -275,18 +270,13 @@ void RududAduvozEduzeScene::onGameOver() {
         SKActionSKTExtras::screenShakeWithNode(worldNode_, kShakeAmount, kShakeOscillations, kShakeDuration)};
     // A plain sound action: heard whatever the sound switch says.
     if (shared->deadSoundAction()) effects.push_back(shared->deadSoundAction());
-    auto self = std::static_pointer_cast<RududAduvozEduzeScene>(shared_from_this());
     SKNode::runAction(
         SKAction::sequence({SKAction::group(std::move(effects)),
-                            SKAction::runBlock(weakly(self, &RududAduvozEduzeScene::gameOver))}));
+                            SKAction::runBlock(weakly(self(), &RududAduvozEduzeScene::gameOver))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
 }
 
 void RududAduvozEduzeScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
-    auto self = std::static_pointer_cast<RududAduvozEduzeScene>(shared_from_this());
-    SKNode::runAction(SKAction::runBlock(weakly(self, &RududAduvozEduzeScene::showOverScene)));
+    keepBestScore();
+    showOverSceneAfter();
 }

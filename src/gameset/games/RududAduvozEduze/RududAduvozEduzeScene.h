@@ -15,7 +15,7 @@ class SKShapeNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class RududAduvozEduzeScene : public BasePlayScene {
+class RududAduvozEduzeScene : public PlayScene<RududAduvozEduzeScene> {
 public:
     static constexpr const char* kLayoutName = "color-switch-wheel";
     static constexpr const char* kFontName = "Khmer UI Bold";
@@ -80,7 +80,7 @@ public:
     std::int64_t colorIndex() const { return colorIndex_; }
     std::int64_t antiClockwise() const { return antiClockwise_; }
     bool crossTargetColor() const { return crossTargetColor_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     const std::array<UIColor, kMaxColors>& needleColors() const { return needleColors_; }
     const std::shared_ptr<SKShapeNode>& worldNode() const { return worldNode_; }
     const std::shared_ptr<TavikSpriteNode>& needle() const { return needle_; }
@@ -106,7 +106,6 @@ private:
     double anglePerRotation_ = 0;
     std::int64_t colorIndex_ = 0;
     bool crossTargetColor_ = false;
-    bool gameOver_ = false;
     bool hard_ = false;
     std::int64_t skinType_ = 0;
     std::array<Action, kRunColors> runActions_;

@@ -37,9 +37,7 @@ bool hasPrefix() {
 
 bool RuvevoDavarOverScene::initWithSize(CGSize size, std::int64_t score, bool character) {
     if (!TavikScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    BasePlayScene::takeSoundSettings(*this, false);
     isNinja_ = character;
     type_ = kGameSetGameTypeRuvevoDavar;
     score_ = score;

@@ -12,6 +12,7 @@
 #include "engine/TavikSpriteNode.h"
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
+#include "gameset/BasePlayScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
@@ -53,9 +54,7 @@ std::shared_ptr<RuvevoDavarScene> RuvevoDavarScene::self() {
 
 bool RuvevoDavarScene::initWithSize(CGSize size, bool character) {
     if (!TavikScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    BasePlayScene::takeSoundSettings(*this, false);
     type_ = kGameSetGameTypeRuvevoDavar;
     isNinja_ = character;
     dayOrNight_ = Probability::randomIntegerWithMin(0, 2);
@@ -286,10 +285,7 @@ void RuvevoDavarScene::onPassLevel() {
 void RuvevoDavarScene::onGameOver() {
     if (gameOver_) return;
     gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type_)) {
-        if (score_ > shared->scoreForKey(*name)) shared->setScore(score_, *name);
-    }
+    BasePlayScene::keepBestScore(type_, score_);
 
     QTNAudio::sharedInstance().pauseBackgroundMusic();
     runAction(SKAction::playSoundFileNamed(kDeadSound, false));

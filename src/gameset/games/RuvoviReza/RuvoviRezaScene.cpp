@@ -47,15 +47,12 @@ constexpr double kScoreDepth = 100;
 
 bool RuvoviRezaScene::initWithSize(CGSize size, GameSetGameType mode) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     setType(mode);
     setFontName(kFontName);
 
     const CGSize screen = UIScreen::mainScreen().bounds().size;
     isPlaying_ = false;
-    isGameOver_ = false;
     rate_ = screen.width / kDesignWidth;
     dotCircleOfRadius_ = kDotRadius * rate_;
     worldMoveSpeed_ = kMoveStepDistance * rate_;
@@ -247,7 +244,7 @@ void RuvoviRezaScene::spawnTiles() {
 void RuvoviRezaScene::touchesBegan(const SKTouchSet& /*touches*/) {
     playClickSound();
     if (!isPlaying_) startGame();
-    if (isGameOver_) return;
+    if (runEnded()) return;
     const auto& body = dotNode_->physicsBody();
     body->setVelocity(CGVectorMake(0, 0));
     body->applyImpulse(CGVectorMake(0, touchImpulse()));
@@ -323,7 +320,7 @@ std::shared_ptr<SKNode> RuvoviRezaScene::tileOf(const SKPhysicsContact& contact)
 }
 
 void RuvoviRezaScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (isGameOver_) return;
+    if (runEnded()) return;
     const bool tile = contact->bodyA()->categoryBitMask() == kTileCategory ||
                       contact->bodyB()->categoryBitMask() == kTileCategory;
     if (!tile) {
@@ -334,7 +331,7 @@ void RuvoviRezaScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& c
 }
 
 void RuvoviRezaScene::didEndContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (isGameOver_ || !tileOf(*contact)) return;
+    if (runEnded() || !tileOf(*contact)) return;
     auto shared = BaseGameSetSharedObject::instance();
     playSound(shared->zavizOzezorCorrectSoundAction());
     currentColorIndex_ = randomColorIndex();
@@ -344,12 +341,9 @@ void RuvoviRezaScene::didEndContact(const std::shared_ptr<SKPhysicsContact>& con
 }
 
 void RuvoviRezaScene::onGameOver() {
-    if (isGameOver_) return;
-    isGameOver_ = true;
+    if (!endRun()) return;
     auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    keepBestScore();
     playSound(shared->missSoundAction());
 
     if (const auto& body = dotNode_->physicsBody()) body->applyImpulse(CGVectorMake(kOverImpulse * rate_, 0));

@@ -93,7 +93,7 @@ public:
     std::int64_t currentColorIndex() const { return currentColorIndex_; }
     const std::vector<UIColor>& colorArray() const { return colorArray_; }
     bool isPlaying() const { return isPlaying_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     // The time between two columns: the world moves one screen width in it.
     double columnInterval() const;
     // The impulse a touch gives the dot, straight up.
@@ -126,7 +126,6 @@ private:
     std::int64_t currentColorIndex_ = 0;
     std::vector<UIColor> colorArray_;
     bool isPlaying_ = false;
-    bool isGameOver_ = false;
 
     std::shared_ptr<SKNode> worldNode_;
     std::shared_ptr<SKShapeNode> colorNode_;

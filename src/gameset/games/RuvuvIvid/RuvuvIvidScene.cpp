@@ -37,19 +37,13 @@ std::shared_ptr<SKSpriteNode> spriteOf(const std::shared_ptr<SKPhysicsBody>& bod
 
 } // namespace
 
-std::shared_ptr<RuvuvIvidScene> RuvuvIvidScene::self() {
-    return std::static_pointer_cast<RuvuvIvidScene>(shared_from_this());
-}
-
 double RuvuvIvidScene::screenHeight() {
     return UIScreen::mainScreen().bounds().size.height;
 }
 
 bool RuvuvIvidScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     decodeUI();
     baseSetting();
@@ -87,7 +81,7 @@ void RuvuvIvidScene::baseSetting() {
     blockXInterval_ = blockInfo_ ? blockInfo_->imageAdditionalInfo() : 0;
     blockYInterval_ = blockInfo_ ? blockInfo_->imageAdditionalInfo1() : 0;
     getBlockPosition();
-    isJump_ = isGameOver_ = false;
+    isJump_ = false;
     failSoundAction_ = SKAction::playSoundFileNamed(kFailSound, false);
     physicsWorld().setGravity(CGVector{0, kGravity * screenRate_});
     physicsWorld().setContactDelegate(self());
@@ -251,7 +245,7 @@ std::vector<std::shared_ptr<SKSpriteNode>> RuvuvIvidScene::blocks() const {
 }
 
 void RuvuvIvidScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (!isGameOver_) ruvuvIvid();
+    if (!runEnded()) ruvuvIvid();
 }
 
 void RuvuvIvidScene::ruvuvIvid() {
@@ -275,14 +269,14 @@ void RuvuvIvidScene::ruvuvIvid() {
 }
 
 void RuvuvIvidScene::update(double /*currentTime*/) {
-    if (isGameOver_) return;
+    if (runEnded()) return;
     const double width = size().width;
     const auto list = santas(); // taken once: a Santa added below waits for the next frame
     for (const auto& santa : list) {
         const double y = santa->position().y;
         if (y > maxSantaPositionY_ && isJump_) {
             passBlock();
-        } else if (!isGameOver_ && y < maxSantaPositionY_ - blockYInterval_ - santa->size().height / 2) {
+        } else if (!runEnded() && y < maxSantaPositionY_ - blockYInterval_ - santa->size().height / 2) {
             // Once per game: two Santas dropping in the same frame would end it twice (two fail sounds,
             // two over scenes).
             fallWithNode(santa);
@@ -323,7 +317,7 @@ void RuvuvIvidScene::passBlock() {
 }
 
 void RuvuvIvidScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (isGameOver_ || !contact) return;
+    if (runEnded() || !contact) return;
     const auto& a = contact->bodyA();
     const auto& b = contact->bodyB();
     // The normal points from A to B: up out of a block Santa lands on when the block is A.
@@ -341,7 +335,7 @@ void RuvuvIvidScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& co
 
 void RuvuvIvidScene::collisionWithContact(const std::shared_ptr<SKPhysicsContact>& contact,
                                           const std::shared_ptr<SKSpriteNode>& santa) {
-    isGameOver_ = true;
+    endRun();
     playSound(failSoundAction_);
     if (auto body = santa->physicsBody()) {
         body->setAllowsRotation(true);
@@ -355,7 +349,7 @@ void RuvuvIvidScene::collisionWithContact(const std::shared_ptr<SKPhysicsContact
 }
 
 void RuvuvIvidScene::fallWithNode(const std::shared_ptr<SKSpriteNode>& santa) {
-    isGameOver_ = true;
+    endRun();
     playSound(failSoundAction_);
     if (auto body = santa->physicsBody()) {
         body->setCollisionBitMask(0);
@@ -366,7 +360,7 @@ void RuvuvIvidScene::fallWithNode(const std::shared_ptr<SKSpriteNode>& santa) {
 }
 
 void RuvuvIvidScene::didEndContact(const std::shared_ptr<SKPhysicsContact>& /*contact*/) {
-    if (!isGameOver_) return;
+    if (!runEnded()) return;
     // Over: every Santa falls through whatever it leaves.
     for (const auto& santa : santas()) {
         if (auto body = santa->physicsBody()) {
@@ -378,10 +372,6 @@ void RuvuvIvidScene::didEndContact(const std::shared_ptr<SKPhysicsContact>& /*co
 }
 
 void RuvuvIvidScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
-    runAction(SKAction::sequence({SKAction::waitForDuration(kOverDelay),
-                                  SKAction::runBlock(weakly(self(), &RuvuvIvidScene::showOverScene))}));
+    keepBestScore();
+    showOverSceneAfter(kOverDelay);
 }

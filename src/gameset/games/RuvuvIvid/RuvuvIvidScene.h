@@ -21,7 +21,7 @@ class SKPhysicsContact;
 class SKSpriteNode;
 class SKTexture;
 
-class RuvuvIvidScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class RuvuvIvidScene : public PlayScene<RuvuvIvidScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "santa-jump";
     static constexpr const char* kFontName = "Heiti SC";
@@ -98,7 +98,7 @@ public:
     double maxSantaPositionY() const { return maxSantaPositionY_; }
     double worldPositionY() const { return worldPositionY_; }
     bool isJump() const { return isJump_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     const std::vector<std::vector<double>>& blockXPositions() const { return blockXPositions_; }
     const std::shared_ptr<SKNode>& worldNode() const { return worldNode_; }
     const std::shared_ptr<SKSpriteNode>& bgNode() const { return bgNode_; }
@@ -110,7 +110,6 @@ public:
     std::vector<std::shared_ptr<SKSpriteNode>> blocks() const;
 
 private:
-    std::shared_ptr<RuvuvIvidScene> self();
     static double screenHeight();
     std::vector<std::shared_ptr<SKSpriteNode>> childrenNamed(const char* name) const;
 
@@ -126,6 +125,5 @@ private:
     double worldPositionY_ = 0;
     std::vector<std::vector<double>> blockXPositions_;
     bool isJump_ = false;
-    bool isGameOver_ = false;
     Action failSoundAction_;
 };

@@ -46,17 +46,11 @@ double sprinkleOfPongSigned(double angle) {
 
 } // namespace
 
-std::shared_ptr<SprinkleOfPongScene> SprinkleOfPongScene::self() {
-    return std::static_pointer_cast<SprinkleOfPongScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool SprinkleOfPongScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     decodeUI();
     baseSetting();
     drawBackground();
@@ -310,7 +304,7 @@ bool SprinkleOfPongScene::isInsideInnerCircle(CGPoint point) const {
 }
 
 void SprinkleOfPongScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (!contact || gameOver_) return;
+    if (!contact || runEnded()) return;
     const double dt = currentTime_ - lastContactTime_;
     TLOG_INFO("cotact time delta, {} - {} = {}", currentTime_, lastContactTime_, dt);
     // Still touching, or touching twice in one pass: not another hit.
@@ -380,11 +374,7 @@ CGVector SprinkleOfPongScene::calculateReflactDirection(const SKPhysicsContact& 
 
 void SprinkleOfPongScene::onGameOver() {
     // The ball outside the field on many frames, and the miss's delayed call: the game ends once.
-    if (gameOver_) return;
-    gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    if (!endRun()) return;
+    keepBestScore();
     showOverScene();
 }

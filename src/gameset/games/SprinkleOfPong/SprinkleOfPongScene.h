@@ -25,7 +25,7 @@ class SKLabelNode;
 class SKShapeNode;
 class SKSpriteNode;
 
-class SprinkleOfPongScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class SprinkleOfPongScene : public PlayScene<SprinkleOfPongScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "sprinkle-of-pong";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -108,7 +108,7 @@ public:
     std::int64_t tailCellNum() const { return tailCellNum_; }
     double tailLength() const { return tailLength_; }
     CGSize tailCellSize() const { return {tailCellWidth_, tailCellHeight_}; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     bool isMissed() const { return missed_; }
     const std::shared_ptr<SKSpriteNode>& pongNode() const { return pongNode_; }
     const std::shared_ptr<SKSpriteNode>& racquetNode() const { return racquetNode_; }
@@ -120,7 +120,6 @@ public:
     const Info& pongInfo() const { return pongInfo_; }
 
 private:
-    std::shared_ptr<SprinkleOfPongScene> self();
     // The racquet turning for ever by the current angle per kTurnDuration.
     void turnRacquet();
     void onHit(const SKPhysicsContact& contact);
@@ -143,7 +142,6 @@ private:
     double lastContactTime_ = 0;
     double contactTimeThreshold_ = 0;
     bool missed_ = false;
-    bool gameOver_ = false;
 
     double tailLength_ = 0;
     double tailCellWidth_ = 0;

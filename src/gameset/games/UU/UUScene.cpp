@@ -37,18 +37,11 @@ double uuRadians(const Value& degrees) {
 
 } // namespace
 
-std::shared_ptr<UUScene> UUScene::self() {
-    return std::static_pointer_cast<UUScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool UUScene::initWithSize(CGSize size, std::int64_t level) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     setScore(level);
 
     decodeUI();

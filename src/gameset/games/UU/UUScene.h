@@ -17,7 +17,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class SKTexture;
 
-class UUScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class UUScene : public PlayScene<UUScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "zure-uu";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -81,7 +81,6 @@ public:
     const Info& bottomPenInfo() const { return bottomPenInfo_; }
 
 private:
-    std::shared_ptr<UUScene> self();
     // The end of one pen's flight.
     void land(const std::shared_ptr<SKSpriteNode>& pen);
 

@@ -96,20 +96,13 @@ std::shared_ptr<SKAction> vaduziEaseIn(std::shared_ptr<SKAction> action) {
 
 } // namespace
 
-std::shared_ptr<VaduziRarizScene> VaduziRarizScene::self() {
-    return std::static_pointer_cast<VaduziRarizScene>(shared_from_this());
-}
-
 CGSize VaduziRarizScene::screenSize() {
     return UIScreen::mainScreen().bounds().size;
 }
 
 bool VaduziRarizScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setMusicEnabled(shared->musicEnabled());
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     if (musicEnabled())
         QTNAudio::sharedInstance().playBackgroundMusic(kMusic);
     else
@@ -125,7 +118,7 @@ bool VaduziRarizScene::initWithSize(CGSize size) {
     lastUpdateTime_ = deltaTimeTime_ = 0;
     lastLevel_ = 0;
     bloodAmount_ = lastBloodAmount_ = kFullBlood;
-    gameOver_ = hitMistake_ = oneProcess_ = false;
+    hitMistake_ = oneProcess_ = false;
     randomDirection();
     for (std::int64_t kind = kBlack; kind <= kYellow; ++kind)
         characterAction_[std::size_t(kind)] = characterJumpActionWithType(kind);
@@ -421,7 +414,7 @@ std::int64_t VaduziRarizScene::hitRightWithNode(const SKSpriteNode& node) const 
 }
 
 void VaduziRarizScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     if (auto bolt = worldSpriteWithInfo(lightningInfo_)) {
         bolt->setAnchorPoint(lightningAnchorPoint_);
         if (globeNode_) bolt->setPosition(globeNode_->position());
@@ -467,7 +460,7 @@ void VaduziRarizScene::afterHitWithType(std::int64_t type) {
 }
 
 void VaduziRarizScene::update(double currentTime) {
-    if (gameOver_) return;
+    if (runEnded()) return;
     if (lastUpdateTime_ == 0) lastUpdateTime_ = currentTime;
     deltaTimeTime_ = currentTime - lastUpdateTime_;
 
@@ -576,12 +569,8 @@ void VaduziRarizScene::changeGlobeRotateDirection() {
 }
 
 void VaduziRarizScene::gameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    if (!endRun()) return;
+    keepBestScore();
     if (globeNode_) globeNode_->removeAllActions();
     for (const auto& character : charecterNodeArray_)
         character->removeAllActions();

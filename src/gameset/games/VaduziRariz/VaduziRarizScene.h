@@ -25,7 +25,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class SKTexture;
 
-class VaduziRarizScene : public BasePlayScene {
+class VaduziRarizScene : public PlayScene<VaduziRarizScene> {
 public:
     static constexpr const char* kLayoutName = "alien_kill";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -106,7 +106,7 @@ public:
     void gameOver();
 
     // --- State, for the host and tests.
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     bool hitMistake() const { return hitMistake_; }
     bool oneProcess() const { return oneProcess_; }
     std::int64_t antiClockwise() const { return antiClockwise_; }
@@ -135,7 +135,6 @@ public:
     std::vector<std::shared_ptr<SKSpriteNode>> lightnings() const;
 
 private:
-    std::shared_ptr<VaduziRarizScene> self();
     static CGSize screenSize();
     // A sprite from a record into the world node, placed as at scale 1 whatever the zoom.
     std::shared_ptr<SKSpriteNode> worldSpriteWithInfo(const Info& info);
@@ -166,7 +165,6 @@ private:
     std::int64_t siphonNum_ = 0;
     std::int64_t bloodAmount_ = kFullBlood;
     std::int64_t lastBloodAmount_ = kFullBlood;
-    bool gameOver_ = false;
     bool hitMistake_ = false;
     bool oneProcess_ = false;
     Probability probForRank_;

@@ -153,10 +153,6 @@ void VovAzarScene::setBlockNailImageName(const std::string& name) {
     vovAzarClassLook().blockNail->setImageName(UIInfo::realImageName(name));
 }
 
-std::shared_ptr<VovAzarScene> VovAzarScene::self() {
-    return std::static_pointer_cast<VovAzarScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool VovAzarScene::initWithSize(CGSize size, std::int64_t mode) {
@@ -179,15 +175,12 @@ bool VovAzarScene::initWithSize(CGSize size, std::int64_t mode) {
     }
     setScore(0);
     setFontName(kFontName);
-    gameOver_ = false;
     prevBlockTypes_.clear();
     minIntervalOfSameBlocType_ = 3;
     durationRank_ = 6;
     levelForFasten_ = 8;
 
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     emojiMaxSpeed_ = 485;
     if (UIDeviceHardware::isPad()) emojiMaxSpeed_ *= kVovAzarPadFactor;
 
@@ -379,7 +372,7 @@ void VovAzarScene::didSimulatePhysics() {
 // ---- Play
 
 void VovAzarScene::touchesBegan(const SKTouchSet& /*touches*/) {
-    if (gameOver_ || !emoji_) return;
+    if (runEnded() || !emoji_) return;
     gameStarted_ = true;
     if (tip_) {
         if (skinType_ == 1) emoji_->runAction(SKAction::repeatActionForever(flyAction()));
@@ -445,10 +438,10 @@ void VovAzarScene::update(double currentTime) {
     if (lastUpdateTime_ == 0) lastUpdateTime_ = currentTime;
     const double dt = currentTime - lastUpdateTime_;
     lastUpdateTime_ = currentTime;
-    if (gameStarted_ && !gameOver_) adjustPosition();
+    if (gameStarted_ && !runEnded()) adjustPosition();
 
     if (emojiPassLevel()) {
-        if (!gameOver_) {
+        if (!runEnded()) {
             setScore(score() + 1);
             if (scoreLabel_) {
                 scoreLabel_->setText(fmt::format("{}", score()));
@@ -526,8 +519,7 @@ void VovAzarScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& cont
 }
 
 void VovAzarScene::onGameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     auto shared = BaseGameSetSharedObject::instance();
     if (emoji_) {
         emoji_->removeAllActions();
@@ -566,9 +558,6 @@ void VovAzarScene::onGameOver() {
 }
 
 void VovAzarScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*key)) shared->setScore(score(), *key);
-    }
-    runAction(SKAction::runBlock(weakly(self(), &VovAzarScene::showOverScene)));
+    keepBestScore();
+    showOverSceneAfter();
 }

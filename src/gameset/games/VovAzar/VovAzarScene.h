@@ -30,7 +30,7 @@ class SKLabelNode;
 class SKShapeNode;
 class SKSpriteNode;
 
-class VovAzarScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class VovAzarScene : public PlayScene<VovAzarScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "emoji-jump";
     static constexpr const char* kFontName = "Khmer UI Bold";
@@ -74,7 +74,15 @@ public:
     std::optional<std::string> blockNailImageName() const;
     void setBlockNailImageName(const std::string& name);
 
-    // Modes 0 to 4 (see above). Nothing is drawn until the scene is shown.
+    // The modes (see above).
+    enum Mode : std::int64_t {
+        kPlainMode = 0,
+        kPlusMode = 1,
+        kCountdownMode = 2,
+        kDarkMode = 3,
+        kDarkPlusMode = 4
+    };
+    // Modes 0 to 4. Nothing is drawn until the scene is shown.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t mode);
 
     // --- Engine hooks.
@@ -139,7 +147,7 @@ public:
     std::int64_t mode() const { return mode_; }
     std::int64_t skinType() const { return skinType_; }
     bool isGameStarted() const { return gameStarted_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double emojiMaxSpeed() const { return emojiMaxSpeed_; }
     double gravityStrength() const { return gravityStrength_; }
     double timeLeft() const { return timeLeft_; }
@@ -175,7 +183,6 @@ public:
     const std::shared_ptr<SKSpriteNode>& upMask() const { return upMask_; }
 
 private:
-    std::shared_ptr<VovAzarScene> self();
     // Level L's bar: the support record moved down to the level, `width` wide (the record's when 0), moved
     // right by `dx`; a sprite in the block layer.
     std::shared_ptr<SKSpriteNode> barForLevel(std::int64_t level, double width = 0, double dx = 0);
@@ -192,7 +199,6 @@ private:
     std::int64_t mode_ = 0;
     std::int64_t skinType_ = 0;
     bool gameStarted_ = false;
-    bool gameOver_ = false;
     bool inBackground_ = false;
     std::deque<std::int64_t> prevBlockTypes_;
     std::int64_t minIntervalOfSameBlocType_ = 3;

@@ -75,16 +75,9 @@ CGPath ZUREScene::archesPath(CGPoint start, CGSize sceneSize, double height) {
 
 // ---- Building
 
-std::shared_ptr<ZUREScene> ZUREScene::self() {
-    return std::static_pointer_cast<ZUREScene>(shared_from_this());
-}
-
 bool ZUREScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     setScore(0);
 
     decodeUI();

@@ -20,7 +20,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class SKTexture;
 
-class ZUREScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZUREScene : public PlayScene<ZUREScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "zure-uu";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -102,7 +102,6 @@ public:
     bool hasMissed() const { return missed_; }
 
 private:
-    std::shared_ptr<ZUREScene> self();
     // A throw's move ended without a hit.
     void missed();
     // The motion runs as a lap repeated for ever.

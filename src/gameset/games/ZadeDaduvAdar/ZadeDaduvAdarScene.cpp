@@ -168,20 +168,13 @@ void ZadeDaduvAdarScene::resetForTesting() {
 
 // ---- Building
 
-std::shared_ptr<ZadeDaduvAdarScene> ZadeDaduvAdarScene::self() {
-    return std::static_pointer_cast<ZadeDaduvAdarScene>(shared_from_this());
-}
-
 double ZadeDaduvAdarScene::screenHeight() {
     return UIScreen::mainScreen().bounds().size.height;
 }
 
 bool ZadeDaduvAdarScene::initWithSize(CGSize size, std::int64_t mode) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     mode_ = mode;
     timeLeft_ = kRaceTime;
     skinType_ = skinTypeOfClass();
@@ -460,7 +453,7 @@ void ZadeDaduvAdarScene::touchesBegan(const SKTouchSet& touches) {
 }
 
 void ZadeDaduvAdarScene::hopTowards(CGPoint point) {
-    if (gameOver_ || !ballNode_) return;
+    if (runEnded() || !ballNode_) return;
     // The board after the one stood on is the one to judge against; a page too short to hold it would
     // leave the tap nothing to read.
     if (boardDirectionArray_.size() < 2) {
@@ -535,8 +528,8 @@ void ZadeDaduvAdarScene::update(double currentTime) {
         // The stick-man faces the screen's middle.
         ballNode_->setXScale(rightOrLeft(ballNode_->position()) == 1 ? -1 : 1);
     }
-    if (gameStart_ && !gameOver_) moveBg();
-    if (mode_ == 1 && gameStart_ && !gameOver_) countDown();
+    if (gameStart_ && !runEnded()) moveBg();
+    if (mode_ == 1 && gameStart_ && !runEnded()) countDown();
 }
 
 void ZadeDaduvAdarScene::moveBg() {
@@ -627,12 +620,9 @@ void ZadeDaduvAdarScene::effectOnCollectAward(const std::shared_ptr<SKNode>& awa
 // ---- Game over
 
 void ZadeDaduvAdarScene::gameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     auto shared = BaseGameSetSharedObject::instance();
-    if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*key)) shared->setScore(score(), *key);
-    }
+    keepBestScore();
     playSound(shared->deadSoundAction());
     auto end = SKAction::runBlock(weakly(self(), &ZadeDaduvAdarScene::endStep));
     if (!ballNode_) {
@@ -657,5 +647,5 @@ void ZadeDaduvAdarScene::endStep() {
     if (ballNode_) ballNode_->removeAllActions();
     // The snake skin hands its awards to the over scene; the levels were stored as the best already.
     if (awardInfo_) setScore(getAwardNum_);
-    runAction(SKAction::runBlock(weakly(self(), &ZadeDaduvAdarScene::showOverScene)));
+    showOverSceneAfter();
 }

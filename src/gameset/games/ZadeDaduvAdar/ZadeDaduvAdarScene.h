@@ -28,7 +28,7 @@ class SKLabelNode;
 class SKSpriteNode;
 class TavikSpriteNode;
 
-class ZadeDaduvAdarScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZadeDaduvAdarScene : public PlayScene<ZadeDaduvAdarScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "left-right-jump";
     static constexpr const char* kFontName = "Berlin Sans FB Demi Bold";
@@ -39,6 +39,8 @@ public:
     static constexpr std::uint32_t kAwardCategory = 2;
     // Mode 1's race, seconds.
     static constexpr double kRaceTime = 16;
+    // The endless sinking climb and the race (see above).
+    enum Mode : std::int64_t { kClimbMode = 0, kRaceMode = 1 };
     // Board patterns of a run.
     enum Pattern : std::int64_t { kZigzag = 0, kStraight = 1, kRandom = 2 };
 
@@ -55,7 +57,7 @@ public:
     static Info classAwardInfo();
     static void resetForTesting();
 
-    [[nodiscard]] bool initWithSize(CGSize size) override { return initWithSize(size, 0); }
+    [[nodiscard]] bool initWithSize(CGSize size) override { return initWithSize(size, kClimbMode); }
     // Mode 0 or 1 (see above). The boards and the character are drawn when the scene is first shown.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t mode);
 
@@ -106,7 +108,7 @@ public:
     bool isHelp() const { return isHelp_; }
     void setIsHelp(bool help) { isHelp_ = help; }
     bool isGameStarted() const { return gameStart_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double timeLeft() const { return timeLeft_; }
     double moveSpeed() const { return moveSpeed_; }
     double xOffset() const { return xOffset_; }
@@ -138,7 +140,6 @@ public:
     const std::shared_ptr<TavikSpriteNode>& tapRightNode() const { return tapRightNode_; }
 
 private:
-    std::shared_ptr<ZadeDaduvAdarScene> self();
     // The main screen's height, points: every speed scales with it.
     static double screenHeight();
     void drawHelp();
@@ -170,7 +171,6 @@ private:
     double accuDeltaTime_ = 0;
     double lastHopDuration_ = 0;
     bool gameStart_ = false;
-    bool gameOver_ = false;
     bool contentDrawn_ = false;
 
     Info bgInfo_, ballInfo_, boardInfo_, awardInfo_;

@@ -128,9 +128,7 @@ void ZaruVereScene::resetForTesting() {
 
 bool ZaruVereScene::initWithSize(CGSize size) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     setType(kGameSetGameTypeZaruVere);
     setScore(0);
     setFontName(kFontName);
@@ -168,10 +166,6 @@ void ZaruVereScene::decodeUI() {
         *records[i] = UIInfo::infoWithData(*data, kZaruVereRecordNames[i]);
     if (zaruVereClassRecords().bgInfo) bgInfo_ = zaruVereClassRecords().bgInfo;
     if (zaruVereClassRecords().ballInfo) ballInfo_ = zaruVereClassRecords().ballInfo;
-}
-
-std::shared_ptr<ZaruVereScene> ZaruVereScene::self() {
-    return std::static_pointer_cast<ZaruVereScene>(shared_from_this());
 }
 
 void ZaruVereScene::initPhysicsWorld() {
@@ -430,14 +424,8 @@ void ZaruVereScene::onGameOver() {
 }
 
 void ZaruVereScene::gameOver() {
-    auto shared = BaseGameSetSharedObject::instance();
     const std::int64_t finalScore = score() - 1;
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (shared->scoreForKey(*name) < finalScore) shared->setScore(finalScore, *name);
-    }
+    keepBestScore(finalScore);
     setScore(finalScore);
-    std::weak_ptr<ZaruVereScene> weakSelf = self();
-    SKNode::runAction(SKAction::runBlock([weakSelf] {
-        if (auto scene = weakSelf.lock()) scene->showOverScene();
-    }));
+    showOverSceneAfter();
 }

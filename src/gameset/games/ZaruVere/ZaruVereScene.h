@@ -25,7 +25,7 @@ class TavikSectorNode;
 class TavikSpriteNode;
 class Value;
 
-class ZaruVereScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZaruVereScene : public PlayScene<ZaruVereScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "ball-dash";
     static constexpr const char* kFontName = "Geometos Rounded";
@@ -112,8 +112,6 @@ public:
     const Info& launcherInfo() const { return launcherInfo_; }
 
 private:
-    std::shared_ptr<ZaruVereScene> self();
-
     Info bgInfo_, scoreInfo_, targetInfo_, circleInfo_, ballInfo_, launcherInfo_;
     std::shared_ptr<SKLabelNode> scoreLabel_;
     std::shared_ptr<SKShapeNode> target_;

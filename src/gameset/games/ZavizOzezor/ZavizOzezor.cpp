@@ -29,10 +29,6 @@ constexpr double kZavizOzezorStripTint = 0.01;
 
 } // namespace
 
-std::shared_ptr<ZavizOzezor> ZavizOzezor::self() {
-    return std::static_pointer_cast<ZavizOzezor>(shared_from_this());
-}
-
 long ZavizOzezor::screenHeight() {
     return long(UIScreen::mainScreen().bounds().size.height);
 }
@@ -42,8 +38,7 @@ long ZavizOzezor::screenHeight() {
 bool ZavizOzezor::initWithSize(CGSize size, GameSetGameType mode) {
     if (!BasePlayScene::initWithSize(size)) return false;
     auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
     playSound(shared->zavizOzezorStartSoundAction());
     modeType_ = mode == kGameSetGameTypeZavizOzezor ? 0 : 1;
     setType(mode);
@@ -159,7 +154,7 @@ void ZavizOzezor::drawTiles() {
     if (leftTile_) {
         leftTile_->runAction(SKAction::moveToY(restY(leftTilesInfo_), kSlideDuration),
                              weakly(self(), [](ZavizOzezor& scene) {
-                                 if (!scene.gameOver_) scene.canTouch_ = true;
+                                 if (!scene.runEnded()) scene.canTouch_ = true;
                              }));
     }
     if (rightTile_) rightTile_->runAction(SKAction::moveToY(restY(rightTileInfo_), kSlideDuration));
@@ -297,7 +292,7 @@ void ZavizOzezor::checkCollisions() {
         if (strip->name() == kLeftStripName && stripTop(*strip) >= line) strip->removeFromParent();
     }
     for (const auto& strip : strips) {
-        if (gameOver_) return;
+        if (runEnded()) return;
         if (strip->name() == kRightStripName && stripTop(*strip) > line) judge(strip);
     }
 }
@@ -358,13 +353,9 @@ void ZavizOzezor::touchesBegan(const SKTouchSet& /*touches*/) {
 }
 
 void ZavizOzezor::gameOver() {
-    if (gameOver_) return;
-    gameOver_ = true;
+    if (!endRun()) return;
     canTouch_ = false;
-    auto shared = BaseGameSetSharedObject::instance();
-    if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
-        if (score() > shared->scoreForKey(*name)) shared->setScore(score(), *name);
-    }
+    keepBestScore();
     if (worldNode_) worldNode_->removeAllActions();
     if (moveNode_) moveNode_->removeAllChildren();
     const CGFloat away = size().height + (leftTile_ ? leftTile_->size().height : 0);

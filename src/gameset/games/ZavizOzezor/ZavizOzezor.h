@@ -21,7 +21,7 @@ class SKLabelNode;
 class SKShapeNode;
 class TavikSpriteNode;
 
-class ZavizOzezor : public BasePlayScene {
+class ZavizOzezor : public PlayScene<ZavizOzezor> {
 public:
     static constexpr const char* kLayoutName = "color-blocks";
     static constexpr const char* kFontName = "RittswoodRedStar_Regular_8";
@@ -96,7 +96,7 @@ public:
 
     std::int64_t modeType() const { return modeType_; }
     bool canTouch() const { return canTouch_; }
-    bool isGameOver() const { return gameOver_; }
+    bool isGameOver() const { return runEnded(); }
     double currentDuration() const { return currentDuration_; }
     void setCurrentDuration(double duration);
     double currentSpeed() const { return currentSpeed_; }
@@ -118,7 +118,6 @@ public:
     const std::shared_ptr<TavikSpriteNode>& stringNode() const { return string_; }
 
 private:
-    std::shared_ptr<ZavizOzezor> self();
     // A strip of the record, named and coloured, in the strip layer `dy` from where its record puts it.
     std::shared_ptr<TavikSpriteNode> makeStrip(const Info& info, const char* name, CGFloat dy,
                                                const UIColor& color);
@@ -150,6 +149,5 @@ private:
     double lastUpdateTime_ = 0;
     double timeInterval_ = 0;
     bool canTouch_ = false;
-    bool gameOver_ = false;
     std::int64_t modeType_ = 0;
 };

@@ -352,7 +352,7 @@ void ZivarOzScene::initKettlePhysicsBody(SKSpriteNode& kettle) {
 
 void ZivarOzScene::contactWithBomb(const std::shared_ptr<SKPhysicsContact>& contact) {
     // The bomb may meet both kettles in one step: only the first contact decides.
-    if (isGameOver_ || isPassed_) return;
+    if (runEnded() || isPassed_) return;
     runExplodeActionWithPosition(contact->contactPoint());
     for (const auto& body : {contact->bodyA(), contact->bodyB()})
         if (auto node = body->node()) node->removeFromParent();

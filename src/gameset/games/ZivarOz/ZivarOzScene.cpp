@@ -112,15 +112,9 @@ ZivarOzScene::~ZivarOzScene() {
     stopCountDown();
 }
 
-std::shared_ptr<ZivarOzScene> ZivarOzScene::self() {
-    return std::static_pointer_cast<ZivarOzScene>(shared_from_this());
-}
-
 bool ZivarOzScene::initWithSize(CGSize size, std::int64_t level) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(false);
 
     decodeUI();
     baseSetting(level);
@@ -165,7 +159,6 @@ void ZivarOzScene::baseSetting(std::int64_t level) {
     setFontName(kFontName);
     setType(kGameSetGameTypeZivarOz);
     beginCountDown_ = false;
-    isGameOver_ = false;
 }
 
 void ZivarOzScene::drawBackground() {
@@ -328,7 +321,7 @@ void ZivarOzScene::update(double /*currentTime*/) {
         const CGPoint p = child->position();
         const bool fallen = p.x < 0 || p.x > size().width || p.y < floor;
         // A decided level explodes no more: a second fall in the wait before the over scene changes nothing.
-        if (fallen && (isGameOver_ || isPassed_)) continue;
+        if (fallen && (runEnded() || isPassed_)) continue;
         if (fallen) {
             child->removeFromParent();
             runExplodeActionWithPosition(p);
@@ -462,7 +455,7 @@ std::shared_ptr<SKSpriteNode> ZivarOzScene::runExplodeActionWithPosition(CGPoint
 }
 
 void ZivarOzScene::passLevel() {
-    if (isPassed_ || isGameOver_) return;
+    if (isPassed_ || runEnded()) return;
     isPassed_ = true;
     stopCountDown();
     auto view = this->view();
@@ -478,10 +471,7 @@ void ZivarOzScene::passLevel() {
 }
 
 void ZivarOzScene::gameOver() {
-    if (isPassed_ || isGameOver_) return;
-    isGameOver_ = true;
+    if (isPassed_ || !endRun()) return;
     stopCountDown();
-    runAction(SKAction::sequence(
-        {SKAction::waitForDuration(kZivarOzOverDelay),
-         SKAction::runBlock(weakly(self(), [](ZivarOzScene& scene) { scene.showOverScene(); }))}));
+    showOverSceneAfter(kZivarOzOverDelay);
 }

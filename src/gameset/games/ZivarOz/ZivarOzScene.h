@@ -22,7 +22,7 @@ class SKLabelNode;
 class SKPhysicsBody;
 class SKSpriteNode;
 
-class ZivarOzScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZivarOzScene : public PlayScene<ZivarOzScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "level-me";
     static constexpr const char* kFontName = "BrandonGrotesque-Medium";
@@ -86,7 +86,9 @@ public:
     ZivarOzScene() = default;
     ~ZivarOzScene() override;
 
-    // The scene of that level (0 starts a run); the mode is the queue's head.
+    // The level a run starts at.
+    static constexpr std::int64_t kFirstLevel = 0;
+    // The scene of that level (kFirstLevel starts a run); the mode is the queue's head.
     [[nodiscard]] bool initWithSize(CGSize size, std::int64_t level);
     // The scene leaving its view stops the count-down: no tick of a scene that is no longer shown.
     void willMoveFromView(const std::shared_ptr<SKView>& view) override;
@@ -148,7 +150,7 @@ public:
     // --- State, for the host and tests.
     std::int64_t mode() const { return mode_; }
     std::int64_t gameNum() const { return gameNum_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     bool isPassed() const { return isPassed_; }
     bool beginsCountDown() const { return beginCountDown_; }
     bool isRoll() const { return isRoll_; }
@@ -165,7 +167,6 @@ public:
     const Info& kettleInfo() const { return kettleInfo_; }
 
 private:
-    std::shared_ptr<ZivarOzScene> self();
     // L: one more every 6 levels from level 5.
     std::int64_t levelStep() const;
     // The plank's top at its centre, plus half of a record's height: where an object stands on it.
@@ -189,7 +190,6 @@ private:
     std::shared_ptr<SKSpriteNode> touchNode_, plankNode_, fixedPointNode_;
     std::int64_t mode_ = 0;
     std::int64_t gameNum_ = 0;
-    bool isGameOver_ = false;
     bool isPassed_ = false;
     bool beginCountDown_ = false;
     bool isRoll_ = false;

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/BaseGameViewControllerDelegate.h"
 #include "engine/SKLabelNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/TavikAction.h"
@@ -17,7 +16,6 @@
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContact.h"
-#include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKSpriteNode.h"
 #include "platform/sprite/SKTexture.h"
 
@@ -49,10 +47,6 @@ void ZododozuvEdoScene::resetForTesting() {
     zododozuvEdoShowsApple() = false;
 }
 
-std::shared_ptr<ZododozuvEdoScene> ZododozuvEdoScene::self() {
-    return std::static_pointer_cast<ZododozuvEdoScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool ZododozuvEdoScene::initWithSize(CGSize size, std::int64_t level) {
@@ -67,11 +61,11 @@ bool ZododozuvEdoScene::initWithSize(CGSize size, std::int64_t level) {
 
     playStartSound();
     parseLevelParameter();
-    targetPenNum_ = levelParam_.numOfLaunchBall;
+    targetPenNum_ = level_.parameter.numOfLaunchBall;
     currentShotPenNum_ = 0;
 
     decodeUI();
-    initPhysics();
+    PenFruit::addEdgeLoop(*this, self());
     drawBackground();
     drawContent();
     drawHead();
@@ -81,9 +75,8 @@ bool ZododozuvEdoScene::initWithSize(CGSize size, std::int64_t level) {
 
 void ZododozuvEdoScene::parseLevelParameter() {
     // A stored level outside the table plays, and is stored, from the nearest level.
-    setScore(AABBConfig::clampLevel(score()));
-    levelParam_ = AABBConfig::levelParameter(score());
-    totalLevel_ = AABBConfig::totalLevel();
+    level_ = PenFruit::levelAt(score());
+    setScore(level_.index);
 }
 
 void ZododozuvEdoScene::decodeUI() {
@@ -112,13 +105,6 @@ void ZododozuvEdoScene::decodeUI() {
     alertTextAreaInfo_ = UIInfo::infoWithData(*data, "alert-text-area");
     alertTextInfo_ = UIInfo::infoWithData(*data, "alert-text");
     penTextures_ = PenFruit::textures({PenFruit::kZurePenPictures[0], PenFruit::kZurePenPictures[1]});
-}
-
-void ZododozuvEdoScene::initPhysics() {
-    auto edge = SKPhysicsBody::bodyWithEdgeLoopFromRect(frame());
-    edge->setUsesPreciseCollisionDetection(true);
-    setPhysicsBody(edge);
-    physicsWorld().setContactDelegate(self());
 }
 
 void ZododozuvEdoScene::drawBackground() {
@@ -169,17 +155,17 @@ void ZododozuvEdoScene::bringNextPen() {
 
 void ZododozuvEdoScene::drawPensOnStar() {
     if (!star_) return;
-    if (levelParam_.ballAngles) {
-        for (const Value& angle : *levelParam_.ballAngles)
+    if (level_.parameter.ballAngles) {
+        for (const Value& angle : *level_.parameter.ballAngles)
             drawBallAtAngle(double(float(angle.asDouble())) * std::numbers::pi / 180);
     }
     std::vector<std::shared_ptr<SKAction>> forever;
-    if (levelParam_.rotationSpeeds && levelParam_.rotationDurations) {
-        if (auto turning =
-                PenFruit::rotationSchedule(*levelParam_.rotationSpeeds, *levelParam_.rotationDurations))
+    if (level_.parameter.rotationSpeeds && level_.parameter.rotationDurations) {
+        if (auto turning = PenFruit::rotationSchedule(*level_.parameter.rotationSpeeds,
+                                                      *level_.parameter.rotationDurations))
             forever.push_back(turning);
     }
-    if (levelParam_.type == 1) {
+    if (level_.parameter.type == 1) {
         // The fruit, its pens and its crown blink together.
         forever.push_back(PenFruit::blinkForever());
     }
@@ -221,7 +207,7 @@ void ZododozuvEdoScene::shoot() {
     ballInLaunch_ = true;
     // The count label changes when the pen lands.
     ++currentShotPenNum_;
-    const double duration = levelParam_.nextFlightDuration();
+    const double duration = level_.parameter.nextFlightDuration();
 
     auto pen = pen_;
     pen_ = nullptr;
@@ -270,30 +256,21 @@ void ZododozuvEdoScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>&
     fail();
 }
 
-void ZododozuvEdoScene::runStarFinale(std::function<void()> then) {
-    if (star_)
-        star_->runAction(PenFruit::finale(std::move(then)));
-    else if (then)
-        then();
-}
-
 void ZododozuvEdoScene::pass() {
     gameOver_ = true;
-    if (star_) {
-        star_->removeAllActions();
-        star_->setAlpha(1);
-    }
+    PenFruit::stopTarget(star_);
     PenFruit::playSoundUnlessOffline(*this, BaseGameSetSharedObject::instance()->zureSuccessSoundAction());
-    if (score() + 1 == totalLevel_) {
+    if (score() + 1 == level_.total) {
         finishAllLevels();
         return;
     }
-    runStarFinale(weakly(self(), [](ZododozuvEdoScene& scene) {
-        // The level just passed: a game left mid-level resumes at the last level passed.
-        if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(kGameSetGameTypeZododozuvEdo))
-            BaseGameSetSharedObject::instance()->setScore(scene.score(), *key);
-        scene.startNextLevel();
-    }));
+    PenFruit::runFinale(
+        star_, weakly(self(), [](ZododozuvEdoScene& scene) {
+            // The level just passed: a game left mid-level resumes at the last level passed.
+            if (auto key = BaseGameSetSharedObject::gameEnglishNameByType(kGameSetGameTypeZododozuvEdo))
+                BaseGameSetSharedObject::instance()->setScore(scene.score(), *key);
+            scene.startNextLevel();
+        }));
 }
 
 void ZododozuvEdoScene::startNextLevel() {
@@ -306,7 +283,7 @@ void ZododozuvEdoScene::startNextLevel() {
     setScore(score() + 1);
     playStartSound();
     parseLevelParameter();
-    targetPenNum_ = levelParam_.numOfLaunchBall;
+    targetPenNum_ = level_.parameter.numOfLaunchBall;
     currentShotPenNum_ = 0;
     if (penNumLabel_) {
         penNumLabel_->setText(fmt::format("{}", targetPenNum_));
@@ -331,12 +308,9 @@ void ZododozuvEdoScene::startNextLevel() {
 void ZododozuvEdoScene::fail() {
     gameOver_ = true;
     zododozuvEdoShowsApple() = !zododozuvEdoShowsApple();
-    if (star_) {
-        star_->removeAllActions();
-        star_->setAlpha(1);
-    }
+    PenFruit::stopTarget(star_);
     playSound(BaseGameSetSharedObject::instance()->zureFailSoundAction());
-    runStarFinale(weakly(self(), &ZododozuvEdoScene::showOverScene));
+    PenFruit::runFinale(star_, weakly(self(), &ZododozuvEdoScene::showOverScene));
 }
 
 void ZododozuvEdoScene::showAlert(const std::string& message, double duration,
@@ -347,14 +321,10 @@ void ZododozuvEdoScene::showAlert(const std::string& message, double duration,
 }
 
 void ZododozuvEdoScene::finishAllLevels() {
-    showAlert(zododozuvEdoText(kZododozuvEdoFinished), 4.5, weakly(self(), &ZododozuvEdoScene::backToHome));
+    showAlert(zododozuvEdoText(kZododozuvEdoFinished), 4.5, [] { PenFruit::backToHome(); });
 }
 
 void ZododozuvEdoScene::showGuide() {
     showAlert(zododozuvEdoText(kZododozuvEdoGuide), 2.5,
               [] { BaseGameSetSharedObject::instance()->setGuided(true); });
-}
-
-void ZododozuvEdoScene::backToHome() {
-    if (auto host = BaseGameSetSharedObject::instance()->delegate()) host->backToHome();
 }

@@ -14,13 +14,14 @@
 
 #include "gameset/BasePlayScene.h"
 #include "gameset/games/AABB/AABBConfig.h"
+#include "gameset/games/PenFruit/PenFruit.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
 
 class SKLabelNode;
 class SKSpriteNode;
 class SKTexture;
 
-class ZododozuvEdoScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZododozuvEdoScene : public PlayScene<ZododozuvEdoScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "zure";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -38,13 +39,10 @@ public:
     // Fires, unless the game is closed or the guide or the final alert is up.
     void touchesBegan(const SKTouchSet& touches) override;
     void didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) override;
-    // Asks the game host for the game menu.
-    void backToHome();
 
     // The scene's own steps.
     void parseLevelParameter();
     void decodeUI();
-    void initPhysics();
     void drawBackground();
     void drawHead();
     void drawContent();
@@ -62,8 +60,8 @@ public:
     void finishAllLevels();
     void showGuide();
 
-    const LevelParameter& levelParam() const { return levelParam_; }
-    std::int64_t totalLevel() const { return totalLevel_; }
+    const LevelParameter& levelParam() const { return level_.parameter; }
+    std::int64_t totalLevel() const { return level_.total; }
     std::int64_t targetPenNum() const { return targetPenNum_; }
     std::int64_t currentShotPenNum() const { return currentShotPenNum_; }
     bool isGameOver() const { return gameOver_; }
@@ -79,13 +77,10 @@ public:
     std::vector<std::shared_ptr<SKNode>> stuckPens() const;
 
 private:
-    std::shared_ptr<ZododozuvEdoScene> self();
     // The shot pen reached the fruit.
     void arrive(const std::shared_ptr<SKSpriteNode>& pen);
     // A new waiting pen comes in from the bottom edge.
     void bringNextPen();
-    // The fruit grows and vanishes in 1.4 s, then the block.
-    void runStarFinale(std::function<void()> then);
     void showAlert(const std::string& message, double duration, std::function<void()> onClose);
 
     Info bgInfo_, levelInfo_, penNumInfo_, appleInfo_, pineappleLeafInfo_, penStartInfo_, penShotInfo_,
@@ -99,8 +94,7 @@ private:
     std::int64_t currentShotPenNum_ = 0;
     double starTrackRadius_ = 0;
     CGPoint shootTargetPosition_ = CGPointZero;
-    LevelParameter levelParam_;
-    std::int64_t totalLevel_ = 0;
+    PenFruit::Level level_;
     bool finishDrawn_ = false;
     bool gameOver_ = false;
     bool ballInLaunch_ = false;

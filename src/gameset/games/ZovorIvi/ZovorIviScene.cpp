@@ -46,18 +46,11 @@ void zovorIviContactOnly(SKPhysicsBody& body, std::uint32_t category, std::uint3
 
 } // namespace
 
-std::shared_ptr<ZovorIviScene> ZovorIviScene::self() {
-    return std::static_pointer_cast<ZovorIviScene>(shared_from_this());
-}
-
 // ---- Building
 
 bool ZovorIviScene::initWithSize(CGSize size, std::int64_t level) {
     if (!BasePlayScene::initWithSize(size)) return false;
-    auto shared = BaseGameSetSharedObject::instance();
-    setSoundEnabled(shared->soundEnabled());
-    setMusicEnabled(shared->musicEnabled());
-    setClickSoundAction(shared->clickSoundAction());
+    takeSoundSettings(true);
     baseSettingWithLevel(level);
     decodeUI();
     drawBackground();
@@ -75,7 +68,6 @@ void ZovorIviScene::baseSettingWithLevel(std::int64_t level) {
     setScore(index);
     setType(kGameSetGameTypeZovorIvi);
     currentLevel_ = index;
-    isGameOver_ = false;
     totalLevel_ = ZovorIviConfig::totalLevel();
     segmentsData_.clear();
     if (const Value* levels = ZovorIviConfig::levelData(); levels && index >= 0 && index < totalLevel_)
@@ -280,7 +272,7 @@ void ZovorIviScene::willMoveFromView(const std::shared_ptr<SKView>& view) {
 // ---- Firing
 
 void ZovorIviScene::touchesBegan(const SKTouchSet& touches) {
-    if (isGameOver_ || touches.empty()) return;
+    if (runEnded() || touches.empty()) return;
     const CGPoint location = touches.front()->locationInNode(*this);
     if (blueCircle_ && blueCircle_->containsPoint(location)) return;
     playSound(BaseGameSetSharedObject::instance()->jumpSoundAction());
@@ -310,7 +302,7 @@ std::shared_ptr<SKNode> ZovorIviScene::nodeOfCategory(const SKPhysicsContact& co
 }
 
 void ZovorIviScene::didBeginContact(const std::shared_ptr<SKPhysicsContact>& contact) {
-    if (isGameOver_ || !contact->bodyA() || !contact->bodyB()) return;
+    if (runEnded() || !contact->bodyA() || !contact->bodyB()) return;
     const std::uint32_t pair = contact->bodyA()->categoryBitMask() | contact->bodyB()->categoryBitMask();
     switch (pair) {
     case kShootCategory | kWhiteCategory:
@@ -341,7 +333,7 @@ void ZovorIviScene::collisionWhiteCircle(const std::shared_ptr<SKPhysicsContact>
 
 void ZovorIviScene::collisionRedCircle(const std::shared_ptr<SKPhysicsContact>& contact) {
     if (!nodeOfCategory(*contact, kShootCategory)) return;
-    isGameOver_ = true;
+    endRun();
     auto shared = BaseGameSetSharedObject::instance();
     playSound(shared->dovodeDoveLoseSoundAction());
     removeChildrenActions();
@@ -376,7 +368,7 @@ void ZovorIviScene::collisionRedCircle(const std::shared_ptr<SKPhysicsContact>& 
 void ZovorIviScene::collisionBlackCircle(const std::shared_ptr<SKPhysicsContact>& contact) {
     auto ball = nodeOfCategory(*contact, kShootCategory);
     if (!ball || !nodeOfCategory(*contact, kBlackCategory)) return;
-    isGameOver_ = true;
+    endRun();
     playSound(BaseGameSetSharedObject::instance()->deadSoundAction());
     removeChildrenActions();
     ball->removeFromParent();

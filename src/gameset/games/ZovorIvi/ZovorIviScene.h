@@ -25,7 +25,7 @@ class SKPhysicsBody;
 class SKShapeNode;
 class TavikSectorNode;
 
-class ZovorIviScene : public BasePlayScene, public SKPhysicsContactDelegate {
+class ZovorIviScene : public PlayScene<ZovorIviScene>, public SKPhysicsContactDelegate {
 public:
     static constexpr const char* kLayoutName = "orbit-run";
     static constexpr const char* kFontName = "ARBONNIE";
@@ -94,7 +94,7 @@ public:
 
     std::int64_t currentLevel() const { return currentLevel_; }
     std::int64_t totalLevel() const { return totalLevel_; }
-    bool isGameOver() const { return isGameOver_; }
+    bool isGameOver() const { return runEnded(); }
     const std::vector<ZovorIviRing>& segmentsData() const { return segmentsData_; }
     const std::shared_ptr<SKShapeNode>& redCircle() const { return redCircle_; }
     const std::shared_ptr<SKShapeNode>& blueCircle() const { return blueCircle_; }
@@ -106,7 +106,6 @@ public:
     static std::size_t ringOfSegment(const SKNode& segment);
 
 private:
-    std::shared_ptr<ZovorIviScene> self();
     // The node of the contact's body of that category, when it is still in the scene.
     static std::shared_ptr<SKNode> nodeOfCategory(const SKPhysicsContact& contact, std::uint32_t category);
 
@@ -118,5 +117,4 @@ private:
     std::vector<ZovorIviRing> segmentsData_;
     std::int64_t currentLevel_ = 0;
     std::int64_t totalLevel_ = 0;
-    bool isGameOver_ = false;
 };
