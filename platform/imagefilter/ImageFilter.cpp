@@ -36,9 +36,8 @@ std::shared_ptr<UIImage> FilterOutput::imageFromCurrentFramebuffer() {
     }
     FilterContext::Scope scope;
     if (!scope.ok()) return nullptr;
-    auto pixels = captured_->readPixels();
-    auto image = UIImage::imageWithPixels(captured_->width(), captured_->height(), std::move(pixels),
-                                          captured_->scale());
+    auto image = UIImage::imageWithPixelStorage(captured_->width(), captured_->height(),
+                                                captured_->readPixelStorage(), captured_->scale());
     captured_.reset(); // back to the pool
     return image;
 }

@@ -1,9 +1,10 @@
-// Parameters that reach no shader are logged, once per filter and name.
+// Parameters that reach no shader are logged, once; pictures read back reuse the last large buffer let go.
 
 #include "platform/imagefilter/FilterOperations.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/PixelBufferPool.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imagefilter/FilterContext.h"
 #include "support/LogCapture.h"
@@ -14,7 +15,9 @@ class ImageFilterParametersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
+        PixelBufferPool::drain();
     }
+    void TearDown() override { PixelBufferPool::drain(); }
 
     // An opaque picture whose red rises along x and green along y.
     static std::shared_ptr<UIImage> picture(int w, int h) {
@@ -87,6 +90,37 @@ TEST_F(ImageFilterParametersTest, ParametersTheFilterUsesAreNotLogged) {
     brightness->useNextFrameForImageCapture();
     ASSERT_TRUE(still->processImage());
     EXPECT_EQ(unusedLines(log, "saturation", "saturaton"), 1);
+}
+
+TEST_F(ImageFilterParametersTest, AReadBackReusesTheBufferTheLastPictureLetGo) {
+    // 1024 x 512 RGBA is 2 MB: large enough to be kept.
+    auto image = picture(1024, 512);
+    auto invert = FilterOperations::colorInvert();
+    auto first = invert->imageByFilteringImage(image);
+    ASSERT_TRUE(first);
+    const std::uint8_t* firstBuffer = first->pixels().data();
+    EXPECT_EQ(PixelBufferPool::keptBytes(), 0u);
+    first.reset();
+    EXPECT_EQ(PixelBufferPool::keptBytes(), 1024u * 512u * 4u);
+
+    // The same buffer holds the next picture, with nothing of the last one left in it.
+    auto grey = FilterOperations::grayscale();
+    auto second = grey->imageByFilteringImage(image);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->pixels().data(), firstBuffer);
+    EXPECT_EQ(PixelBufferPool::keptBytes(), 0u);
+    auto fresh = FilterOperations::grayscale()->imageByFilteringImage(image); // a buffer of its own
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh->pixels().data(), firstBuffer);
+    EXPECT_EQ(second->pixels(), fresh->pixels());
+
+    // A picture of another size takes a new buffer; a small one is never kept.
+    second.reset();
+    fresh.reset();
+    auto small = invert->imageByFilteringImage(picture(16, 16));
+    ASSERT_TRUE(small);
+    small.reset();
+    EXPECT_EQ(PixelBufferPool::keptBytes(), 1024u * 512u * 4u);
 }
 
 } // namespace
