@@ -1,9 +1,12 @@
 // The image filters on a phone-sized picture (1242 x 2208), each from the picture to a read-back image, side
 // by side with ImageMagick's `convert` doing the same operation (with its start-up and PPM I/O; a no-op run
 // shows that part alone). Rasteriser threads: LP_NUM_THREADS (llvmpipe's default is one per core).
+// The PerMegapixel rows filter pictures of 1, 4 and 16 megapixels and give the time and the page faults per
+// megapixel: the cost should grow with the picture, no faster (faults do not depend on the machine's load).
 //
 //     build/bench/bench_imagefilter                      # ours and convert
 //     LP_NUM_THREADS=8 build/bench/bench_imagefilter --benchmark_filter=Ours
+//     build/bench/bench_imagefilter --benchmark_filter=PerMegapixel
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/graphics/UIImage.h"
@@ -29,25 +34,43 @@ constexpr int kBenchWidth = 1242;
 constexpr int kBenchHeight = 2208;
 
 // A photo-like picture: gradients, shapes and some noise, so that no operation meets only flat colour.
+std::shared_ptr<UIImage> photoLike(int width, int height) {
+    std::vector<std::uint8_t> p;
+    p.reserve(std::size_t(width) * std::size_t(height) * 4);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int noise = int(seed >> 28) - 8;
+            int r = x * 255 / width, g = y * 255 / height, b = 128 + int(100 * std::sin(x * 0.01 + y * 0.02));
+            if ((x / 150 + y / 150) % 3 == 0) r = 255 - r;
+            p.insert(p.end(), {std::uint8_t(std::clamp(r + noise, 0, 255)),
+                               std::uint8_t(std::clamp(g + noise, 0, 255)),
+                               std::uint8_t(std::clamp(b + noise, 0, 255)), 255});
+        }
+    return UIImage::imageWithPixels(width, height, std::move(p));
+}
+
 std::shared_ptr<UIImage> benchPicture() {
-    static std::shared_ptr<UIImage> picture = [] {
-        std::vector<std::uint8_t> p;
-        p.reserve(std::size_t(kBenchWidth) * kBenchHeight * 4);
-        std::uint32_t seed = 12345;
-        for (int y = 0; y < kBenchHeight; ++y)
-            for (int x = 0; x < kBenchWidth; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                int noise = int(seed >> 28) - 8;
-                int r = x * 255 / kBenchWidth, g = y * 255 / kBenchHeight,
-                    b = 128 + int(100 * std::sin(x * 0.01 + y * 0.02));
-                if ((x / 150 + y / 150) % 3 == 0) r = 255 - r;
-                p.insert(p.end(), {std::uint8_t(std::clamp(r + noise, 0, 255)),
-                                   std::uint8_t(std::clamp(g + noise, 0, 255)),
-                                   std::uint8_t(std::clamp(b + noise, 0, 255)), 255});
-            }
-        return UIImage::imageWithPixels(kBenchWidth, kBenchHeight, std::move(p));
-    }();
+    static std::shared_ptr<UIImage> picture = photoLike(kBenchWidth, kBenchHeight);
     return picture;
+}
+
+// A square picture of `megapixels` (1, 4, 16: 1024, 2048, 4096 pixels a side), made once.
+std::shared_ptr<UIImage> megapixelPicture(int megapixels) {
+    static std::map<int, std::shared_ptr<UIImage>> pictures;
+    auto& picture = pictures[megapixels];
+    if (!picture) {
+        int side = int(std::lround(1024 * std::sqrt(double(megapixels))));
+        picture = photoLike(side, side);
+    }
+    return picture;
+}
+
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void runOurs(benchmark::State& state, const std::function<std::shared_ptr<ImageFilter>()>& make) {
@@ -60,6 +83,26 @@ void runOurs(benchmark::State& state, const std::function<std::shared_ptr<ImageF
     filter->imageByFilteringImage(picture); // programs compiled, framebuffers pooled
     for (auto _ : state)
         benchmark::DoNotOptimize(filter->imageByFilteringImage(picture));
+}
+
+// The same filter over pictures of state.range(0) megapixels: ms_per_MP and faults_per_MP should stay flat.
+void runPerMegapixel(benchmark::State& state, const std::function<std::shared_ptr<ImageFilter>()>& make) {
+    if (!FilterContext::shared().isAvailable()) {
+        state.SkipWithError("no OpenGL ES 2");
+        return;
+    }
+    auto filter = make();
+    auto picture = megapixelPicture(int(state.range(0)));
+    const double megapixels = double(picture->pixelWidth()) * picture->pixelHeight() / (1 << 20);
+    filter->imageByFilteringImage(picture); // programs compiled, framebuffers pooled
+    const long faultsBefore = minorFaults();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filter->imageByFilteringImage(picture));
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const double perMegapixel = double(state.iterations()) * megapixels;
+    state.counters["ms_per_MP"] = elapsed.count() / perMegapixel;
+    state.counters["faults_per_MP"] = double(minorFaults() - faultsBefore) / perMegapixel;
 }
 
 std::shared_ptr<ShaderFilter> withFloat(std::shared_ptr<ShaderFilter> f, const char* name, float v) {
@@ -180,5 +223,18 @@ CONVERT(ConvertRotate30, "-rotate 30");
 CONVERT(ConvertNoOp, "");
 OURS(OursCustomType117, customEffect);
 BENCHMARK(BM_OursChainOfThree)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A per-pixel operation, where the upload and the read-back weigh most, and a neighbourhood one.
+BENCHMARK_CAPTURE(runPerMegapixel, SepiaPerMegapixel, [] { return FilterOperations::sepia(); })
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(runPerMegapixel, MedianPerMegapixel, [] { return FilterOperations::median(); })
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -23,6 +23,16 @@ std::uint64_t nextContentVersion() {
     return ++counter;
 }
 
+// Whether `bytes` are the RGBA pixels of a picture of that size within the codec's limit; logged when not.
+bool hasPixelSize(int pixelWidth, int pixelHeight, std::size_t bytes) {
+    if (pixelWidth > 0 && pixelHeight > 0 &&
+        std::int64_t(pixelWidth) * pixelHeight <= ImageCodec::kMaxPixels &&
+        bytes == std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
+        return true;
+    TLOG_ERROR("Image pixels error: {}x{} with {} bytes", pixelWidth, pixelHeight, bytes);
+    return false;
+}
+
 bool isRotated(UIImageOrientation o) {
     return o == UIImageOrientation::Left || o == UIImageOrientation::Right ||
            o == UIImageOrientation::LeftMirrored || o == UIImageOrientation::RightMirrored;
@@ -375,15 +385,19 @@ void UIImage::clearNamedImageCache() {
 std::shared_ptr<UIImage> UIImage::imageWithPixels(int pixelWidth, int pixelHeight,
                                                   std::vector<std::uint8_t> premultipliedRGBA, CGFloat scale,
                                                   UIImageOrientation orientation) {
-    if (pixelWidth <= 0 || pixelHeight <= 0 ||
-        std::int64_t(pixelWidth) * pixelHeight > ImageCodec::kMaxPixels ||
-        premultipliedRGBA.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4) {
-        TLOG_ERROR("Image pixels error: {}x{} with {} bytes", pixelWidth, pixelHeight,
-                   premultipliedRGBA.size());
-        return nullptr;
-    }
+    if (!hasPixelSize(pixelWidth, pixelHeight, premultipliedRGBA.size())) return nullptr;
     return std::make_shared<UIImage>(pixelWidth, pixelHeight, std::move(premultipliedRGBA), scale,
                                      orientation);
+}
+
+std::shared_ptr<UIImage>
+UIImage::imageWithPixelStorage(int pixelWidth, int pixelHeight,
+                               std::shared_ptr<const std::vector<std::uint8_t>> premultipliedRGBA,
+                               CGFloat scale) {
+    if (!premultipliedRGBA || !hasPixelSize(pixelWidth, pixelHeight, premultipliedRGBA->size()))
+        return nullptr;
+    return std::make_shared<UIImage>(pixelWidth, pixelHeight, std::move(premultipliedRGBA), nullptr, scale,
+                                     UIImageOrientation::Up);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithImage(const std::shared_ptr<UIImage>& image, CGFloat scale,

@@ -52,6 +52,11 @@ public:
                                                     std::vector<std::uint8_t> premultipliedRGBA,
                                                     CGFloat scale = 1,
                                                     UIImageOrientation orientation = UIImageOrientation::Up);
+    // The same over pixels held elsewhere too (a buffer the PixelBufferPool takes back), never copied.
+    static std::shared_ptr<UIImage>
+    imageWithPixelStorage(int pixelWidth, int pixelHeight,
+                          std::shared_ptr<const std::vector<std::uint8_t>> premultipliedRGBA,
+                          CGFloat scale = 1);
     // The same pixels seen with another scale and orientation.
     static std::shared_ptr<UIImage> imageWithImage(const std::shared_ptr<UIImage>& image, CGFloat scale,
                                                    UIImageOrientation orientation);

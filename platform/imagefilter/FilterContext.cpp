@@ -9,6 +9,7 @@
 #include "platform/gl/EAGLContext.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLProgram.h"
+#include "platform/graphics/PixelBufferPool.h"
 
 namespace {
 
@@ -283,6 +284,12 @@ void FilterFramebuffer::readPixels(std::vector<std::uint8_t>& pixels) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Row 0 of the framebuffer is the top of the picture, so the rows come out in picture order.
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> FilterFramebuffer::readPixelStorage() const {
+    auto buffer = PixelBufferPool::take(std::size_t(width_) * std::size_t(height_) * 4);
+    readPixels(*buffer);
+    return PixelBufferPool::share(std::move(buffer));
 }
 
 void FilterFramebuffer::upload(const std::uint8_t* pixels) const {

@@ -32,6 +32,9 @@ public:
     std::vector<std::uint8_t> readPixels() const;
     // The same into `pixels`, resized to fit (a buffer kept between frames is not allocated again).
     void readPixels(std::vector<std::uint8_t>& pixels) const;
+    // The same as an image's storage, in a buffer from the PixelBufferPool that goes back to it once the
+    // images holding it are gone.
+    std::shared_ptr<const std::vector<std::uint8_t>> readPixelStorage() const;
     // Replaces the pixels (same size); needs the filter context current.
     void upload(const std::uint8_t* premultipliedRGBA) const;
 

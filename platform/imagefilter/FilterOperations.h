@@ -131,7 +131,8 @@ std::shared_ptr<ShaderFilter> motionDetector(); // lowPassFilterStrength (0.5): 
 // Generators.
 std::shared_ptr<ShaderFilter> perlinNoise(); // scale 1...30 (8), colorStart, colorFinish (vec4)
 // A jump-flooding Voronoi map of the seed points (non-black pixels) of its input: each pixel holds the
-// position of its nearest seed (red, green: x; blue, alpha: y, each 16 bits). sizeInPixels: the map's size.
+// position of its nearest seed (red, green: x; blue, alpha: y, each 16 bits); the map is width x height
+// pixels, whatever the input's size.
 std::shared_ptr<ShaderFilter> jfaVoronoi(int width, int height);
 // Two inputs: the picture (0) and a Voronoi map (1); each cell takes the colour under its seed.
 std::shared_ptr<ShaderFilter> voronoiConsumer();

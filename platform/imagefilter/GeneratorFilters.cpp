@@ -100,9 +100,7 @@ void main() {
         pass.uniforms = [s](const ShaderFilter&, const PassUniforms& u) { u.set("u_step", s); };
         passes.push_back(pass);
     }
-    auto f = std::make_shared<ShaderFilter>("jfaVoronoi", passes);
-    f->setVector("sizeInPixels", {float(width), float(height)});
-    return f;
+    return std::make_shared<ShaderFilter>("jfaVoronoi", passes);
 }
 
 std::shared_ptr<ShaderFilter> voronoiConsumer() {

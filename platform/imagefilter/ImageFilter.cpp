@@ -36,9 +36,8 @@ std::shared_ptr<UIImage> FilterOutput::imageFromCurrentFramebuffer() {
     }
     FilterContext::Scope scope;
     if (!scope.ok()) return nullptr;
-    auto pixels = captured_->readPixels();
-    auto image = UIImage::imageWithPixels(captured_->width(), captured_->height(), std::move(pixels),
-                                          captured_->scale());
+    auto image = UIImage::imageWithPixelStorage(captured_->width(), captured_->height(),
+                                                captured_->readPixelStorage(), captured_->scale());
     captured_.reset(); // back to the pool
     return image;
 }
@@ -65,13 +64,28 @@ bool StillPicture::processImage() {
 }
 
 float ImageFilter::floatValue(const std::string& parameter) const {
+    markParameterUsed(parameter);
     auto it = parameters_.find(parameter);
     return it == parameters_.end() || it->second.empty() ? 0.0f : it->second[0];
 }
 
 std::vector<float> ImageFilter::vectorValue(const std::string& parameter) const {
+    markParameterUsed(parameter);
     auto it = parameters_.find(parameter);
     return it == parameters_.end() ? std::vector<float>{} : it->second;
+}
+
+bool ImageFilter::hasParameter(const std::string& parameter) const {
+    markParameterUsed(parameter);
+    return parameters_.count(parameter) != 0;
+}
+
+void ImageFilter::reportUnusedParameters() {
+    for (const auto& [parameter, values] : parameters_) {
+        if (usedParameters_.count(parameter) || !reportedParameters_.insert(parameter).second) continue;
+        TLOG_ERROR("Image filter {}: parameter {} matches no uniform u_{} and is read by nothing", name_,
+                   parameter, parameter);
+    }
 }
 
 void ImageFilter::setAuxiliaryImage(const std::string& sampler, std::shared_ptr<UIImage> image) {

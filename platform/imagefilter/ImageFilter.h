@@ -7,13 +7,15 @@
 //     sepia->setFloat("intensity", 0.8f);
 //     auto result = sepia->imageByFilteringImage(photo); // a new UIImage, nil on failure
 //
-// Parameters are named floats or float vectors; each shader reads parameter "x" as uniform u_x. Everything
-// here runs on the main thread.
+// Parameters are named floats or float vectors; each shader reads parameter "x" as uniform u_x. A parameter
+// that, once the filter has drawn, neither matched a uniform nor was read by the filter's own code is logged
+// once (a misspelt name). Everything here runs on the main thread.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,11 +101,16 @@ public:
     void setVector(const std::string& parameter, std::vector<float> values) {
         parameters_[parameter] = std::move(values);
     }
-    // 0 (or empty) for a parameter never set.
+    // 0 (or empty) for a parameter never set. Reading a parameter counts as using it.
     float floatValue(const std::string& parameter) const;
     std::vector<float> vectorValue(const std::string& parameter) const;
     const std::map<std::string, std::vector<float>>& parameters() const { return parameters_; }
-    bool hasParameter(const std::string& parameter) const { return parameters_.count(parameter) != 0; }
+    bool hasParameter(const std::string& parameter) const;
+    // A pass found a uniform for the parameter.
+    void markParameterUsed(const std::string& parameter) const { usedParameters_.insert(parameter); }
+    // Logs each parameter nothing has used so far, once per name for the filter's lifetime. Called after
+    // the filter has drawn.
+    void reportUnusedParameters();
 
     // A picture the operation reads besides its inputs (a lookup table, a tile set), as sampler `sampler`.
     void setAuxiliaryImage(const std::string& sampler, std::shared_ptr<UIImage> image);
@@ -136,6 +143,8 @@ private:
     std::string name_;
     int inputs_;
     std::map<std::string, std::vector<float>> parameters_;
+    mutable std::set<std::string> usedParameters_;
+    std::set<std::string> reportedParameters_;
     std::map<std::string, std::shared_ptr<UIImage>> auxiliary_;
     int forcedWidth_ = 0;
     int forcedHeight_ = 0;

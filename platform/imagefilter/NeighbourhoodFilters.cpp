@@ -440,11 +440,13 @@ std::shared_ptr<ShaderFilter> gaussianBlur() {
 
 namespace {
 
-std::shared_ptr<ShaderFilter> circleBlur(const std::string& key, const std::string& prefix, bool blurInside) {
+// `size` names the width of the edge between sharp and blurred, as each operation documents it.
+std::shared_ptr<ShaderFilter> circleBlur(const std::string& key, const std::string& prefix,
+                                         const std::string& size, bool blurInside) {
     auto passes = gaussianPasses("circleBlur", "blurRadiusInPixels");
     std::string pick = blurInside ? "1.0 - amount" : "amount";
     passes.push_back(shaderPass(key, "uniform float u_" + prefix + "Radius;\nuniform vec2 u_" + prefix +
-                                         "Point;\nuniform float u_" + prefix + "Size;\n" + R"(
+                                         "Point;\nuniform float u_" + size + ";\n" + R"(
 void main() {
     vec4 sharp = texture2D(u_source, v_uv);
     vec4 blurred = texture2D(u_input0, v_uv);
@@ -462,11 +464,11 @@ void main() {
     };
     swap("POINT", "u_" + prefix + "Point");
     swap("RADIUS", "u_" + prefix + "Radius");
-    swap("SIZE", "u_" + prefix + "Size");
+    swap("SIZE", "u_" + size);
     auto f = passesFilter(key, passes);
     setDefaults(*f, {{prefix + "Radius", {0.125f}},
                      {prefix + "Point", {0.5f, 0.5f}},
-                     {prefix + "Size", {0.09f}},
+                     {size, {0.09f}},
                      {"blurRadiusInPixels", {5}}});
     return f;
 }
@@ -474,13 +476,11 @@ void main() {
 } // namespace
 
 std::shared_ptr<ShaderFilter> gaussianSelectiveBlur() {
-    auto f = circleBlur("selectiveBlur", "excludeCircle", false);
-    f->setFloat("excludeBlurSize", 0.09f);
-    return f;
+    return circleBlur("selectiveBlur", "excludeCircle", "excludeBlurSize", false);
 }
 
 std::shared_ptr<ShaderFilter> gaussianBlurInCircle() {
-    return circleBlur("blurInCircle", "blurCircle", true);
+    return circleBlur("blurInCircle", "blurCircle", "blurEdgeSize", true);
 }
 
 std::shared_ptr<ShaderFilter> boxBlur() {

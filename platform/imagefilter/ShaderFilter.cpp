@@ -55,10 +55,11 @@ void bindFilterTexture(int unit, const FilterFramebufferPtr& frame, bool nearest
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void setParameterUniform(const GLProgram& program, const std::string& name, const std::vector<float>& v,
-                         const std::string& suffix) {
+void setParameterUniform(const ImageFilter& filter, const GLProgram& program, const std::string& name,
+                         const std::vector<float>& v, const std::string& suffix) {
     int location = program.uniformLocation("u_" + name + suffix);
     if (location < 0) return;
+    filter.markParameterUsed(name);
     switch (v.size()) {
     case 1:
         glUniform1f(location, v[0]);
@@ -211,7 +212,7 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
         const FilterPass& step = i < before.size() ? *before[i].pass : pass;
         const std::string suffix = before.empty() ? std::string() : colourStepSuffix(i);
         for (const auto& [name, values] : filter.parameters())
-            setParameterUniform(*program, name, values, suffix);
+            setParameterUniform(filter, *program, name, values, suffix);
         if (step.uniforms) step.uniforms(filter, PassUniforms(*program, suffix));
     }
     context.drawQuad();
@@ -251,6 +252,10 @@ FilterFramebufferPtr ShaderFilter::render(const std::vector<FilterFramebufferPtr
         if (int(i) == keptPass_) previous_ = current;
     }
     if (keptPass_ == -2) previous_ = inputs[0];
+    // Every pass has drawn and read what it needs: a parameter none took is misnamed.
+    for (const auto& step : before)
+        step.filter->reportUnusedParameters();
+    reportUnusedParameters();
     return current;
 }
 

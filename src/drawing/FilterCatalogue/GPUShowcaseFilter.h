@@ -76,8 +76,8 @@ protected:
     std::weak_ptr<GPUShowcaseFilterDelegate> delegate_;
 
 private:
-    std::shared_ptr<ImageFilter> buildFilter(GPUShowcaseFilterType type);
-    void buildVoronoi();
+    // The Voronoi consumer, its seed picture run through the generator once and kept as sourcePicture().
+    std::shared_ptr<ImageFilter> buildVoronoi();
 
     std::shared_ptr<ImageFilter> filter_;
     std::shared_ptr<StillPicture> sourcePicture_;

@@ -14,8 +14,10 @@
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imagefilter/FilterContext.h"
+#include "platform/imagefilter/ImageFilter.h"
 #include "platform/ui/UISlider.h"
 #include "support/GoldenImage.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -84,6 +86,27 @@ TEST(CatalogueFilteringTest, EveryTypeFiltersASmallPicture) {
     for (GPUShowcaseFilterType type = 1; type <= 121; ++type)
         GPUShowcaseFilter::create()->filterImage(picture, type, UISlider::create());
     EXPECT_EQ(FilterContext::shared().programCount(), compiled);
+}
+
+// A parameter a row sets, as it builds its filter or from its slider, that reaches no shader is logged: a
+// misspelt name in the table would otherwise change nothing, silently.
+TEST(CatalogueFilteringTest, EveryParameterARowSetsReachesItsFilter) {
+    if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
+    auto picture = cataloguePicture(32);
+    LogCapture log{true};
+    for (GPUShowcaseFilterType type = 1; type <= 121; ++type) {
+        if (!hasFilter(type)) continue;
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        auto catalogue = GPUShowcaseFilter::create();
+        auto slider = UISlider::create();
+        ASSERT_TRUE(catalogue->filterImage(picture, type, slider));
+        slider->setValue((slider->minimumValue() + slider->maximumValue()) / 2);
+        catalogue->updateFilterFromSliderWithoutCallback(slider.get());
+        ASSERT_TRUE(catalogue->filter());
+        EXPECT_TRUE(catalogue->filter()->imageByFilteringImage(picture));
+    }
+    EXPECT_EQ(log.count("matches no uniform", LogFlagError), 0)
+        << testing::PrintToString(log.messages(LogFlagError));
 }
 
 // Writes "type hash" lines for every type when run as the child of the test below.
