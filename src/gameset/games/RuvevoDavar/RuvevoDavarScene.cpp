@@ -14,6 +14,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -234,12 +235,10 @@ void RuvevoDavarScene::touchesBegan(const SKTouchSet& touches) {
 }
 
 void RuvevoDavarScene::chop(std::int64_t side) {
-    const std::weak_ptr<RuvevoDavarScene> weak = self();
-    auto step = [weak](std::function<void(RuvevoDavarScene&)> block) {
-        return SKAction::runBlock([weak, block = std::move(block)] {
-            auto scene = weak.lock();
-            if (scene && !scene->gameOver_) block(*scene);
-        });
+    auto step = [self = self()](std::function<void(RuvevoDavarScene&)> block) {
+        return SKAction::runBlock(weakly(self, [block = std::move(block)](RuvevoDavarScene& scene) {
+            if (!scene.gameOver_) block(scene);
+        }));
     };
     timberNode_->runAction(SKAction::sequence({
         // Stepping under a branch ends the game before anything is chopped.

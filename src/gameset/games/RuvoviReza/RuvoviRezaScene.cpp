@@ -9,6 +9,7 @@
 #include "engine/Probability.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
@@ -177,12 +178,10 @@ void RuvoviRezaScene::startGame() {
         SKAction::repeatActionForever(SKAction::moveBy(CGVectorMake(worldMoveSpeed_, 0), kMoveStep)),
         kMoveActionKey);
 
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<RuvoviRezaScene>(weakSelf.lock()); };
+    const auto self = std::static_pointer_cast<RuvoviRezaScene>(shared_from_this());
     colorNode_->runAction(SKAction::repeatActionForever(
-        SKAction::sequence({SKAction::waitForDuration(kFlickerStep), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->flicker();
-                            })})));
+        SKAction::sequence({SKAction::waitForDuration(kFlickerStep),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::flicker))})));
 
     auto body = SKPhysicsBody::bodyWithCircleOfRadius(dotCircleOfRadius_);
     body->setMass(kDotMass);
@@ -193,9 +192,8 @@ void RuvoviRezaScene::startGame() {
     dotNode_->setZPosition(kDotZ);
 
     worldNode_->runAction(SKAction::repeatActionForever(
-        SKAction::sequence({SKAction::waitForDuration(columnInterval()), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->spawnTiles();
-                            })})));
+        SKAction::sequence({SKAction::waitForDuration(columnInterval()),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::spawnTiles))})));
 }
 
 void RuvoviRezaScene::flicker() {
