@@ -622,12 +622,18 @@ void DozerOduzScene::drawSewer() {
         addBarrier(sewerInfo_, kSewerName, kSewerCategory, size().width + w / 2 + CGFloat(i) * w);
 }
 
-void DozerOduzScene::addBarrier(const Info& info, const char* name, std::uint32_t category, CGFloat x) {
+void DozerOduzScene::addBarrier(Info& info, const char* name, std::uint32_t category, CGFloat x) {
     auto sprite = std::make_shared<SKSpriteNode>();
     if (!SKSpriteNodeGame::initWithInfo(*sprite, info, false)) return;
-    // An obstacle drawn from a colour gets its shape from the first one, as the view draws it.
-    if (!info->texture())
-        if (auto view = this->view()) info->setTexture(view->textureFromNode(sprite));
+    // An obstacle drawn from a colour gets its shape from the first one, as the view draws it; the scene's
+    // record keeps it (on a copy) for the next ones.
+    if (!info->texture()) {
+        if (auto view = this->view()) {
+            auto withTexture = info->copy();
+            withTexture->setTexture(view->textureFromNode(sprite));
+            info = withTexture;
+        }
+    }
     sprite->setName(name);
     sprite->setPosition(CGPointMake(x, dozerOduzCentreY(info, size().height)));
     sprite->runAction(dozerOduzMoveLeftForever(barrierSpeed_));
