@@ -15,6 +15,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/DozerOduz/DozerOduzConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -536,11 +537,9 @@ void DozerOduzScene::onDead() {
         if (auto body = man_->physicsBody()) body->setDynamic(false);
         auto blink = SKAction::sequence({SKAction::unhide(), SKAction::waitForDuration(kDozerOduzBlinkTime),
                                          SKAction::hide(), SKAction::waitForDuration(kDozerOduzBlinkTime)});
-        std::weak_ptr<DozerOduzScene> weakSelf = self();
         man_->runAction(SKAction::sequence(
-            {SKAction::repeatAction(blink, kDozerOduzBlinks), SKAction::runBlock([weakSelf] {
-                 if (auto scene = weakSelf.lock()) scene->showOverScene();
-             })}));
+            {SKAction::repeatAction(blink, kDozerOduzBlinks),
+             SKAction::runBlock(weakly(self(), [](DozerOduzScene& scene) { scene.showOverScene(); }))}));
     }
     // The world stands still.
     contentLayer_->removeAllActions();

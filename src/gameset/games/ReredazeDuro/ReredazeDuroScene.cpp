@@ -456,14 +456,11 @@ void ReredazeDuroScene::onGameOverWithType(std::int64_t t) {
     flash->setAlpha(0);
     flash->setPosition(CGPointZero);
     lane->addChild(flash);
-    std::weak_ptr<ReredazeDuroScene> weakSelf = self();
     flash->runAction(
         SKAction::sequence({SKAction::fadeInWithDuration(kReredazeFlashFade),
                             SKAction::fadeOutWithDuration(kReredazeFlashFade),
                             SKAction::waitForDuration(kReredazeFlashRest), SKAction::removeFromParent()}),
-        [weakSelf] {
-            if (auto scene = weakSelf.lock()) scene->showOverScene();
-        });
+        weakly(self(), [](ReredazeDuroScene& scene) { scene.showOverScene(); }));
 }
 
 // ---- Appearance

@@ -298,21 +298,21 @@ void RuvevoDavarScene::onGameOver() {
     if (timberNode_) timberNode_->removeAllActions();
     SKSpriteNodeGame::spriteNodeWithInfo(ripInfo_[right ? 1 : 0], shared_from_this());
 
-    const std::weak_ptr<RuvevoDavarScene> weak = self();
-    runAction(SKAction::sequence({SKAction::waitForDuration(0.1), SKAction::runBlock([weak] {
-                                      if (auto s = weak.lock(); s && s->timberNode_)
-                                          s->timberNode_->removeFromParent();
-                                  }),
-                                  SKAction::waitForDuration(1.0), SKAction::runBlock([weak] {
-                                      auto s = weak.lock();
-                                      auto skView = s ? s->view() : nullptr;
+    runAction(SKAction::sequence({SKAction::waitForDuration(0.1),
+                                  SKAction::runBlock(weakly(self(),
+                                                            [](RuvevoDavarScene& s) {
+                                                                if (s.timberNode_)
+                                                                    s.timberNode_->removeFromParent();
+                                                            })),
+                                  SKAction::waitForDuration(1.0),
+                                  SKAction::runBlock(weakly(self(), [](RuvevoDavarScene& s) {
+                                      auto skView = s.view();
                                       if (!skView) return;
                                       auto over = std::make_shared<RuvevoDavarOverScene>();
-                                      if (!over->initWithSize(s->frame().size, s->score_, s->isNinja_))
-                                          return;
+                                      if (!over->initWithSize(s.frame().size, s.score_, s.isNinja_)) return;
                                       over->setScaleMode(SKSceneScaleMode::AspectFill);
                                       skView->presentScene(over);
-                                  })}));
+                                  }))}));
 }
 
 void RuvevoDavarScene::update(double currentTime) {

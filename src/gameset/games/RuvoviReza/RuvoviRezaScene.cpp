@@ -354,16 +354,13 @@ void RuvoviRezaScene::onGameOver() {
     worldNode_->removeAllActions();
     dotNode_->setHidden(true);
 
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<RuvoviRezaScene>(weakSelf.lock()); };
+    const auto self = std::static_pointer_cast<RuvoviRezaScene>(shared_from_this());
     SKNode::runAction(SKAction::repeatAction(
-        SKAction::sequence({SKAction::waitForDuration(kGameOverDotStep), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->spawnDots();
-                            })}),
+        SKAction::sequence({SKAction::waitForDuration(kGameOverDotStep),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::spawnDots))}),
         kGameOverDots));
-    SKNode::runAction(SKAction::waitForDuration(kOverSceneDelay), [self] {
-        if (auto scene = self()) scene->showOverScene();
-    });
+    SKNode::runAction(SKAction::waitForDuration(kOverSceneDelay),
+                      weakly(self, [](RuvoviRezaScene& scene) { scene.showOverScene(); }));
 }
 
 void RuvoviRezaScene::spawnDots() {

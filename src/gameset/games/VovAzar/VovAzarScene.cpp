@@ -550,24 +550,21 @@ void VovAzarScene::onGameOver() {
                                               }))}));
     }
 
-    const std::weak_ptr<VovAzarScene> weak = self();
-    auto shake = SKAction::runBlock([weak] {
-        auto scene = weak.lock();
-        if (auto view = scene ? scene->view() : nullptr)
+    auto shake = SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
+        if (auto view = scene.view())
             UIViewAction::horizontalShake(view, kVovAzarShakeDistance, kVovAzarShakeDuration,
                                           kVovAzarShakeCount);
-    });
+    }));
     std::vector<std::shared_ptr<SKAction>> closing{
         SKAction::group({shake, SKAction::waitForDuration(kVovAzarOverDelay)})};
     // Run by the scene itself, not through playSound: heard whatever the sound switch says.
     if (auto dead = shared->deadSoundAction()) closing.insert(closing.begin(), dead);
-    runAction(SKAction::sequence({SKAction::group(std::move(closing)), SKAction::runBlock([weak] {
-                                      auto scene = weak.lock();
-                                      if (!scene) return;
-                                      if (auto view = scene->view()) view->layer().removeAllAnimations();
-                                      scene->gameOver();
-                                      if (scene->emoji_) scene->emoji_->removeAllActions();
-                                  })}));
+    runAction(SKAction::sequence(
+        {SKAction::group(std::move(closing)), SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
+             if (auto view = scene.view()) view->layer().removeAllAnimations();
+             scene.gameOver();
+             if (scene.emoji_) scene.emoji_->removeAllActions();
+         }))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
 }
 

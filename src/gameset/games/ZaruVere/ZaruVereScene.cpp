@@ -16,6 +16,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/ZaruVere/ZaruVereConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -423,10 +424,8 @@ void ZaruVereScene::onGameOver() {
     // A plain sound action, played only when the shared switch is on.
     if (shared->soundEnabled() && shared->deadSoundAction())
         shake = SKAction::group({shake, shared->deadSoundAction()});
-    std::weak_ptr<ZaruVereScene> weakSelf = self();
-    worldNode_->runAction(SKAction::sequence({shake, SKAction::runBlock([weakSelf] {
-                                                  if (auto scene = weakSelf.lock()) scene->gameOver();
-                                              })}));
+    worldNode_->runAction(
+        SKAction::sequence({shake, SKAction::runBlock(weakly(self(), &ZaruVereScene::gameOver))}));
 }
 
 void ZaruVereScene::gameOver() {
@@ -436,8 +435,6 @@ void ZaruVereScene::gameOver() {
         if (shared->scoreForKey(*name) < finalScore) shared->setScore(finalScore, *name);
     }
     setScore(finalScore);
-    std::weak_ptr<ZaruVereScene> weakSelf = self();
-    SKNode::runAction(SKAction::runBlock([weakSelf] {
-        if (auto scene = weakSelf.lock()) scene->showOverScene();
-    }));
+    SKNode::runAction(
+        SKAction::runBlock(weakly(self(), [](ZaruVereScene& scene) { scene.showOverScene(); })));
 }
