@@ -242,22 +242,19 @@ std::shared_ptr<SKAction> RidodOdivaScene::overAction() {
     if (auto name = BaseGameSetSharedObject::gameEnglishNameByType(type())) {
         if (shared->scoreForKey(*name) < score()) shared->setScore(score(), *name);
     }
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto scene = [weakSelf] { return std::dynamic_pointer_cast<RidodOdivaScene>(weakSelf.lock()); };
+    const auto self = std::dynamic_pointer_cast<RidodOdivaScene>(shared_from_this());
     auto pulse = SKAction::sequence({SKAction::scaleTo(1.1, kPulseLeg), SKAction::scaleTo(0.9, kPulseLeg)});
     return SKAction::sequence({
-        SKAction::runBlock([scene] {
-            auto self = scene();
-            if (!self) return;
-            self->playSound(BaseGameSetSharedObject::instance()->dovodeDoveLoseSoundAction());
-            self->canTouch_ = false;
-        }),
+        SKAction::runBlock(weakly(self,
+                                  [](RidodOdivaScene& scene) {
+                                      scene.playSound(
+                                          BaseGameSetSharedObject::instance()->dovodeDoveLoseSoundAction());
+                                      scene.canTouch_ = false;
+                                  })),
         SKAction::fadeAlphaTo(1, 0),
         SKAction::setTexture(getWrongTexture()),
         SKAction::repeatAction(pulse, kPulses),
-        SKAction::runBlock([scene] {
-            if (auto self = scene()) self->showOverScene();
-        }),
+        SKAction::runBlock(weakly(self, [](RidodOdivaScene& scene) { scene.showOverScene(); })),
     });
 }
 
