@@ -48,6 +48,26 @@ void append(std::string& out, char32_t codePoint) {
     }
 }
 
+void appendUTF16(std::u16string& out, char32_t codePoint) {
+    if (codePoint < 0x10000) {
+        out += char16_t(codePoint);
+        return;
+    }
+    const char32_t offset = codePoint - 0x10000;
+    out += char16_t(0xD800 + (offset >> 10));
+    out += char16_t(0xDC00 + (offset & 0x3FF));
+}
+
+std::u16string toUTF16(std::string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const CodePoint next = decode(text, i);
+        appendUTF16(out, next.value);
+        i += next.length;
+    }
+    return out;
+}
+
 bool isValid(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const CodePoint next = decode(bytes, i);

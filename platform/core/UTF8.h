@@ -21,6 +21,10 @@ CodePoint decode(std::string_view text, std::size_t at);
 
 // Appends the UTF-8 form of a code point up to U+10FFFF.
 void append(std::string& out, char32_t codePoint);
+// Appends the UTF-16 form of a code point up to U+10FFFF: one unit below U+10000, else a surrogate pair.
+void appendUTF16(std::u16string& out, char32_t codePoint);
+// The UTF-16 units of the text, each code point read as decode reads it (a malformed byte as U+FFFD).
+std::u16string toUTF16(std::string_view text);
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isValid(std::string_view bytes);

@@ -193,14 +193,13 @@ void TavikAD::nativeExpressAdView(GADNativeExpressAdView& adView,
     adView.setTag(kNativeTagLoading);
     // Held weakly: a view its owner has let go of stops retrying.
     std::weak_ptr<UIView> weak = adView.weak_from_this();
-    std::weak_ptr<UIViewController> weakRoot = weak_from_this();
-    DispatchQueue::main().asyncAfter(kNativeRetryDelay, [weak, weakRoot] {
-        auto view = std::static_pointer_cast<GADNativeExpressAdView>(weak.lock());
-        auto root = std::static_pointer_cast<TavikAD>(weakRoot.lock());
-        if (!view || !root) return;
-        view->loadRequest(root->createGADRequest());
-        TLOG_WARN("[NativeAD] Create new request...");
-    });
+    DispatchQueue::main().asyncAfter(kNativeRetryDelay, weakly(strongSelf(), [weak](TavikAD& root) {
+                                         auto view =
+                                             std::static_pointer_cast<GADNativeExpressAdView>(weak.lock());
+                                         if (!view) return;
+                                         view->loadRequest(root.createGADRequest());
+                                         TLOG_WARN("[NativeAD] Create new request...");
+                                     }));
 }
 
 void TavikAD::nativeExpressAdViewWillPresentScreen(GADNativeExpressAdView&) {

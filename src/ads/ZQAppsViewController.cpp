@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Weakly.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,39 +118,39 @@ void ZQAppsViewController::loadAppsWithPath(const std::string& path, const std::
     isLoading_ = true;
     defaultTitle_ = defaultTitle;
     updateTitle();
-    std::weak_ptr<ZQAppsViewController> weak =
-        std::static_pointer_cast<ZQAppsViewController>(shared_from_this());
-    loadRequestPath(path, [weak, completionBlock](const std::optional<ValueArray>& results,
-                                                  const std::optional<HTTPError>& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->isLoading_ = false;
-        if (error) {
-            self->defaultTitle_ = localized("Error");
-            if (completionBlock) completionBlock(false, error);
-            self->updateTitle();
-            return;
-        }
-        std::optional<std::string> artistName;
-        std::vector<std::shared_ptr<ZQAppObject>> kept;
-        std::unordered_set<std::int64_t> seen;
-        const double now = RunLoop::main().wallTime();
-        for (const Value& result : results.value_or(ValueArray{})) {
-            if (result["wrapperType"].asString() == "artist") artistName = result["artistName"].asString();
-            auto app = ZQAppObject::initWithResult(result);
-            if (!app || seen.count(app->appId())) continue;
-            if (self->filterByTimeSeconds_ != 0 &&
-                !(now - app->currentVersionDate().value_or(0) < double(self->filterByTimeSeconds_)))
-                continue;
-            seen.insert(app->appId());
-            kept.push_back(app);
-        }
-        self->setAppsArray(std::move(kept));
-        if (artistName)
-            self->defaultTitle_ = *artistName + "(" + std::to_string(self->appsArray_.size()) + ")";
-        if (completionBlock) completionBlock(true, std::nullopt);
-        self->updateTitle();
-    });
+    loadRequestPath(
+        path,
+        weakly(std::static_pointer_cast<ZQAppsViewController>(shared_from_this()),
+               [completionBlock](ZQAppsViewController& self, const std::optional<ValueArray>& results,
+                                 const std::optional<HTTPError>& error) {
+                   self.isLoading_ = false;
+                   if (error) {
+                       self.defaultTitle_ = localized("Error");
+                       if (completionBlock) completionBlock(false, error);
+                       self.updateTitle();
+                       return;
+                   }
+                   std::optional<std::string> artistName;
+                   std::vector<std::shared_ptr<ZQAppObject>> kept;
+                   std::unordered_set<std::int64_t> seen;
+                   const double now = RunLoop::main().wallTime();
+                   for (const Value& result : results.value_or(ValueArray{})) {
+                       if (result["wrapperType"].asString() == "artist")
+                           artistName = result["artistName"].asString();
+                       auto app = ZQAppObject::initWithResult(result);
+                       if (!app || seen.count(app->appId())) continue;
+                       if (self.filterByTimeSeconds_ != 0 &&
+                           !(now - app->currentVersionDate().value_or(0) < double(self.filterByTimeSeconds_)))
+                           continue;
+                       seen.insert(app->appId());
+                       kept.push_back(app);
+                   }
+                   self.setAppsArray(std::move(kept));
+                   if (artistName)
+                       self.defaultTitle_ = *artistName + "(" + std::to_string(self.appsArray_.size()) + ")";
+                   if (completionBlock) completionBlock(true, std::nullopt);
+                   self.updateTitle();
+               }));
 }
 
 void ZQAppsViewController::getResults(const std::string& url, double timeout, bool logFailures,

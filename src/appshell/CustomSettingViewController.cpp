@@ -125,52 +125,40 @@ void CustomSettingViewController::controllerDidBecomeActive() {
 }
 
 void CustomSettingViewController::initSettingViewDatasource() {
-    std::weak_ptr<CustomSettingViewController> weak = self();
     groupArray_.clear();
+    auto function = functionItems();
+    if (!function.empty()) {
+        groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(
+            text("功能", "Function"), std::nullopt, std::move(function)));
+    }
+    auto information = informationItems();
+    if (!information.empty()) {
+        groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(
+            text("信息", "Information"), std::nullopt, std::move(information)));
+    }
+    groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(text("通用", "General"),
+                                                                           std::nullopt, generalItems()));
+}
 
+// Clearing the cache (asked first), downloading over WiFi only, and the notification state, which opens
+// the system settings. The WiFi and notification rows exist even when hidden.
+std::vector<std::shared_ptr<TKSettingItem>> CustomSettingViewController::functionItems() {
     std::vector<std::shared_ptr<TKSettingItem>> function;
     if (!functionSection.cacheHide) {
         cacheModel = TKSettingLabelItem::itemWithIcon(
             icon("clean"), text("清除缓存文件", "Clear cache files"), getCacheFodlerSize());
         cacheModel->textColor = cellRightLabelTextColor;
-        cacheModel->option = [weak] {
-            DispatchQueue::main().async([weak] {
-                auto s = weak.lock();
-                if (!s) {
-                    return;
-                }
-                if (!s->clearCacheAlertMessage) {
-                    TLOG_ERROR("no write alert Message");
-                }
-                auto alert = UIAlertController::alertControllerWithTitle(
-                    "", s->clearCacheAlertMessage.value_or(""), UIAlertControllerStyle::Alert);
-                alert->addAction(UIAlertAction::actionWithTitle(
-                    text("立即清除", "Clear"), UIAlertActionStyle::Default, [weak](UIAlertAction&) {
-                        DispatchQueue::main().async([weak] {
-                            if (auto s = weak.lock()) {
-                                s->clearCache();
-                                s->cacheModel->text = s->getCacheFodlerSize();
-                                s->tableView_->reloadData();
-                            }
-                        });
-                    }));
-                alert->addAction(
-                    UIAlertAction::actionWithTitle(text("取消", "Abort"), UIAlertActionStyle::Cancel));
-                s->presentViewController(alert, true);
-            });
-        };
+        cacheModel->option = weakly(self(), [](CustomSettingViewController& s) {
+            DispatchQueue::main().async(weakly(s.self(), &CustomSettingViewController::askToClearCache));
+        });
         function.push_back(cacheModel);
     }
     auto wifi = UISwitch::create();
     wifi->setOn(wifiSwitchIsOn);
-    wifi->addTarget(
-        this,
-        [weak](UIControl& control, UIEvent*) {
-            if (auto s = weak.lock()) {
-                s->wifiSwitchChanged(static_cast<UISwitch&>(control));
-            }
-        },
-        UIControlEventValueChanged);
+    wifi->addTarget(this,
+                    weakly(self(), [](CustomSettingViewController& s, UIControl& control,
+                                      UIEvent*) { s.wifiSwitchChanged(static_cast<UISwitch&>(control)); }),
+                    UIControlEventValueChanged);
     wifiModel = TKSettingSwitchItem::itemWithIcon(icon("WiFi"),
                                                   text("仅在WIFI下下载", "Only download in WIFI"), wifi);
     if (!functionSection.wifiHide) {
@@ -187,58 +175,66 @@ void CustomSettingViewController::initSettingViewDatasource() {
     if (!functionSection.noticeHide) {
         function.push_back(notiModel);
     }
-    if (!function.empty()) {
-        groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(
-            text("功能", "Function"), std::nullopt, std::move(function)));
-    }
+    return function;
+}
 
+void CustomSettingViewController::askToClearCache() {
+    if (!clearCacheAlertMessage) {
+        TLOG_ERROR("no write alert Message");
+    }
+    auto alert = UIAlertController::alertControllerWithTitle("", clearCacheAlertMessage.value_or(""),
+                                                             UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(
+        text("立即清除", "Clear"), UIAlertActionStyle::Default,
+        weakly(self(), [](CustomSettingViewController& s, UIAlertAction&) {
+            DispatchQueue::main().async(weakly(s.self(), [](CustomSettingViewController& s) {
+                s.clearCache();
+                s.cacheModel->text = s.getCacheFodlerSize();
+                s.tableView_->reloadData();
+            }));
+        })));
+    alert->addAction(UIAlertAction::actionWithTitle(text("取消", "Abort"), UIAlertActionStyle::Cancel));
+    presentViewController(alert, true);
+}
+
+// Help and recommendations, both handed to the delegate.
+std::vector<std::shared_ptr<TKSettingItem>> CustomSettingViewController::informationItems() {
     std::vector<std::shared_ptr<TKSettingItem>> information;
     if (!informationSection.helpHide) {
         auto help = TKSettingArrowItem::itemWithIcon(icon("help"), text("帮助", "Help"));
-        help->option = [weak] {
-            auto s = weak.lock();
-            if (auto d = s ? s->delegate.lock() : nullptr) {
+        help->option = weakly(self(), [](CustomSettingViewController& s) {
+            if (auto d = s.delegate.lock()) {
                 d->customSettingViewControllerDidClickHelp();
             }
-        };
+        });
         information.push_back(help);
     }
     if (!informationSection.moreHide) {
         auto more = TKSettingArrowItem::itemWithIcon(icon("gift"), text("推荐", "More"));
-        more->option = [weak] {
-            auto s = weak.lock();
-            if (auto d = s ? s->delegate.lock() : nullptr) {
+        more->option = weakly(self(), [](CustomSettingViewController& s) {
+            if (auto d = s.delegate.lock()) {
                 d->customSettingViewControllerDidClickRecommend();
             }
-        };
+        });
         information.push_back(more);
     }
-    if (!information.empty()) {
-        groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(
-            text("信息", "Information"), std::nullopt, std::move(information)));
-    }
+    return information;
+}
 
+// Sharing the app, anchored to a hidden button below the screen, and feedback by mail.
+std::vector<std::shared_ptr<TKSettingItem>> CustomSettingViewController::generalItems() {
     auto share = TKSettingArrowItem::itemWithIcon(icon("share"), text("分享App", "Share with friends"));
-    share->option = [weak] {
-        auto s = weak.lock();
-        if (!s) {
-            return;
-        }
+    share->option = weakly(self(), [](CustomSettingViewController& s) {
         const CGRect screen = UIScreen::mainScreen().bounds();
         auto anchor = UIButton::create(CGRectMake(0, screen.size.height, screen.size.width, 1));
         anchor->setHidden(true);
-        s->view()->addSubview(anchor);
-        s->setShareButton(anchor);
-        s->onShare();
-    };
+        s.view()->addSubview(anchor);
+        s.setShareButton(anchor);
+        s.onShare();
+    });
     auto feedback = TKSettingArrowItem::itemWithIcon(icon("feedback"), text("反馈", "Send feedback"));
-    feedback->option = [weak] {
-        if (auto s = weak.lock()) {
-            s->onClickFeedback();
-        }
-    };
-    groupArray_.push_back(TKSettingGroup::settingModelGroupWithHeaderTitle(
-        text("通用", "General"), std::nullopt, std::vector<std::shared_ptr<TKSettingItem>>{share, feedback}));
+    feedback->option = weakly(self(), &CustomSettingViewController::onClickFeedback);
+    return {share, feedback};
 }
 
 void CustomSettingViewController::drawHeadView() {

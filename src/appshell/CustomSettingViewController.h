@@ -99,6 +99,11 @@ private:
     void decodeUI();
     void implementParentClassProperty();
     void initSettingViewDatasource();
+    std::vector<std::shared_ptr<TKSettingItem>> functionItems();
+    std::vector<std::shared_ptr<TKSettingItem>> informationItems();
+    std::vector<std::shared_ptr<TKSettingItem>> generalItems();
+    // The alert that asks before clearing the cache; clearing updates the cache row's size.
+    void askToClearCache();
     void drawHeadView();
     void drawContentView();
     std::shared_ptr<CustomSettingViewController> self();

@@ -6,6 +6,7 @@
 #include "foundation/UIImageView+Tavik.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIButton.h"
@@ -18,19 +19,18 @@ namespace {
 
 const std::string kDashes(26, '-');
 
-// A record moved up by dy points; null stays null.
-void moveUp(const std::shared_ptr<UIInfo>& info, double dy) {
+// The record replaced by a copy moved up by dy points; null stays null.
+void moveUp(std::shared_ptr<UIInfo>& info, double dy) {
     if (info) {
-        info->setImageRect(CGRectOffset(info->imageRect(), 0, -dy));
+        auto moved = info->copy();
+        moved->setImageRect(CGRectOffset(info->imageRect(), 0, -dy));
+        info = moved;
     }
 }
 
-template <class T> UIControl::Action action(const std::weak_ptr<T>& weak, void (T::*member)()) {
-    return [weak, member](UIControl&, UIEvent*) {
-        if (auto self = weak.lock()) {
-            ((*self).*member)();
-        }
-    };
+// A button action that calls the screen's member while the screen lives.
+template <class T> UIControl::Action action(const std::shared_ptr<T>& screen, void (T::*member)()) {
+    return weakly(screen, [member](T& s, UIControl&, UIEvent*) { (s.*member)(); });
 }
 
 } // namespace
@@ -65,16 +65,16 @@ void SettingViewController::decodeSettingUI() {
     generalCategory_ = UIInfo::infoWithImageNamePrefix("setting-content-general-image");
     share_ = UIInfo::infoWithImageNamePrefix("setting-content-general-share-button");
     feedback_ = UIInfo::infoWithImageNamePrefix("setting-content-general-send-button");
-    for (const auto& info :
-         {iconBG_, icon_, discoverCategory_, discover_, generalCategory_, share_, feedback_}) {
-        moveUp(info, moveUpDeltaY);
+    for (auto* info :
+         {&iconBG_, &icon_, &discoverCategory_, &discover_, &generalCategory_, &share_, &feedback_}) {
+        moveUp(*info, moveUpDeltaY);
     }
     UIInfo::setForceToUseNewVersion(forced);
 }
 
 void SettingViewController::drawUI() {
     const auto& root = view();
-    std::weak_ptr<SettingViewController> weak = std::dynamic_pointer_cast<SettingViewController>(selfPtr());
+    const auto self = std::dynamic_pointer_cast<SettingViewController>(selfPtr());
 
     if (background) {
         bgImageView_ = UIImageViewTavik::imageViewWithBGImagePrefix(background, root);
@@ -93,7 +93,7 @@ void SettingViewController::drawUI() {
             headTitleImageView_ = UIImageViewTavik::imageViewWithBGImagePrefix(headTitle_, root);
         }
         setBackButton(UIButtonTavik::buttonWithBGImagePrefix(
-            back_, root, this, action<TavikViewController>(weak, &TavikViewController::onBack)));
+            back_, root, this, action<TavikViewController>(self, &TavikViewController::onBack)));
     }
 
     UIImageViewTavik::imageViewWithBGImagePrefix(iconBG_, root);
@@ -104,12 +104,12 @@ void SettingViewController::drawUI() {
 
     discoveryCategoryTitle_ = UIImageViewTavik::imageViewWithBGImagePrefix(discoverCategory_, root);
     setAdButton(UIButtonTavik::buttonWithBGImagePrefix(
-        discover_, root, this, action<TavikViewController>(weak, &TavikViewController::onAD)));
+        discover_, root, this, action<TavikViewController>(self, &TavikViewController::onAD)));
     generalCategoryTitle_ = UIImageViewTavik::imageViewWithBGImagePrefix(generalCategory_, root);
     setShareButton(UIButtonTavik::buttonWithBGImagePrefix(
-        share_, root, this, action<SettingViewController>(weak, &SettingViewController::onShare)));
+        share_, root, this, action<SettingViewController>(self, &SettingViewController::onShare)));
     feedbackButton_ = UIButtonTavik::buttonWithBGImagePrefix(
-        feedback_, root, this, action<SettingViewController>(weak, &SettingViewController::onFeedback));
+        feedback_, root, this, action<SettingViewController>(self, &SettingViewController::onFeedback));
 }
 
 void SettingViewController::onShare() {

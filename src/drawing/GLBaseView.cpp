@@ -10,6 +10,7 @@
 #include "drawing/ShaderObject/QuadEffectsShader.h"
 #include "foundation/UIView+TavikEAGL.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/gl/CADisplayLink.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/CVPixelBuffer.h"
@@ -142,10 +143,9 @@ void GLBaseView::layoutSubviews() {
     initialized_ = true;
     createTip();
     attachGesture();
-    std::weak_ptr<GLBaseView> weak = std::static_pointer_cast<GLBaseView>(shared_from_this());
-    displayLink_ = UIViewTavik::setupEAGLDisplayLink(shared_from_this(), [weak](UIView&) {
-        if (auto canvas = weak.lock()) canvas->automaticallyRedraw();
-    });
+    displayLink_ = UIViewTavik::setupEAGLDisplayLink(
+        shared_from_this(), weakly(std::static_pointer_cast<GLBaseView>(shared_from_this()),
+                                   [](GLBaseView& canvas, UIView&) { canvas.automaticallyRedraw(); }));
     redrawUsingPlayback(false);
 }
 
@@ -200,11 +200,12 @@ void GLBaseView::renderViewFBO(bool segments) {
     auto context = this->context();
     if (!source || !context || !renderShader_) return;
     beCurrent();
-    // A live segment changes a brush-sized patch of a phone-sized picture: merging and drawing the whole of it
-    // again costs dozens of times the stamps.
+    // A live segment changes a brush-sized patch of a phone-sized picture: merging and drawing the whole of
+    // it again costs dozens of times the stamps.
     std::optional<CGRect> area;
     if (segments && presentationWhole_ && segmentsArea_)
-        area = CGRectIntersection(CGRectIntegral(*segmentsArea_), CGRectMake(0, 0, backingWidth_, backingHeight_));
+        area = CGRectIntersection(CGRectIntegral(*segmentsArea_),
+                                  CGRectMake(0, 0, backingWidth_, backingHeight_));
     segmentsArea_.reset();
     if (area && CGRectIsEmpty(*area)) area = CGRectZero;
     if (area) {
@@ -217,8 +218,8 @@ void GLBaseView::renderViewFBO(bool segments) {
     glViewport(0, 0, backingWidth_, backingHeight_);
     // The view render buffer holds the picture upside down.
     if (area)
-        glScissor(GLint(area->origin.x), GLint(backingHeight_ - CGRectGetMaxY(*area)), GLsizei(area->size.width),
-                  GLsizei(area->size.height));
+        glScissor(GLint(area->origin.x), GLint(backingHeight_ - CGRectGetMaxY(*area)),
+                  GLsizei(area->size.width), GLsizei(area->size.height));
     // A program that failed to build draws nothing rather than with whatever program was current.
     if (renderShader_->useProgram()) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -351,14 +352,14 @@ void GLBaseView::drawSegment() {
     // quad pass's linear filter reads one texel beyond.
     const CGFloat scale = contentScaleFactor();
     const CGFloat reach = std::max(brushWidth_, 0.0) / 2 + 2;
-    const CGRect segment = CGRectInset(
-        CGRectStandardize(CGRectMake(previousLocation_.x * scale, previousLocation_.y * scale,
-                                     (location_.x - previousLocation_.x) * scale,
-                                     (location_.y - previousLocation_.y) * scale)),
-        -reach, -reach);
+    const CGRect segment =
+        CGRectInset(CGRectStandardize(CGRectMake(previousLocation_.x * scale, previousLocation_.y * scale,
+                                                 (location_.x - previousLocation_.x) * scale,
+                                                 (location_.y - previousLocation_.y) * scale)),
+                    -reach, -reach);
     // A segment of no number stamps nothing (the interpolation refuses it).
-    if (std::isfinite(segment.origin.x) && std::isfinite(segment.origin.y) && std::isfinite(segment.size.width) &&
-        std::isfinite(segment.size.height))
+    if (std::isfinite(segment.origin.x) && std::isfinite(segment.origin.y) &&
+        std::isfinite(segment.size.width) && std::isfinite(segment.size.height))
         segmentsArea_ = segmentsArea_ ? CGRectUnion(*segmentsArea_, segment) : segment;
     if (source->respondsToFullControledPaint()) {
         source->fullControledPaint();

@@ -22,6 +22,7 @@
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -441,9 +442,7 @@ TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, co
             if (auto scene = weakScene.lock(); scene && shown) scene->removeTopTarget(shown);
             if (onClose) onClose();
         }),
-        SKAction::runBlock([weakAlert] {
-            if (auto shown = weakAlert.lock()) shown->removeFromParent();
-        }),
+        SKAction::runBlock(weakly(alert, [](TavikTextAreaNode& shown) { shown.removeFromParent(); })),
     }));
     return alert;
 }
@@ -564,17 +563,24 @@ std::shared_ptr<UIImage> TavikScene::iconImage() const {
     return nullptr;
 }
 
+// The class-wide look changes on copies, so a prompt being shown keeps the records it was built from.
 void TavikScene::setRewardPromptBGColor(const UIColor& bgColor, const UIColor& textColor) {
     auto& prompt = rewardPrompt();
-    prompt.background->setColor(bgColor);
-    prompt.text->setColor(textColor);
+    auto background = prompt.background->copy();
+    background->setColor(bgColor);
+    prompt.background = background;
+    auto text = prompt.text->copy();
+    text->setColor(textColor);
+    prompt.text = text;
 }
 
 void TavikScene::setRewardPromptTextFontSize(double fontSize) {
     auto& prompt = rewardPrompt();
-    CGRect rect = prompt.text->imageRect();
+    auto text = prompt.text->copy();
+    CGRect rect = text->imageRect();
     rect.size.height = fontSize;
-    prompt.text->setImageRect(rect);
+    text->setImageRect(rect);
+    prompt.text = text;
 }
 
 void TavikScene::showRewardPrompt(const std::string& text, const std::string& fontName) {

@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UTF8.h"
+#include "platform/core/Weakly.h"
 
 #include <cerrno>
 #include <cstring>
@@ -134,9 +135,9 @@ void EncryptedFileURLProtocol::startLoading() {
         inStream.reset();
         cryptoRef.reset();
         // Reported like a stream error event: on a later run-loop turn, not inside startLoading.
-        RunLoop::main().post([weak = weak_from_this(), code] {
-            if (auto self = weak.lock()) self->fail("NSPOSIXErrorDomain", code, std::strerror(code));
-        });
+        RunLoop::main().post(weakly(shared_from_this(), [code](EncryptedFileURLProtocol& protocol) {
+            protocol.fail("NSPOSIXErrorDomain", code, std::strerror(code));
+        }));
         return;
     }
     scheduleRead();
@@ -151,9 +152,7 @@ void EncryptedFileURLProtocol::stopLoading() {
 }
 
 void EncryptedFileURLProtocol::scheduleRead() {
-    RunLoop::main().post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->readAvailableBytes();
-    });
+    RunLoop::main().post(weakly(shared_from_this(), &EncryptedFileURLProtocol::readAvailableBytes));
 }
 
 void EncryptedFileURLProtocol::readAvailableBytes() {

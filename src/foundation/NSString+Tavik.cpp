@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,16 +33,6 @@ std::vector<char32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
-void appendUtf16(char32_t cp, std::vector<char16_t>& units) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        units.push_back(char16_t(0xD800 + (cp >> 10)));
-        units.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-        units.push_back(char16_t(cp));
-    }
-}
-
 // Code points that attach to the character before them within one user-perceived character.
 bool isExtending(char32_t cp) {
     return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
@@ -57,27 +48,27 @@ bool isRegionalIndicator(char32_t cp) {
 
 // Splits into composed character sequences: a base with its marks, variation selectors and modifiers,
 // characters joined by ZWJ, flag pairs and CR LF.
-std::vector<std::vector<char16_t>> composedSequences(const std::string& s) {
+std::vector<std::u16string> composedSequences(const std::string& s) {
     auto cps = decodeUtf8(s);
-    std::vector<std::vector<char16_t>> sequences;
+    std::vector<std::u16string> sequences;
     std::size_t i = 0;
     while (i < cps.size()) {
-        std::vector<char16_t> units;
+        std::u16string units;
         char32_t base = cps[i];
-        appendUtf16(base, units);
+        UTF8::appendUTF16(units, base);
         ++i;
         if (base == '\r' && i < cps.size() && cps[i] == '\n') {
-            appendUtf16(cps[i++], units);
+            UTF8::appendUTF16(units, cps[i++]);
         } else if (isRegionalIndicator(base) && i < cps.size() && isRegionalIndicator(cps[i])) {
-            appendUtf16(cps[i++], units);
+            UTF8::appendUTF16(units, cps[i++]);
         }
         if (base != '\r' && base != '\n') {
             while (i < cps.size()) {
                 if (isExtending(cps[i])) {
-                    appendUtf16(cps[i++], units);
+                    UTF8::appendUTF16(units, cps[i++]);
                 } else if (cps[i] == 0x200D) {
-                    appendUtf16(cps[i++], units);
-                    if (i < cps.size()) appendUtf16(cps[i++], units);
+                    UTF8::appendUTF16(units, cps[i++]);
+                    if (i < cps.size()) UTF8::appendUTF16(units, cps[i++]);
                 } else {
                     break;
                 }
@@ -88,7 +79,7 @@ std::vector<std::vector<char16_t>> composedSequences(const std::string& s) {
     return sequences;
 }
 
-bool sequenceIsEmoji(const std::vector<char16_t>& units) {
+bool sequenceIsEmoji(const std::u16string& units) {
     const char32_t h = units[0];
     if (h >= 0xD800 && h <= 0xDBFF) {
         if (units.size() < 2) return false;

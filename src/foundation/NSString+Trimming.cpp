@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,9 +29,11 @@ std::vector<Character> characters(const std::string& s) {
 // A character is trimmed only when every one of its UTF-16 units is in the set; half a surrogate pair
 // cannot be cut off a UTF-8 string.
 bool inSet(char32_t cp, const NSStringTrimming::CharacterSet& set) {
-    if (cp < 0x10000) return set(char16_t(cp));
-    cp -= 0x10000;
-    return set(char16_t(0xD800 + (cp >> 10))) && set(char16_t(0xDC00 + (cp & 0x3FF)));
+    std::u16string units;
+    UTF8::appendUTF16(units, cp);
+    for (const char16_t unit : units)
+        if (!set(unit)) return false;
+    return true;
 }
 
 bool isWhitespace(char16_t c) {
@@ -47,17 +50,7 @@ bool isWhitespaceOrNewline(char16_t c) {
 namespace NSStringTrimming {
 
 CharacterSet characterSetWithCharactersInString(const std::string& characters) {
-    auto units = std::make_shared<std::u16string>();
-    for (const auto& ch : ::characters(characters)) {
-        char32_t cp = ch.codePoint;
-        if (cp < 0x10000) {
-            units->push_back(char16_t(cp));
-        } else {
-            cp -= 0x10000;
-            units->push_back(char16_t(0xD800 + (cp >> 10)));
-            units->push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        }
-    }
+    auto units = std::make_shared<std::u16string>(UTF8::toUTF16(characters));
     return [units](char16_t c) { return units->find(c) != std::u16string::npos; };
 }
 

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "foundation/NSString+Trimming.h"
 #include "platform/core/Log.h"
+#include "platform/core/UTF8.h"
 
 namespace {
 
@@ -25,45 +27,6 @@ int hexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
-}
-
-// UTF-16 units of a UTF-8 string; nullopt when it is not valid UTF-8.
-std::optional<std::u16string> utf16(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + std::size_t(extra) >= s.size()) return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += std::size_t(extra) + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
-    }
-    return out;
 }
 
 // Reads the pair as far as it is hexadecimal; nullopt when its first character is not.
@@ -112,12 +75,11 @@ UIColor colorWithIntegerRed(int red, int green, int blue) {
 UIColor colorWithHexString(const std::string& hex) {
     const std::string trimmed = NSStringTrimming::stringByTrimmingTrailingWhitespaceAndNewline(
         NSStringTrimming::stringByTrimmingLeadingWhitespaceAndNewline(hex));
-    auto units = utf16(trimmed);
-    if (!units) {
+    if (!UTF8::isValid(trimmed)) {
         TLOG_WARN("Invalid hex color[{}]: not UTF-8", hex);
         return UIColor::whiteColor();
     }
-    std::u16string s = std::move(*units);
+    std::u16string s = UTF8::toUTF16(trimmed);
     for (auto& c : s)
         if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     if (s.size() <= 5) {

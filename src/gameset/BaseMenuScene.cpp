@@ -307,11 +307,12 @@ void BaseMenuScene::setGameInfo(const Info& info, double padding) {
         TLOG_ERROR("UIInfo is nil...");
         return;
     }
-    gameInfo_ = info;
-    CGRect frame = info->imageRect();
+    // The scene keeps its own copy, moved by the padding and made relative to the scroll area below.
+    auto game = info->copy();
+    CGRect frame = game->imageRect();
     if (padding > 0) {
         frame.origin.y += padding;
-        info->setImageRect(frame);
+        game->setImageRect(frame);
     }
     const double x0 = frame.origin.x;
     const double width = UIScreen::mainScreen().bounds().size.width - 2 * x0;
@@ -320,7 +321,8 @@ void BaseMenuScene::setGameInfo(const Info& info, double padding) {
     scrollBGInfo_ = UIInfo::infoWithSize(CGSizeMake(width, height));
     scrollBGInfo_->setImageRect(CGRectMake(x0, y0, width, height));
     scrollAreaInfo_ = UIInfo::infoWithSize(CGSizeMake(width, height));
-    UIInfo::adjust(info, scrollBGInfo_);
+    UIInfo::adjust(game, scrollBGInfo_);
+    gameInfo_ = game;
 }
 
 void BaseMenuScene::drawMenus(bool flag) {

@@ -19,6 +19,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/BaseMenuScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -171,13 +172,20 @@ void OverSceneV2::drawContent() {
         addButton(videoInfo_, "video", TavikSceneSelector(&OverSceneV2::showAD, "showAD:"));
     }
     const bool neither = !hasBoard && !hasVideo;
+    // With neither the board nor the video, home moves to the board's place, or replay to home's.
+    auto replay = replayInfo_;
     if (enableHome()) {
-        if (neither && homeInfo_ && rankInfo_) homeInfo_->setImageRect(rankInfo_->imageRect());
-        addButton(homeInfo_, "home", TavikSceneSelector(&OverSceneV2::backToHome, "backToHome:"));
+        auto home = homeInfo_;
+        if (neither && homeInfo_ && rankInfo_) {
+            home = homeInfo_->copy();
+            home->setImageRect(rankInfo_->imageRect());
+        }
+        addButton(home, "home", TavikSceneSelector(&OverSceneV2::backToHome, "backToHome:"));
     } else if (neither && replayInfo_ && homeInfo_) {
-        replayInfo_->setImageRect(homeInfo_->imageRect());
+        replay = replayInfo_->copy();
+        replay->setImageRect(homeInfo_->imageRect());
     }
-    addButton(replayInfo_, "replay", TavikSceneSelector(&OverSceneV2::replay, "replay:"));
+    addButton(replay, "replay", TavikSceneSelector(&OverSceneV2::replay, "replay:"));
 
     if (enableAD() && !Lauvio::sharedInstance().offlineRelease()) {
         addButton(moreInfo_, "more", TavikSceneSelector(&OverSceneV2::showMoreGames, "showMoreGames:"));
@@ -234,11 +242,9 @@ std::shared_ptr<SKAction> OverSceneV2::shareAction(TavikScene& scene, GameSetGam
     const auto name = BaseGameSetSharedObject::gameEnglishNameByType(type).value_or("");
     const auto shown = BaseGameSetSharedObject::gameLocalizedNameByType(type).value_or("");
     const std::string text = shareText(shown, shared->scoreForKey(name));
-    std::weak_ptr<BaseGameSetSharedObject> weakShared = shared;
-    return SKAction::runBlock([weakShared, image, text] {
-        auto object = weakShared.lock();
-        if (auto delegate = object ? object->delegate() : nullptr) delegate->onShare(image, text);
-    });
+    return SKAction::runBlock(weakly(shared, [image, text](BaseGameSetSharedObject& object) {
+        if (auto delegate = object.delegate()) delegate->onShare(image, text);
+    }));
 }
 
 std::shared_ptr<SKAction> OverSceneV2::homeAction(bool pauseMusic) {
@@ -290,11 +296,10 @@ void OverSceneV2::onShare(const Node& node) {
 
 void OverSceneV2::replay(const Node& node) {
     auto next = BaseMenuScene::getSceneByType(type_);
-    std::weak_ptr<SKView> weakView = view();
-    performAction(SKAction::runBlock([weakView, next] {
-                      auto skView = weakView.lock();
-                      if (skView && next) skView->presentScene(next);
-                  }),
+    performAction(SKAction::runBlock(weakly(view(),
+                                            [next](SKView& skView) {
+                                                if (next) skView.presentScene(next);
+                                            })),
                   node);
 }
 

@@ -68,11 +68,10 @@ TEST(EraseEditRecordNames, NilPrefixIsHomeAndTheModeChoosesTheHeadPair) {
                           Case{"eraser", true, "eraser-bg", "eraser-head-cancel-button", "eraser-head-done-button",
                                "eraser-bottom-edit-button"}}) {
         const auto names = EraseEditViewController::recordNames(c.prefix, c.withDelegate);
-        ASSERT_EQ(names.size(), 15u);
-        EXPECT_EQ(names.front(), c.first);
-        EXPECT_EQ(names[3], c.headLeft);
-        EXPECT_EQ(names[4], c.headRight);
-        EXPECT_EQ(names.back(), c.last);
+        EXPECT_EQ(names.bg, c.first);
+        EXPECT_EQ(names.headLeft, c.headLeft);
+        EXPECT_EQ(names.headRight, c.headRight);
+        EXPECT_EQ(names.bottomBrush, c.last);
     }
 }
 

@@ -42,6 +42,7 @@ TEST(UIColorTavikTest, HexStrings) {
         {"#12345", 1, 1, 1, true},                    // five digits
         {"#\xC3\xA9\xC3\xA9\xC3\xA9", 1, 1, 1, true}, // four UTF-16 units
         {"\xFF\xFE\xFD\xFC\xFB\xFA", 1, 1, 1, true},  // not UTF-8
+        {"#12345\xC0\xB5", 1, 1, 1, true},            // an overlong "5" is not UTF-8 either
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

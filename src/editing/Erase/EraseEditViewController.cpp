@@ -37,7 +37,8 @@ bool eraseEditUsableImage(const std::shared_ptr<UIImage>& image) {
 } // namespace
 
 std::shared_ptr<EraseEditViewController>
-EraseEditViewController::create(const std::optional<std::string>& namePrefix, std::shared_ptr<UIImage> foregroundImage,
+EraseEditViewController::create(const std::optional<std::string>& namePrefix,
+                                std::shared_ptr<UIImage> foregroundImage,
                                 std::shared_ptr<UIImage> backgroundImage,
                                 const std::shared_ptr<EraseEditViewControllerDelegate>& delegate) {
     auto screen = std::make_shared<EraseEditViewController>();
@@ -57,49 +58,51 @@ std::shared_ptr<EraseEditViewController> EraseEditViewController::self() {
     return std::dynamic_pointer_cast<EraseEditViewController>(selfPtr());
 }
 
-std::vector<std::string> EraseEditViewController::recordNames(const std::optional<std::string>& namePrefix,
-                                                              bool withDelegate) {
+EraseEditViewController::RecordNames
+EraseEditViewController::recordNames(const std::optional<std::string>& namePrefix, bool withDelegate) {
     const std::string p = namePrefix.value_or(kDefaultNamePrefix);
-    return {p + "-bg",
-            p + "-head-bg-image",
-            p + "-bottom-bg-image",
-            p + (withDelegate ? "-head-cancel-button" : "-head-camera-button"),
-            p + (withDelegate ? "-head-done-button" : "-head-share-button"),
-            p + "-head-back-button",
-            p + "-head-disable-back-button",
-            p + "-head-forward-button",
-            p + "-head-disable-forward-button",
-            p + "-head-move-button",
-            p + "-bottom-eraser-button",
-            p + "-bottom-selected-eraser-button",
-            p + "-bottom-restore-button",
-            p + "-bottom-selected-restore-button",
-            p + "-bottom-edit-button"};
+    RecordNames names;
+    names.bg = p + "-bg";
+    names.headBG = p + "-head-bg-image";
+    names.bottomBG = p + "-bottom-bg-image";
+    names.headLeft = p + (withDelegate ? "-head-cancel-button" : "-head-camera-button");
+    names.headRight = p + (withDelegate ? "-head-done-button" : "-head-share-button");
+    names.headBackward = p + "-head-back-button";
+    names.headBackwardDisabled = p + "-head-disable-back-button";
+    names.headForward = p + "-head-forward-button";
+    names.headForwardDisabled = p + "-head-disable-forward-button";
+    names.headReposition = p + "-head-move-button";
+    names.bottomErase = p + "-bottom-eraser-button";
+    names.bottomEraseSelected = p + "-bottom-selected-eraser-button";
+    names.bottomRecover = p + "-bottom-restore-button";
+    names.bottomRecoverSelected = p + "-bottom-selected-restore-button";
+    names.bottomBrush = p + "-bottom-edit-button";
+    return names;
 }
 
 void EraseEditViewController::decodeUI() {
-    const auto names = recordNames(namePrefix_, hasDelegate_);
-    auto record = [&](std::size_t i) { return UIInfo::infoWithImageNamePrefix(names[i]); };
-    bg_ = record(0);
-    headBG_ = record(1);
-    bottomBG_ = record(2);
+    const RecordNames names = recordNames(namePrefix_, hasDelegate_);
+    auto record = [](const std::string& name) { return UIInfo::infoWithImageNamePrefix(name); };
+    bg_ = record(names.bg);
+    headBG_ = record(names.headBG);
+    bottomBG_ = record(names.bottomBG);
     if (hasDelegate_) {
-        headCancel_ = record(3);
-        headDone_ = record(4);
+        headCancel_ = record(names.headLeft);
+        headDone_ = record(names.headRight);
     } else {
-        headCamera_ = record(3);
-        headShare_ = record(4);
+        headCamera_ = record(names.headLeft);
+        headShare_ = record(names.headRight);
     }
-    headBackward_ = record(5);
-    headBackwardDisabled_ = record(6);
-    headForward_ = record(7);
-    headForwardDisabled_ = record(8);
-    headReposition_ = record(9);
-    bottomErase_ = record(10);
-    bottomEraseSelected_ = record(11);
-    bottomRecover_ = record(12);
-    bottomRecoverSelected_ = record(13);
-    bottomBrush_ = record(14);
+    headBackward_ = record(names.headBackward);
+    headBackwardDisabled_ = record(names.headBackwardDisabled);
+    headForward_ = record(names.headForward);
+    headForwardDisabled_ = record(names.headForwardDisabled);
+    headReposition_ = record(names.headReposition);
+    bottomErase_ = record(names.bottomErase);
+    bottomEraseSelected_ = record(names.bottomEraseSelected);
+    bottomRecover_ = record(names.bottomRecover);
+    bottomRecoverSelected_ = record(names.bottomRecoverSelected);
+    bottomBrush_ = record(names.bottomBrush);
 }
 
 void EraseEditViewController::viewDidLoad() {
@@ -132,24 +135,24 @@ void EraseEditViewController::drawHeadButton() {
         return weakly(self(), [method](EraseEditViewController& s, UIControl&, UIEvent*) { (s.*method)(); });
     };
     if (headCamera_ && headShare_) {
-        cameraButton_ = UIButtonTavik::buttonWithBGImagePrefix(headCamera_, view(), this,
-                                                               action(&EraseEditViewController::onHeadCamera));
+        cameraButton_ = UIButtonTavik::buttonWithBGImagePrefix(
+            headCamera_, view(), this, action(&EraseEditViewController::onHeadCamera));
         setShareButton(UIButtonTavik::buttonWithBGImagePrefix(headShare_, view(), this,
                                                               action(&EraseEditViewController::onHeadShare)));
     } else if (headCancel_ && headDone_) {
-        cancelButton_ = UIButtonTavik::buttonWithBGImagePrefix(headCancel_, view(), this,
-                                                               action(&EraseEditViewController::onHeadCancel));
+        cancelButton_ = UIButtonTavik::buttonWithBGImagePrefix(
+            headCancel_, view(), this, action(&EraseEditViewController::onHeadCancel));
         doneButton_ = UIButtonTavik::buttonWithBGImagePrefix(headDone_, view(), this,
                                                              action(&EraseEditViewController::onHeadDone));
     } else {
         TLOG_ERROR("Param error...");
     }
-    backwardButton_ = UIButtonTavik::buttonWithNormalInfo(headBackward_, nullptr, nullptr, headBackwardDisabled_,
-                                                          view(), this,
-                                                          action(&EraseEditViewController::onHeadBackward), true);
-    forwardButton_ = UIButtonTavik::buttonWithNormalInfo(headForward_, nullptr, nullptr, headForwardDisabled_,
-                                                         view(), this,
-                                                         action(&EraseEditViewController::onHeadForward), true);
+    backwardButton_ =
+        UIButtonTavik::buttonWithNormalInfo(headBackward_, nullptr, nullptr, headBackwardDisabled_, view(),
+                                            this, action(&EraseEditViewController::onHeadBackward), true);
+    forwardButton_ =
+        UIButtonTavik::buttonWithNormalInfo(headForward_, nullptr, nullptr, headForwardDisabled_, view(),
+                                            this, action(&EraseEditViewController::onHeadForward), true);
     UIButtonTavik::setDisabledNew(backwardButton_);
     UIButtonTavik::setDisabledNew(forwardButton_);
     repositionButton_ = UIButtonTavik::buttonWithBGImagePrefix(
@@ -161,12 +164,13 @@ void EraseEditViewController::drawBottomButton() {
     auto action = [this](void (EraseEditViewController::*method)()) {
         return weakly(self(), [method](EraseEditViewController& s, UIControl&, UIEvent*) { (s.*method)(); });
     };
-    brushButton_ = UIButtonTavik::buttonWithBGImagePrefix(bottomBrush_, view(), this,
-                                                          action(&EraseEditViewController::onBottomBrushSetting));
+    brushButton_ = UIButtonTavik::buttonWithBGImagePrefix(
+        bottomBrush_, view(), this, action(&EraseEditViewController::onBottomBrushSetting));
     eraseButton_ = UIButtonTavik::buttonWithNormalInfo(bottomErase_, bottomEraseSelected_, view(), this,
                                                        action(&EraseEditViewController::onBottomErase), true);
-    recoverButton_ = UIButtonTavik::buttonWithNormalInfo(bottomRecover_, bottomRecoverSelected_, view(), this,
-                                                         action(&EraseEditViewController::onBottomRecover), true);
+    recoverButton_ =
+        UIButtonTavik::buttonWithNormalInfo(bottomRecover_, bottomRecoverSelected_, view(), this,
+                                            action(&EraseEditViewController::onBottomRecover), true);
     eraseButtonSelected_ = true;
     UIButtonTavik::setSelectedNew(eraseButton_);
 }
@@ -229,7 +233,8 @@ void EraseEditViewController::saveNewImage(const std::shared_ptr<UIImage>& foreg
         cropView_ = UIView::create(normalFrame_);
         cropView_->setUserInteractionEnabled(true);
         cropView_->layer().setBorderWidth(1);
-        cropView_->layer().setBorderColor(UIColor(kEraseCropBorderGrey, kEraseCropBorderGrey, kEraseCropBorderGrey, 1));
+        cropView_->layer().setBorderColor(
+            UIColor(kEraseCropBorderGrey, kEraseCropBorderGrey, kEraseCropBorderGrey, 1));
         cropView_->setClipsToBounds(true);
         if (bgImageView_) {
             view()->insertSubviewAbove(cropView_, bgImageView_);
@@ -254,14 +259,10 @@ void EraseEditViewController::saveNewImage(const std::shared_ptr<UIImage>& foreg
 
 void EraseEditViewController::repositionWithAnimation() {
     if (!eraseView_) return;
-    auto weakSelf = std::weak_ptr<EraseEditViewController>(self());
     UIView::animateWithDuration(
-        kBarsFade, [weakSelf] {
-            if (auto s = weakSelf.lock()) s->eraseView_->setFrame(s->cropView_->bounds());
-        },
-        [weakSelf](bool) {
-            if (auto s = weakSelf.lock()) s->eraseView_->redrawUsingPlayback(true);
-        });
+        kBarsFade,
+        weakly(self(), [](EraseEditViewController& s) { s.eraseView_->setFrame(s.cropView_->bounds()); }),
+        weakly(self(), [](EraseEditViewController& s, bool) { s.eraseView_->redrawUsingPlayback(true); }));
 }
 
 void EraseEditViewController::repositionWithoutAnimation() {
@@ -272,53 +273,47 @@ void EraseEditViewController::repositionWithoutAnimation() {
 
 void EraseEditViewController::hideAllButtons(bool hide) {
     const double alpha = hide ? 0 : 1;
-    auto weakSelf = std::weak_ptr<EraseEditViewController>(self());
-    UIView::animateWithDuration(kBarsFade, [weakSelf, alpha, hide] {
-        auto s = weakSelf.lock();
-        if (!s) return;
-        for (const auto& view : std::initializer_list<std::shared_ptr<UIView>>{
-                 s->headBGImageView_, s->cameraButton_, s->shareButton(), s->cancelButton_, s->doneButton_,
-                 s->backwardButton_, s->forwardButton_, s->repositionButton_, s->bottomBGImageView_,
-                 s->brushButton_, s->eraseButton_, s->recoverButton_}) {
-            if (view) view->setAlpha(alpha);
-        }
-        if (s->brushSettingView_) s->brushSettingView_->setAlpha(0);
-        s->setBannerADCornerHeight(hide || !s->headBG_ ? 0 : static_cast<long long>(CGRectGetMaxY(s->headBG_->imageRect())));
-        s->refreshBannerAD();
-    });
+    UIView::animateWithDuration(
+        kBarsFade, weakly(self(), [alpha, hide](EraseEditViewController& s) {
+            for (const auto& view : std::initializer_list<std::shared_ptr<UIView>>{
+                     s.headBGImageView_, s.cameraButton_, s.shareButton(), s.cancelButton_, s.doneButton_,
+                     s.backwardButton_, s.forwardButton_, s.repositionButton_, s.bottomBGImageView_,
+                     s.brushButton_, s.eraseButton_, s.recoverButton_}) {
+                if (view) view->setAlpha(alpha);
+            }
+            if (s.brushSettingView_) s.brushSettingView_->setAlpha(0);
+            s.setBannerADCornerHeight(
+                hide || !s.headBG_ ? 0 : static_cast<long long>(CGRectGetMaxY(s.headBG_->imageRect())));
+            s.refreshBannerAD();
+        }));
 }
 
 void EraseEditViewController::switchBottomButtonsToNormal(bool normal) {
     if (!brushButton_) return;
     const bool buttonsShown = brushButton_->alpha() == 1;
     if (normal == buttonsShown) return;
-    auto weakSelf = std::weak_ptr<EraseEditViewController>(self());
     auto bottomViews = [](EraseEditViewController& s) {
         return std::array<std::shared_ptr<UIView>, 3>{s.brushButton_, s.eraseButton_, s.recoverButton_};
     };
+    auto showAgain = weakly(self(), [bottomViews, normal](EraseEditViewController& s) {
+        if (normal) {
+            for (const auto& view : bottomViews(s)) {
+                if (view) view->setAlpha(1);
+            }
+        } else if (s.brushSettingView_) {
+            s.brushSettingView_->setAlpha(1);
+        }
+    });
     UIView::animateWithDuration(
         kPanelSwitchStep,
-        [weakSelf, bottomViews] {
-            auto s = weakSelf.lock();
-            if (!s) return;
-            for (const auto& view : bottomViews(*s)) {
-                if (view) view->setAlpha(0);
-            }
-            if (s->brushSettingView_) s->brushSettingView_->setAlpha(0);
-        },
-        [weakSelf, bottomViews, normal](bool) {
-            UIView::animateWithDuration(kPanelSwitchStep, [weakSelf, bottomViews, normal] {
-                auto s = weakSelf.lock();
-                if (!s) return;
-                if (normal) {
-                    for (const auto& view : bottomViews(*s)) {
-                        if (view) view->setAlpha(1);
-                    }
-                } else if (s->brushSettingView_) {
-                    s->brushSettingView_->setAlpha(1);
-                }
-            });
-        });
+        weakly(self(),
+               [bottomViews](EraseEditViewController& s) {
+                   for (const auto& view : bottomViews(s)) {
+                       if (view) view->setAlpha(0);
+                   }
+                   if (s.brushSettingView_) s.brushSettingView_->setAlpha(0);
+               }),
+        [showAgain](bool) { UIView::animateWithDuration(kPanelSwitchStep, showAgain); });
 }
 
 void EraseEditViewController::doBackward() {
@@ -385,17 +380,16 @@ void EraseEditViewController::onHeadCamera() {
 
 void EraseEditViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
     if (buttonIndex == alertView.cancelButtonIndex()) return;
-    std::weak_ptr<EraseEditViewController> weakSelf = self();
-    UIViewControllerTavikLogic::checkPhotoPermissions(UIViewControllerTavikLogic::kPhotoAccessPhotosAndCamera, [weakSelf] {
-        auto s = weakSelf.lock();
-        if (!s) return;
-        s->switchBottomButtonsToNormal(true);
-        UIViewControllerCameraScreen::pushCameraScreen(s);
-    });
+    UIViewControllerTavikLogic::checkPhotoPermissions(UIViewControllerTavikLogic::kPhotoAccessPhotosAndCamera,
+                                                      weakly(self(), [](EraseEditViewController& s) {
+                                                          s.switchBottomButtonsToNormal(true);
+                                                          UIViewControllerCameraScreen::pushCameraScreen(
+                                                              s.self());
+                                                      }));
 }
 
-void EraseEditViewController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController&,
-                                                                                 const UIImagePickerMediaInfo& info) {
+void EraseEditViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    UIImagePickerController&, const UIImagePickerMediaInfo& info) {
     if (!eraseEditUsableImage(info.originalImage)) {
         TLOG_ERROR("The camera gave no usable photo; back to the editor");
         TavikAD::popToViewController(self(), true);
@@ -411,17 +405,15 @@ void EraseEditViewController::imagePickerControllerDidCancel(UIImagePickerContro
     TavikAD::popViewControllerAnimated(true);
 }
 
-void EraseEditViewController::cropViewControllerDidFinishCroppingImage(UICropViewController&,
-                                                                       const std::shared_ptr<UIImage>& croppedImage) {
-    std::weak_ptr<EraseEditViewController> weakSelf = self();
+void EraseEditViewController::cropViewControllerDidFinishCroppingImage(
+    UICropViewController&, const std::shared_ptr<UIImage>& croppedImage) {
     UIViewControllerCameraScreen::processImageGotFromCameraScreen(
-        self(), croppedImage, 1, [weakSelf](std::shared_ptr<UIImage> image) {
-            auto s = weakSelf.lock();
-            if (!s) return;
-            s->saveNewImage(image, nullptr);
+        self(), croppedImage, 1,
+        weakly(self(), [](EraseEditViewController& s, std::shared_ptr<UIImage> image) {
+            s.saveNewImage(image, nullptr);
             // Back to this screen (not the root, which would drop an editor pushed over another screen).
-            TavikAD::popToViewController(s, true);
-        });
+            TavikAD::popToViewController(s.self(), true);
+        }));
 }
 
 void EraseEditViewController::cropViewControllerDidCancel(UICropViewController&) {

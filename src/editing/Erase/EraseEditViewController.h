@@ -68,7 +68,9 @@ public:
     const std::shared_ptr<UIImage>& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(std::shared_ptr<UIImage> image);
     bool disableInterstitialWhenSaveNewImage() const { return disableInterstitialWhenSaveNewImage_; }
-    void setDisableInterstitialWhenSaveNewImage(bool disable) { disableInterstitialWhenSaveNewImage_ = disable; }
+    void setDisableInterstitialWhenSaveNewImage(bool disable) {
+        disableInterstitialWhenSaveNewImage_ = disable;
+    }
     const std::shared_ptr<UIButton>& doneButton() const { return doneButton_; }
     std::shared_ptr<EraseEditViewControllerDelegate> delegate() const { return delegate_.lock(); }
     const std::string& namePrefix() const { return namePrefix_; }
@@ -124,8 +126,14 @@ public:
     const std::shared_ptr<UIButton>& recoverButton() const { return recoverButton_; }
     const std::shared_ptr<UIImageView>& headBGImageView() const { return headBGImageView_; }
     bool eraseButtonSelected() const { return eraseButtonSelected_; }
-    // The record names the prefix gives, in the order of the screen's fields.
-    static std::vector<std::string> recordNames(const std::optional<std::string>& namePrefix, bool withDelegate);
+    // The layout record names the prefix gives. The head pair is cancel and done with a delegate, camera and
+    // share without one.
+    struct RecordNames {
+        std::string bg, headBG, bottomBG, headLeft, headRight, headBackward, headBackwardDisabled,
+            headForward, headForwardDisabled, headReposition, bottomErase, bottomEraseSelected, bottomRecover,
+            bottomRecoverSelected, bottomBrush;
+    };
+    static RecordNames recordNames(const std::optional<std::string>& namePrefix, bool withDelegate);
 
 private:
     void decodeUI();
@@ -147,8 +155,8 @@ private:
     std::shared_ptr<UIView> cropView_;
     std::shared_ptr<UIImageView> backgroundView_;
     std::shared_ptr<GLColorSplashView> eraseView_;
-    std::shared_ptr<UIButton> cancelButton_, cameraButton_, forwardButton_, backwardButton_, repositionButton_,
-        brushButton_, eraseButton_, recoverButton_;
+    std::shared_ptr<UIButton> cancelButton_, cameraButton_, forwardButton_, backwardButton_,
+        repositionButton_, brushButton_, eraseButton_, recoverButton_;
     std::shared_ptr<UIImageView> bgImageView_, headBGImageView_, bottomBGImageView_;
     std::shared_ptr<BrushSettingView> brushSettingView_;
     bool eraseButtonSelected_ = true;

@@ -78,7 +78,8 @@ void LassoViewController::viewDidLoad() {
     setSubVCDelegate(self());
     setDisplayBannerAD(true);
     setBannerADUpperCorner(true);
-    setBannerADCornerHeight(headTitleUI_ ? static_cast<long long>(CGRectGetMaxY(headTitleUI_->imageRect())) : 0);
+    setBannerADCornerHeight(headTitleUI_ ? static_cast<long long>(CGRectGetMaxY(headTitleUI_->imageRect()))
+                                         : 0);
     drawBackGroundView();
     drawHeadView();
 }
@@ -159,16 +160,13 @@ void LassoViewController::actionSheetClickedButtonAtIndex(UIActionSheet& actionS
     const int tag = actionSheet.tag();
     const bool cancelled = buttonIndex == actionSheet.cancelButtonIndex();
     const long otherIndex = buttonIndex - actionSheet.firstOtherButtonIndex();
-    std::weak_ptr<LassoViewController> weakSelf = self();
-    RunLoop::main().post([weakSelf, tag, cancelled, otherIndex] {
-        auto s = weakSelf.lock();
-        if (!s) return;
+    RunLoop::main().post(weakly(self(), [tag, cancelled, otherIndex](LassoViewController& s) {
         if (tag == kLassoSheetTag) {
-            s->actionSheetForLasso(otherIndex, cancelled);
+            s.actionSheetForLasso(otherIndex, cancelled);
         } else {
-            s->actionSheetForErase(otherIndex, cancelled);
+            s.actionSheetForErase(otherIndex, cancelled);
         }
-    });
+    }));
 }
 
 void LassoViewController::actionSheetForLasso(long otherIndex, bool cancelled) {
@@ -182,11 +180,13 @@ void LassoViewController::actionSheetForLasso(long otherIndex, bool cancelled) {
 void LassoViewController::actionSheetForErase(long otherIndex, bool cancelled) {
     // Cancel (or a tap outside the popover) reports nothing: the editor stays on top with the user's work.
     if (cancelled || otherIndex < 0 || otherIndex > 2) return;
-    if (auto d = delegate()) d->lassoViewControllerDidFinishedWithImage(*this, imageAfterLassoAndEraser_, otherIndex + 1);
+    if (auto d = delegate())
+        d->lassoViewControllerDidFinishedWithImage(*this, imageAfterLassoAndEraser_, otherIndex + 1);
 }
 
 void LassoViewController::onBack() {
-    if (auto d = delegate()) d->lassoViewControllerDidFinishedWithImage(*this, nullptr, LassoViewControllerDelegate::Back);
+    if (auto d = delegate())
+        d->lassoViewControllerDidFinishedWithImage(*this, nullptr, LassoViewControllerDelegate::Back);
 }
 
 void LassoViewController::onNext() {
@@ -204,16 +204,13 @@ void LassoViewController::onNext() {
         return;
     }
     UIViewHUD::showHTNormalHUD(view());
-    std::weak_ptr<LassoViewController> weakSelf = self();
-    RunLoop::main().post([weakSelf, cut] {
-        if (auto s = weakSelf.lock()) s->handOver(cut);
-    });
+    RunLoop::main().post(weakly(self(), [cut](LassoViewController& s) { s.handOver(cut); }));
 }
 
 void LassoViewController::handOver(const std::shared_ptr<UIImage>& cut) {
     auto foreground = UIImageTavik::imageWithPNGFormat(cut, true);
-    auto background = UIImageResize::resizedImageToFitInSize(UIImageTavik::imageWithFormat(kDefaultBackgroundName),
-                                                             cut->size(), true);
+    auto background = UIImageResize::resizedImageToFitInSize(
+        UIImageTavik::imageWithFormat(kDefaultBackgroundName), cut->size(), true);
     if (!foreground) {
         TLOG_ERROR("The lasso cut did not re-encode; nothing handed over");
         UIViewHUD::hideHTNormalHUD(view());

@@ -177,9 +177,7 @@ void StickerEraseViewController::drawMiddleButton() {
                              void (StickerEraseViewController::*action)()) {
         return UIButtonTavik::buttonWithNormalInfo(
             normal, nullptr, selected, disabled, view(), this,
-            [weak = std::weak_ptr(self()), action](UIControl&, UIEvent*) {
-                if (auto s = weak.lock()) ((*s).*action)();
-            },
+            weakly(self(), [action](StickerEraseViewController& s, UIControl&, UIEvent*) { (s.*action)(); }),
             true);
     };
     eraseButton_ =
@@ -458,37 +456,26 @@ void StickerEraseViewController::showSlider() {
 }
 
 void StickerEraseViewController::showSliderAnimated() {
-    auto weak = std::weak_ptr(self());
+    auto revealSlider = weakly(self(), &StickerEraseViewController::showSlider);
     UIView::animateWithDuration(
         kSwapDuration,
-        [weak] {
-            if (auto s = weak.lock()) {
-                s->hideSlider();
-                s->scrollView_->setAlpha(0);
-            }
-        },
-        [weak](bool) {
-            UIView::animateWithDuration(kSwapDuration, [weak] {
-                if (auto s = weak.lock()) s->showSlider();
-            });
-        });
+        weakly(self(),
+               [](StickerEraseViewController& s) {
+                   s.hideSlider();
+                   s.scrollView_->setAlpha(0);
+               }),
+        [revealSlider](bool) { UIView::animateWithDuration(kSwapDuration, revealSlider); });
 }
 
 void StickerEraseViewController::hideSliderAnimated() {
-    auto weak = std::weak_ptr(self());
-    UIView::animateWithDuration(
-        kSwapDuration,
-        [weak] {
-            if (auto s = weak.lock()) {
-                s->hideSlider();
-                s->scrollView_->setAlpha(0);
-            }
-        },
-        [weak](bool) {
-            UIView::animateWithDuration(kSwapDuration, [weak] {
-                if (auto s = weak.lock()) s->scrollView_->setAlpha(1);
-            });
-        });
+    auto showList = weakly(self(), [](StickerEraseViewController& s) { s.scrollView_->setAlpha(1); });
+    UIView::animateWithDuration(kSwapDuration,
+                                weakly(self(),
+                                       [](StickerEraseViewController& s) {
+                                           s.hideSlider();
+                                           s.scrollView_->setAlpha(0);
+                                       }),
+                                [showList](bool) { UIView::animateWithDuration(kSwapDuration, showList); });
 }
 
 // ---- Reports

@@ -10,6 +10,7 @@
 #include "foundation/UIButton+Tavik.h"
 #include "foundation/UILabel+Tavik.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/imagefilter/FilterOperations.h"
@@ -209,14 +210,12 @@ bool TavikStickerView::replaceImage(const std::shared_ptr<UIImage>& image, bool 
     reset();
     if (animated) {
         const CGAffineTransform start = transform();
-        auto weak = std::weak_ptr<UIView>(shared_from_this());
         UIView::animateWithDuration(
             0.2, [this, start] { setTransform(CGAffineTransformScale(start, 0.8, 0.8)); },
-            [weak, start](bool) {
-                auto view = weak.lock();
-                if (!view) return;
-                UIView::animateWithDuration(0.2, [view, start] { view->setTransform(start); });
-            });
+            weakly(shared_from_this(), [start](UIView& view, bool) {
+                UIView::animateWithDuration(
+                    0.2, [view = view.shared_from_this(), start] { view->setTransform(start); });
+            }));
     }
     return true;
 }
@@ -811,19 +810,18 @@ void TavikStickerView::startShowTouchable() {
     touchableTipView_->setHidden(true);
     if (tipLayer_) tipLayer_->setHidden(true);
     RunLoop::main().cancel(touchableTipStart_);
-    std::weak_ptr<UIView> weak = weak_from_this();
-    touchableTipStart_ = RunLoop::main().after(1.0, [weak] {
-        if (auto self = std::static_pointer_cast<TavikStickerView>(weak.lock())) self->doStartShowTouchable();
-    });
+    touchableTipStart_ =
+        RunLoop::main().after(1.0, weakly(std::static_pointer_cast<TavikStickerView>(shared_from_this()),
+                                          &TavikStickerView::doStartShowTouchable));
 }
 
 void TavikStickerView::doStartShowTouchable() {
     touchableTipStart_ = 0;
     RunLoop::main().cancel(touchableTipTimer_);
-    std::weak_ptr<UIView> weak = weak_from_this();
-    touchableTipTimer_ = RunLoop::main().schedule(0.5, true, [weak] {
-        if (auto self = std::static_pointer_cast<TavikStickerView>(weak.lock())) self->doShowTouchable();
-    });
+    touchableTipTimer_ =
+        RunLoop::main().schedule(0.5, true,
+                                 weakly(std::static_pointer_cast<TavikStickerView>(shared_from_this()),
+                                        &TavikStickerView::doShowTouchable));
 }
 
 void TavikStickerView::doShowTouchable() {

@@ -4,6 +4,7 @@
 #include "foundation/UIInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/UTF8.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/ComposedCharacters.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIKeyboard.h"
@@ -104,13 +105,10 @@ TavikEmojiKeyboard::initWithFrame(CGRect frame, const std::shared_ptr<TavikEmoji
     bar->setMyHeight(tabs->frame().size.height + bar->emojiKeyboard_->frame().size.height);
 
     auto& center = NotificationCenter::defaultCenter();
-    std::weak_ptr<TavikEmojiKeyboard> weak = bar;
-    bar->observers_.push_back(center.addObserver(UIKeyboardWillShowNotification, nullptr, [weak](const Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillShow(n);
-    }));
-    bar->observers_.push_back(center.addObserver(UIKeyboardWillHideNotification, nullptr, [weak](const Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillHide(n);
-    }));
+    bar->observers_.push_back(center.addObserver(UIKeyboardWillShowNotification, nullptr,
+                                                 weakly(bar, &TavikEmojiKeyboard::keyboardWillShow)));
+    bar->observers_.push_back(center.addObserver(UIKeyboardWillHideNotification, nullptr,
+                                                 weakly(bar, &TavikEmojiKeyboard::keyboardWillHide)));
     return bar;
 }
 
@@ -138,7 +136,7 @@ void TavikEmojiKeyboard::becomeInactive() {
     functionTabBar_->setHidden(true);
     fontTableView_->setHidden(true);
     changeSelectedIndex(emojiTextView_->internalTextView()->inputView() == emojiKeyboard_ ? kEmojiSegment
-                                                                                           : kTextSegment);
+                                                                                          : kTextSegment);
 }
 
 const std::vector<EmojiTables::FancyFont>& TavikEmojiKeyboard::fancyFonts() {
@@ -193,7 +191,8 @@ void TavikEmojiKeyboard::setSelectedCategoryImageInSegmentControl(UISegmentedCon
     for (std::size_t i = 0; i < normal.size(); ++i)
         segments.setImage(normal[i], long(i));
     const auto& selected = imagesForSelectedSegments();
-    if (index >= 0 && std::size_t(index) < selected.size()) segments.setImage(selected[std::size_t(index)], index);
+    if (index >= 0 && std::size_t(index) < selected.size())
+        segments.setImage(selected[std::size_t(index)], index);
 }
 
 void TavikEmojiKeyboard::clickEmoji(UISegmentedControl* sender) {
@@ -242,12 +241,23 @@ void TavikEmojiKeyboard::clickDone(UISegmentedControl*) {
 void TavikEmojiKeyboard::categoryChanged(UISegmentedControl* sender) {
     if (!sender) return;
     switch (sender->selectedSegmentIndex()) {
-    case kEmojiSegment: clickEmoji(sender); break;
-    case kFontSegment: clickFont(sender); break;
-    case kTextSegment: clickText(sender); break;
-    case kSendSegment: clickSend(sender); break;
-    case kDoneSegment: clickDone(sender); break;
-    default: break;
+    case kEmojiSegment:
+        clickEmoji(sender);
+        break;
+    case kFontSegment:
+        clickFont(sender);
+        break;
+    case kTextSegment:
+        clickText(sender);
+        break;
+    case kSendSegment:
+        clickSend(sender);
+        break;
+    case kDoneSegment:
+        clickDone(sender);
+        break;
+    default:
+        break;
     }
 }
 
@@ -293,7 +303,8 @@ void TavikEmojiKeyboard::doKeyboardHideAnimation() {
         fontTableView_->setHidden(false);
         break;
     }
-    case kSendSegment: break;
+    case kSendSegment:
+        break;
     default:
         functionTabBar_->setHidden(true);
         fontTableView_->setHidden(true);
@@ -361,9 +372,9 @@ void TavikEmojiKeyboard::didSelectRowAtIndexPath(UITableView&, NSIndexPath index
 }
 
 bool TavikEmojiKeyboard::growingTextViewShouldChangeTextInRange(GrowingTextView&, NSRange range,
-                                                               const std::string& text) {
-    TLOG_INFO("{} range={}, text={} .....................", "growingTextView:shouldChangeTextInRange:replacementText:",
-              describeRange(range), text);
+                                                                const std::string& text) {
+    TLOG_INFO("{} range={}, text={} .....................",
+              "growingTextView:shouldChangeTextInRange:replacementText:", describeRange(range), text);
     const auto& fonts = fancyFonts();
     if (selectedFont_ == 0 || selectedFont_ < 0 || std::size_t(selectedFont_) >= fonts.size()) return true;
     const auto& map = fonts[std::size_t(selectedFont_)].map;

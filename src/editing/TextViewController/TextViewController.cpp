@@ -264,19 +264,16 @@ void TextViewController::centrePlate() {
 void TextViewController::keyboardDidShow(const Notification& notification) {
     const CGRect keyboard = CGRectFromString(notification.userInfo[UIKeyboardFrameEndUserInfoKey].asString());
     const CGRect record = contentBgInfo_->imageRect();
-    auto weak = std::weak_ptr<TextViewController>(self());
-    UIView::animateWithDuration(0.1, [weak, keyboard, record] {
-        auto s = weak.lock();
-        if (!s) return;
-        const float top =
-            float(UIScreen::mainScreen().bounds().size.height - keyboard.size.height - record.size.height);
-        UIViewTavik::moveSelf(s->bottomBgImageView_, 0, top - record.origin.y);
-        CGRect frame = s->bottomBgImageView_->frame();
-        if (frame.origin.y < top) {
-            frame.origin.y = top;
-            s->bottomBgImageView_->setFrame(frame);
-        }
-    });
+    UIView::animateWithDuration(0.1, weakly(self(), [keyboard, record](TextViewController& s) {
+                                    const float top = float(UIScreen::mainScreen().bounds().size.height -
+                                                            keyboard.size.height - record.size.height);
+                                    UIViewTavik::moveSelf(s.bottomBgImageView_, 0, top - record.origin.y);
+                                    CGRect frame = s.bottomBgImageView_->frame();
+                                    if (frame.origin.y < top) {
+                                        frame.origin.y = top;
+                                        s.bottomBgImageView_->setFrame(frame);
+                                    }
+                                }));
     textField_->setFrame(getTextFieldRect());
     centrePlate();
 }
@@ -330,14 +327,11 @@ void TextViewController::onClickKeyBoardButton() {
 
 bool TextViewController::openPanel(unsigned long which) {
     textField_->resignFirstResponder();
-    auto weak = std::weak_ptr<TextViewController>(self());
-    UIView::animateWithDuration(0.1, [weak] {
-        auto s = weak.lock();
-        if (!s) return;
-        s->bottomBgImageView_->setFrame(s->contentBgInfo_->imageRect());
-        s->textField_->setFrame(s->getTextFieldRect());
-        s->centrePlate();
-    });
+    UIView::animateWithDuration(0.1, weakly(self(), [](TextViewController& s) {
+                                    s.bottomBgImageView_->setFrame(s.contentBgInfo_->imageRect());
+                                    s.textField_->setFrame(s.getTextFieldRect());
+                                    s.centrePlate();
+                                }));
     closeAllOtherSetting(which);
     const std::shared_ptr<UIButton> buttons[] = {textStyleButton_, textColorButton_, textBorderButton_};
     UIButtonTavik::setSelectedNew(buttons[which - 1]);
@@ -400,12 +394,11 @@ void TextViewController::onClickTextColorButton() {
     if (!openPanel(2)) return;
     textDisplayColorImageView_ = makePanel();
     const CGSize size = textDisplayColorImageView_->frame().size;
-    auto weak = std::weak_ptr<TextViewController>(self());
     colorPicker_ = VTCColorPickerView::create(CGRectMake(15, 15, size.width - 30, size.height - 30),
-                                              UIColor::whiteColor(), [weak](const UIColor& color) {
-                                                  if (auto s = weak.lock())
-                                                      s->textField_->setTextColor(color);
-                                              });
+                                              UIColor::whiteColor(),
+                                              weakly(self(), [](TextViewController& s, const UIColor& color) {
+                                                  s.textField_->setTextColor(color);
+                                              }));
     textDisplayColorImageView_->addSubview(colorPicker_);
 }
 

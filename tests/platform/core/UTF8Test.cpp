@@ -71,6 +71,32 @@ TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
     }
 }
 
+TEST(UTF8, EncodesUTF16WithSurrogatePairsAndMalformedBytesAsReplacement) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"empty", "", u""},
+        {"ASCII and BMP", "a\xC3\xA9\xE4\xB8\xAD", u"a\u00E9\u4E2D"},
+        {"last BMP code point", "\xEF\xBF\xBF", u"\uFFFF"},
+        {"first past the BMP", "\xF0\x90\x80\x80", {0xD800, 0xDC00}},
+        {"emoji", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
+        {"overlong", "\xC0\xAFx", u"\uFFFD\uFFFDx"},
+        {"cut short", "\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UTF8::toUTF16(c.text), c.units);
+        // Well-formed text takes as many units as utf16Length counts.
+        if (UTF8::isValid(c.text)) EXPECT_EQ(c.units.size(), UTF8::utf16Length(c.text));
+    }
+}
+
 } // namespace
 
 TEST(UTF8, UTF16OffsetsMapToWholeCodePoints) {

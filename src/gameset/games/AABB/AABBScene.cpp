@@ -270,7 +270,10 @@ std::shared_ptr<SKSpriteNode> AABBScene::drawBallWithRadius(double radius, const
             circle->setFillColor(UIColor::whiteColor());
             circle->setStrokeColor(UIColor::whiteColor());
             circle->setLineWidth(1);
-            ballInfo_->setTexture(v->textureFromNode(circle));
+            // Kept on the record, so later balls reuse the picture.
+            auto withTexture = ballInfo_->copy();
+            withTexture->setTexture(v->textureFromNode(circle));
+            ballInfo_ = withTexture;
         }
     }
     auto ball = SKSpriteNodeGame::spriteNodeWithInfo(ballInfo_, selfScene());
@@ -316,7 +319,9 @@ void AABBScene::drawSupportAtAngle(double angle) {
                 bar->setFillColor(color);
                 bar->setStrokeColor(color);
                 bar->setLineWidth(1);
-                ballSupportInfo_->setTexture(v->textureFromNode(bar));
+                auto withTexture = ballSupportInfo_->copy();
+                withTexture->setTexture(v->textureFromNode(bar));
+                ballSupportInfo_ = withTexture;
             }
         }
         auto bar =
@@ -368,13 +373,11 @@ void AABBScene::shoot() {
     }
     auto flight = SKAction::moveTo(shootTargetPosition_, duration);
     flight->setTimingMode(SKActionTimingMode::EaseIn);
-    std::weak_ptr<AABBScene> weak = self();
     std::weak_ptr<SKSpriteNode> weakBall = ball;
-    ball->runAction(SKAction::sequence({flight, SKAction::runBlock([weak, weakBall] {
-                                            auto scene = weak.lock();
-                                            auto flown = weakBall.lock();
-                                            if (scene && flown) scene->arrive(flown);
-                                        })}));
+    ball->runAction(
+        SKAction::sequence({flight, SKAction::runBlock(weakly(self(), [weakBall](AABBScene& scene) {
+                                if (auto flown = weakBall.lock()) scene.arrive(flown);
+                            }))}));
 }
 
 void AABBScene::arrive(const std::shared_ptr<SKSpriteNode>& ball) {

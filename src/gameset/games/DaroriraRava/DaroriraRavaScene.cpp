@@ -87,8 +87,9 @@ void DaroriraRavaScene::drawContent() {
     if (equationLabel0_) equationLabel0_->setFontName(kFontName);
     if (!equationInfo_) return;
     // The second row: one row step below the first.
-    equationInfo_->setImageRect(equationInfo_->getIconFrame(1, 1, false));
-    equationLabel1_ = SKLabelNodeGame::labelNodeWithInfo(equationInfo_, "", worldNode_);
+    auto secondRow = equationInfo_->copy();
+    secondRow->setImageRect(equationInfo_->getIconFrame(1, 1, false));
+    equationLabel1_ = SKLabelNodeGame::labelNodeWithInfo(secondRow, "", worldNode_);
     if (equationLabel1_) equationLabel1_->setFontName(kFontName);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -452,13 +453,11 @@ void DovodeDoveScene::gameOver() {
     std::vector<std::shared_ptr<SKAction>> lose{SKAction::waitForDuration(kDovodeDoveOverDelay)};
     // A plain sound action: heard whatever the sound switch says.
     if (auto sound = shared->dovodeDoveLoseSoundAction()) lose.push_back(sound);
-    const std::weak_ptr<DovodeDoveScene> weak = self();
-    runAction(SKAction::sequence({SKAction::group(std::move(lose)), SKAction::runBlock([weak] {
-                                      if (auto scene = weak.lock()) {
-                                          scene->setScore(scene->tapTimes_);
-                                          scene->showOverScene();
-                                      }
-                                  })}));
+    runAction(SKAction::sequence(
+        {SKAction::group(std::move(lose)), SKAction::runBlock(weakly(self(), [](DovodeDoveScene& scene) {
+             scene.setScore(scene.tapTimes_);
+             scene.showOverScene();
+         }))}));
 }
 
 void DovodeDoveScene::didSimulatePhysics() {

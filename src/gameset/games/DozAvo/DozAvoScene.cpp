@@ -15,6 +15,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKEmitterNode.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -441,10 +442,8 @@ void DozAvoScene::effectOnNode(const std::shared_ptr<SKNode>& node) {
 }
 
 void DozAvoScene::endAfter(double delay) {
-    std::weak_ptr<DozAvoScene> weakSelf = self();
-    runAction(SKAction::sequence({SKAction::waitForDuration(delay), SKAction::runBlock([weakSelf] {
-                                      if (auto scene = weakSelf.lock()) scene->onGameOver();
-                                  })}));
+    runAction(SKAction::sequence(
+        {SKAction::waitForDuration(delay), SKAction::runBlock(weakly(self(), &DozAvoScene::onGameOver))}));
 }
 
 void DozAvoScene::onGameOver() {

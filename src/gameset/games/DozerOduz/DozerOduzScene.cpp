@@ -15,6 +15,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/DozerOduz/DozerOduzConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -528,11 +529,9 @@ void DozerOduzScene::onDead() {
         if (auto body = man_->physicsBody()) body->setDynamic(false);
         auto blink = SKAction::sequence({SKAction::unhide(), SKAction::waitForDuration(kDozerOduzBlinkTime),
                                          SKAction::hide(), SKAction::waitForDuration(kDozerOduzBlinkTime)});
-        std::weak_ptr<DozerOduzScene> weakSelf = self();
         man_->runAction(SKAction::sequence(
-            {SKAction::repeatAction(blink, kDozerOduzBlinks), SKAction::runBlock([weakSelf] {
-                 if (auto scene = weakSelf.lock()) scene->showOverScene();
-             })}));
+            {SKAction::repeatAction(blink, kDozerOduzBlinks),
+             SKAction::runBlock(weakly(self(), [](DozerOduzScene& scene) { scene.showOverScene(); }))}));
     }
     // The world stands still.
     contentLayer_->removeAllActions();
@@ -614,12 +613,18 @@ void DozerOduzScene::drawSewer() {
         addBarrier(sewerInfo_, kSewerName, kSewerCategory, size().width + w / 2 + CGFloat(i) * w);
 }
 
-void DozerOduzScene::addBarrier(const Info& info, const char* name, std::uint32_t category, CGFloat x) {
+void DozerOduzScene::addBarrier(Info& info, const char* name, std::uint32_t category, CGFloat x) {
     auto sprite = std::make_shared<SKSpriteNode>();
     if (!SKSpriteNodeGame::initWithInfo(*sprite, info, false)) return;
-    // An obstacle drawn from a colour gets its shape from the first one, as the view draws it.
-    if (!info->texture())
-        if (auto view = this->view()) info->setTexture(view->textureFromNode(sprite));
+    // An obstacle drawn from a colour gets its shape from the first one, as the view draws it; the scene's
+    // record keeps it (on a copy) for the next ones.
+    if (!info->texture()) {
+        if (auto view = this->view()) {
+            auto withTexture = info->copy();
+            withTexture->setTexture(view->textureFromNode(sprite));
+            info = withTexture;
+        }
+    }
     sprite->setName(name);
     sprite->setPosition(CGPointMake(x, dozerOduzCentreY(info, size().height)));
     sprite->runAction(dozerOduzMoveLeftForever(barrierSpeed_));

@@ -157,7 +157,7 @@ private:
     void decodePose(const Value& data, const Value& part, Info& info, std::vector<std::string>& imageNames,
                     CGPoint* contactCenter, CGSize* contactSize);
     // One obstacle of the group at scene x, with its static body.
-    void addBarrier(const Info& info, const char* name, std::uint32_t category, CGFloat x);
+    void addBarrier(Info& info, const char* name, std::uint32_t category, CGFloat x);
     std::shared_ptr<SKAction> animateTextures(const std::vector<std::string>& imageNames, double timePerFrame,
                                               CGSize size) const;
     void startGame();

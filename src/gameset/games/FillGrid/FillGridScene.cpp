@@ -449,17 +449,18 @@ void FillGridScene::octopusActionWith(const std::shared_ptr<SKSpriteNode>& octop
             direction = Probability::randomIntegerWithMin(0, 4);
         const std::int64_t next = scene.nextTagWithCurrentTag(tag, direction);
         octopus->setName(fmt::format("{}", next));
-        std::weak_ptr<FillGridScene> weakScene = scene.self();
         octopus->runAction(SKAction::sequence({
             jumpToPositionAction(scene.getNextPositionWithNextTag(next, scene.octopusInitPosition_), octopus),
-            SKAction::runBlock([weakScene, weakOctopus, next] {
-                auto scene = weakScene.lock();
-                auto octopus = weakOctopus.lock();
-                if (!scene || !octopus) return;
-                if (scene->onGrid(next) && std::size_t(next) < scene->planconNodeArray_.size())
-                    scene->planconNodeArray_[std::size_t(next)]->runAction(afterJumpAction());
-                octopus->runAction(afterJumpAction());
-            }),
+            SKAction::runBlock(weakly(scene.self(),
+                                      [weakOctopus, next](FillGridScene& scene) {
+                                          auto octopus = weakOctopus.lock();
+                                          if (!octopus) return;
+                                          if (scene.onGrid(next) &&
+                                              std::size_t(next) < scene.planconNodeArray_.size())
+                                              scene.planconNodeArray_[std::size_t(next)]->runAction(
+                                                  afterJumpAction());
+                                          octopus->runAction(afterJumpAction());
+                                      })),
         }));
     });
     const std::size_t index = octopusNodeArray_.size() - 1;

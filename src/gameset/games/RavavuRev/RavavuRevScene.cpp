@@ -55,11 +55,18 @@ RavavuRevClassState& ravavuRevClass() {
     return state;
 }
 
+// Replaces the record by a copy with the image name: whoever holds the record already keeps it as it was.
+void ravavuRevRename(RavavuRevScene::Info& record, const std::optional<std::string>& name) {
+    auto renamed = record ? record->copy() : std::make_shared<UIInfo>();
+    renamed->setImageName(name);
+    record = renamed;
+}
+
 // A custom record over the scene's: its picture alone when it has no rectangle, the whole record otherwise.
 void ravavuRevRefresh(const RavavuRevScene::Info& custom, RavavuRevScene::Info& target) {
     if (!custom || !custom->imageName()) return;
     if (CGRectIsEmpty(custom->imageRect())) {
-        if (target) target->setImageName(custom->imageName());
+        if (target) ravavuRevRename(target, custom->imageName());
         return;
     }
     target = custom->copy();
@@ -68,8 +75,7 @@ void ravavuRevRefresh(const RavavuRevScene::Info& custom, RavavuRevScene::Info& 
 void ravavuRevSetName(RavavuRevScene::Info& info, const std::string& name) {
     auto& state = ravavuRevClass();
     state.customSkin = true;
-    if (!info) info = std::make_shared<UIInfo>();
-    info->setImageName(name);
+    ravavuRevRename(info, name);
 }
 
 std::optional<std::string> ravavuRevName(const RavavuRevScene::Info& info) {
@@ -299,7 +305,7 @@ void RavavuRevScene::chooseTheme() {
     const std::int64_t r = Probability::randomInteger(2);
     currentBlockInfo_ = blockInfo_[0];
     if (skinType_ == 0 && !ravavuRevClass().customSkin && sawtoothInfo_)
-        sawtoothInfo_->setImageName(UIInfo::realImageName(r == 1 ? kYellowSaw : kRedSaw));
+        ravavuRevRename(sawtoothInfo_, UIInfo::realImageName(r == 1 ? kYellowSaw : kRedSaw));
 }
 
 void RavavuRevScene::didMoveToView(const std::shared_ptr<SKView>& view) {

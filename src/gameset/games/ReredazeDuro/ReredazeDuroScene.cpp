@@ -14,6 +14,7 @@
 #include "foundation/UIInfo.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKCropNode.h"
@@ -65,11 +66,18 @@ constexpr double kReredazeSpawnDelayMax = 1.6;
 constexpr double kReredazeFlashFade = 0.15;
 constexpr double kReredazeFlashRest = 0.4;
 
+// Replaces the record by a copy with the image name: whoever holds the record already keeps it as it was.
+void renameRecord(std::shared_ptr<UIInfo>& record, const std::optional<std::string>& name) {
+    auto renamed = record->copy();
+    renamed->setImageName(name);
+    record = renamed;
+}
+
 // A record's image name (and its whole record when it has a rectangle) taken over from a skin record.
 void applyReredazeSkin(const std::shared_ptr<UIInfo>& skin, std::shared_ptr<UIInfo>& info) {
     if (!skin->imageName()) return;
     if (CGRectIsEmpty(skin->imageRect())) {
-        if (info) info->setImageName(skin->imageName());
+        if (info) renameRecord(info, skin->imageName());
         return;
     }
     info = skin->copy();
@@ -124,8 +132,8 @@ void ReredazeDuroScene::setRoleImageName(const std::string& roleImageName, const
                                          const std::string& normalBGImageName,
                                          const std::string& hardBGImageName) {
     auto& skin = reredazeDuroSkin();
-    skin.role->setImageName(roleImageName);
-    skin.block->setImageName(blockImageName);
+    renameRecord(skin.role, roleImageName);
+    renameRecord(skin.block, blockImageName);
     skin.backgrounds = {normalBGImageName, hardBGImageName};
 }
 
@@ -264,14 +272,11 @@ void ReredazeDuroScene::drawBlock(std::int64_t t) {
     if (runEnded()) return;
     const double delay = Probability::randomFloatWithMin(kReredazeSpawnDelayMin - blockGenerateInterval_,
                                                          kReredazeSpawnDelayMax - blockGenerateInterval_);
-    std::weak_ptr<ReredazeDuroScene> weakSelf = self();
     // A block whose wait was already running when the game ended is still made; the loop ends after it.
-    SKNode::runAction(SKAction::sequence({SKAction::waitForDuration(delay), SKAction::runBlock([weakSelf, t] {
-                                              if (auto scene = weakSelf.lock()) scene->createBlock(t);
-                                          })}),
-                      [weakSelf, t] {
-                          if (auto scene = weakSelf.lock()) scene->drawBlock(t);
-                      });
+    SKNode::runAction(SKAction::sequence({SKAction::waitForDuration(delay),
+                                          SKAction::runBlock(weakly(
+                                              self(), [t](ReredazeDuroScene& s) { s.createBlock(t); }))}),
+                      weakly(self(), [t](ReredazeDuroScene& s) { s.drawBlock(t); }));
 }
 
 void ReredazeDuroScene::createBlock(std::int64_t t) {
@@ -377,17 +382,11 @@ void ReredazeDuroScene::goToNextPosition(std::int64_t t) {
 
     auto move = SKTMoveEffect::effectWithNode(stickman, kJumpDuration, from, CGPointMake(target, from.y));
     move->setTimingFunction(EaseCubicOut);
-    std::weak_ptr<SKEmitterNode> weakTrail = trail;
-    std::weak_ptr<SKSpriteNode> weakMan = stickman;
-    auto landed = SKAction::runBlock([weakTrail] {
-        if (auto emitter = weakTrail.lock()) {
-            emitter->setXScale(-emitter->xScale());
-            emitter->setHidden(false);
-        }
-    });
-    auto turn = SKAction::runBlock([weakMan] {
-        if (auto man = weakMan.lock()) man->setXScale(-man->xScale());
-    });
+    auto landed = SKAction::runBlock(weakly(trail, [](SKEmitterNode& emitter) {
+        emitter.setXScale(-emitter.xScale());
+        emitter.setHidden(false);
+    }));
+    auto turn = SKAction::runBlock(weakly(stickman, [](SKSpriteNode& man) { man.setXScale(-man.xScale()); }));
     stickman->runAction(
         SKAction::group({SKAction::sequence({SKActionSKTExtras::actionWithEffect(move), landed}),
                          SKAction::sequence({SKAction::waitForDuration(kTurnDelay), turn})}),
@@ -446,14 +445,11 @@ void ReredazeDuroScene::onGameOverWithType(std::int64_t t) {
     flash->setAlpha(0);
     flash->setPosition(CGPointZero);
     lane->addChild(flash);
-    std::weak_ptr<ReredazeDuroScene> weakSelf = self();
     flash->runAction(
         SKAction::sequence({SKAction::fadeInWithDuration(kReredazeFlashFade),
                             SKAction::fadeOutWithDuration(kReredazeFlashFade),
                             SKAction::waitForDuration(kReredazeFlashRest), SKAction::removeFromParent()}),
-        [weakSelf] {
-            if (auto scene = weakSelf.lock()) scene->showOverScene();
-        });
+        weakly(self(), [](ReredazeDuroScene& scene) { scene.showOverScene(); }));
 }
 
 // ---- Appearance
@@ -483,12 +479,12 @@ void ReredazeDuroScene::willMoveFromView(const std::shared_ptr<SKView>& view) {
 // ---- Skins for one scene
 
 void ReredazeDuroScene::replaceRoleWithImageNamed(const std::string& imageName) {
-    if (stickmanInfo_) stickmanInfo_->setImageName(imageName);
+    if (stickmanInfo_) renameRecord(stickmanInfo_, imageName);
     auto texture = SKTexture::textureWithImageNamed(imageName);
     for (const auto& stickman : stickmanNode_)
         if (stickman) stickman->setTexture(texture);
 }
 
 void ReredazeDuroScene::replaceBlockWithImageNamed(const std::string& imageName) {
-    if (blockInfo_) blockInfo_->setImageName(imageName);
+    if (blockInfo_) renameRecord(blockInfo_, imageName);
 }

@@ -18,6 +18,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -198,7 +199,7 @@ void RidodOdivaScene::nextArrow() {
 
     arrowArray_.front()->removeFromParent();
     arrowArray_.erase(arrowArray_.begin());
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
+    const auto self = std::dynamic_pointer_cast<RidodOdivaScene>(shared_from_this());
     for (std::size_t i = 0; i < arrowArray_.size(); ++i) {
         const auto& arrow = arrowArray_[i];
         auto shift = SKAction::group({
@@ -207,11 +208,9 @@ void RidodOdivaScene::nextArrow() {
             SKAction::fadeAlphaTo(kSlots[i].alpha, kShiftDuration),
         });
         // The moves end together; each completion restarts the current arrow's countdown.
-        arrow->runAction(shift, [weakSelf] {
-            auto self = std::dynamic_pointer_cast<RidodOdivaScene>(weakSelf.lock());
-            if (!self) return;
-            if (auto current = self->currentArrow()) self->runCountDownAction(current);
-        });
+        arrow->runAction(shift, weakly(self, [](RidodOdivaScene& scene) {
+                             if (auto current = scene.currentArrow()) scene.runCountDownAction(current);
+                         }));
     }
     drawArrow();
 
@@ -238,22 +237,19 @@ void RidodOdivaScene::removeCountDown() {
 
 std::shared_ptr<SKAction> RidodOdivaScene::overAction() {
     keepBestScore();
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto scene = [weakSelf] { return std::dynamic_pointer_cast<RidodOdivaScene>(weakSelf.lock()); };
+    const auto self = std::static_pointer_cast<RidodOdivaScene>(shared_from_this());
     auto pulse = SKAction::sequence({SKAction::scaleTo(1.1, kPulseLeg), SKAction::scaleTo(0.9, kPulseLeg)});
     return SKAction::sequence({
-        SKAction::runBlock([scene] {
-            auto self = scene();
-            if (!self) return;
-            self->playSound(BaseGameSetSharedObject::instance()->dovodeDoveLoseSoundAction());
-            self->canTouch_ = false;
-        }),
+        SKAction::runBlock(weakly(self,
+                                  [](RidodOdivaScene& scene) {
+                                      scene.playSound(
+                                          BaseGameSetSharedObject::instance()->dovodeDoveLoseSoundAction());
+                                      scene.canTouch_ = false;
+                                  })),
         SKAction::fadeAlphaTo(1, 0),
         SKAction::setTexture(getWrongTexture()),
         SKAction::repeatAction(pulse, kPulses),
-        SKAction::runBlock([scene] {
-            if (auto self = scene()) self->showOverScene();
-        }),
+        SKAction::runBlock(weakly(self, [](RidodOdivaScene& scene) { scene.showOverScene(); })),
     });
 }
 
@@ -320,16 +316,14 @@ void RidodOdivaScene::runHandMoveAction(const std::shared_ptr<SKNode>& hand, CGF
 }
 
 void RidodOdivaScene::closeHint(const Node& sender) {
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    performAction(SKAction::runBlock([weakSelf] {
-                      auto self = std::dynamic_pointer_cast<RidodOdivaScene>(weakSelf.lock());
-                      if (!self) return;
-                      if (auto hint = self->hintNode()) {
-                          hint->removeFromParent();
-                          self->removeTopTarget(hint);
-                      }
-                      self->canTouch_ = true;
-                  }),
+    performAction(SKAction::runBlock(weakly(std::dynamic_pointer_cast<RidodOdivaScene>(shared_from_this()),
+                                            [](RidodOdivaScene& scene) {
+                                                if (auto hint = scene.hintNode()) {
+                                                    hint->removeFromParent();
+                                                    scene.removeTopTarget(hint);
+                                                }
+                                                scene.canTouch_ = true;
+                                            })),
                   sender);
 }
 

@@ -148,12 +148,13 @@ void RududAduvozEduzeScene::drawContent() {
     colorIndex_ = nextColorIndex();
     if (!needleInfo_) return;
     const bool stickMan = skinType_ == 1;
+    auto info = needleInfo_->copy();
     if (stickMan)
-        needleInfo_->setImageName(matchmanImageName());
+        info->setImageName(matchmanImageName());
     else
-        needleInfo_->setColor(needleColors_[std::size_t(colorIndex_)]);
+        info->setColor(needleColors_[std::size_t(colorIndex_)]);
 
-    needle_ = TavikSpriteNode::nodeWithInfo(needleInfo_, worldNode_);
+    needle_ = TavikSpriteNode::nodeWithInfo(info, worldNode_);
     if (!needle_) return;
     const CGSize needleSize = needleInfo_->imageRect().size;
     if (stickMan) {

@@ -16,6 +16,7 @@
 #include "gameset/OverSceneV2.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -121,13 +122,20 @@ void RuvevoDavarOverScene::drawContent() {
         addButton(videoInfo_, bgNode_, "video", TavikSceneSelector(&Self::showAD, "showAD:"));
     }
     const bool neither = !hasBoard && !hasVideo;
+    // With neither the board nor the video, home moves to the board's place, or replay to home's.
+    auto replay = replayInfo_;
     if (OverSceneV2::enableHome()) {
-        if (neither && homeInfo_ && rankingInfo_) homeInfo_->setImageRect(rankingInfo_->imageRect());
-        addButton(homeInfo_, bgNode_, "home", TavikSceneSelector(&Self::backToHome, "backToHome:"));
+        auto home = homeInfo_;
+        if (neither && homeInfo_ && rankingInfo_) {
+            home = homeInfo_->copy();
+            home->setImageRect(rankingInfo_->imageRect());
+        }
+        addButton(home, bgNode_, "home", TavikSceneSelector(&Self::backToHome, "backToHome:"));
     } else if (neither && replayInfo_ && homeInfo_) {
-        replayInfo_->setImageRect(homeInfo_->imageRect());
+        replay = replayInfo_->copy();
+        replay->setImageRect(homeInfo_->imageRect());
     }
-    addButton(replayInfo_, bgNode_, "replay", TavikSceneSelector(&Self::replay, "replay:"));
+    addButton(replay, bgNode_, "replay", TavikSceneSelector(&Self::replay, "replay:"));
 }
 
 void RuvevoDavarOverScene::drawBottom() {
@@ -182,16 +190,15 @@ bool RuvevoDavarOverScene::backKeyPressed() {
 }
 
 void RuvevoDavarOverScene::replay(const Node& node) {
-    std::weak_ptr<SKView> weakView = view();
     const bool character = isNinja_;
-    performAction(SKAction::runBlock([weakView, character] {
-                      auto skView = weakView.lock();
-                      if (!skView) return;
-                      auto next = std::make_shared<RuvevoDavarScene>();
-                      if (!next->initWithSize(skView->bounds().size, character)) return;
-                      next->setScaleMode(SKSceneScaleMode::AspectFill);
-                      skView->presentScene(next);
-                  }),
+    performAction(SKAction::runBlock(weakly(view(),
+                                            [character](SKView& skView) {
+                                                auto next = std::make_shared<RuvevoDavarScene>();
+                                                if (!next->initWithSize(skView.bounds().size, character))
+                                                    return;
+                                                next->setScaleMode(SKSceneScaleMode::AspectFill);
+                                                skView.presentScene(next);
+                                            })),
                   node);
 }
 

@@ -15,6 +15,7 @@
 #include "gameset/BasePlayScene.h"
 #include "gameset/games/RuvevoDavar/RuvevoDavarOverScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -233,12 +234,10 @@ void RuvevoDavarScene::touchesBegan(const SKTouchSet& touches) {
 }
 
 void RuvevoDavarScene::chop(std::int64_t side) {
-    const std::weak_ptr<RuvevoDavarScene> weak = self();
-    auto step = [weak](std::function<void(RuvevoDavarScene&)> block) {
-        return SKAction::runBlock([weak, block = std::move(block)] {
-            auto scene = weak.lock();
-            if (scene && !scene->gameOver_) block(*scene);
-        });
+    auto step = [self = self()](std::function<void(RuvevoDavarScene&)> block) {
+        return SKAction::runBlock(weakly(self, [block = std::move(block)](RuvevoDavarScene& scene) {
+            if (!scene.gameOver_) block(scene);
+        }));
     };
     timberNode_->runAction(SKAction::sequence({
         // Stepping under a branch ends the game before anything is chopped.
@@ -295,21 +294,21 @@ void RuvevoDavarScene::onGameOver() {
     if (timberNode_) timberNode_->removeAllActions();
     SKSpriteNodeGame::spriteNodeWithInfo(ripInfo_[right ? 1 : 0], shared_from_this());
 
-    const std::weak_ptr<RuvevoDavarScene> weak = self();
-    runAction(SKAction::sequence({SKAction::waitForDuration(0.1), SKAction::runBlock([weak] {
-                                      if (auto s = weak.lock(); s && s->timberNode_)
-                                          s->timberNode_->removeFromParent();
-                                  }),
-                                  SKAction::waitForDuration(1.0), SKAction::runBlock([weak] {
-                                      auto s = weak.lock();
-                                      auto skView = s ? s->view() : nullptr;
+    runAction(SKAction::sequence({SKAction::waitForDuration(0.1),
+                                  SKAction::runBlock(weakly(self(),
+                                                            [](RuvevoDavarScene& s) {
+                                                                if (s.timberNode_)
+                                                                    s.timberNode_->removeFromParent();
+                                                            })),
+                                  SKAction::waitForDuration(1.0),
+                                  SKAction::runBlock(weakly(self(), [](RuvevoDavarScene& s) {
+                                      auto skView = s.view();
                                       if (!skView) return;
                                       auto over = std::make_shared<RuvevoDavarOverScene>();
-                                      if (!over->initWithSize(s->frame().size, s->score_, s->isNinja_))
-                                          return;
+                                      if (!over->initWithSize(s.frame().size, s.score_, s.isNinja_)) return;
                                       over->setScaleMode(SKSceneScaleMode::AspectFill);
                                       skView->presentScene(over);
-                                  })}));
+                                  }))}));
 }
 
 void RuvevoDavarScene::update(double currentTime) {

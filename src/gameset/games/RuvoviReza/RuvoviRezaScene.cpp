@@ -9,6 +9,7 @@
 #include "engine/Probability.h"
 #include "gameset/BaseGameSetSharedObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
@@ -174,12 +175,10 @@ void RuvoviRezaScene::startGame() {
         SKAction::repeatActionForever(SKAction::moveBy(CGVectorMake(worldMoveSpeed_, 0), kMoveStep)),
         kMoveActionKey);
 
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<RuvoviRezaScene>(weakSelf.lock()); };
+    const auto self = std::static_pointer_cast<RuvoviRezaScene>(shared_from_this());
     colorNode_->runAction(SKAction::repeatActionForever(
-        SKAction::sequence({SKAction::waitForDuration(kFlickerStep), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->flicker();
-                            })})));
+        SKAction::sequence({SKAction::waitForDuration(kFlickerStep),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::flicker))})));
 
     auto body = SKPhysicsBody::bodyWithCircleOfRadius(dotCircleOfRadius_);
     body->setMass(kDotMass);
@@ -190,9 +189,8 @@ void RuvoviRezaScene::startGame() {
     dotNode_->setZPosition(kDotZ);
 
     worldNode_->runAction(SKAction::repeatActionForever(
-        SKAction::sequence({SKAction::waitForDuration(columnInterval()), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->spawnTiles();
-                            })})));
+        SKAction::sequence({SKAction::waitForDuration(columnInterval()),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::spawnTiles))})));
 }
 
 void RuvoviRezaScene::flicker() {
@@ -350,16 +348,13 @@ void RuvoviRezaScene::onGameOver() {
     worldNode_->removeAllActions();
     dotNode_->setHidden(true);
 
-    std::weak_ptr<SKNode> weakSelf = shared_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<RuvoviRezaScene>(weakSelf.lock()); };
+    const auto self = std::static_pointer_cast<RuvoviRezaScene>(shared_from_this());
     SKNode::runAction(SKAction::repeatAction(
-        SKAction::sequence({SKAction::waitForDuration(kGameOverDotStep), SKAction::runBlock([self] {
-                                if (auto scene = self()) scene->spawnDots();
-                            })}),
+        SKAction::sequence({SKAction::waitForDuration(kGameOverDotStep),
+                            SKAction::runBlock(weakly(self, &RuvoviRezaScene::spawnDots))}),
         kGameOverDots));
-    SKNode::runAction(SKAction::waitForDuration(kOverSceneDelay), [self] {
-        if (auto scene = self()) scene->showOverScene();
-    });
+    SKNode::runAction(SKAction::waitForDuration(kOverSceneDelay),
+                      weakly(self, [](RuvoviRezaScene& scene) { scene.showOverScene(); }));
 }
 
 void RuvoviRezaScene::spawnDots() {

@@ -233,7 +233,6 @@ void UUScene::shoot() {
     updatePenNum(levelParam_.numOfLaunchBall, penNum_);
 
     const double r = starTrackRadius_;
-    std::weak_ptr<UUScene> weak = self();
     for (const auto& pen : pens_) {
         const CGPoint p = pen->position();
         const double f = pen->zRotation() - kUUHalfPi;
@@ -247,11 +246,10 @@ void UUScene::shoot() {
         auto flight = SKAction::moveBy(by, kFlightDuration);
         flight->setTimingMode(SKActionTimingMode::EaseIn);
         std::weak_ptr<SKSpriteNode> weakPen = pen;
-        pen->runAction(SKAction::sequence({flight, SKAction::runBlock([weak, weakPen] {
-                                               auto scene = weak.lock();
-                                               auto flown = weakPen.lock();
-                                               if (scene && flown) scene->land(flown);
-                                           })}));
+        pen->runAction(
+            SKAction::sequence({flight, SKAction::runBlock(weakly(self(), [weakPen](UUScene& scene) {
+                                    if (auto flown = weakPen.lock()) scene.land(flown);
+                                }))}));
     }
 }
 

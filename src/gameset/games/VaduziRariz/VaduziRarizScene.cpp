@@ -317,14 +317,11 @@ void VaduziRarizScene::siphonActionWithNode(const std::shared_ptr<SKSpriteNode>&
         SKAction::scaleTo(kVaduziSiphonScale, kVaduziSiphonDuration)};
     // Without lift steps (a UFO too close to the rim) the character only shrinks.
     if (siphonNum_ > 0) {
-        std::weak_ptr<SKSpriteNode> weakNode = node;
         auto lift = SKAction::sequence({SKAction::waitForDuration(kVaduziSiphonDuration / double(siphonNum_)),
-                                        SKAction::runBlock([weakNode] {
-                                            auto n = weakNode.lock();
-                                            if (!n) return;
-                                            const CGPoint a = n->anchorPoint();
-                                            n->setAnchorPoint(CGPointMake(a.x, a.y - kVaduziSiphonStep));
-                                        })});
+                                        SKAction::runBlock(weakly(node, [](SKSpriteNode& n) {
+                                            const CGPoint a = n.anchorPoint();
+                                            n.setAnchorPoint(CGPointMake(a.x, a.y - kVaduziSiphonStep));
+                                        }))});
         together.push_back(SKAction::repeatAction(lift, std::size_t(siphonNum_)));
     }
     node->runAction(SKAction::sequence({SKAction::group(together), SKAction::removeFromParent()}));
@@ -368,9 +365,10 @@ void VaduziRarizScene::drawCharacterWithRotation(double rotation) {
     randomCurrentType();
     if (!characterInfo_ || !globeNode_) return;
     const auto kind = std::size_t(currentType_);
-    characterInfo_->setImageName(fmt::format("play-alien-kill-{}.png", kCharacterNames[kind]));
-    characterInfo_->setTexture(characterTextures_[kind]);
-    auto character = worldSpriteWithInfo(characterInfo_);
+    auto info = characterInfo_->copy();
+    info->setImageName(fmt::format("play-alien-kill-{}.png", kCharacterNames[kind]));
+    info->setTexture(characterTextures_[kind]);
+    auto character = worldSpriteWithInfo(info);
     if (!character) return;
     character->setPosition(globeNode_->position());
     character->setAnchorPoint(characterAnchorPoint_);

@@ -7,6 +7,7 @@
 #include "engine/SKSpriteNode+Game.h"
 #include "foundation/UIInfo.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKSpriteNode.h"
@@ -187,10 +188,8 @@ void VovAzarScene::drawBlockLevelFlow(std::int64_t level, bool direction) {
         return bar;
     };
     auto reset = [](const std::shared_ptr<SKSpriteNode>& bar, double x) {
-        const std::weak_ptr<SKSpriteNode> weak = bar;
-        return SKAction::runBlock([weak, x] {
-            if (auto node = weak.lock()) node->setPosition(CGPointMake(x, node->position().y));
-        });
+        return SKAction::runBlock(
+            weakly(bar, [x](SKSpriteNode& node) { node.setPosition(CGPointMake(x, node.position().y)); }));
     };
     if (auto first = makeBar(startX)) {
         first->runAction(SKAction::repeatActionForever(

@@ -76,6 +76,13 @@ VovAzarClassLook& vovAzarClassLook() {
     return look;
 }
 
+// Replaces the record by a copy with the image name: a record a scene already holds stays as it was.
+void renameRecord(VovAzarScene::Info& record, const std::optional<std::string>& name) {
+    auto renamed = record->copy();
+    renamed->setImageName(name);
+    record = renamed;
+}
+
 // The table's numbers are single precision, widened.
 double vovAzarFloat(const Value& value) {
     return double(float(value.asDouble()));
@@ -110,11 +117,11 @@ std::int64_t VovAzarScene::skinTypeOfClass() {
 }
 
 void VovAzarScene::setBGImageName(const std::string& name) {
-    vovAzarClassLook().bg->setImageName(UIInfo::realImageName(name));
+    renameRecord(vovAzarClassLook().bg, UIInfo::realImageName(name));
 }
 
 void VovAzarScene::setEmojiImageName(const std::string& name) {
-    vovAzarClassLook().emoji->setImageName(UIInfo::realImageName(name));
+    renameRecord(vovAzarClassLook().emoji, UIInfo::realImageName(name));
 }
 
 void VovAzarScene::resetForTesting() {
@@ -134,7 +141,7 @@ std::optional<std::string> VovAzarScene::longBlockImageName() const {
 }
 
 void VovAzarScene::setLongBlockImageName(const std::string& name) {
-    vovAzarClassLook().longBlock->setImageName(UIInfo::realImageName(name));
+    renameRecord(vovAzarClassLook().longBlock, UIInfo::realImageName(name));
 }
 
 std::optional<std::string> VovAzarScene::shortBlockImageName() const {
@@ -142,7 +149,7 @@ std::optional<std::string> VovAzarScene::shortBlockImageName() const {
 }
 
 void VovAzarScene::setShortBlockImageName(const std::string& name) {
-    vovAzarClassLook().shortBlock->setImageName(UIInfo::realImageName(name));
+    renameRecord(vovAzarClassLook().shortBlock, UIInfo::realImageName(name));
 }
 
 std::optional<std::string> VovAzarScene::blockNailImageName() const {
@@ -150,7 +157,7 @@ std::optional<std::string> VovAzarScene::blockNailImageName() const {
 }
 
 void VovAzarScene::setBlockNailImageName(const std::string& name) {
-    vovAzarClassLook().blockNail->setImageName(UIInfo::realImageName(name));
+    renameRecord(vovAzarClassLook().blockNail, UIInfo::realImageName(name));
 }
 
 // ---- Building
@@ -248,8 +255,8 @@ void VovAzarScene::decodeUI() {
 
 void VovAzarScene::changeBGAndEmojiAndBlockInfo() {
     const auto& look = vovAzarClassLook();
-    auto pass = [](const Info& custom, const Info& target) {
-        if (custom->imageName() && target) target->setImageName(custom->imageName());
+    auto pass = [](const Info& custom, Info& target) {
+        if (custom->imageName() && target) renameRecord(target, custom->imageName());
     };
     pass(look.bg, bgInfo_);
     pass(look.emoji, emojiInfo_);
@@ -528,32 +535,28 @@ void VovAzarScene::onGameOver() {
             body->setDynamic(false);
         }
         // It hangs a moment, then drops through everything.
-        const std::weak_ptr<SKSpriteNode> weakEmoji = emoji_;
-        emoji_->runAction(
-            SKAction::sequence({SKAction::waitForDuration(kVovAzarHangTime), SKAction::runBlock([weakEmoji] {
-                                    if (auto emoji = weakEmoji.lock())
-                                        if (emoji->physicsBody()) emoji->physicsBody()->setDynamic(true);
-                                })}));
+        emoji_->runAction(SKAction::sequence({SKAction::waitForDuration(kVovAzarHangTime),
+                                              SKAction::runBlock(weakly(emoji_, [](SKSpriteNode& emoji) {
+                                                  if (emoji.physicsBody())
+                                                      emoji.physicsBody()->setDynamic(true);
+                                              }))}));
     }
 
-    const std::weak_ptr<VovAzarScene> weak = self();
-    auto shake = SKAction::runBlock([weak] {
-        auto scene = weak.lock();
-        if (auto view = scene ? scene->view() : nullptr)
+    auto shake = SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
+        if (auto view = scene.view())
             UIViewAction::horizontalShake(view, kVovAzarShakeDistance, kVovAzarShakeDuration,
                                           kVovAzarShakeCount);
-    });
+    }));
     std::vector<std::shared_ptr<SKAction>> closing{
         SKAction::group({shake, SKAction::waitForDuration(kVovAzarOverDelay)})};
     // Run by the scene itself, not through playSound: heard whatever the sound switch says.
     if (auto dead = shared->deadSoundAction()) closing.insert(closing.begin(), dead);
-    runAction(SKAction::sequence({SKAction::group(std::move(closing)), SKAction::runBlock([weak] {
-                                      auto scene = weak.lock();
-                                      if (!scene) return;
-                                      if (auto view = scene->view()) view->layer().removeAllAnimations();
-                                      scene->gameOver();
-                                      if (scene->emoji_) scene->emoji_->removeAllActions();
-                                  })}));
+    runAction(SKAction::sequence(
+        {SKAction::group(std::move(closing)), SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
+             if (auto view = scene.view()) view->layer().removeAllAnimations();
+             scene.gameOver();
+             if (scene.emoji_) scene.emoji_->removeAllActions();
+         }))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
 }
 

@@ -16,6 +16,7 @@
 #include "gameset/BaseGameSetSharedObject.h"
 #include "gameset/games/ZaruVere/ZaruVereConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKLabelNode.h"
@@ -417,10 +418,8 @@ void ZaruVereScene::onGameOver() {
     // A plain sound action, played only when the shared switch is on.
     if (shared->soundEnabled() && shared->deadSoundAction())
         shake = SKAction::group({shake, shared->deadSoundAction()});
-    std::weak_ptr<ZaruVereScene> weakSelf = self();
-    worldNode_->runAction(SKAction::sequence({shake, SKAction::runBlock([weakSelf] {
-                                                  if (auto scene = weakSelf.lock()) scene->gameOver();
-                                              })}));
+    worldNode_->runAction(
+        SKAction::sequence({shake, SKAction::runBlock(weakly(self(), &ZaruVereScene::gameOver))}));
 }
 
 void ZaruVereScene::gameOver() {

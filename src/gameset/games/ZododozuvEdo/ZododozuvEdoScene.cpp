@@ -214,13 +214,11 @@ void ZododozuvEdoScene::shoot() {
     pen->removeAllActions();
     auto flight = SKAction::moveTo(shootTargetPosition_, duration);
     flight->setTimingMode(SKActionTimingMode::EaseIn);
-    std::weak_ptr<ZododozuvEdoScene> weak = self();
     std::weak_ptr<SKSpriteNode> weakPen = pen;
-    pen->runAction(SKAction::sequence({flight, SKAction::runBlock([weak, weakPen] {
-                                           auto scene = weak.lock();
-                                           auto flown = weakPen.lock();
-                                           if (scene && flown) scene->arrive(flown);
-                                       })}));
+    pen->runAction(
+        SKAction::sequence({flight, SKAction::runBlock(weakly(self(), [weakPen](ZododozuvEdoScene& scene) {
+                                if (auto flown = weakPen.lock()) scene.arrive(flown);
+                            }))}));
 }
 
 void ZododozuvEdoScene::arrive(const std::shared_ptr<SKSpriteNode>& pen) {
