@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
+#include "BenchVideo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,24 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "editing/VideoEditor/VideoEditor.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("bench-video-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        Sandbox::setDataDirectory((made / "sandbox").string());
-        return made;
-    }();
+    static const fs::path folder = benchvideo::makeWorkFolder("bench-video");
     return folder;
 }
 
@@ -48,16 +42,8 @@ const std::string& sourceMovie() {
     return path;
 }
 
-void runTool(benchmark::State& state, const std::string& command) {
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
-    }
-}
-
-void waitFor(benchmark::State& state, const std::string& url, bool& done) {
-    if (!RunLoop::main().runUntil([&] { return done; }, 600)) state.SkipWithError("no callback");
-    if (url.empty()) state.SkipWithError("nothing written");
-}
+using benchvideo::runTool;
+using benchvideo::waitFor;
 
 void BM_CutAndSave_VideoEditor(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
