@@ -45,25 +45,33 @@ const std::string& sourceMovie() {
 using benchvideo::runTool;
 using benchvideo::waitFor;
 
-void BM_CutAndSave_VideoEditor(benchmark::State& state) {
-    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
-    std::string out = (workFolder() / "cut.mov").string();
+// One export an iteration, started by `start` with the callback it must be given; reports the process's
+// resident size before the last run and its peak during the runs.
+template <class Start> void measureExport(benchmark::State& state, Start start) {
     double peak = 0, before = 0;
     for (auto _ : state) {
         before = benchtiming::residentMemoryMB();
         benchtiming::resetPeakMemory();
         bool done = false;
         std::string url;
-        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
-                                             1, [&](const std::string& written) {
-                                                 url = written;
-                                                 done = true;
-                                             });
+        start([&](const std::string& written) {
+            url = written;
+            done = true;
+        });
         waitFor(state, url, done);
         peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
     state.counters["before_MB"] = before;
+}
+
+void BM_CutAndSave_VideoEditor(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
+    std::string out = (workFolder() / "cut.mov").string();
+    measureExport(state, [&](VideoEditor::CallBack finished) {
+        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
+                                             1, std::move(finished));
+    });
 }
 
 void BM_CutAndSave_ffmpeg(benchmark::State& state) {
@@ -77,21 +85,9 @@ void BM_CutAndSave_ffmpeg(benchmark::State& state) {
 
 void BM_SoundToM4A_VideoEditor(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
-    double peak = 0, before = 0;
-    for (auto _ : state) {
-        before = benchtiming::residentMemoryMB();
-        benchtiming::resetPeakMemory();
-        bool done = false;
-        std::string url;
-        VideoEditor::saveVideoAudioWithAvasset(asset, [&](const std::string& written) {
-            url = written;
-            done = true;
-        });
-        waitFor(state, url, done);
-        peak = std::max(peak, benchtiming::peakMemoryMB());
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["before_MB"] = before;
+    measureExport(state, [&](VideoEditor::CallBack finished) {
+        VideoEditor::saveVideoAudioWithAvasset(asset, std::move(finished));
+    });
 }
 
 void BM_SoundToM4A_ffmpeg(benchmark::State& state) {
