@@ -3,7 +3,8 @@
 // twice, and writing into DIR with the record. Header-only: each tool is one program.
 //
 //   int main(int argc, char** argv) {
-//       return ManifestTool::run({"soundgen", "sounds", "sound"}, argc, argv, readSound, filesOf, writeSound);
+//       return ManifestTool::run({"soundgen", "sounds", "sound"}, argc, argv, readSound, filesOf,
+//                                writeSound);
 //   }
 #pragma once
 
