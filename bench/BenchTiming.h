@@ -60,6 +60,22 @@ inline std::string defaultRasteriserThreads() {
     return set && *set ? set : "8";
 }
 
+// Takes `--threads N` out of the arguments and sets llvmpipe's rasteriser threads (LP_NUM_THREADS) to N, or
+// to defaultRasteriserThreads() without it; call it before a context is made. Returns the number set.
+inline std::string takeRasteriserThreads(int& argc, char** argv) {
+    std::string threads = defaultRasteriserThreads();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threads = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    return threads;
+}
+
 // The resident high-water mark starts again from the current size.
 inline void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";

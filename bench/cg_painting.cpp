@@ -51,15 +51,21 @@ std::shared_ptr<TavikColorSplashView> longHistory(PaintBench& bench, CGRect& mov
     return view;
 }
 
-void BM_CGSplashMoveRedrawsItsRectangle(benchmark::State& state) {
+// Draws the long history into a screen-sized context once an iteration: only the last stroke's rectangle
+// or the whole view.
+void drawLongHistory(benchmark::State& state, bool whole) {
     PaintBench bench;
     CGRect moveRect;
     auto view = longHistory(bench, moveRect);
     auto context = CGContext::create(1242, 2208, kPhoneScale);
     UIGraphicsPushContext(context);
     for (auto _ : state)
-        view->drawRect(moveRect);
+        view->drawRect(whole ? kPhone : moveRect);
     UIGraphicsPopContext();
+}
+
+void BM_CGSplashMoveRedrawsItsRectangle(benchmark::State& state) {
+    drawLongHistory(state, false);
 }
 BENCHMARK(BM_CGSplashMoveRedrawsItsRectangle)->Unit(benchmark::kMillisecond);
 
@@ -78,14 +84,7 @@ void BM_CGSplashMoveRenderThroughKeptRaster(benchmark::State& state) {
 BENCHMARK(BM_CGSplashMoveRenderThroughKeptRaster)->Unit(benchmark::kMillisecond);
 
 void BM_CGSplashWholeRedraw(benchmark::State& state) {
-    PaintBench bench;
-    CGRect moveRect;
-    auto view = longHistory(bench, moveRect);
-    auto context = CGContext::create(1242, 2208, kPhoneScale);
-    UIGraphicsPushContext(context);
-    for (auto _ : state)
-        view->drawRect(kPhone);
-    UIGraphicsPopContext();
+    drawLongHistory(state, true);
 }
 BENCHMARK(BM_CGSplashWholeRedraw)->Unit(benchmark::kMillisecond);
 

@@ -104,17 +104,22 @@ private:
     std::shared_ptr<UIWindow> window_;
 };
 
-void BM_HostFrameWithAlerts(benchmark::State& state) {
-    auto delegate = std::make_shared<BenchDelegate>();
+// The app on an iPhone 6 Plus screen; null, with the bench skipped, without OpenGL ES.
+std::unique_ptr<HostTestDriver> launchPhone(benchmark::State& state,
+                                            const std::shared_ptr<BenchDelegate>& delegate) {
     HostTestDriver::Options options;
     options.device = "iphone6plus";
     options.pointSize = kScreen;
     options.scale = kScale;
     auto driver = HostTestDriver::launch(delegate, options);
-    if (!driver) {
-        state.SkipWithError("no OpenGL ES");
-        return;
-    }
+    if (!driver) state.SkipWithError("no OpenGL ES");
+    return driver;
+}
+
+void BM_HostFrameWithAlerts(benchmark::State& state) {
+    auto delegate = std::make_shared<BenchDelegate>();
+    auto driver = launchPhone(state, delegate);
+    if (!driver) return;
     driver->step(0.5); // the popups have settled
     if (const char* png = std::getenv("TAVIK_ENGINE_SCENE_PNG")) {
         FileSystem::writeFileAtomically(png, UIImagePNGRepresentation(driver->screenshot()));
@@ -129,15 +134,8 @@ BENCHMARK(BM_HostFrameWithAlerts)->Unit(benchmark::kMillisecond);
 
 void BM_TapThroughTargets(benchmark::State& state) {
     auto delegate = std::make_shared<BenchDelegate>();
-    HostTestDriver::Options options;
-    options.device = "iphone6plus";
-    options.pointSize = kScreen;
-    options.scale = kScale;
-    auto driver = HostTestDriver::launch(delegate, options);
-    if (!driver) {
-        state.SkipWithError("no OpenGL ES");
-        return;
-    }
+    auto driver = launchPhone(state, delegate);
+    if (!driver) return;
     auto scene = delegate->host->scene;
     // Without the top nodes every tap searches the targets; the oldest one is hit last.
     while (scene->hasTopNode())

@@ -318,20 +318,16 @@ BENCHMARK(BM_FullScreenLayer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string threads = benchtiming::takeRasteriserThreads(argc, argv);
     std::vector<char*> rest{argv[0]};
-    std::string threads = benchtiming::defaultRasteriserThreads();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--scale" && i + 1 < argc) {
+        if (arg == "--scale" && i + 1 < argc)
             gScale = std::strtod(argv[++i], nullptr);
-        } else if (arg == "--threads" && i + 1 < argc) {
-            threads = argv[++i];
-        } else {
+        else
             rest.push_back(argv[i]);
-        }
     }
     if (!(gScale > 0)) gScale = 3;
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
     int count = int(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();

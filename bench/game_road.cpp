@@ -236,19 +236,8 @@ BENCHMARK(BM_GameRoadFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseM
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest{argv[0]};
-    std::string threads = benchtiming::defaultRasteriserThreads();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--threads" && i + 1 < argc) {
-            threads = argv[++i];
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    int count = int(rest.size());
-    benchmark::Initialize(&count, rest.data());
+    const std::string threads = benchtiming::takeRasteriserThreads(argc, argv);
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (const char* list = std::getenv("TAVIK_ROAD_FRAMES")) {

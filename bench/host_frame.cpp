@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSprites.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -18,7 +18,6 @@
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/Renderer.h"
-#include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsWorld.h"
 #include "platform/sprite/SKScene.h"
@@ -63,24 +62,7 @@ std::shared_ptr<SKScene> buildScene(int sprites, int bodies) {
         textures.push_back(discTexture(v));
     for (int i = 0; i < sprites; ++i) {
         auto sprite = SKSpriteNode::spriteNodeWithTexture(textures[std::size_t(i % 4)], {24, 24});
-        sprite->setPosition({20 + Random::uniformReal() * 374, 20 + Random::uniformReal() * 696});
-        sprite->setZPosition(i % 5);
-        if (i < bodies) {
-            auto body = SKPhysicsBody::bodyWithCircleOfRadius(12);
-            body->setRestitution(0.8);
-            body->setVelocity({Random::uniformReal() * 300 - 150, Random::uniformReal() * 300});
-            sprite->setPhysicsBody(body);
-            sprite->runAction(SKAction::repeatActionForever(SKAction::rotateByAngle(std::numbers::pi, 1)));
-        } else {
-            const CGFloat dx = Random::uniformReal() * 80 - 40;
-            auto move = SKAction::moveByX(dx, 30, 1.0);
-            move->setTimingMode(SKActionTimingMode::EaseInEaseOut);
-            sprite->runAction(SKAction::repeatActionForever(SKAction::group({
-                SKAction::sequence({move, move->reversedAction()}),
-                SKAction::rotateByAngle(2 * std::numbers::pi, 2.0),
-                SKAction::sequence({SKAction::fadeAlphaTo(0.5, 0.5), SKAction::fadeAlphaTo(1, 0.5)}),
-            })));
-        }
+        benchsprites::setUpSprite(*sprite, i, bodies, false);
         scene->addChild(sprite);
     }
     return scene;

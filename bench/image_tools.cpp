@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,19 +61,6 @@ const std::string& toolsBenchPictureFile() {
     return path;
 }
 
-bool toolsBenchHasImageMagick() {
-    static const bool found = [] {
-        FILE* pipe = popen("convert -version 2>/dev/null", "r");
-        if (!pipe) return false;
-        char line[256] = {};
-        const bool named =
-            std::fgets(line, sizeof line, pipe) && std::string(line).find("ImageMagick") != std::string::npos;
-        pclose(pipe);
-        return named;
-    }();
-    return found;
-}
-
 void toolsBenchSetUp() {
     Log::setConsoleEnabled(false);
     // The phone the picture is sized for: screen scale 3.
@@ -80,7 +69,7 @@ void toolsBenchSetUp() {
 
 // One `convert` run per iteration: the picture in, `operation`, the result out to `output`.
 void BM_Convert(benchmark::State& state, const std::string& operation, const std::string& output) {
-    if (!toolsBenchHasImageMagick()) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("`convert -version` does not name ImageMagick: nothing to compare with");
         return;
     }

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -171,21 +173,8 @@ std::filesystem::path benchFolder() {
     return folder;
 }
 
-bool hasImageMagick() {
-    static bool has = [] {
-        FILE* pipe = ::popen("convert -version 2>/dev/null", "r");
-        if (!pipe) return false;
-        char line[256] = {};
-        bool found =
-            std::fgets(line, sizeof line, pipe) && std::string(line).find("ImageMagick") != std::string::npos;
-        ::pclose(pipe);
-        return found;
-    }();
-    return has;
-}
-
 void runConvert(benchmark::State& state, const std::string& operation) {
-    if (!hasImageMagick()) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("convert -version names no ImageMagick: the comparison is skipped");
         return;
     }

@@ -129,18 +129,8 @@ BENCHMARK(BM_LayOutThousandIcons)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest{argv[0]};
-    std::string threads = benchtiming::defaultRasteriserThreads();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--threads" && i + 1 < argc)
-            threads = argv[++i];
-        else
-            rest.push_back(argv[i]);
-    }
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    int count = int(rest.size());
-    benchmark::Initialize(&count, rest.data());
+    benchtiming::takeRasteriserThreads(argc, argv);
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

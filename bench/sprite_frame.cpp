@@ -3,10 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <numbers>
+#include "BenchSprites.h"
 
 #include "platform/core/Random.h"
-#include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsContactDelegate.h"
 #include "platform/sprite/SKPhysicsWorld.h"
@@ -29,26 +28,7 @@ std::shared_ptr<SKView> buildScene(int sprites, int bodies) {
     for (int i = 0; i < sprites; ++i) {
         auto sprite = SKSpriteNode::spriteNodeWithColor(
             UIColor::colorWithHue(i / double(sprites), 0.8, 0.9, 1), {24, 24});
-        sprite->setPosition({20 + Random::uniformReal() * 374, 20 + Random::uniformReal() * 696});
-        sprite->setZPosition(i % 5);
-        if (i < bodies) {
-            auto body = SKPhysicsBody::bodyWithCircleOfRadius(12);
-            body->setRestitution(0.8);
-            body->setCategoryBitMask(1);
-            body->setContactTestBitMask(1);
-            body->setVelocity({Random::uniformReal() * 300 - 150, Random::uniformReal() * 300});
-            sprite->setPhysicsBody(body);
-            sprite->runAction(SKAction::repeatActionForever(SKAction::rotateByAngle(std::numbers::pi, 1)));
-        } else {
-            const CGFloat dx = Random::uniformReal() * 80 - 40;
-            auto move = SKAction::moveByX(dx, 30, 1.0);
-            move->setTimingMode(SKActionTimingMode::EaseInEaseOut);
-            sprite->runAction(SKAction::repeatActionForever(SKAction::group({
-                SKAction::sequence({move, move->reversedAction()}),
-                SKAction::rotateByAngle(2 * std::numbers::pi, 2.0),
-                SKAction::sequence({SKAction::fadeAlphaTo(0.5, 0.5), SKAction::fadeAlphaTo(1, 0.5)}),
-            })));
-        }
+        benchsprites::setUpSprite(*sprite, i, bodies, true);
         scene->addChild(sprite);
     }
     auto view = SKView::viewWithFrame({{0, 0}, {414, 736}});

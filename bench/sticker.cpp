@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,12 +129,7 @@ void HueOursPNGToPNG(benchmark::State& state) {
 }
 
 void HueConvertPNGToPNG(benchmark::State& state) {
-    FILE* pipe = ::popen("convert -version 2>/dev/null", "r");
-    char line[256] = {};
-    const bool found = pipe && std::fgets(line, sizeof line, pipe) &&
-                       std::string(line).find("ImageMagick") != std::string::npos;
-    if (pipe) ::pclose(pipe);
-    if (!found) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("convert -version names no ImageMagick: the comparison is skipped");
         return;
     }

@@ -170,12 +170,7 @@ void BM_FlattenOursToPNG(benchmark::State& state) {
 BENCHMARK(BM_FlattenOursToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FlattenConvertToPNG(benchmark::State& state) {
-    FILE* pipe = ::popen("convert -version 2>/dev/null", "r");
-    char line[256] = {};
-    const bool found = pipe && std::fgets(line, sizeof line, pipe) &&
-                       std::string(line).find("ImageMagick") != std::string::npos;
-    if (pipe) ::pclose(pipe);
-    if (!found) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("convert -version names no ImageMagick: the comparison is skipped");
         return;
     }
@@ -216,20 +211,10 @@ BENCHMARK(BM_FlattenConvertToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> rest{argv[0]};
-    std::string threads = benchtiming::defaultRasteriserThreads();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--threads" && i + 1 < argc)
-            threads = argv[++i];
-        else
-            rest.push_back(argv[i]);
-    }
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    benchtiming::takeRasteriserThreads(argc, argv);
     // The container traces every sticker it adds; a run of thousands of hit tests would flood the console.
     Log::setConsoleEnabled(false);
-    int count = int(rest.size());
-    benchmark::Initialize(&count, rest.data());
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove_all(flattenFolder());

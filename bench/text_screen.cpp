@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,7 +81,7 @@ void DoneRenderingOurs(benchmark::State& state) {
 }
 
 void DoneRenderingConvert(benchmark::State& state) {
-    if (commandOutput("convert -version 2>/dev/null").find("ImageMagick") == std::string::npos) {
+    if (!benchtiming::imageMagickIsInstalled()) {
         state.SkipWithError("convert -version names no ImageMagick: the comparison is skipped");
         return;
     }
@@ -87,8 +89,9 @@ void DoneRenderingConvert(benchmark::State& state) {
     const std::string tile = std::string(TAVIK_BUNDLE_DIR) + "/textbg_34@3x.png";
     // The same picture into memory: the tile repeated over 1242 x 400, the text at the same pixel size.
     const std::string command = "convert -size 1242x400 tile:" + tile + " -font " + font + " -pointsize " +
-                                std::to_string(int(kPointSize * 3)) + " -fill cyan -gravity center -annotate +0+0 '" +
-                                kText + "' null: 2>/dev/null";
+                                std::to_string(int(kPointSize * 3)) +
+                                " -fill cyan -gravity center -annotate +0+0 '" + kText +
+                                "' null: 2>/dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
 }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
+#include "BenchVideo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,6 @@
 #include "editing/VideoEffect/VideoEffect.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIView.h"
 
@@ -38,12 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path& effectsFolder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("bench-effects-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        Sandbox::setDataDirectory((made / "sandbox").string());
-        return made;
-    }();
+    static const fs::path folder = benchvideo::makeWorkFolder("bench-effects");
     return folder;
 }
 
@@ -105,16 +100,11 @@ const std::string& overlayPicture() {
 }
 
 void runTool(benchmark::State& state, const std::string& arguments, const std::string& out) {
-    std::string command = "ffmpeg -y -v error " + arguments + " '" + (effectsFolder() / out).string() + "'";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+    benchvideo::runTool(state,
+                        "ffmpeg -y -v error " + arguments + " '" + (effectsFolder() / out).string() + "'");
 }
 
-// Turns the main queue until the callback came.
-void waitFor(benchmark::State& state, const std::string& url, bool& done) {
-    if (!RunLoop::main().runUntil([&] { return done; }, 600)) state.SkipWithError("no callback");
-    if (url.empty()) state.SkipWithError("nothing written");
-}
+using benchvideo::waitFor;
 
 void BM_Reverse_VideoEditor(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(reverseClip(state));

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
+#include "BenchVideo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,24 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "editing/VideoEditor/VideoEditor.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Sandbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("bench-video-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        Sandbox::setDataDirectory((made / "sandbox").string());
-        return made;
-    }();
+    static const fs::path folder = benchvideo::makeWorkFolder("bench-video");
     return folder;
 }
 
@@ -48,36 +42,36 @@ const std::string& sourceMovie() {
     return path;
 }
 
-void runTool(benchmark::State& state, const std::string& command) {
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
-    }
-}
+using benchvideo::runTool;
+using benchvideo::waitFor;
 
-void waitFor(benchmark::State& state, const std::string& url, bool& done) {
-    if (!RunLoop::main().runUntil([&] { return done; }, 600)) state.SkipWithError("no callback");
-    if (url.empty()) state.SkipWithError("nothing written");
-}
-
-void BM_CutAndSave_VideoEditor(benchmark::State& state) {
-    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
-    std::string out = (workFolder() / "cut.mov").string();
+// One export an iteration, started by `start` with the callback it must be given; reports the process's
+// resident size before the last run and its peak during the runs.
+template <class Start> void measureExport(benchmark::State& state, Start start) {
     double peak = 0, before = 0;
     for (auto _ : state) {
         before = benchtiming::residentMemoryMB();
         benchtiming::resetPeakMemory();
         bool done = false;
         std::string url;
-        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
-                                             1, [&](const std::string& written) {
-                                                 url = written;
-                                                 done = true;
-                                             });
+        start([&](const std::string& written) {
+            url = written;
+            done = true;
+        });
         waitFor(state, url, done);
         peak = std::max(peak, benchtiming::peakMemoryMB());
     }
     state.counters["peak_MB"] = peak;
     state.counters["before_MB"] = before;
+}
+
+void BM_CutAndSave_VideoEditor(benchmark::State& state) {
+    auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
+    std::string out = (workFolder() / "cut.mov").string();
+    measureExport(state, [&](VideoEditor::CallBack finished) {
+        VideoEditor::cutAndSaveSingleAvasset(asset, CMTimeMake(1, 1), CMTimeMake(11, 1), 0, {1280, 720}, out,
+                                             1, std::move(finished));
+    });
 }
 
 void BM_CutAndSave_ffmpeg(benchmark::State& state) {
@@ -91,21 +85,9 @@ void BM_CutAndSave_ffmpeg(benchmark::State& state) {
 
 void BM_SoundToM4A_VideoEditor(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(sourceMovie());
-    double peak = 0, before = 0;
-    for (auto _ : state) {
-        before = benchtiming::residentMemoryMB();
-        benchtiming::resetPeakMemory();
-        bool done = false;
-        std::string url;
-        VideoEditor::saveVideoAudioWithAvasset(asset, [&](const std::string& written) {
-            url = written;
-            done = true;
-        });
-        waitFor(state, url, done);
-        peak = std::max(peak, benchtiming::peakMemoryMB());
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["before_MB"] = before;
+    measureExport(state, [&](VideoEditor::CallBack finished) {
+        VideoEditor::saveVideoAudioWithAvasset(asset, std::move(finished));
+    });
 }
 
 void BM_SoundToM4A_ffmpeg(benchmark::State& state) {

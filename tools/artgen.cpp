@@ -46,7 +46,7 @@
 // same manifests give the same bytes. With --record, the names written are kept in FILE and names of the
 // previous run that are no longer generated are removed from DIR, so a dropped entry leaves nothing stale.
 
-#include "BuildRecord.h"
+#include "ManifestTool.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGradient.h"
@@ -80,14 +80,9 @@ using json = nlohmann::json;
 constexpr int kMaxSide = 4096;
 constexpr int kMaxScale = 4;
 
-// An authoring mistake in one entry; caught where the entry is read.
-struct BadEntry {
-    std::string message;
-};
-
-[[noreturn]] void fail(std::string message) {
-    throw BadEntry{std::move(message)};
-}
+using ManifestTool::checkKeys;
+using ManifestTool::fail;
+using ManifestTool::readNumber;
 
 struct Layer {
     std::string shape = "none";
@@ -164,14 +159,6 @@ UIColor readColor(const json& value, const std::string& key) {
     return UIColor(c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0);
 }
 
-CGFloat readNumber(const json& value, const std::string& key, CGFloat min, CGFloat max) {
-    if (!value.is_number()) fail(fmt::format("\"{}\" must be a number", key));
-    const CGFloat v = value.get<CGFloat>();
-    if (!std::isfinite(v) || v < min || v > max)
-        fail(fmt::format("\"{}\" is {}, outside {}...{}", key, v, min, max));
-    return v;
-}
-
 int readInteger(const json& value, const std::string& key, int min, int max) {
     if (!value.is_number_integer()) fail(fmt::format("\"{}\" must be a whole number", key));
     const auto v = value.get<long long>();
@@ -191,11 +178,6 @@ CGRect readRect(const json& value, const std::string& key) {
     const CGFloat w = readNumber(value[2], key, 0, kMaxSide);
     const CGFloat h = readNumber(value[3], key, 0, kMaxSide);
     return CGRectMake(x, y, w, h);
-}
-
-void checkKeys(const json& object, const std::set<std::string>& a, const std::set<std::string>& b = {}) {
-    for (const auto& item : object.items())
-        if (!a.count(item.key()) && !b.count(item.key())) fail(fmt::format("unknown key \"{}\"", item.key()));
 }
 
 Label readLabel(const json& o) {
@@ -409,9 +391,9 @@ NameParts readName(const std::string& file) {
     const auto items = split(chosen, '_');
     // A lone number, or words among the parts, name a numbered picture ("textbg_3.png",
     // "textbg_3_preview.png"): a plain name too.
-    if (items.size() < 4 && (items.size() == 1 || std::any_of(items.begin(), items.end(), [](const auto& item) {
-                                 return !parseNumber(item);
-                             })))
+    if (items.size() < 4 &&
+        (items.size() == 1 ||
+         std::any_of(items.begin(), items.end(), [](const auto& item) { return !parseNumber(item); })))
         return parts;
     if (items.size() < 4 || items.size() > 6)
         fail(fmt::format("size part \"{}\" must be x_y_w_h with at most two gap values", chosen));
@@ -489,7 +471,7 @@ Entry readEntry(const json& o) {
             checkKeys(layers[i], kLayerKeys);
             try {
                 entry.layers.push_back(readLayer(layers[i]));
-            } catch (const BadEntry& e) {
+            } catch (const ManifestTool::BadItem& e) {
                 fail(fmt::format("layer {}: {}", i, e.message));
             }
         }
@@ -516,49 +498,6 @@ Entry readEntry(const json& o) {
 }
 
 // Reads every entry of one manifest; answers false after printing each problem.
-bool readManifest(const std::string& path, std::vector<Entry>& entries) {
-    const auto text = FileSystem::readTextFile(path);
-    if (!text) {
-        std::fprintf(stderr, "artgen: %s: cannot read the manifest\n", path.c_str());
-        return false;
-    }
-    const json root = json::parse(*text, nullptr, false);
-    if (root.is_discarded()) {
-        std::fprintf(stderr, "artgen: %s: not valid JSON\n", path.c_str());
-        return false;
-    }
-    if (!root.is_object() || !root.contains("images") || !root["images"].is_array()) {
-        std::fprintf(stderr, "artgen: %s: the manifest must be an object with an \"images\" list\n",
-                     path.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const auto& item : root.items()) {
-        if (item.key() != "images" && item.key() != "comment") {
-            std::fprintf(stderr, "artgen: %s: unknown key \"%s\"\n", path.c_str(), item.key().c_str());
-            ok = false;
-        }
-    }
-    const json& images = root["images"];
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        std::string where = fmt::format("{}, entry {}", path, i);
-        if (images[i].is_object() && images[i].contains("file") && images[i]["file"].is_string())
-            where += fmt::format(" ({})", images[i]["file"].get<std::string>());
-        try {
-            Entry entry = readEntry(images[i]);
-            entry.where = where;
-            entries.push_back(std::move(entry));
-        } catch (const BadEntry& e) {
-            std::fprintf(stderr, "artgen: %s: %s\n", where.c_str(), e.message.c_str());
-            ok = false;
-        } catch (const json::exception& e) {
-            std::fprintf(stderr, "artgen: %s: %s\n", where.c_str(), e.what());
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 // ---- drawing ----
 
 CGRect centredSquare(CGRect r) {
@@ -822,64 +761,10 @@ bool render(const Entry& entry, const std::string& file, int factor, const std::
     return true;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: artgen --out DIR [--record FILE] MANIFEST.json...\n");
-    return 2;
-}
-
-int generate(int argc, char** argv) {
-    std::string outDir, record;
-    std::vector<std::string> manifests;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" || arg == "--record") {
-            if (i + 1 >= argc) return usage();
-            (arg == "--out" ? outDir : record) = argv[++i];
-        } else if (arg.starts_with("--")) {
-            return usage();
-        } else {
-            manifests.push_back(arg);
-        }
-    }
-    if (outDir.empty() || manifests.empty()) return usage();
-
-    std::vector<Entry> entries;
-    bool ok = true;
-    for (const std::string& manifest : manifests)
-        ok = readManifest(manifest, entries) && ok;
-    std::map<std::string, std::string> owners; // file name -> the entry that makes it
-    for (const Entry& entry : entries)
-        for (const auto& [file, factor] : entry.variants) {
-            const auto [it, added] = owners.emplace(file, entry.where);
-            if (!added) {
-                std::fprintf(stderr, "artgen: %s: %s is also made by %s\n", entry.where.c_str(), file.c_str(),
-                             it->second.c_str());
-                ok = false;
-            }
-        }
-    if (!ok) return 1;
-
-    if (!FileSystem::createDirectories(outDir)) {
-        std::fprintf(stderr, "artgen: cannot create %s\n", outDir.c_str());
-        return 1;
-    }
-    std::set<std::string> made;
-    for (const Entry& entry : entries)
-        for (const auto& [file, factor] : entry.variants) {
-            if (!render(entry, file, factor, outDir)) return 1;
-            made.insert(file);
-        }
-    if (!record.empty() && !BuildRecord::update("artgen", record, outDir, made)) return 1;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return generate(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "artgen: %s\n", e.what());
-        return 1;
-    }
+    return ManifestTool::run(
+        {"artgen", "images", "entry"}, argc, argv, readEntry,
+        [](const Entry& entry) -> const auto& { return entry.variants; }, render);
 }

@@ -22,7 +22,7 @@
 // the same bytes (noise comes from a generator seeded by the file name). With --record, the names written are
 // kept in FILE and names of the previous run no longer made are removed from DIR.
 
-#include "BuildRecord.h"
+#include "ManifestTool.h"
 #include "platform/core/FileSystem.h"
 #include "platform/media/WavFileHeader.h"
 
@@ -30,10 +30,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -49,13 +49,9 @@ using json = nlohmann::json;
 constexpr int kSampleRate = 11025;
 constexpr double kMaxDuration = 5;
 
-struct BadSound {
-    std::string message;
-};
-
-[[noreturn]] void fail(std::string message) {
-    throw BadSound{std::move(message)};
-}
+using ManifestTool::checkKeys;
+using ManifestTool::fail;
+using ManifestTool::readNumber;
 
 struct Part {
     std::string wave;
@@ -79,19 +75,6 @@ const std::set<std::string> kPartKeys = {"wave",   "duration", "frequency", "vol
 const std::set<std::string> kSoundKeys = {"file", "parts", "comment"};
 
 // ---- reading ----
-
-double readNumber(const json& value, const std::string& key, double min, double max) {
-    if (!value.is_number()) fail(fmt::format("\"{}\" must be a number", key));
-    const double v = value.get<double>();
-    if (!std::isfinite(v) || v < min || v > max)
-        fail(fmt::format("\"{}\" is {}, outside {}...{}", key, v, min, max));
-    return v;
-}
-
-void checkKeys(const json& object, const std::set<std::string>& known) {
-    for (const auto& item : object.items())
-        if (!known.count(item.key())) fail(fmt::format("unknown key \"{}\"", item.key()));
-}
 
 Part readPart(const json& o) {
     if (!o.is_object()) fail("a part must be an object");
@@ -138,41 +121,6 @@ Sound readSound(const json& o) {
     }
     if (total > kMaxDuration) fail(fmt::format("the parts last {} s, more than {} s", total, kMaxDuration));
     return sound;
-}
-
-bool readManifest(const std::string& path, std::vector<Sound>& sounds) {
-    const auto text = FileSystem::readTextFile(path);
-    if (!text) {
-        std::fprintf(stderr, "soundgen: cannot read %s\n", path.c_str());
-        return false;
-    }
-    const json root = json::parse(*text, nullptr, false);
-    if (!root.is_object() || !root.contains("sounds") || !root["sounds"].is_array()) {
-        std::fprintf(stderr, "soundgen: %s: not an object with a \"sounds\" list\n", path.c_str());
-        return false;
-    }
-    bool ok = true;
-    for (const auto& item : root.items()) {
-        if (item.key() != "sounds" && item.key() != "comment") {
-            std::fprintf(stderr, "soundgen: %s: unknown key \"%s\"\n", path.c_str(), item.key().c_str());
-            ok = false;
-        }
-    }
-    const json& list = root["sounds"];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string where = fmt::format("{}, sound {}", path, i);
-        if (list[i].is_object() && list[i].contains("file") && list[i]["file"].is_string())
-            where += fmt::format(" ({})", list[i]["file"].get<std::string>());
-        try {
-            Sound sound = readSound(list[i]);
-            sound.where = where;
-            sounds.push_back(std::move(sound));
-        } catch (const BadSound& e) {
-            std::fprintf(stderr, "soundgen: %s: %s\n", where.c_str(), e.message.c_str());
-            ok = false;
-        }
-    }
-    return ok;
 }
 
 // ---- synthesis ----
@@ -239,7 +187,7 @@ Data wavBytes(const std::vector<std::int16_t>& samples) {
     return out;
 }
 
-bool write(const Sound& sound, const std::string& outDir) {
+bool writeSound(const Sound& sound, const std::string& /*file*/, int, const std::string& outDir) {
     Noise noise(sound.file);
     std::vector<std::int16_t> samples;
     double start = 0;
@@ -255,62 +203,13 @@ bool write(const Sound& sound, const std::string& outDir) {
     return true;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: soundgen --out DIR [--record FILE] MANIFEST.json...\n");
-    return 2;
-}
-
-int generate(int argc, char** argv) {
-    std::string outDir, record;
-    std::vector<std::string> manifests;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--out" || arg == "--record") {
-            if (i + 1 >= argc) return usage();
-            (arg == "--out" ? outDir : record) = argv[++i];
-        } else if (arg.starts_with("--")) {
-            return usage();
-        } else {
-            manifests.push_back(arg);
-        }
-    }
-    if (outDir.empty() || manifests.empty()) return usage();
-
-    std::vector<Sound> sounds;
-    bool ok = true;
-    for (const std::string& manifest : manifests)
-        ok = readManifest(manifest, sounds) && ok;
-    std::map<std::string, std::string> owners; // file name -> the sound that makes it
-    for (const Sound& sound : sounds) {
-        const auto [it, added] = owners.emplace(sound.file, sound.where);
-        if (!added) {
-            std::fprintf(stderr, "soundgen: %s: %s is also made by %s\n", sound.where.c_str(),
-                         sound.file.c_str(), it->second.c_str());
-            ok = false;
-        }
-    }
-    if (!ok) return 1;
-
-    if (!FileSystem::createDirectories(outDir)) {
-        std::fprintf(stderr, "soundgen: cannot create %s\n", outDir.c_str());
-        return 1;
-    }
-    std::set<std::string> made;
-    for (const Sound& sound : sounds) {
-        if (!write(sound, outDir)) return 1;
-        made.insert(sound.file);
-    }
-    if (!record.empty() && !BuildRecord::update("soundgen", record, outDir, made)) return 1;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return generate(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "soundgen: %s\n", e.what());
-        return 1;
-    }
+    return ManifestTool::run(
+        {"soundgen", "sounds", "sound"}, argc, argv, readSound,
+        [](const Sound& sound) {
+            return std::array{std::pair{sound.file, 0}};
+        },
+        writeSound);
 }

@@ -7,8 +7,8 @@
 #include "ads/TavikAD.h"
 #include "editing/Picker/TavikPECropViewController.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScreen.h"
 
@@ -37,17 +37,9 @@ void CropKitScreen::viewDidLoad() {
     result_ = UIImageView::create(CGRectMake(12, 64, bounds.size.width - 24, bounds.size.height - 64 - 72));
     result_->setContentMode(UIViewContentMode::ScaleAspectFit);
     view()->addSubview(result_);
-    auto again = UIButton::buttonWithType(UIButtonType::System);
-    again->setFrame(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 56, 120, 32));
-    again->setTitle("Crop again", UIControlStateNormal);
-    std::weak_ptr<CropKitScreen> weak = std::dynamic_pointer_cast<CropKitScreen>(shared_from_this());
-    again->addTarget(
-        again.get(),
-        [weak](UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openCropScreen();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(again);
+    EditKitSample::addButton(
+        *view(), CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 56, 120, 32), "Crop again",
+        weakly(std::dynamic_pointer_cast<CropKitScreen>(shared_from_this()), &CropKitScreen::openCropScreen));
     EditKitSample::addBackButton(*view());
 }
 

@@ -9,6 +9,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImagePickerController.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 
 namespace EditKitSample {
 
@@ -91,14 +93,29 @@ bool stockPhotoLibrary() {
     return true;
 }
 
-void addBackButton(UIView& view) {
-    auto back = UIButton::buttonWithType(UIButtonType::System);
-    back->setFrame(CGRectMake(8, 24, 64, 32));
-    back->setTitle("Back", UIControlStateNormal);
-    back->addTarget(
-        back.get(), [](UIControl&, UIEvent*) { TavikAD::popViewControllerAnimated(true); },
+std::shared_ptr<UIButton> addButton(UIView& view, CGRect frame, const std::string& title,
+                                    std::function<void()> action) {
+    auto button = UIButton::buttonWithType(UIButtonType::System);
+    button->setFrame(frame);
+    button->setTitle(title, UIControlStateNormal);
+    button->addTarget(
+        button.get(), [action = std::move(action)](UIControl&, UIEvent*) { action(); },
         UIControlEventTouchUpInside);
-    view.addSubview(back);
+    view.addSubview(button);
+    return button;
+}
+
+void addBackButton(UIView& view) {
+    addButton(view, CGRectMake(8, 24, 64, 32), "Back", [] { TavikAD::popViewControllerAnimated(true); });
+}
+
+void showPhoto(UIView& view) {
+    const CGRect bounds = UIScreen::mainScreen().bounds();
+    view.setBackgroundColor(UIColor::blackColor());
+    auto photo = UIImageView::create(bounds);
+    photo->setContentMode(UIViewContentMode::ScaleAspectFit);
+    photo->setImage(EditKitSample::photo());
+    view.addSubview(photo);
 }
 
 } // namespace EditKitSample

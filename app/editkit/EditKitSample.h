@@ -1,9 +1,13 @@
 #pragma once
 // What every screen of `editkit` opens over: the bundle's sample photo, or a photo of the user's.
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/graphics/Geometry.h"
+
+class UIButton;
 class UIImage;
 class UIView;
 
@@ -26,7 +30,14 @@ std::shared_ptr<UIImage> photo();
 // False, logged, when it cannot be written.
 bool stockPhotoLibrary();
 
+// A titled button over `frame` of the view, running the action on a tap.
+std::shared_ptr<UIButton> addButton(UIView& view, CGRect frame, const std::string& title,
+                                    std::function<void()> action);
+
 // A small "Back" button at the top left of a screen's view that pops the screen (the back key does too).
 void addBackButton(UIView& view);
+
+// The photo, fitted whole on a black view of the screen's size.
+void showPhoto(UIView& view);
 
 } // namespace EditKitSample

@@ -5,7 +5,7 @@
 #include "ads/TavikAD.h"
 #include "editing/Erase/EraseEditViewController.h"
 #include "foundation/UIImage+Tavik.h"
-#include "platform/ui/UIButton.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIScreen.h"
 
 std::shared_ptr<UIViewController> EraseKitScreen::make(const std::vector<std::string>&) {
@@ -15,17 +15,9 @@ std::shared_ptr<UIViewController> EraseKitScreen::make(const std::vector<std::st
 void EraseKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
-    auto again = UIButton::buttonWithType(UIButtonType::System);
-    again->setFrame(CGRectMake(bounds.size.width / 2 - 70, bounds.size.height / 2 - 16, 140, 32));
-    again->setTitle("Erase again", UIControlStateNormal);
-    std::weak_ptr<EraseKitScreen> weak = std::dynamic_pointer_cast<EraseKitScreen>(shared_from_this());
-    again->addTarget(
-        again.get(),
-        [weak](UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openEditor();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(again);
+    EditKitSample::addButton(
+        *view(), CGRectMake(bounds.size.width / 2 - 70, bounds.size.height / 2 - 16, 140, 32), "Erase again",
+        weakly(std::dynamic_pointer_cast<EraseKitScreen>(shared_from_this()), &EraseKitScreen::openEditor));
     EditKitSample::addBackButton(*view());
 }
 
@@ -39,7 +31,7 @@ void EraseKitScreen::viewDidAppear(bool animated) {
 void EraseKitScreen::openEditor() {
     // The bundle is the game set's too, whose menu owns the "home-bg" pictures: the kit's records go by the
     // "eraser" prefix, as a host app names its own.
-    auto editor = EraseEditViewController::create("eraser", EditKitSample::photo(),
-                                                  UIImageTavik::imageWithFormat("eraser-default-bg"), nullptr);
+    auto editor = EraseEditViewController::create(
+        "eraser", EditKitSample::photo(), UIImageTavik::imageWithFormat("eraser-default-bg"), nullptr);
     TavikAD::pushViewController(editor, true);
 }

@@ -11,7 +11,6 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
@@ -97,15 +96,10 @@ void ImageToolsKitScreen::viewDidLoad() {
     };
     const CGFloat buttonWidth = (width - 16) / kImageToolsKitColumns;
     for (std::size_t n = 0; n < tools.size(); ++n) {
-        auto button = UIButton::buttonWithType(UIButtonType::System);
         const CGFloat x = 8 + buttonWidth * CGFloat(n % kImageToolsKitColumns);
         const CGFloat y = buttonsTop + kImageToolsKitButtonHeight * CGFloat(n / kImageToolsKitColumns);
-        button->setFrame(CGRectMake(x, y, buttonWidth, kImageToolsKitButtonHeight));
-        button->setTitle(tools[n].first, UIControlStateNormal);
-        button->addTarget(
-            button.get(), [action = tools[n].second](UIControl&, UIEvent*) { action(); },
-            UIControlEventTouchUpInside);
-        view()->addSubview(button);
+        EditKitSample::addButton(*view(), CGRectMake(x, y, buttonWidth, kImageToolsKitButtonHeight),
+                                 tools[n].first, tools[n].second);
     }
     EditKitSample::addBackButton(*view());
 }

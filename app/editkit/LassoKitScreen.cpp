@@ -6,8 +6,8 @@
 #include "editing/Erase/LassoViewController.h"
 #include "foundation/UIImage+Tavik.h"
 #include "platform/core/Log.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 
 std::shared_ptr<UIViewController> LassoKitScreen::make(const std::vector<std::string>& arguments) {
@@ -19,17 +19,11 @@ std::shared_ptr<UIViewController> LassoKitScreen::make(const std::vector<std::st
 void LassoKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
-    auto again = UIButton::buttonWithType(UIButtonType::System);
-    again->setFrame(CGRectMake(bounds.size.width / 2 - 70, bounds.size.height / 2 - 16, 140, 32));
-    again->setTitle("Cut out again", UIControlStateNormal);
-    std::weak_ptr<LassoKitScreen> weak = std::dynamic_pointer_cast<LassoKitScreen>(shared_from_this());
-    again->addTarget(
-        again.get(),
-        [weak](UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openLassoScreen();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(again);
+    EditKitSample::addButton(*view(),
+                             CGRectMake(bounds.size.width / 2 - 70, bounds.size.height / 2 - 16, 140, 32),
+                             "Cut out again",
+                             weakly(std::dynamic_pointer_cast<LassoKitScreen>(shared_from_this()),
+                                    &LassoKitScreen::openLassoScreen));
     EditKitSample::addBackButton(*view());
 }
 
@@ -52,8 +46,8 @@ void LassoKitScreen::lassoViewControllerDidFinishedWithImage(LassoViewController
                                                              const std::shared_ptr<UIImage>& image,
                                                              std::int64_t saveType) {
     if (image) {
-        TLOG_INFO("editkit: the lasso gave save type {} with a {} x {} pixel picture", saveType, image->pixelWidth(),
-                  image->pixelHeight());
+        TLOG_INFO("editkit: the lasso gave save type {} with a {} x {} pixel picture", saveType,
+                  image->pixelWidth(), image->pixelHeight());
     } else {
         TLOG_INFO("editkit: the lasso gave save type {} without a picture", saveType);
     }

@@ -1,5 +1,7 @@
 #include "PaintKitControls.h"
 
+#include "EditKitSample.h"
+
 #include "platform/graphics/UIFont.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -13,14 +15,9 @@ addButtonRow(UIView& view, CGRect row,
     std::vector<std::shared_ptr<UIButton>> made;
     const CGFloat width = row.size.width / CGFloat(buttons.size());
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        auto button = UIButton::buttonWithType(UIButtonType::System);
-        button->setFrame(CGRectMake(row.origin.x + width * CGFloat(i), row.origin.y, width, row.size.height));
-        button->setTitle(buttons[i].first, UIControlStateNormal);
-        button->addTarget(
-            button.get(), [action = buttons[i].second](UIControl&, UIEvent*) { action(); },
-            UIControlEventTouchUpInside);
-        view.addSubview(button);
-        made.push_back(button);
+        made.push_back(EditKitSample::addButton(
+            view, CGRectMake(row.origin.x + width * CGFloat(i), row.origin.y, width, row.size.height),
+            buttons[i].first, buttons[i].second));
     }
     return made;
 }

@@ -5,8 +5,7 @@
 #include "ads/TavikAD.h"
 #include "editing/Erase/EraseShareViewController.h"
 #include "platform/core/Log.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIImageView.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIScreen.h"
 
 std::shared_ptr<UIViewController> ShareKitScreen::make(const std::vector<std::string>& arguments) {
@@ -17,24 +16,11 @@ std::shared_ptr<UIViewController> ShareKitScreen::make(const std::vector<std::st
 
 void ShareKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
-    view()->setBackgroundColor(UIColor::blackColor());
-    auto photo = UIImageView::create(bounds);
-    photo->setContentMode(UIViewContentMode::ScaleAspectFit);
-    photo->setImage(EditKitSample::photo());
-    view()->addSubview(photo);
+    EditKitSample::showPhoto(*view());
 
-    auto share = UIButton::buttonWithType(UIButtonType::System);
-    share->setFrame(CGRectMake(bounds.size.width - 88, 24, 80, 32));
-    share->setTitle("Share", UIControlStateNormal);
-    auto self = std::dynamic_pointer_cast<ShareKitScreen>(shared_from_this());
-    std::weak_ptr<ShareKitScreen> weak = self;
-    share->addTarget(
-        share.get(),
-        [weak](UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openShareScreen();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(share);
+    EditKitSample::addButton(*view(), CGRectMake(bounds.size.width - 88, 24, 80, 32), "Share",
+                             weakly(std::dynamic_pointer_cast<ShareKitScreen>(shared_from_this()),
+                                    &ShareKitScreen::openShareScreen));
     EditKitSample::addBackButton(*view());
 }
 

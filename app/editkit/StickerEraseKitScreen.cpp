@@ -6,7 +6,7 @@
 #include "editing/StickerErase/StickerEraseViewController.h"
 #include "editing/StickerView/StickerContainerView.h"
 #include "platform/core/Log.h"
-#include "platform/ui/UIButton.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIScreen.h"
 
 std::shared_ptr<UIViewController> StickerEraseKitScreen::make(const std::vector<std::string>&) {
@@ -22,17 +22,10 @@ void StickerEraseKitScreen::viewDidLoad() {
     container_->setImage(EditKitSample::photo());
     view()->addSubview(container_);
 
-    auto decorate = UIButton::buttonWithType(UIButtonType::System);
-    decorate->setFrame(CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 60, 120, 32));
-    decorate->setTitle("Decorate", UIControlStateNormal);
-    decorate->addTarget(
-        decorate.get(),
-        [weak = std::weak_ptr(std::dynamic_pointer_cast<StickerEraseKitScreen>(shared_from_this()))](
-            UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openEraseScreen();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(decorate);
+    EditKitSample::addButton(
+        *view(), CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 60, 120, 32), "Decorate",
+        weakly(std::dynamic_pointer_cast<StickerEraseKitScreen>(shared_from_this()),
+               &StickerEraseKitScreen::openEraseScreen));
     EditKitSample::addBackButton(*view());
 }
 

@@ -6,8 +6,7 @@
 #include "editing/StickerView/TavikStickerView.h"
 #include "editing/TextViewController/TextViewController.h"
 #include "platform/core/Log.h"
-#include "platform/ui/UIButton.h"
-#include "platform/ui/UIImageView.h"
+#include "platform/core/Weakly.h"
 #include "platform/ui/UIScreen.h"
 
 std::shared_ptr<UIViewController> TextKitScreen::make(const std::vector<std::string>&) {
@@ -16,23 +15,11 @@ std::shared_ptr<UIViewController> TextKitScreen::make(const std::vector<std::str
 
 void TextKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
-    view()->setBackgroundColor(UIColor::blackColor());
-    auto photo = UIImageView::create(bounds);
-    photo->setContentMode(UIViewContentMode::ScaleAspectFit);
-    photo->setImage(EditKitSample::photo());
-    view()->addSubview(photo);
+    EditKitSample::showPhoto(*view());
 
-    auto add = UIButton::buttonWithType(UIButtonType::System);
-    add->setFrame(CGRectMake(bounds.size.width - 108, 24, 100, 32));
-    add->setTitle("Add text", UIControlStateNormal);
-    std::weak_ptr<TextKitScreen> weak = std::dynamic_pointer_cast<TextKitScreen>(shared_from_this());
-    add->addTarget(
-        add.get(),
-        [weak](UIControl&, UIEvent*) {
-            if (auto screen = weak.lock()) screen->openTextScreen();
-        },
-        UIControlEventTouchUpInside);
-    view()->addSubview(add);
+    EditKitSample::addButton(
+        *view(), CGRectMake(bounds.size.width - 108, 24, 100, 32), "Add text",
+        weakly(std::dynamic_pointer_cast<TextKitScreen>(shared_from_this()), &TextKitScreen::openTextScreen));
     EditKitSample::addBackButton(*view());
 }
 

@@ -116,13 +116,8 @@ void VoiceKitScreen::viewDidLoad() {
 }
 
 void VoiceKitScreen::addButton(const std::string& title, CGRect frame, std::function<void()> action) {
-    auto button = UIButton::buttonWithType(UIButtonType::System);
-    button->setFrame(frame);
-    button->setTitle(title, UIControlStateNormal);
-    button->setBackgroundColor(UIColor::whiteColor());
-    button->addTarget(
-        this, [action = std::move(action)](UIControl&, UIEvent*) { action(); }, UIControlEventTouchUpInside);
-    view()->addSubview(button);
+    EditKitSample::addButton(*view(), frame, title, std::move(action))
+        ->setBackgroundColor(UIColor::whiteColor());
 }
 
 void VoiceKitScreen::updateFreeLabel() {

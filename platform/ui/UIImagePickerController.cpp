@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
@@ -37,6 +38,19 @@ struct Settings {
 Settings& settings() {
     static Settings s;
     return s;
+}
+
+// One setting read or written under the settings' lock.
+template <class T> T lockedSetting(T Settings::*field) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    return s.*field;
+}
+
+template <class T> void setLockedSetting(T Settings::*field, T value) {
+    auto& s = settings();
+    std::lock_guard lock(s.mutex);
+    s.*field = std::move(value);
 }
 
 bool isImageFile(const std::filesystem::path& path) {
@@ -100,33 +114,23 @@ std::string UIImagePickerController::libraryFolder() {
 }
 
 void UIImagePickerController::setLibraryFolder(const std::string& path) {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.folder = path;
+    setLockedSetting(&Settings::folder, path);
 }
 
 UIImagePickerControllerCameraDevice UIImagePickerController::defaultCameraDevice() {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    return s.camera;
+    return lockedSetting(&Settings::camera);
 }
 
 void UIImagePickerController::setDefaultCameraDevice(UIImagePickerControllerCameraDevice device) {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.camera = device;
+    setLockedSetting(&Settings::camera, device);
 }
 
 CGRect UIImagePickerController::previewFrame() {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    return s.preview;
+    return lockedSetting(&Settings::preview);
 }
 
 void UIImagePickerController::setPreviewFrame(CGRect frame) {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.preview = frame;
+    setLockedSetting(&Settings::preview, frame);
 }
 
 void UIImagePickerController::resetPreviewFrame() {
@@ -134,15 +138,11 @@ void UIImagePickerController::resetPreviewFrame() {
 }
 
 UIPhotoAuthorizationStatus UIImagePickerController::authorizationStatus() {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    return s.authorization;
+    return lockedSetting(&Settings::authorization);
 }
 
 void UIImagePickerController::setAuthorizationStatus(UIPhotoAuthorizationStatus status) {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.authorization = status;
+    setLockedSetting(&Settings::authorization, status);
 }
 
 void UIImagePickerController::requestAuthorization(std::function<void(UIPhotoAuthorizationStatus)> handler) {

@@ -1,25 +1,17 @@
 #pragma once
 // Two fingers turning: begins once the fingers have travelled 10 points round their centre; the
 // rotation (radians, clockwise on screen positive) is measured from touch-down and is settable;
-// ends when a finger lifts. Continuous. Extra fingers are ignored.
+// ends when a finger lifts. Continuous. Extra fingers are ignored. The velocity is radians per second.
 
-#include <deque>
+#include "platform/ui/TwoFingerGestureRecognizer.h"
 
-#include "platform/ui/UIGestureRecognizer.h"
-
-class UIRotationGestureRecognizer : public UIGestureRecognizer {
+class UIRotationGestureRecognizer : public TwoFingerGestureRecognizer {
 public:
-    static constexpr CGFloat kHysteresis = 10;
-
     CGFloat rotation() const { return rotation_; }
     void setRotation(CGFloat rotation);
-    // Radians per second.
-    CGFloat velocity() const { return velocity_; }
 
     void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved(const UITouchSet& touches, UIEvent* event) override;
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
-    void reset() override;
 
 private:
     bool measure(CGFloat& angle, CGFloat& span) const;
@@ -28,6 +20,4 @@ private:
     CGFloat turned_ = 0; // unwrapped turn since touch-down
     CGFloat base_ = 0;   // what setRotation added
     CGFloat rotation_ = 0;
-    CGFloat velocity_ = 0;
-    std::deque<std::pair<double, CGFloat>> samples_;
 };

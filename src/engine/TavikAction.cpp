@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/EasingCurves.h"
@@ -39,6 +40,45 @@ std::shared_ptr<SKAction> scaleLeg(const std::shared_ptr<SKNode>& node, double d
     auto effect = SKTScaleEffect::effectWithNode(node, duration, from, to);
     effect->setTimingFunction(curve);
     return SKActionSKTExtras::actionWithEffect(effect);
+}
+
+// Scale to `peak` over `rise` (ease-out), then to `rest` over `fall` (ease-in): the pop of the popups and
+// struggles.
+std::shared_ptr<SKAction> scaleThroughPeak(CGFloat peak, double rise, CGFloat rest, double fall) {
+    return SKAction::sequence(
+        {easeOut(SKAction::scaleTo(peak, rise)), easeIn(SKAction::scaleTo(rest, fall))});
+}
+
+// One damped hop of the node by `offset` from where it stands now.
+std::shared_ptr<SKAction> hop(const std::shared_ptr<SKNode>& node, CGPoint offset, double duration) {
+    const CGPoint from = node->position();
+    auto effect = SKTMoveEffect::effectWithNode(node, duration, from,
+                                                CGPointMake(from.x + offset.x, from.y + offset.y));
+    effect->setTimingFunction(EaseDampedBounce);
+    return SKActionSKTExtras::actionWithEffect(effect);
+}
+
+// `count` beats within `duration`, each four equal legs: from rest to the beat's first pair of scales and
+// back, then to its second pair and back. `pairs(a)` gives the two for a beat of strength `a`, which eases
+// from 1 at the first beat towards 0.
+template <class Pairs>
+std::shared_ptr<SKAction> scaleBeats(const std::shared_ptr<SKNode>& node, double duration, std::int64_t count,
+                                     Pairs pairs) {
+    std::vector<std::shared_ptr<SKAction>> beats;
+    if (count > 0) {
+        const double leg = duration / double(count) * 0.25;
+        const CGPoint rest = CGPointMake(1, 1);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto [first, second] = pairs(EaseSineIn(1 - float(i) / float(count)));
+            beats.push_back(SKAction::sequence({
+                scaleLeg(node, leg, rest, first, EaseSineOut),
+                scaleLeg(node, leg, first, rest, EaseSineIn),
+                scaleLeg(node, leg, rest, second, EaseSineOut),
+                scaleLeg(node, leg, second, rest, EaseSineIn),
+            }));
+        }
+    }
+    return SKAction::sequence(std::move(beats));
 }
 
 // Count <= 0 means forever for the hops and the swing.
@@ -126,7 +166,7 @@ void TavikAction::popup(const Node& node) {
 TavikAction::Action TavikAction::actionOfPopup(const Node& node) {
     if (!checkNode(node, "popup")) return nullptr;
     node->setScale(0.5);
-    return SKAction::sequence({easeOut(SKAction::scaleTo(1.05, 0.15)), easeIn(SKAction::scaleTo(1.0, 0.1))});
+    return scaleThroughPeak(1.05, 0.15, 1.0, 0.1);
 }
 
 void TavikAction::pushBack(const Node& node) {
@@ -136,21 +176,19 @@ void TavikAction::pushBack(const Node& node) {
 TavikAction::Action TavikAction::actionOfPushBack(const Node& node) {
     if (!checkNode(node, "pushBack")) return nullptr;
     node->setScale(1);
-    return SKAction::sequence({easeOut(SKAction::scaleTo(1.05, 0.1)), easeIn(SKAction::scaleTo(0, 0.15))});
+    return scaleThroughPeak(1.05, 0.1, 0, 0.15);
 }
 
 void TavikAction::struggle(const Node& node) {
     if (!checkNode(node, "struggle")) return;
     node->setScale(0.7);
-    node->runAction(
-        SKAction::sequence({easeOut(SKAction::scaleTo(1.2, 0.2)), easeIn(SKAction::scaleTo(1.0, 0.15))}));
+    node->runAction(scaleThroughPeak(1.2, 0.2, 1.0, 0.15));
 }
 
 void TavikAction::repeatStruggle(const Node& node, double duration) {
     if (!checkNode(node, "repeatStruggle")) return;
     node->setScale(1);
-    node->runAction(SKAction::repeatActionForever(SKAction::sequence(
-        {easeOut(SKAction::scaleTo(1.05, duration)), easeIn(SKAction::scaleTo(1.0, duration))})));
+    node->runAction(SKAction::repeatActionForever(scaleThroughPeak(1.05, duration, 1.0, duration)));
 }
 
 void TavikAction::swing(const Node& node) {
@@ -196,44 +234,23 @@ void TavikAction::bounceNode(const Node& node, CGPoint offset, std::int64_t coun
 
 void TavikAction::bounceNode(const Node& node, CGPoint offset, std::int64_t count, double interval) {
     if (!checkNode(node, "bounceNode")) return;
-    const CGPoint from = node->position();
-    auto hop = SKTMoveEffect::effectWithNode(node, kHopDuration, from,
-                                             CGPointMake(from.x + offset.x, from.y + offset.y));
-    hop->setTimingFunction(EaseDampedBounce);
-    auto pass =
-        SKAction::sequence({SKActionSKTExtras::actionWithEffect(hop), SKAction::waitForDuration(interval)});
+    auto pass = SKAction::sequence({hop(node, offset, kHopDuration), SKAction::waitForDuration(interval)});
     node->runAction(repeated(pass, count));
 }
 
 TavikAction::Action TavikAction::actionOfBounceNode(const Node& node, CGPoint offset, double duration,
                                                     std::int64_t count) {
     if (!checkNode(node, "bounceNode")) return nullptr;
-    const CGPoint from = node->position();
-    auto hop = SKTMoveEffect::effectWithNode(node, duration, from,
-                                             CGPointMake(from.x + offset.x, from.y + offset.y));
-    hop->setTimingFunction(EaseDampedBounce);
-    return repeated(SKActionSKTExtras::actionWithEffect(hop), count);
+    return repeated(hop(node, offset, duration), count);
 }
 
 TavikAction::Action TavikAction::actionOfPressNode(const Node& node, double duration, std::int64_t count) {
     if (!checkNode(node, "pressNode")) return nullptr;
-    std::vector<std::shared_ptr<SKAction>> beats;
-    if (count > 0) {
-        const double leg = duration / double(count) * 0.25;
-        const CGPoint rest = CGPointMake(1, 1);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const float a = EaseSineIn(1 - float(i) / float(count));
-            const CGFloat sx = 1 + 0.2 * a;
-            const CGFloat sy = 0.8 + 0.2 * (1 - a);
-            beats.push_back(SKAction::sequence({
-                scaleLeg(node, leg, rest, CGPointMake(sx, sy), EaseSineOut),
-                scaleLeg(node, leg, CGPointMake(sx, sy), rest, EaseSineIn),
-                scaleLeg(node, leg, rest, CGPointMake(sy, sx), EaseSineOut),
-                scaleLeg(node, leg, CGPointMake(sy, sx), rest, EaseSineIn),
-            }));
-        }
-    }
-    return SKAction::sequence(std::move(beats));
+    return scaleBeats(node, duration, count, [](float a) {
+        const CGFloat sx = 1 + 0.2 * a;
+        const CGFloat sy = 0.8 + 0.2 * (1 - a);
+        return std::pair{CGPointMake(sx, sy), CGPointMake(sy, sx)};
+    });
 }
 
 TavikAction::Action TavikAction::actionOfScaleNode(const Node& node, double duration, std::int64_t count) {
@@ -243,21 +260,9 @@ TavikAction::Action TavikAction::actionOfScaleNode(const Node& node, double dura
 TavikAction::Action TavikAction::actionOfScaleNode(const Node& node, double duration, std::int64_t count,
                                                    CGFloat minScale, CGFloat maxScale) {
     if (!checkNode(node, "scaleNode")) return nullptr;
-    std::vector<std::shared_ptr<SKAction>> beats;
-    if (count > 0) {
-        const double leg = duration / double(count) * 0.25;
-        const CGPoint rest = CGPointMake(1, 1);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const float a = EaseSineIn(1 - float(i) / float(count));
-            const CGFloat high = 1 + (maxScale - 1) * a;
-            const CGFloat low = minScale + (1 - minScale) * (1 - a);
-            beats.push_back(SKAction::sequence({
-                scaleLeg(node, leg, rest, CGPointMake(high, high), EaseSineOut),
-                scaleLeg(node, leg, CGPointMake(high, high), rest, EaseSineIn),
-                scaleLeg(node, leg, rest, CGPointMake(low, low), EaseSineOut),
-                scaleLeg(node, leg, CGPointMake(low, low), rest, EaseSineIn),
-            }));
-        }
-    }
-    return SKAction::sequence(std::move(beats));
+    return scaleBeats(node, duration, count, [minScale, maxScale](float a) {
+        const CGFloat high = 1 + (maxScale - 1) * a;
+        const CGFloat low = minScale + (1 - minScale) * (1 - a);
+        return std::pair{CGPointMake(high, high), CGPointMake(low, low)};
+    });
 }

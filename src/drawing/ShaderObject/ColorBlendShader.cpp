@@ -8,10 +8,7 @@ std::shared_ptr<ColorBlendShader> ColorBlendShader::create() {
 
 void ColorBlendShader::init() {
     buildProgram("QuadEffects.vsh", "ColorBlend.fsh");
-    position_ = attributeLocation("position");
-    textureCoordinate_ = attributeLocation("textureCoordinate");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    sourceTexture_ = uniformLocation("sourceTexture");
+    lookUpQuadLocations();
     colorTexture_ = uniformLocation("colorTexture");
     blendMode_ = uniformLocation("blendMode");
     blendAlpha_ = uniformLocation("blendAlpha");

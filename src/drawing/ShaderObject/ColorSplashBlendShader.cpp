@@ -8,10 +8,7 @@ std::shared_ptr<ColorSplashBlendShader> ColorSplashBlendShader::create() {
 
 void ColorSplashBlendShader::init() {
     buildProgram("QuadEffects.vsh", "ColorSplashBlend.fsh");
-    position_ = attributeLocation("position");
-    textureCoordinate_ = attributeLocation("textureCoordinate");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    sourceTexture_ = uniformLocation("sourceTexture");
+    lookUpQuadLocations();
     fxImageTexture_ = uniformLocation("fxImageTexture");
     fxTexture_ = uniformLocation("fxTexture");
     splashTexture_ = uniformLocation("splashTexture");

@@ -8,9 +8,6 @@ std::shared_ptr<MultiAlphaEffectsShader> MultiAlphaEffectsShader::create() {
 
 void MultiAlphaEffectsShader::init() {
     buildProgram("QuadEffects.vsh", "MultiAlphaEffects.fsh");
-    position_ = attributeLocation("position");
-    textureCoordinate_ = attributeLocation("textureCoordinate");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    sourceTexture_ = uniformLocation("sourceTexture");
+    lookUpQuadLocations();
     fxImageTexture_ = uniformLocation("fxImageTexture");
 }

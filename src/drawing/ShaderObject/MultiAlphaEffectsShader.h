@@ -4,30 +4,18 @@
 
 #include <memory>
 
-#include "drawing/GLBaseShader.h"
+#include "drawing/ShaderObject/QuadShader.h"
 
-class MultiAlphaEffectsShader : public GLBaseShader {
+class MultiAlphaEffectsShader : public QuadShader {
 public:
     // Builds the program in the current context and looks up its locations (all -1 when the build failed).
     static std::shared_ptr<MultiAlphaEffectsShader> create();
     void init();
 
-    int position() const { return position_; }
-    void setPosition(int location) { position_ = location; }
-    int textureCoordinate() const { return textureCoordinate_; }
-    void setTextureCoordinate(int location) { textureCoordinate_ = location; }
-    int mvpMatrix() const { return mvpMatrix_; }
-    void setMvpMatrix(int location) { mvpMatrix_ = location; }
-    int sourceTexture() const { return sourceTexture_; }
-    void setSourceTexture(int location) { sourceTexture_ = location; }
     // The picture the effect layer was made from, whose alpha the layer does not keep.
     int fxImageTexture() const { return fxImageTexture_; }
     void setFxImageTexture(int location) { fxImageTexture_ = location; }
 
 private:
-    int position_ = -1;
-    int textureCoordinate_ = -1;
-    int mvpMatrix_ = -1;
-    int sourceTexture_ = -1;
     int fxImageTexture_ = -1;
 };

@@ -41,9 +41,6 @@ void QuadEffectsShader::initWithType(int type) {
     } else {
         TLOG_ERROR("Can't be here...");
     }
-    position_ = attributeLocation("position");
-    textureCoordinate_ = attributeLocation("textureCoordinate");
-    mvpMatrix_ = uniformLocation("mvpMatrix");
-    sourceTexture_ = uniformLocation("sourceTexture");
+    lookUpQuadLocations();
     amount_ = known && kQuadEffects[std::size_t(type)].hasAmount ? uniformLocation("amount") : -1;
 }

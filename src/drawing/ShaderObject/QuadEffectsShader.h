@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "drawing/GLBaseShader.h"
+#include "drawing/ShaderObject/QuadShader.h"
 
 // GLEffectsType: the effect of a quad program.
 enum GLEffectsType : int {
@@ -18,7 +18,7 @@ enum GLEffectsType : int {
     GLEffectsTypeVignette = 6,
 };
 
-class QuadEffectsShader : public GLBaseShader {
+class QuadEffectsShader : public QuadShader {
 public:
     // Type 0.
     static std::shared_ptr<QuadEffectsShader> create();
@@ -29,22 +29,10 @@ public:
     void initWithType(int type);
 
     int type() const { return type_; }
-    int position() const { return position_; }
-    void setPosition(int location) { position_ = location; }
-    int textureCoordinate() const { return textureCoordinate_; }
-    void setTextureCoordinate(int location) { textureCoordinate_ = location; }
-    int mvpMatrix() const { return mvpMatrix_; }
-    void setMvpMatrix(int location) { mvpMatrix_ = location; }
-    int sourceTexture() const { return sourceTexture_; }
-    void setSourceTexture(int location) { sourceTexture_ = location; }
     int amount() const { return amount_; }
     void setAmount(int location) { amount_ = location; }
 
 private:
     int type_ = 0;
-    int position_ = -1;
-    int textureCoordinate_ = -1;
-    int mvpMatrix_ = -1;
-    int sourceTexture_ = -1;
     int amount_ = -1;
 };
