@@ -33,6 +33,7 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LocalTCPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +92,6 @@ Data pngBytes() {
 class RecommendedADTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-recommended-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -153,8 +151,6 @@ protected:
         DeviceProfile::resetForTesting();
         UIDeviceHardware::resetForTesting();
         ObjectCache::sharedCache().waitForPendingStores();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     // The App Store lookup: every digit id is a compatible app with the test icon.
@@ -233,7 +229,8 @@ protected:
         RunLoop::main().runFor(1);
     }
 
-    std::string root;
+    TempDir temp{"tavik-recommended"};
+    const std::string root = temp.path();
     bool offline = true;
     std::vector<std::string> lookups;
     std::vector<std::string> storePages;

@@ -36,6 +36,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace tavikadtest {
@@ -85,9 +86,6 @@ struct LaunchOptions {
 class TavikADAdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-ads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        sandbox = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -129,7 +127,6 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
         Settings::shared().resetForTesting();
-        std::filesystem::remove_all(sandbox);
     }
 
     static RunLoop& loop() { return RunLoop::main(); }
@@ -165,7 +162,8 @@ protected:
         loop().runPending();
     }
 
-    std::string sandbox;
+    TempDir temp{"tavik-ads"};
+    const std::string sandbox = temp.path();
     bool hasUsedApp = true;
     bool offlineRelease = false;
     std::shared_ptr<TavikAD> root;

@@ -45,6 +45,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace appshelltest {
@@ -67,9 +68,6 @@ inline void setChinese(bool chinese) {
 class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-appshell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         bundleDir = root + "/bundle";
         ASSERT_TRUE(FileSystem::createDirectories(bundleDir));
@@ -104,7 +102,6 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         resetAll();
         Bundle::mainBundle().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static void resetAll() {
@@ -148,7 +145,8 @@ protected:
         Bundle::mainBundle().setBundlePath(bundleDir);
     }
 
-    std::string root;
+    TempDir temp{"tavik-appshell"};
+    const std::string root = temp.path();
     std::string bundleDir;
 };
 

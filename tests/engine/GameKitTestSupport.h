@@ -23,6 +23,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TempDir.h"
 
 class RecordingGameKitDelegate : public GameKitHelperDelegate {
 public:
@@ -38,10 +39,6 @@ public:
 class GameKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A data folder of its own: the Game Center store lives there.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-gamekit-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        sandbox = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         reset();
         simulator().setDelay(0);
@@ -58,8 +55,6 @@ protected:
         window.reset();
         root.reset();
         reset();
-        std::error_code ec;
-        std::filesystem::remove_all(sandbox, ec);
     }
     static void reset() {
         RunLoop::main().resetForTesting();
@@ -79,7 +74,9 @@ protected:
         RunLoop::main().runFor(0.01);
     }
 
-    std::string sandbox;
+    // A data folder of its own: the Game Center store lives there.
+    TempDir temp{"tavik-gamekit"};
+    const std::string sandbox = temp.path();
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> root;
     std::shared_ptr<RecordingGameKitDelegate> delegate;

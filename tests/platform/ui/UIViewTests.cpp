@@ -5,13 +5,9 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
+#include "support/RectExpectations.h"
 
 namespace {
-
-void expectPoint(CGPoint actual, CGPoint expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
-}
 
 class CountingLayoutView : public UIView {
 public:
