@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +93,8 @@ Data pngBytes() {
 class RecommendedADTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        temp.emplace("tavik-recommended");
+        root = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -151,6 +154,7 @@ protected:
         DeviceProfile::resetForTesting();
         UIDeviceHardware::resetForTesting();
         ObjectCache::sharedCache().waitForPendingStores();
+        temp.reset();
     }
 
     // The App Store lookup: every digit id is a compatible app with the test icon.
@@ -229,8 +233,9 @@ protected:
         RunLoop::main().runFor(1);
     }
 
-    TempDir temp{"tavik-recommended"};
-    const std::string root = temp.path();
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
+    std::string root;
     bool offline = true;
     std::vector<std::string> lookups;
     std::vector<std::string> storePages;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct LaunchOptions {
 class TavikADAdTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        temp.emplace("tavik-ads");
+        sandbox = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -127,6 +130,7 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
         Settings::shared().resetForTesting();
+        temp.reset();
     }
 
     static RunLoop& loop() { return RunLoop::main(); }
@@ -162,8 +166,9 @@ protected:
         loop().runPending();
     }
 
-    TempDir temp{"tavik-ads"};
-    const std::string sandbox = temp.path();
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
+    std::string sandbox;
     bool hasUsedApp = true;
     bool offlineRelease = false;
     std::shared_ptr<TavikAD> root;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ads/ADConfigClient.h"
@@ -68,6 +69,8 @@ inline void setChinese(bool chinese) {
 class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        temp.emplace("tavik-appshell");
+        root = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         bundleDir = root + "/bundle";
         ASSERT_TRUE(FileSystem::createDirectories(bundleDir));
@@ -102,6 +105,7 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         resetAll();
         Bundle::mainBundle().resetForTesting();
+        temp.reset();
     }
 
     static void resetAll() {
@@ -145,8 +149,9 @@ protected:
         Bundle::mainBundle().setBundlePath(bundleDir);
     }
 
-    TempDir temp{"tavik-appshell"};
-    const std::string root = temp.path();
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
+    std::string root;
     std::string bundleDir;
 };
 

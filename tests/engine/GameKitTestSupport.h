@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 class GameKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        temp.emplace("tavik-gamekit");
+        sandbox = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         reset();
         simulator().setDelay(0);
@@ -55,6 +58,7 @@ protected:
         window.reset();
         root.reset();
         reset();
+        temp.reset();
     }
     static void reset() {
         RunLoop::main().resetForTesting();
@@ -74,9 +78,10 @@ protected:
         RunLoop::main().runFor(0.01);
     }
 
-    // A data folder of its own: the Game Center store lives there.
-    TempDir temp{"tavik-gamekit"};
-    const std::string sandbox = temp.path();
+    // A data folder of its own, where the Game Center store lives: made afresh by each SetUp and removed by
+    // its TearDown, as a test may run both again for another case.
+    std::optional<TempDir> temp;
+    std::string sandbox;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> root;
     std::shared_ptr<RecordingGameKitDelegate> delegate;

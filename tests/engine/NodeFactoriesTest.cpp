@@ -25,6 +25,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "support/LogCapture.h"
 #include "support/RectExpectations.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ TEST(NodeFactories, SpriteImageSources) {
 
 TEST(NodeFactories, ImagesOfTheDataFolderAreFoundWhenTheBundleHasNone) {
     namespace fs = std::filesystem;
-    const std::string root = fs::temp_directory_path() / ("tavik-factories-" + std::to_string(::getpid()));
-    ASSERT_TRUE(Sandbox::setDataDirectory(root));
+    const TempDir root("tavik-factories");
+    ASSERT_TRUE(Sandbox::setDataDirectory(root.path()));
     FolderConstants::resetForTesting();
     fs::create_directories(FolderConstants::imageDirectory());
     ASSERT_TRUE(FileSystem::writeFileAtomically(FolderConstants::imageDirectory() + "/folder-art.png",
@@ -215,7 +216,6 @@ TEST(NodeFactories, ImagesOfTheDataFolderAreFoundWhenTheBundleHasNone) {
     auto view = UIView::create(CGRectMake(0, 0, 100, 100));
     auto imageView = UIImageViewGame::imageViewWithInfo(info, view);
     EXPECT_TRUE(imageView->image());
-    fs::remove_all(root);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/imagefilter/FilterContext.h"
 #include "platform/ui/UISlider.h"
 #include "support/GoldenImage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -101,9 +102,8 @@ TEST(CatalogueFilteringTest, HashesForTheThreadComparison) {
 
 TEST(CatalogueFilteringTest, SameBytesOnOneAndEightThreads) {
     if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tavik-filter-threads-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir temp("tavik-filter-threads");
+    const std::filesystem::path dir = temp.path();
     auto run = [&](int threads) {
         auto file = dir / ("hashes-" + std::to_string(threads));
         std::string command =
@@ -117,7 +117,6 @@ TEST(CatalogueFilteringTest, SameBytesOnOneAndEightThreads) {
         return text.str();
     };
     std::string one = run(1), eight = run(8);
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 121);
     EXPECT_EQ(one, eight);
 }

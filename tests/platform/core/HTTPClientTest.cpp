@@ -431,7 +431,7 @@ TEST_F(HTTPClientTest, AfterEveryTransferIsCancelledAResetLetsNewOnesRun) {
 
 TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
     const TempDir temp("tavik-download");
-    const std::string folder = temp.path();
+    const std::string& folder = temp.path();
     std::string destination = FileSystem::joinPath(folder, "0.mov");
     ASSERT_TRUE(FileSystem::writeFileAtomically(destination, std::string("old")));
 
@@ -502,7 +502,7 @@ TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
     constexpr std::size_t kLimit = 1024 * 1024;
 
     const TempDir temp("tavik-limit");
-    const std::string folder = temp.path();
+    const std::string& folder = temp.path();
     const std::string destination = FileSystem::joinPath(folder, "kit.zip");
 
     auto c = client();
