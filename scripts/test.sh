@@ -72,6 +72,14 @@ if [ "${SKIP_DEPS:-0}" != 1 ]; then
     end
 fi
 
+# The quick checks first, so that a change learns of them without waiting for the builds: every tracked C/C++
+# file follows .clang-format, and clang-tidy finds nothing in the sources changed since scripts/lint-base (see
+# scripts/lint.sh; it makes a compile database of its own, building nothing).
+begin "format"
+check bash scripts/lint.sh format
+begin "clang-tidy (changed sources)"
+check env JOBS="$jobs" bash scripts/lint.sh tidy
+
 # The compiler cache keys on paths relative to the checkout, so that another clone of the same commit (a
 # worktree, CI's fresh clone) reuses what was compiled before instead of building everything again.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
