@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs and checks it in two builds:
+# Installs what the project needs, checks the format of every C/C++ file and lints the changed sources
+# (scripts/lint.sh), and checks it in two builds:
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer, every object also carrying the fuzzer's
 #    coverage: runs every test, then each fuzz target over its committed corpus with a fixed seed and a fixed
 #    number of runs, so that the same commit always gets the same verdict;
