@@ -9,12 +9,23 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 vendored='(^|/)(third_party|vendor|external)/'
 
+# A missing tool must fail the check, not pass it silently.
+need() {
+    command -v "$1" >/dev/null || {
+        echo "$1 is not installed (scripts/install-deps.sh installs it)"
+        return 1
+    }
+}
+
 format() {
     local off
-    # clang-format names the file on each line it would change; one name a file is enough.
+    need clang-format || return 1
+    # clang-format names the file on each line it would change. Each batch's names go through a pipe of its
+    # own and out in one short write, so that the batches running side by side never mix their lines.
     off=$(git ls-files -z '*.cpp' '*.h' '*.c' '*.cc' | grep -zvE "$vendored" |
-        xargs -0 -r -n 50 -P "$jobs" clang-format --dry-run --Werror 2>&1 |
-        sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u) || true
+        xargs -0 -r -n 40 -P "$jobs" sh -c 'clang-format --dry-run --Werror "$@" 2>&1 |
+            sed -n "s/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p" | sort -u' _ |
+        sort) || true
     if [ -n "$off" ]; then
         echo "These files do not follow .clang-format (clang-format -i FILE puts them right):"
         echo "$off"
@@ -34,11 +45,12 @@ changed_sources() {
         base=HEAD~1
     fi
     { git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.cc'; git ls-files --others --exclude-standard -- '*.cpp' '*.cc'; } |
-        grep -vE "$vendored" | sort -u
+        { grep -vE "$vendored" || true; } | sort -u
 }
 
 tidy() {
     local files build=build-lint
+    need clang-tidy || return 1
     files=$(changed_sources)
     if [ -z "$files" ]; then
         echo "no C++ source changed since $(cat scripts/lint-base)"
