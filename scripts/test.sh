@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs and checks it in two builds:
+# Installs what the project needs, checks the format of every C/C++ file and lints the changed sources
+# (scripts/lint.sh), and checks it in two builds:
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer, every object also carrying the fuzzer's
 #    coverage: runs every test, then each fuzz target over its committed corpus with a fixed seed and a fixed
 #    number of runs, so that the same commit always gets the same verdict;
@@ -71,6 +72,14 @@ if [ "${SKIP_DEPS:-0}" != 1 ]; then
     bash scripts/install-deps.sh
     end
 fi
+
+# The quick checks first, so that a change learns of them without waiting for the builds: every tracked C/C++
+# file follows .clang-format, and clang-tidy finds nothing in the sources changed since scripts/lint-base (see
+# scripts/lint.sh; it makes a compile database of its own, building nothing).
+begin "format"
+check bash scripts/lint.sh format
+begin "clang-tidy (changed sources)"
+check env JOBS="$jobs" bash scripts/lint.sh tidy
 
 # The compiler cache keys on paths relative to the checkout, so that another clone of the same commit (a
 # worktree, CI's fresh clone) reuses what was compiled before instead of building everything again.

@@ -12,6 +12,7 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LocalTCPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,6 @@ std::string fixture(const std::string& name) {
 class ADConfigClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-adconfig-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -72,7 +70,6 @@ protected:
         loop.resetForTesting();
         Settings::shared().resetForTesting();
         defaults().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
@@ -103,7 +100,8 @@ protected:
         EXPECT_TRUE(loop.runUntil([&] { return notifications > before; }, kPatience));
     }
 
-    std::string root;
+    TempDir temp{"tavik-adconfig"};
+    const std::string root = temp.path();
     RunLoop& loop = RunLoop::main();
     LocalHTTPServer server;
     ObserverToken observer;

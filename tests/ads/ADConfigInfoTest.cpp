@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,6 @@ namespace {
 class ADConfigInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-adinfo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -30,7 +28,6 @@ protected:
     void TearDown() override {
         ADConfigInfo::resetForTesting();
         defaults().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
@@ -48,7 +45,8 @@ protected:
                              Value(KeyedArchive::archivedDataWithRootObject(Value(archiver.encodedKeys()))));
     }
 
-    std::string root;
+    TempDir temp{"tavik-adinfo"};
+    const std::string root = temp.path();
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/Sandbox.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,6 @@ struct RecordingDelegate : FileHTTPClientProtocol {
 class FileHTTPClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-filehttp-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         loop.resetForTesting();
         loop.useManualClock();
@@ -49,10 +47,10 @@ protected:
     void TearDown() override {
         FileHTTPClient::resetForTesting();
         loop.resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
-    std::string root;
+    TempDir temp{"tavik-filehttp"};
+    const std::string root = temp.path();
     RunLoop& loop = RunLoop::main();
     LocalHTTPServer server;
 };

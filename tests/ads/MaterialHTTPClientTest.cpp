@@ -23,6 +23,7 @@
 #include "platform/ui/UIImageView.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace materialhttpclienttest {
@@ -55,9 +56,6 @@ public:
 class MaterialHTTPClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-material-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         bundleDir = root + "/bundle";
         ASSERT_TRUE(FileSystem::createDirectories(bundleDir));
@@ -81,7 +79,6 @@ protected:
         Bundle::mainBundle().resetForTesting();
         // A fetched configuration is saved on a background thread: let that write end before its folder goes.
         ProcessExit::finishBackgroundWork();
-        std::filesystem::remove_all(root);
     }
 
     void fetch(const std::string& name) {
@@ -90,7 +87,8 @@ protected:
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->answers() > 0; }, kPatience));
     }
 
-    std::string root;
+    TempDir temp{"tavik-material"};
+    const std::string root = temp.path();
     std::string bundleDir;
     LocalHTTPServer server;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();

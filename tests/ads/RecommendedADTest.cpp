@@ -33,6 +33,7 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LocalTCPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -91,9 +93,8 @@ Data pngBytes() {
 class RecommendedADTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-recommended-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        temp.emplace("tavik-recommended");
+        root = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -153,8 +154,7 @@ protected:
         DeviceProfile::resetForTesting();
         UIDeviceHardware::resetForTesting();
         ObjectCache::sharedCache().waitForPendingStores();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        temp.reset();
     }
 
     // The App Store lookup: every digit id is a compatible app with the test icon.
@@ -233,6 +233,8 @@ protected:
         RunLoop::main().runFor(1);
     }
 
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
     std::string root;
     bool offline = true;
     std::vector<std::string> lookups;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace tavikadtest {
@@ -85,9 +87,8 @@ struct LaunchOptions {
 class TavikADAdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-ads-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        sandbox = pattern;
+        temp.emplace("tavik-ads");
+        sandbox = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -129,7 +130,7 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
         Settings::shared().resetForTesting();
-        std::filesystem::remove_all(sandbox);
+        temp.reset();
     }
 
     static RunLoop& loop() { return RunLoop::main(); }
@@ -165,6 +166,8 @@ protected:
         loop().runPending();
     }
 
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
     std::string sandbox;
     bool hasUsedApp = true;
     bool offlineRelease = false;

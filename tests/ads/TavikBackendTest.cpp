@@ -7,6 +7,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,6 @@ namespace {
 class TavikBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-backend-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -49,7 +47,6 @@ protected:
         ADConfigInfo::resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
         Settings::shared().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static ADConfigInfo& info() { return ADConfigInfo::sharedInstance(); }
@@ -60,7 +57,8 @@ protected:
         return int(std::count(asked.begin(), asked.end(), host));
     }
 
-    std::string root;
+    TempDir temp{"tavik-backend"};
+    const std::string root = temp.path();
     std::mutex mutex;
     std::map<std::string, std::string> answers;
     std::vector<std::string> asked;

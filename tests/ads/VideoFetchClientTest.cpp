@@ -9,6 +9,7 @@
 #include "platform/core/UserDefaults.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,6 @@ struct Outcome {
 class VideoFetchClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-videofetch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         defaults().resetForTesting();
         Settings::shared().resetForTesting();
@@ -99,7 +97,6 @@ protected:
         loop.resetForTesting();
         Settings::shared().resetForTesting();
         defaults().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
@@ -113,7 +110,8 @@ protected:
         ASSERT_TRUE(loop.runUntil([&] { return outcome.calls > 0; }, kPatience));
     }
 
-    std::string root;
+    TempDir temp{"tavik-videofetch"};
+    const std::string root = temp.path();
     RunLoop& loop = RunLoop::main();
     LocalHTTPServer server;
 };

@@ -21,6 +21,7 @@
 #include "platform/ui/UIWindow.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,6 @@ std::string resultsJSON(const ValueArray& results) {
 class ZQAppsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-zqapps-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
@@ -86,8 +84,6 @@ protected:
         DeviceProfile::resetForTesting();
         UIDeviceHardware::resetForTesting();
         ObjectCache::sharedCache().waitForPendingStores();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 
     // Loads the ids into a fresh list screen and waits for the answer.
@@ -116,7 +112,8 @@ protected:
         return out;
     }
 
-    std::string root;
+    TempDir temp{"tavik-zqapps"};
+    const std::string root = temp.path();
     LocalHTTPServer server;
     std::function<std::string(const LocalHTTPServer::Request&)> handler;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ads/ADConfigClient.h"
@@ -45,6 +46,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIDevice.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace appshelltest {
@@ -67,9 +69,8 @@ inline void setChinese(bool chinese) {
 class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-appshell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        temp.emplace("tavik-appshell");
+        root = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         bundleDir = root + "/bundle";
         ASSERT_TRUE(FileSystem::createDirectories(bundleDir));
@@ -104,7 +105,7 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         resetAll();
         Bundle::mainBundle().resetForTesting();
-        std::filesystem::remove_all(root);
+        temp.reset();
     }
 
     static void resetAll() {
@@ -148,6 +149,8 @@ protected:
         Bundle::mainBundle().setBundlePath(bundleDir);
     }
 
+    // Made afresh by each SetUp and removed by its TearDown: a test may run both again for another case.
+    std::optional<TempDir> temp;
     std::string root;
     std::string bundleDir;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -44,9 +45,6 @@ public:
 class FBWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-fb-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        bundle = pattern;
         writeInfo(Value(
             ValueDictionary{{"CFBundleIdentifier", "com.tavik.test"}, {"FacebookAppID", "1234567890"}}));
         Bundle::mainBundle().setBundlePath(bundle);
@@ -75,8 +73,6 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(bundle, ec);
     }
     void writeInfo(const Value& info) {
         ASSERT_TRUE(FileSystem::writeFileAtomically(bundle + "/Info.plist", PropertyList::toXML(info)));
@@ -86,7 +82,8 @@ protected:
         return std::dynamic_pointer_cast<AdPlaceholderViewController>(root->presentedViewController());
     }
 
-    std::string bundle;
+    TempDir temp{"tavik-fb"};
+    const std::string bundle = temp.path();
     std::shared_ptr<TavikAD> root;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<RecordingSharer> sharer;

@@ -28,6 +28,7 @@
 #include "platform/ui/UIApplication.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -73,9 +74,6 @@ public:
 class LauvioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-lauvio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         bundleDir = root + "/bundle";
         ASSERT_TRUE(FileSystem::createDirectories(bundleDir));
@@ -126,7 +124,6 @@ protected:
         defaults().resetForTesting();
         DeviceProfile::resetForTesting();
         Bundle::mainBundle().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
@@ -195,7 +192,8 @@ protected:
     LocalHTTPServer server;
     std::mutex answerMutex;
     LocalHTTPServer::Response answer;
-    std::string root;
+    TempDir temp{"tavik-lauvio"};
+    const std::string root = temp.path();
     std::string bundleDir;
     ObserverToken observer;
     std::vector<Posted> posted;

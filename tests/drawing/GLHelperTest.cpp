@@ -10,6 +10,7 @@
 #include "platform/graphics/CGPath.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -120,9 +121,8 @@ TEST_F(GLHelperTest, ASecondCallAtAnotherSizeRebuildsTheCanvasFirst) {
 
 TEST_F(GLHelperTest, WithoutTheSoftBrushNothingIsCut) {
     START_OR_SKIP();
-    const auto empty = std::filesystem::temp_directory_path() / "glhelper-empty-bundle";
-    std::filesystem::create_directories(empty);
-    Bundle::mainBundle().setBundlePath(empty.string());
+    const TempDir empty("glhelper-empty-bundle");
+    Bundle::mainBundle().setBundlePath(empty.path());
     UIImage::clearNamedImageCache();
     LogCapture log;
     const CGPath square = CGPathCreateWithRect(CGRectMake(30, 30, 40, 40));
@@ -131,7 +131,6 @@ TEST_F(GLHelperTest, WithoutTheSoftBrushNothingIsCut) {
     EXPECT_TRUE(log.contains("brush-2 is missing", LogFlagError));
     EXPECT_EQ(GLHelper::instance()->cachedBrushImages().size(), 3u);
     EXPECT_EQ(GLHelper::instance()->paintView(), nullptr);
-    std::filesystem::remove_all(empty);
     UIImage::clearNamedImageCache();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/PasswordCryptor.h"
 #include "platform/core/Settings.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -19,9 +20,6 @@ namespace {
 class GLUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-glutility-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        bundleDir = pattern;
         std::filesystem::copy_file(std::string(TAVIK_BUNDLE_DIR) + "/Settings.plist",
                                    bundleDir + "/Settings.plist");
         Bundle::mainBundle().setBundlePath(bundleDir);
@@ -32,14 +30,14 @@ protected:
         UIImageEncryption::resetForTesting();
         Settings::shared().resetForTesting();
         Bundle::mainBundle().resetForTesting();
-        std::filesystem::remove_all(bundleDir);
     }
     void put(const std::string& name, const Data& bytes) {
         ASSERT_TRUE(FileSystem::writeFileAtomically(bundleDir + "/en-glsl-" + name, bytes));
     }
     static Data bytes(const std::string& text) { return Data(text.begin(), text.end()); }
 
-    std::string bundleDir;
+    TempDir temp{"tavik-glutility"};
+    const std::string bundleDir = temp.path();
 };
 
 TEST_F(GLUtilityTest, TheBuiltShaderDecryptsToItsContract) {

@@ -23,7 +23,9 @@
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
@@ -57,12 +59,8 @@ public:
 class BrushSettingViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
+        uitest::resetEnvironment();
         UIDeviceHardware::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         window = UIWindow::create(UIScreen::mainScreen().bounds());
         window->makeKeyAndVisible();
@@ -72,8 +70,7 @@ protected:
         Bundle::mainBundle().resetForTesting();
         UIDeviceHardware::resetForTesting();
         DeviceProfile::resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
     }
 
     std::shared_ptr<BrushSettingView> showPanel(const std::string& prefix = "eraser") {
@@ -83,11 +80,12 @@ protected:
     }
     void touch(UITouchPhase phase, CGPoint point) { window->sendTouches({{0, phase, point}}); }
     // Grabs the slider's thumb and drags it to the window's x.
-    void dragThumb(const std::shared_ptr<UISlider>& slider, CGFloat toX, const std::function<void()>& midway) {
+    void dragThumb(const std::shared_ptr<UISlider>& slider, CGFloat toX,
+                   const std::function<void()>& midway) {
         const CGRect b = slider->bounds();
         const CGRect thumb = slider->thumbRectForBounds(b, slider->trackRectForBounds(b), slider->value());
-        const CGPoint from = slider->convertPointToView(
-            CGPointMake(CGRectGetMidX(thumb), CGRectGetMidY(thumb)), window.get());
+        const CGPoint from =
+            slider->convertPointToView(CGPointMake(CGRectGetMidX(thumb), CGRectGetMidY(thumb)), window.get());
         touch(UITouchPhase::Began, from);
         touch(UITouchPhase::Moved, CGPointMake((from.x + toX) / 2, from.y));
         midway();
@@ -137,19 +135,22 @@ TEST_F(BrushSettingViewTest, SlidersReportWithinTheirRangesAndShowThePreviewWhil
     const CGRect circle = CGPathGetPathBoundingBox(panel->circleLayer()->path());
     EXPECT_NEAR(circle.size.width, 256 / scale, 0.01);
     EXPECT_NEAR(CGRectGetMidX(circle), width / 2, 0.01);
-    EXPECT_NEAR(CGRectGetMidY(circle), window->bounds().size.height / 2 - CGRectGetMidY(panel->frame()), 0.01);
+    EXPECT_NEAR(CGRectGetMidY(circle), window->bounds().size.height / 2 - CGRectGetMidY(panel->frame()),
+                0.01);
 
     delegate->reports.clear();
     dragThumb(panel->offsetSlider(), width + 200, [] {});
     EXPECT_NEAR(panel->brushOffset(), 153.6, 1e-4);
     const CGRect dot = CGPathGetPathBoundingBox(panel->offsetCircleLayer()->path());
-    EXPECT_NEAR(CGRectGetMidY(dot) - CGRectGetMidY(circle), 153.6, 1e-3) << "the dot sits where the finger goes";
+    EXPECT_NEAR(CGRectGetMidY(dot) - CGRectGetMidY(circle), 153.6, 1e-3)
+        << "the dot sits where the finger goes";
     dragThumb(panel->offsetSlider(), -200, [] {});
     EXPECT_EQ(panel->brushOffset(), 0);
     EXPECT_EQ(delegate->reports.back(), "offset 0");
     dragThumb(panel->sizeSlider(), -200, [] {});
     EXPECT_EQ(panel->brushSize(), 32);
-    for (const auto& report : delegate->reports) EXPECT_EQ(report.rfind("shape", 0), std::string::npos);
+    for (const auto& report : delegate->reports)
+        EXPECT_EQ(report.rfind("shape", 0), std::string::npos);
 }
 
 TEST_F(BrushSettingViewTest, ShapeTapsReportTheTagAndMoveTheBadge) {
@@ -166,21 +167,21 @@ TEST_F(BrushSettingViewTest, ShapeTapsReportTheTagAndMoveTheBadge) {
         buttons[tag]->sendActionsForControlEvents(UIControlEventTouchUpInside);
         EXPECT_EQ(panel->brushShapeIndex(), tag);
         EXPECT_EQ(panel->selectedButton(), buttons[tag]);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(UIViewTavik::isSelect(buttons[i]), i == tag) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(UIViewTavik::isSelect(buttons[i]), i == tag) << i;
     }
     // Only the one report this delegate implements, starting with the first layout's.
     EXPECT_EQ(shapesOnly->shapes, (std::vector<std::int64_t>{1, 0, 0, 2}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->tag(), i);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buttons[i]->tag(), i);
 }
 
 TEST_F(BrushSettingViewTest, AMissingStampIsLoggedAndReplacedSoIndexesStayTheTags) {
-    const auto empty = std::filesystem::temp_directory_path() / "tavik-brush-empty-bundle";
-    std::filesystem::create_directories(empty);
-    Bundle::mainBundle().setBundlePath(empty.string());
+    const TempDir empty("tavik-brush-empty-bundle");
+    Bundle::mainBundle().setBundlePath(empty.path());
     UIImage::clearNamedImageCache(); // stamps loaded by an earlier test in this process are gone too
     LogCapture capture(true);
     auto panel = showPanel();
-    std::filesystem::remove_all(empty);
     ASSERT_EQ(panel->brushShapes().size(), 3u);
     for (const auto& stamp : panel->brushShapes()) {
         ASSERT_NE(stamp, nullptr);

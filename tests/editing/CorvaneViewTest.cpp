@@ -7,6 +7,7 @@
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/UITestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,10 @@ public:
 class CorvaneViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
+        uitest::resetEnvironment();
         pages = std::make_shared<Pages>();
     }
-    void TearDown() override {
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-    }
+    void TearDown() override { uitest::clearEnvironment(); }
 
     std::shared_ptr<CorvaneView> make(CGRect frame, double alpha = 1, double scale = 1) {
         auto flow = CorvaneView::create(frame);

@@ -13,6 +13,7 @@
 #include "platform/sdk/AdNetworkSimulator.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,6 @@ namespace fs = std::filesystem;
 class OversizedFilesTest : public ::testing::Test {
 protected:
     OversizedFilesTest() {
-        std::string pattern = (fs::temp_directory_path() / "tavik-oversized-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) folder_ = made;
         Sandbox::setDataDirectory(folder_);
         Bundle::mainBundle().setBundlePath(FileSystem::joinPath(folder_, "bundle"));
         forgetReadFiles();
@@ -38,8 +37,6 @@ protected:
         forgetReadFiles();
         Bundle::mainBundle().resetForTesting();
         Sandbox::setDataDirectory(savedDataDirectory_);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     static void forgetReadFiles() {
@@ -61,7 +58,8 @@ protected:
 
 private:
     const std::string savedDataDirectory_ = Sandbox::dataDirectory();
-    std::string folder_;
+    TempDir temp_{"tavik-oversized"};
+    const std::string folder_ = temp_.path();
 };
 
 TEST_F(OversizedFilesTest, WholeFileReadersRefuseAGigabyteWithOneErrorLine) {

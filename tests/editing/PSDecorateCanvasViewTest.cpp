@@ -24,6 +24,7 @@
 #include "support/PhoneScreen.h"
 #include "support/PixelExpectations.h"
 #include "support/RectExpectations.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
@@ -75,11 +76,8 @@ private:
 class PSDecorateCanvasViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
+        uitest::resetEnvironment();
         UIDeviceHardware::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
         window = UIWindow::create(CGRectMake(0, 0, 414, 736));
         window->makeKeyAndVisible();
         canvas = PSDecorateCanvasView::create(CGRectMake(0, 0, 300, 300));
@@ -89,8 +87,7 @@ protected:
     void TearDown() override {
         UIDeviceHardware::resetForTesting();
         DeviceProfile::resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
     }
 
     void step() { RunLoop::main().runFor(1.0 / 60); }

@@ -9,6 +9,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIPageControl.h"
 #include "platform/ui/UIWindow.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ public:
 class PageScrollViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
+        uitest::resetEnvironment();
         window = UIWindow::create(CGRectMake(0, 0, 300, 200));
         window->makeKeyAndVisible();
         pager = PageScrollView::create(CGRectMake(0, 0, 300, 200));
@@ -37,10 +34,7 @@ protected:
         pager->setDelegate(listener);
         window->addSubview(pager);
     }
-    void TearDown() override {
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-    }
+    void TearDown() override { uitest::clearEnvironment(); }
 
     static std::vector<std::shared_ptr<UIView>> makePages(int count) {
         std::vector<std::shared_ptr<UIView>> pages;

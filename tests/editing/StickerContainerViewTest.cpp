@@ -21,19 +21,11 @@
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 #include "support/RectExpectations.h"
 #include "support/TestPaths.h"
 
 namespace {
-
-std::shared_ptr<UIImage> solidImage(CGFloat width, CGFloat height) {
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), false, 1);
-    CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), UIColor::redColor());
-    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, width, height));
-    auto image = UIGraphicsGetImageFromCurrentImageContext();
-    UIGraphicsEndImageContext();
-    return image;
-}
 
 class RecordingContainerDelegate : public StickerContainerViewDelegate {
 public:
@@ -78,8 +70,9 @@ protected:
     }
 
     std::shared_ptr<TavikStickerView> attachAt(CGRect content, long type = 0) {
-        auto sticker = container->attachStickerImage(solidImage(content.size.width, content.size.height),
-                                                     nullptr, content);
+        auto sticker = container->attachStickerImage(
+            solidImage(int(content.size.width), int(content.size.height), {255, 0, 0, 255}), nullptr,
+            content);
         sticker->setStickerViewType(type);
         return sticker;
     }
@@ -112,7 +105,7 @@ TEST_F(StickerContainerViewTest, RandomPlacementStaysInsideTheBoundsOverManyDraw
         {"positive padding keeps clear of the top", 0.3, CGSizeMake(0, 60), CGSizeMake(96, 48), 223, 60, 431},
     };
     // One picture for every draw: only the placement is drawn, and each sticker is gone before the next.
-    const auto image = solidImage(600, 300);
+    const auto image = solidImage(600, 300, {255, 0, 0, 255});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGFloat seenMaxX = 0, seenMaxY = 0, seenMinY = 1e9;
@@ -142,12 +135,13 @@ TEST_F(StickerContainerViewTest, RandomPlacementStaysInsideTheBoundsOverManyDraw
 
 TEST_F(StickerContainerViewTest, GivenFramesAndUnresizedStickers) {
     LogCapture log(true);
-    auto placed = container->attachStickerImage(solidImage(600, 300), nullptr, CGRectMake(10, 10, 100, 50));
+    auto placed = container->attachStickerImage(solidImage(600, 300, {255, 0, 0, 255}), nullptr,
+                                                CGRectMake(10, 10, 100, 50));
     expectRect(placed->frame(), CGRectMake(-2, -2, 124, 74));
     EXPECT_TRUE(log.contains("Custom sticker frame: ", LogFlagInfo));
 
     // attachSticker takes the whole frame, margins included, as the content.
-    auto sticker = TavikStickerView::create(CGRectMake(0, 0, 100, 50), solidImage(100, 50));
+    auto sticker = TavikStickerView::create(CGRectMake(0, 0, 100, 50), solidImage(100, 50, {255, 0, 0, 255}));
     ASSERT_EQ(sticker->frame().size.width, 124);
     container->attachSticker(sticker);
     EXPECT_EQ(sticker->frame().size.width, 148);
@@ -317,7 +311,7 @@ TEST_F(StickerContainerViewTest, HoldingTheBrushSliderLocksTheStickersAndShowsTh
 
 TEST_F(StickerContainerViewTest, ThePhotoFitsTheSavedFrameAndPinchesInSteps) {
     container->setFrame(CGRectMake(10, 20, 300, 300));
-    container->setImage(solidImage(400, 300));
+    container->setImage(solidImage(400, 300, {255, 0, 0, 255}));
     expectRect(container->frame(), CGRectMake(10, 57.5, 300, 225));
     expectRect(container->savedFrame(), CGRectMake(10, 20, 300, 300));
 

@@ -19,6 +19,8 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
@@ -44,19 +46,10 @@ public:
     void cropViewControllerDidCancel(UICropViewController&) override { ++cancels; }
 };
 
-std::shared_ptr<UIImage> pickerSolidImage(int width, int height) {
-    return UIImage::imageWithPixels(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255));
-}
-
 class TavikImagePickerControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        UIDevice::currentDevice().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
+        uitest::resetEnvironment();
         UIImagePickerController::resetForTesting();
         source = std::make_shared<SourceScreen>();
         root = UINavigationController::create(source);
@@ -77,8 +70,7 @@ protected:
         picker.reset();
         window.reset();
         root.reset();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
         std::filesystem::remove_all(folder);
     }
 
@@ -122,8 +114,9 @@ TEST_F(TavikImagePickerControllerTest, TypesOutsideZeroToTwoPresentAndDismissNot
 }
 
 TEST_F(TavikImagePickerControllerTest, ACropReachesTheSourceAsOneImageUnderBothKeys) {
-    ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "a.png"),
-                                                UIImagePNGRepresentation(pickerSolidImage(400, 300))));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(
+        FileSystem::joinPath(folder, "a.png"),
+        UIImagePNGRepresentation(solidImage(400, 300, {255, 255, 255, 255}))));
     picker->cropPicker()->setCropSize({300, 300});
     picker->setCropRatio({1, 1});
     picker->setPickerType(0);
@@ -154,8 +147,9 @@ TEST_F(TavikImagePickerControllerTest, ACropReachesTheSourceAsOneImageUnderBothK
 }
 
 TEST_F(TavikImagePickerControllerTest, TheSystemPickersReportsArePassedOnUnchanged) {
-    ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "b.png"),
-                                                UIImagePNGRepresentation(pickerSolidImage(20, 10))));
+    ASSERT_TRUE(
+        FileSystem::writeFileAtomically(FileSystem::joinPath(folder, "b.png"),
+                                        UIImagePNGRepresentation(solidImage(20, 10, {255, 255, 255, 255}))));
     picker->setPickerType(1);
     picker->presentImagePicker();
     RunLoop::main().runFor(1);
@@ -174,7 +168,7 @@ TEST_F(TavikImagePickerControllerTest, AKeptImageSizeLocksTheRatioAndTheCornerDr
     auto crop = std::make_shared<TavikPECropViewController>();
     auto listener = std::make_shared<CropListener>();
     crop->setDelegate(listener);
-    crop->setImage(pickerSolidImage(600, 600));
+    crop->setImage(solidImage(600, 600, {255, 255, 255, 255}));
     LogCapture capture(true);
     crop->setKeepedImageSize({4, 3});
     EXPECT_TRUE(capture.hasMessage("Crop image to ratio: 1.33", LogFlagInfo));

@@ -19,18 +19,15 @@
 #include "platform/ui/UIWindow.h"
 #include "support/PixelExpectations.h"
 #include "support/TestPaths.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
 class VTCColorPickerViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
+        uitest::resetEnvironment();
         UIDeviceHardware::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         window = UIWindow::create(CGRectMake(0, 0, 414, 736));
         window->makeKeyAndVisible();
@@ -39,8 +36,7 @@ protected:
         Bundle::mainBundle().resetForTesting();
         UIDeviceHardware::resetForTesting();
         DeviceProfile::resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
     }
 
     static void useMachine(const std::string& machine, const std::string& model = "iPhone") {

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "DecorateKitScreen.h"
-#include "EditKitAppDelegate.h"
+#include "EditKitTestSupport.h"
 #include "ads/TavikAD.h"
 #include "appshell/AppShellTestSupport.h"
 #include "editing/GridView/Internal/PSDecoratePhotoController.h"
@@ -21,27 +21,12 @@
 
 namespace {
 
-class DecorateKitScreenTest : public appshelltest::AppShellTest {
+class DecorateKitScreenTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-
     // False (the test skips) where nothing can be drawn with.
     bool launch() {
-        EditKitAppDelegate::setScreen("decorate", {});
-        HostTestDriver::Options options;
-        options.device = "iphone6plus";
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return false;
-        driver->step(1);
-        screen = std::dynamic_pointer_cast<DecorateKitScreen>(TavikAD::sharedInstance()->topViewController());
+        if (!EditKitHostTest::launch("decorate")) return false;
+        screen = std::dynamic_pointer_cast<DecorateKitScreen>(shownScreen());
         return screen != nullptr;
     }
     CGPoint centreOf(const GridView& cell) const {
@@ -66,7 +51,6 @@ protected:
     }
 
     LogCapture log{true};
-    std::unique_ptr<HostTestDriver> driver;
     std::shared_ptr<DecorateKitScreen> screen;
 };
 

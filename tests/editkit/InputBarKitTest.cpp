@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "EditKitAppDelegate.h"
+#include "EditKitTestSupport.h"
 #include "InputBarKitScreen.h"
 #include "ads/TavikAD.h"
 #include "appshell/AppShellTestSupport.h"
@@ -27,29 +27,14 @@
 
 namespace {
 
-class InputBarKitTest : public appshelltest::AppShellTest {
+class InputBarKitTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-
     // False (the test skips) where nothing can be drawn with.
     bool launch(const std::string& device) {
         // The keyboard outlives an app torn down while editing.
         UIKeyboard::resetForTesting();
-        EditKitAppDelegate::setScreen("input-bar", {});
-        HostTestDriver::Options options;
-        options.device = device;
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return false;
-        driver->step(1);
-        screen = std::dynamic_pointer_cast<InputBarKitScreen>(TavikAD::sharedInstance()->topViewController());
+        if (!EditKitHostTest::launch("input-bar", device)) return false;
+        screen = std::dynamic_pointer_cast<InputBarKitScreen>(shownScreen());
         return screen != nullptr;
     }
     TavikEmojiKeyboard& bar() { return *screen->inputBar(); }
@@ -89,9 +74,9 @@ protected:
     }
     // Errors of the bar, its keyboard, their tables, skins and fonts (the offline launch logs its own).
     std::vector<std::string> barErrors() const {
-        static const std::set<std::string> files = {"TavikEmojiKeyboard", "ZXEmojiKeyboardView", "ZXEmojiPageView",
-                                                    "EmojiTables",        "UIInfo",              "UIFont",
-                                                    "InputBarKitScreen"};
+        static const std::set<std::string> files = {
+            "TavikEmojiKeyboard", "ZXEmojiKeyboardView", "ZXEmojiPageView", "EmojiTables", "UIInfo", "UIFont",
+            "InputBarKitScreen"};
         std::vector<std::string> errors;
         for (const auto& entry : log.entries()) {
             if (entry.flag == LogFlagError && files.count(entry.file)) errors.push_back(entry.text);
@@ -107,7 +92,6 @@ protected:
     }
 
     LogCapture log{true};
-    std::unique_ptr<HostTestDriver> driver;
     std::shared_ptr<InputBarKitScreen> screen;
 };
 

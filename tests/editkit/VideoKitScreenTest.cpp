@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EditKitAppDelegate.h"
+#include "EditKitTestSupport.h"
 #include "VideoKitScreen.h"
 #include "ads/TavikAD.h"
 #include "appshell/AppShellTestSupport.h"
@@ -24,27 +24,12 @@
 
 namespace {
 
-class VideoKitScreenTest : public appshelltest::AppShellTest {
+class VideoKitScreenTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-
     std::shared_ptr<VideoKitScreen> open(const std::vector<std::string>& arguments,
                                          const std::string& device = "iphone6plus") {
-        EditKitAppDelegate::setScreen("video", arguments);
-        HostTestDriver::Options options;
-        options.device = device;
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return nullptr;
-        driver->step(1);
-        return std::dynamic_pointer_cast<VideoKitScreen>(TavikAD::sharedInstance()->topViewController());
+        if (!launch("video", device, arguments)) return nullptr;
+        return std::dynamic_pointer_cast<VideoKitScreen>(shownScreen());
     }
 
     void waitUntilDone(VideoKitScreen& screen) {
@@ -53,7 +38,6 @@ protected:
     }
 
     LogCapture log{true};
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 TEST_F(VideoKitScreenTest, RunsTheOperationsOnTheGivenMovie) {

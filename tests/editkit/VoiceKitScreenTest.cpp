@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EditKitAppDelegate.h"
+#include "EditKitTestSupport.h"
 #include "VoiceKitScreen.h"
 #include "ads/TavikAD.h"
 #include "appshell/AppShellTestSupport.h"
@@ -17,26 +17,11 @@
 
 namespace {
 
-class VoiceKitScreenTest : public appshelltest::AppShellTest {
+class VoiceKitScreenTest : public editkittest::EditKitHostTest {
 protected:
-    void SetUp() override {
-        AppShellTest::SetUp();
-        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    }
-    void TearDown() override {
-        driver.reset();
-        EditKitAppDelegate::setScreen({}, {});
-        AppShellTest::TearDown();
-    }
-
     std::shared_ptr<VoiceKitScreen> launch(const std::string& device = "iphone6plus") {
-        EditKitAppDelegate::setScreen("voice", {});
-        HostTestDriver::Options options;
-        options.device = device;
-        driver = HostTestDriver::launch(EditKitAppDelegate::hostApp(), options);
-        if (!driver) return nullptr;
-        driver->step(1);
-        return std::dynamic_pointer_cast<VoiceKitScreen>(TavikAD::sharedInstance()->topViewController());
+        if (!EditKitHostTest::launch("voice", device)) return nullptr;
+        return std::dynamic_pointer_cast<VoiceKitScreen>(shownScreen());
     }
 
     void tapButton(VoiceKitScreen& screen, const std::string& title) {
@@ -53,7 +38,6 @@ protected:
     }
 
     LogCapture log{true};
-    std::unique_ptr<HostTestDriver> driver;
 };
 
 } // namespace

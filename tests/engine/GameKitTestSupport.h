@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "support/TempDir.h"
 
 class RecordingGameKitDelegate : public GameKitHelperDelegate {
 public:
@@ -38,10 +40,8 @@ public:
 class GameKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A data folder of its own: the Game Center store lives there.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-gamekit-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        sandbox = pattern;
+        temp.emplace("tavik-gamekit");
+        sandbox = temp->path();
         ASSERT_TRUE(Sandbox::setDataDirectory(sandbox));
         reset();
         simulator().setDelay(0);
@@ -58,8 +58,7 @@ protected:
         window.reset();
         root.reset();
         reset();
-        std::error_code ec;
-        std::filesystem::remove_all(sandbox, ec);
+        temp.reset();
     }
     static void reset() {
         RunLoop::main().resetForTesting();
@@ -79,6 +78,9 @@ protected:
         RunLoop::main().runFor(0.01);
     }
 
+    // A data folder of its own, where the Game Center store lives: made afresh by each SetUp and removed by
+    // its TearDown, as a test may run both again for another case.
+    std::optional<TempDir> temp;
     std::string sandbox;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> root;

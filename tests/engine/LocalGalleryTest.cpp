@@ -9,15 +9,9 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
-
-std::shared_ptr<UIImage> solidImage(int width, int height, std::uint8_t red) {
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0xff);
-    for (std::size_t i = 0; i < pixels.size(); i += 4)
-        pixels[i] = red;
-    return UIImage::imageWithPixels(width, height, pixels, 1);
-}
 
 std::vector<std::string> listedNames(LocalGallery& gallery) {
     std::vector<std::string> names;
@@ -51,11 +45,11 @@ TEST_F(LocalGalleryTest, SerialFileNamesNeverRepeatAndTheListSurvivesANewGallery
               LocalGallery::ID());
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(gallery->saveImage(solidImage(4, 4, 10), "abc"));
+        EXPECT_TRUE(gallery->saveImage(solidImage(4, 4, {10, 255, 255, 255}), "abc"));
     EXPECT_EQ(listedNames(*gallery), (std::vector<std::string>{"abc=abc_0", "abc=abc_1", "abc=abc_2"}));
     gallery->deleteImageByName("abc_1");
     EXPECT_FALSE(exists(*gallery, "abc_1"));
-    EXPECT_TRUE(gallery->saveImage(solidImage(4, 4, 10), "abc"));
+    EXPECT_TRUE(gallery->saveImage(solidImage(4, 4, {10, 255, 255, 255}), "abc"));
     EXPECT_EQ(listedNames(*gallery), (std::vector<std::string>{"abc=abc_0", "abc=abc_2", "abc=abc_3"}));
     EXPECT_EQ(gallery->flowNO(), 4);
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(gallery->flowNOKey()), 4);
@@ -76,7 +70,7 @@ TEST_F(LocalGalleryTest, SerialFileNamesNeverRepeatAndTheListSurvivesANewGallery
 TEST_F(LocalGalleryTest, BackgroundsAndThumbnailsAreWrittenOnlyWhenAsked) {
     auto gallery = LocalGallery::create("Thumbs");
     ASSERT_TRUE(gallery);
-    gallery->saveImage(solidImage(200, 100, 10), "plain");
+    gallery->saveImage(solidImage(200, 100, {10, 255, 255, 255}), "plain");
     EXPECT_TRUE(exists(*gallery, "plain_0"));
     EXPECT_FALSE(exists(*gallery, "plain_0-bg"));
     EXPECT_FALSE(exists(*gallery, "plain_0-thumb"));
@@ -88,7 +82,8 @@ TEST_F(LocalGalleryTest, BackgroundsAndThumbnailsAreWrittenOnlyWhenAsked) {
 
     gallery->enableThumb(true);
     gallery->setThumbSize({50, 50});
-    gallery->saveImage(solidImage(200, 100, 10), solidImage(8, 8, 200), "fancy");
+    gallery->saveImage(solidImage(200, 100, {10, 255, 255, 255}), solidImage(8, 8, {200, 255, 255, 255}),
+                       "fancy");
     auto thumb = gallery->readThumbImageByName("fancy_1");
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->size().width, 50);
@@ -107,20 +102,21 @@ TEST_F(LocalGalleryTest, ReplacingRewritesTheFilesOfAListedEntryOnly) {
     ASSERT_TRUE(gallery);
     gallery->enableThumb(true);
     gallery->setThumbSize({10, 10});
-    gallery->saveImage(solidImage(20, 20, 10), solidImage(6, 6, 10), "pic");
+    gallery->saveImage(solidImage(20, 20, {10, 255, 255, 255}), solidImage(6, 6, {10, 255, 255, 255}), "pic");
     const auto listBefore = gallery->config();
 
     for (std::int64_t index : {std::int64_t(1), std::int64_t(-1), std::int64_t(INT64_MIN)}) {
         SCOPED_TRACE(index);
-        EXPECT_FALSE(gallery->replaceImage(solidImage(30, 30, 99), index));
+        EXPECT_FALSE(gallery->replaceImage(solidImage(30, 30, {99, 255, 255, 255}), index));
         EXPECT_EQ(gallery->readImageByName("pic_0")->size().width, 20);
     }
 
-    EXPECT_TRUE(gallery->replaceImage(solidImage(40, 20, 99), 0));
+    EXPECT_TRUE(gallery->replaceImage(solidImage(40, 20, {99, 255, 255, 255}), 0));
     EXPECT_EQ(gallery->readImageByName("pic_0")->size().width, 40);
     EXPECT_EQ(gallery->readBGImageByName("pic_0")->size().width, 6); // no new background: the old one stays
     EXPECT_EQ(gallery->readThumbImageByName("pic_0")->size().height, 5);
-    EXPECT_TRUE(gallery->replaceImage(solidImage(40, 20, 99), solidImage(12, 12, 1), 0));
+    EXPECT_TRUE(gallery->replaceImage(solidImage(40, 20, {99, 255, 255, 255}),
+                                      solidImage(12, 12, {1, 255, 255, 255}), 0));
     EXPECT_EQ(gallery->readBGImageByName("pic_0")->size().width, 12);
     EXPECT_EQ(gallery->config(), listBefore);
 
@@ -137,9 +133,9 @@ TEST_F(LocalGalleryTest, TwoGalleriesKeepSeparateListsSerialsAndFolders) {
     auto first = LocalGallery::create("First");
     auto second = LocalGallery::create("Second");
     ASSERT_TRUE(first && second);
-    first->saveImage(solidImage(4, 4, 1), "a");
-    first->saveImage(solidImage(4, 4, 1), "a");
-    second->saveImage(solidImage(4, 4, 1), "a");
+    first->saveImage(solidImage(4, 4, {1, 255, 255, 255}), "a");
+    first->saveImage(solidImage(4, 4, {1, 255, 255, 255}), "a");
+    second->saveImage(solidImage(4, 4, {1, 255, 255, 255}), "a");
     EXPECT_EQ(listedNames(*first), (std::vector<std::string>{"a=a_0", "a=a_1"}));
     EXPECT_EQ(listedNames(*second), (std::vector<std::string>{"a=a_0"}));
     EXPECT_NE(first->imageDirectory(), second->imageDirectory());
@@ -153,7 +149,7 @@ TEST_F(LocalGalleryTest, TwoGalleriesKeepSeparateListsSerialsAndFolders) {
 TEST_F(LocalGalleryTest, TitlesAndGalleryNamesCannotLeaveTheGalleryFolder) {
     auto gallery = LocalGallery::create("Safe");
     ASSERT_TRUE(gallery);
-    gallery->saveImage(solidImage(4, 4, 1), "a/b");
+    gallery->saveImage(solidImage(4, 4, {1, 255, 255, 255}), "a/b");
     EXPECT_EQ(listedNames(*gallery), (std::vector<std::string>{"a/b=a_b_0"}));
     EXPECT_TRUE(exists(*gallery, "a_b_0"));
     EXPECT_FALSE(FileSystem::fileExists(FileSystem::joinPath(gallery->imageDirectory(), "a")));
@@ -172,7 +168,7 @@ TEST_F(LocalGalleryTest, DeletingAMissingFileAnswersNo) {
     ASSERT_TRUE(gallery);
     EXPECT_FALSE(LocalGallery::deleteImageFromDir(gallery->imageDirectory(), "nothing"));
     EXPECT_TRUE(log.hasMessage("Image file[" + gallery->imageDirectory() + "/nothing] not exists...", 0));
-    gallery->saveImage(solidImage(4, 4, 1), "x");
+    gallery->saveImage(solidImage(4, 4, {1, 255, 255, 255}), "x");
     EXPECT_TRUE(LocalGallery::deleteImageFromDir(gallery->imageDirectory(), "x_0"));
     EXPECT_EQ(gallery->readImageByName("x_0"), nullptr);
 }

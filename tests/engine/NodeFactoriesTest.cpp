@@ -9,9 +9,9 @@
 #include "engine/SKNode+Game.h"
 #include "engine/SKSpriteNode+Game.h"
 #include "engine/UIButton+Game.h"
-#include "foundation/UIImageView+Game.h"
 #include "engine/UIScrollView+Game.h"
 #include "foundation/FolderConstants.h"
+#include "foundation/UIImageView+Game.h"
 #include "foundation/UIInfo.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Sandbox.h"
@@ -24,6 +24,8 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIScrollView.h"
 #include "support/LogCapture.h"
+#include "support/RectExpectations.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -50,11 +52,6 @@ std::shared_ptr<SKSpriteNode> parentSprite(CGSize size, CGPoint anchor) {
 
 std::shared_ptr<UIImage> pixelImage(std::uint8_t red) {
     return UIImage::imageWithPixels(2, 2, std::vector<std::uint8_t>(16, red));
-}
-
-void expectPoint(CGPoint actual, CGPoint expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
 }
 
 } // namespace
@@ -99,7 +96,8 @@ TEST(NodeFactories, ATurnedOrScaledParentIsReportedAndTreatedAsPlain) {
         if (change == 2) parent->setYScale(0.5);
         LogCapture log(true);
         auto sprite = SKSpriteNodeGame::spriteNodeWithInfo(record(CGRectMake(20, 30, 100, 40)), parent);
-        EXPECT_TRUE(log.hasMessage("parent should has no rotation or scale when adding childs...", LogFlagError));
+        EXPECT_TRUE(
+            log.hasMessage("parent should has no rotation or scale when adding childs...", LogFlagError));
         expectPoint(sprite->position(), {-30, 50}, "change " + std::to_string(change));
     }
     // Within the tolerance nothing is reported.
@@ -146,8 +144,10 @@ TEST(NodeFactories, ChangingTheAlignmentKeepsTheTextInPlace) {
         Mode from, to;
         CGFloat dx;
     };
-    const Row rows[] = {{Mode::Center, Mode::Left, -60}, {Mode::Left, Mode::Right, 120},
-                        {Mode::Right, Mode::Center, -60}, {Mode::Center, Mode::Center, 0}};
+    const Row rows[] = {{Mode::Center, Mode::Left, -60},
+                        {Mode::Left, Mode::Right, 120},
+                        {Mode::Right, Mode::Center, -60},
+                        {Mode::Center, Mode::Center, 0}};
     for (const Row& row : rows) {
         auto label = SKLabelNode::labelNodeWithText("text");
         label->setHorizontalAlignmentMode(row.from);
@@ -172,7 +172,8 @@ TEST(NodeFactories, SpriteImageSources) {
     EXPECT_EQ(textured->size().width, 30);
 
     // No image name: the record's colour, clear without one.
-    auto coloured = SKSpriteNodeGame::spriteNodeWithInfo(record(CGRectMake(0, 0, 30, 20), UIColor::redColor()), s);
+    auto coloured =
+        SKSpriteNodeGame::spriteNodeWithInfo(record(CGRectMake(0, 0, 30, 20), UIColor::redColor()), s);
     EXPECT_FALSE(coloured->texture());
     EXPECT_EQ(coloured->color(), UIColor::redColor());
     auto clear = SKSpriteNodeGame::spriteNodeWithInfo(record(CGRectMake(0, 0, 30, 20)), s);
@@ -198,8 +199,8 @@ TEST(NodeFactories, SpriteImageSources) {
 
 TEST(NodeFactories, ImagesOfTheDataFolderAreFoundWhenTheBundleHasNone) {
     namespace fs = std::filesystem;
-    const std::string root = fs::temp_directory_path() / ("tavik-factories-" + std::to_string(::getpid()));
-    ASSERT_TRUE(Sandbox::setDataDirectory(root));
+    const TempDir root("tavik-factories");
+    ASSERT_TRUE(Sandbox::setDataDirectory(root.path()));
     FolderConstants::resetForTesting();
     fs::create_directories(FolderConstants::imageDirectory());
     ASSERT_TRUE(FileSystem::writeFileAtomically(FolderConstants::imageDirectory() + "/folder-art.png",
@@ -215,7 +216,6 @@ TEST(NodeFactories, ImagesOfTheDataFolderAreFoundWhenTheBundleHasNone) {
     auto view = UIView::create(CGRectMake(0, 0, 100, 100));
     auto imageView = UIImageViewGame::imageViewWithInfo(info, view);
     EXPECT_TRUE(imageView->image());
-    fs::remove_all(root);
 }
 
 namespace {
@@ -225,7 +225,8 @@ struct Target {
     void none() { calls.push_back("none"); }
     void withNode(const Node& node) { calls.push_back("node " + node->name()); }
     void withPoint(const Node& node, CGPoint p) {
-        calls.push_back("node " + node->name() + " at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+        calls.push_back("node " + node->name() + " at " + std::to_string(int(p.x)) + "," +
+                        std::to_string(int(p.y)));
     }
 };
 
@@ -288,8 +289,8 @@ TEST(NodeFactories, ViewsFromRecords) {
     EXPECT_EQ(button->buttonType(), UIButtonType::Custom);
     EXPECT_EQ(button->backgroundColor(), UIColor::greenColor());
     EXPECT_TRUE(button->allTargets().empty());
-    auto connected =
-        UIButtonGame::buttonWithInfo(info, parent, &pressed, [&pressed](UIControl&, UIEvent*) { ++pressed; }, true);
+    auto connected = UIButtonGame::buttonWithInfo(
+        info, parent, &pressed, [&pressed](UIControl&, UIEvent*) { ++pressed; }, true);
     EXPECT_EQ(connected->frame(), CGRectMake(20, 30, 100, 40));
     EXPECT_EQ(connected->allTargets().size(), 1u);
 

@@ -22,6 +22,7 @@
 #include "platform/sprite/SKView.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/RectExpectations.h"
 
 namespace shapenodestest {
 
@@ -59,11 +60,6 @@ std::vector<CGPoint> endPoints(const CGPath& path) {
     return points;
 }
 
-void expectPoint(CGPoint actual, CGPoint expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-}
-
 // The straight edges of a closed sector path: the line element and the closing edge.
 std::size_t lineIndex(const CGPath& path) {
     const auto& elements = path.elements();
@@ -80,12 +76,12 @@ TEST(TavikSectorNodeTest, PlainSectorRunsOutOverInAndBack) {
     ASSERT_GE(points.size(), 4u);
     EXPECT_EQ(path.elements().front().type, CGPathElementType::MoveToPoint);
     EXPECT_EQ(path.elements().back().type, CGPathElementType::CloseSubpath);
-    expectPoint(points.front(), {100, 0}, kNear, "start on the outer radius at 0");
+    expectPoint(points.front(), {100, 0}, "start on the outer radius at 0", kNear);
     const std::size_t line = lineIndex(path);
     ASSERT_LT(line, path.elements().size());
-    expectPoint(points[line - 1], {0, 100}, kNear, "outer arc ends at θ");
-    expectPoint(points[line], {0, 50}, kNear, "line in to the inner radius");
-    expectPoint(points.back(), {50, 0}, kNear, "inner arc back to 0");
+    expectPoint(points[line - 1], {0, 100}, "outer arc ends at θ", kNear);
+    expectPoint(points[line], {0, 50}, "line in to the inner radius", kNear);
+    expectPoint(points.back(), {50, 0}, "inner arc back to 0", kNear);
 
     // Inside the ring between the angles, and nothing else.
     struct Probe {
@@ -109,12 +105,12 @@ TEST(TavikSectorNodeTest, GapFormKeepsEachEdgeAtTheExtendFromItsRadius) {
     const CGPath path = TavikSectorNode::pathWithInnerRadius(50, 100, kPi / 2, e);
     const auto points = endPoints(path);
     const double outer = half - std::asin(e / 100), inner = half - std::asin(e / 50);
-    expectPoint(points.front(), {100 * std::cos(-outer), 100 * std::sin(-outer)}, kNear, "outer arc start");
+    expectPoint(points.front(), {100 * std::cos(-outer), 100 * std::sin(-outer)}, "outer arc start", kNear);
     const std::size_t line = lineIndex(path);
     ASSERT_LT(line, path.elements().size());
-    expectPoint(points[line - 1], {100 * std::cos(outer), 100 * std::sin(outer)}, kNear, "outer arc end");
-    expectPoint(points[line], {50 * std::cos(inner), 50 * std::sin(inner)}, kNear, "inner arc start");
-    expectPoint(points.back(), {50 * std::cos(-inner), 50 * std::sin(-inner)}, kNear, "inner arc end");
+    expectPoint(points[line - 1], {100 * std::cos(outer), 100 * std::sin(outer)}, "outer arc end", kNear);
+    expectPoint(points[line], {50 * std::cos(inner), 50 * std::sin(inner)}, "inner arc start", kNear);
+    expectPoint(points.back(), {50 * std::cos(-inner), 50 * std::sin(-inner)}, "inner arc end", kNear);
 
     // Every corner lies e from the radius at ±h, so neighbours rotated by π/2 leave a gap of 2e.
     for (const CGPoint p : {points.front(), points[line - 1], points[line], points.back()}) {
@@ -133,12 +129,12 @@ TEST(TavikChordNodeTest, SixPiecesTenThickAtRightAnglesIsARectangle) {
     ASSERT_EQ(points.size(), 4u);
     const CGPoint expected[] = {{-50, -86.6025}, {50, -86.6025}, {50, -76.6025}, {-50, -76.6025}};
     for (std::size_t i = 0; i < 4; ++i)
-        expectPoint(points[i], expected[i], 1e-3, "corner " + std::to_string(i));
+        expectPoint(points[i], expected[i], "corner " + std::to_string(i), 1e-3);
     EXPECT_EQ(path.elements().back().type, CGPathElementType::CloseSubpath);
 
     // At 45° the top edge is shorter by the thickness on each side.
     const auto slanted = endPoints(TavikChordNode::pathWithRadius(100, 6, 10, kPi / 4));
-    expectPoint(slanted[2], {40, -76.6025}, 1e-3, "slanted top right");
+    expectPoint(slanted[2], {40, -76.6025}, "slanted top right", 1e-3);
 
     auto node = std::make_shared<TavikChordNode>();
     ASSERT_TRUE(node->initWithRadius(100, 6, 10, kPi / 2));

@@ -29,6 +29,7 @@
 #include "platform/ui/UIProgressHUD.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ public:
     }
     void imagePickerControllerDidCancel(UIImagePickerController&) override { ++cancels; }
 };
-
-// An opaque image of one colour.
-std::shared_ptr<UIImage> solidImage(int width, int height, std::uint8_t red,
-                                    UIImageOrientation orientation = UIImageOrientation::Up) {
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = red;
-        pixels[i + 3] = 255;
-    }
-    return UIImage::imageWithPixels(width, height, std::move(pixels), 1, orientation);
-}
 
 } // namespace
 
@@ -121,7 +111,8 @@ protected:
 
     void writeImage(const std::string& name, int width, int height, std::uint8_t red) {
         ASSERT_TRUE(FileSystem::writeFileAtomically(
-            FileSystem::joinPath(folder, name), UIImagePNGRepresentation(solidImage(width, height, red))));
+            FileSystem::joinPath(folder, name),
+            UIImagePNGRepresentation(solidImage(width, height, {red, 0, 0, 255}))));
     }
 
     static std::shared_ptr<UIAlertController> lastAlert() {
@@ -601,7 +592,7 @@ TEST_F(ControllerHelpersTest, CameraImageIsFixedAndCompressedBehindAHUD) {
     auto screen = std::make_shared<PlainScreen>();
     root->pushViewController(screen, false);
     // Stored turned: upright it is 2000 x 3000.
-    auto photo = solidImage(3000, 2000, 50, UIImageOrientation::Right);
+    auto photo = solidImage(3000, 2000, {50, 0, 0, 255}, 1, UIImageOrientation::Right);
     std::shared_ptr<UIImage> result;
     bool done = false;
     UIViewControllerCameraScreen::processImageGotFromCameraScreen(
@@ -627,7 +618,7 @@ TEST_F(ControllerHelpersTest, ThumbnailLargerThanThePhotoEnlargesIt) {
     std::shared_ptr<UIImage> image, thumbnail;
     bool done = false;
     UIViewControllerCameraScreen::processTwoImageGotFromCameraScreen(
-        screen, solidImage(100, 50, 10), 0, {400, 400},
+        screen, solidImage(100, 50, {10, 0, 0, 255}), 0, {400, 400},
         [&](std::shared_ptr<UIImage> i, std::shared_ptr<UIImage> t) {
             image = std::move(i);
             thumbnail = std::move(t);

@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,6 @@ const std::string kSourceMaterial = std::string(TAVIK_FIXTURES_DIR) + "/../../re
 class EncryptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "encryption-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dir_ = pattern;
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         Settings::shared().resetForTesting();
         UIImageEncryption::resetForTesting();
@@ -43,8 +41,6 @@ protected:
         EncryptedFileURLProtocol::resetForTesting();
         Settings::shared().resetForTesting();
         Bundle::mainBundle().resetForTesting();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     std::string write(const std::string& name, const Data& bytes) {
@@ -63,7 +59,8 @@ protected:
             EXPECT_EQ(message.find(password), std::string::npos) << message;
     }
 
-    std::string dir_;
+    TempDir temp{"encryption"};
+    const std::string dir_ = temp.path();
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,6 @@ const std::string kFixtureBundle = std::string(TAVIK_FIXTURES_DIR) + "/folders/b
 class FolderUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "folder-utility-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root_ + "/sandbox"));
         Bundle::mainBundle().setBundlePath(kFixtureBundle);
         FolderConstants::resetForTesting();
@@ -33,8 +31,6 @@ protected:
     void TearDown() override {
         Bundle::mainBundle().resetForTesting();
         FolderConstants::resetForTesting();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     std::string documents() const { return Sandbox::documentsDirectory(); }
@@ -47,7 +43,8 @@ protected:
         return UIImage::imageWithPixels(2, 2, pixels);
     }
 
-    std::string root_;
+    TempDir temp{"folder-utility"};
+    const std::string root_ = temp.path();
 };
 
 class Unarchivable : public Coding {

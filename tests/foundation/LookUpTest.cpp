@@ -1,6 +1,7 @@
 #include "foundation/LookUp.h"
 #include "platform/core/FileSystem.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@ namespace {
 
 class LookUpTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lookup-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     void files(std::initializer_list<const char*> names) {
         for (auto name : names)
             ASSERT_TRUE(FileSystem::writeFileAtomically(dir_ + "/" + name, std::string("x")));
@@ -29,7 +21,8 @@ protected:
     std::optional<std::string> found(const std::string& name) { return LookUp::pathOfImageNamed(name, dir_); }
     std::string path(const std::string& name) { return dir_ + "/" + name; }
 
-    std::string dir_;
+    TempDir temp{"lookup"};
+    const std::string dir_ = temp.path();
 };
 
 } // namespace

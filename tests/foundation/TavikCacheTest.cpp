@@ -5,6 +5,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/graphics/UIImage.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +16,6 @@ namespace {
 class TavikCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tavikcache-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         RunLoop::main().useManualClock();
         RunLoop::main().setWallTime(1.5e9);
@@ -27,7 +25,6 @@ protected:
         cache().sharedStore().waitForPendingStores();
         cache().sharedStore().clearMemory();
         RunLoop::main().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static TavikCache& cache() { return TavikCache::sharedInstance(); }
@@ -39,7 +36,8 @@ protected:
         return UIImage::imageWithPixels(2, 2, pixels);
     }
 
-    std::string root;
+    TempDir temp{"tavikcache-test"};
+    const std::string root = temp.path();
 };
 
 } // namespace

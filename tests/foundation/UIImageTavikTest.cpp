@@ -10,6 +10,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
+#include "support/TempDir.h"
 
 #include <array>
 #include <cmath>
@@ -56,27 +58,6 @@ std::shared_ptr<UIImage> makeImage(int w, int h, const std::function<RGBA(int, i
     return UIImage::imageWithPixels(w, h, std::move(pixels), scale, orientation);
 }
 
-std::shared_ptr<UIImage> solid(int w, int h, RGBA c, double scale = 1) {
-    std::uint32_t value = 0;
-    const std::uint8_t bytes[4] = {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]),
-                                   std::uint8_t(c[3])};
-    std::memcpy(&value, bytes, 4);
-    std::vector<std::uint32_t> words(std::size_t(w) * h, value);
-    std::vector<std::uint8_t> pixels(words.size() * 4);
-    std::memcpy(pixels.data(), words.data(), pixels.size());
-    return UIImage::imageWithPixels(w, h, std::move(pixels), scale);
-}
-
-RGBA pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto* p = &image->pixels()[(std::size_t(y) * image->pixelWidth() + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-}
-
-void expectNear(RGBA actual, RGBA expected, int tolerance = 1) {
-    for (int k = 0; k < 4; ++k)
-        EXPECT_NEAR(actual[k], expected[k], tolerance) << "channel " << k;
-}
-
 constexpr RGBA kRed{255, 0, 0, 255};
 constexpr RGBA kGreen{0, 255, 0, 255};
 constexpr RGBA kBlue{0, 0, 255, 255};
@@ -85,9 +66,6 @@ constexpr RGBA kClear{0, 0, 0, 0};
 class UIImageTavikTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "imagecat-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        bundle_ = pattern;
         writeBundle();
         Bundle::mainBundle().setBundlePath(bundle_);
         UIImage::clearNamedImageCache();
@@ -100,8 +78,6 @@ protected:
         CommonUtility::resetScaleFactorsForTesting();
         Bundle::mainBundle().resetForTesting();
         UIImage::clearNamedImageCache();
-        std::error_code ec;
-        fs::remove_all(bundle_, ec);
     }
 
     static void use(const Profile& profile, const std::string& language = "en") {
@@ -119,16 +95,17 @@ protected:
 
     // Artwork whose widths tell which file was picked.
     void writeBundle() {
-        writePNG("icon-i6plus-en_0_0_100_100.png", solid(2, 1, kRed));
-        writePNG("icon-i6plus-cn_0_0_100_100.png", solid(4, 1, kGreen));
-        writePNG("icon-pad_0_0_100_100.png", solid(3, 1, kBlue));
-        writePNG("badge-uni_0.1_0.1_0.2_0.2.png", solid(5, 1, kRed));
-        writePNG("img-3.png", solid(6, 1, kRed));
+        writePNG("icon-i6plus-en_0_0_100_100.png", solidImage(2, 1, kRed));
+        writePNG("icon-i6plus-cn_0_0_100_100.png", solidImage(4, 1, kGreen));
+        writePNG("icon-pad_0_0_100_100.png", solidImage(3, 1, kBlue));
+        writePNG("badge-uni_0.1_0.1_0.2_0.2.png", solidImage(5, 1, kRed));
+        writePNG("img-3.png", solidImage(6, 1, kRed));
         ASSERT_TRUE(
             FileSystem::writeFileAtomically(bundle_ + "/broken-1.png", std::string("\x89PNG not really")));
     }
 
-    std::string bundle_;
+    TempDir temp{"imagecat"};
+    const std::string bundle_ = temp.path();
 };
 
 } // namespace
@@ -218,7 +195,7 @@ TEST_F(UIImageTavikTest, SizeDescriptions) {
         {640, 480, 1, UIImageOrientation::Right, "{480:640:1:0}"}, // as shown
     };
     for (const auto& c : cases) {
-        auto image = UIImage::imageWithImage(solid(c.w, c.h, kRed), c.scale, c.orientation);
+        auto image = UIImage::imageWithImage(solidImage(c.w, c.h, kRed), c.scale, c.orientation);
         EXPECT_EQ(UIImageTavik::sizeDescription(image), c.text);
     }
     EXPECT_EQ(UIImageTavik::sizeDescription(nullptr), "");
@@ -245,17 +222,17 @@ void expectCompressLog(const LogCapture& log, const std::string& head, CGSize fi
 
 TEST_F(UIImageTavikTest, CompressionOfLargePhotos) {
     LogCapture log(true);
-    auto landscape = solid(4000, 3000, kRed);
+    auto landscape = solidImage(4000, 3000, kRed);
     auto compressed = UIImageTavik::compressImageWithResolution(landscape, 1);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->pixelWidth(), 1132);
     EXPECT_EQ(compressed->pixelHeight(), 849);
     EXPECT_EQ(compressed->scale(), 1);
-    expectNear(pixelAt(compressed, 500, 400), kRed);
+    expectPixelNear(pixelAt(compressed, 500, 400), kRed);
     expectCompressLog(log, "resolution=1, boundingSize={1280, 849}, cropSize=", CGSizeMake(1132, 849));
     landscape.reset();
 
-    auto portrait = solid(3000, 4000, kBlue);
+    auto portrait = solidImage(3000, 4000, kBlue);
     compressed = UIImageTavik::compressImageWithResolution(portrait, 1);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->pixelWidth(), 849);
@@ -264,7 +241,7 @@ TEST_F(UIImageTavikTest, CompressionOfLargePhotos) {
 }
 
 TEST_F(UIImageTavikTest, CompressionKeepsSmallImages) {
-    auto small = solid(300, 200, kGreen);
+    auto small = solidImage(300, 200, kGreen);
     auto compressed = UIImageTavik::compressImageWithResolution(small, 0);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->pixelWidth(), 300);
@@ -272,7 +249,7 @@ TEST_F(UIImageTavikTest, CompressionKeepsSmallImages) {
     EXPECT_EQ(compressed->pixels(), small->pixels());
 
     // A retina image keeps its size in points, redrawn at scale 1.
-    compressed = UIImageTavik::compressImageWithResolution(solid(600, 400, kGreen, 2), 0);
+    compressed = UIImageTavik::compressImageWithResolution(solidImage(600, 400, kGreen, 2), 0);
     ASSERT_NE(compressed, nullptr);
     EXPECT_EQ(compressed->pixelWidth(), 300);
     EXPECT_EQ(compressed->scale(), 1);
@@ -280,8 +257,8 @@ TEST_F(UIImageTavikTest, CompressionKeepsSmallImages) {
 
 TEST_F(UIImageTavikTest, CompressionLevelsUnderEveryProfile) {
     // Larger than every box, so each level shows its box: 1400 x 500 beyond all but the high one.
-    auto wide = solid(1400, 500, kRed);
-    auto wider = solid(2800, 1000, kRed);
+    auto wide = solidImage(1400, 500, kRed);
+    auto wider = solidImage(2800, 1000, kRed);
     auto fitted = [](double w, double h, double boxW, double boxH) {
         const double s = std::min(boxW / w, boxH / h);
         return std::pair<int, int>(int(std::ceil(w * s - 1e-9)), int(std::ceil(h * s - 1e-9)));
@@ -334,7 +311,7 @@ TEST_F(UIImageTavikTest, CompressionLevelsUnderEveryProfile) {
 
 TEST_F(UIImageTavikTest, CompressionRefusesBadInput) {
     LogCapture log(true);
-    EXPECT_EQ(UIImageTavik::compressImageWithResolution(solid(10, 10, kRed), 5), nullptr);
+    EXPECT_EQ(UIImageTavik::compressImageWithResolution(solidImage(10, 10, kRed), 5), nullptr);
     EXPECT_TRUE(log.contains("unknown resolution 5", LogFlagError));
     // An image without pixels would divide by zero when fitted.
     auto empty = std::make_shared<UIImage>(0, 0, std::vector<std::uint8_t>{}, 1, UIImageOrientation::Up);
@@ -355,8 +332,8 @@ TEST_F(UIImageTavikTest, ScaleToSizeUsesTheScreenScale) {
         EXPECT_EQ(scaled->scale(), p.scale);
         EXPECT_EQ(scaled->pixelWidth(), int(10 * p.scale));
         EXPECT_EQ(scaled->pixelHeight(), int(5 * p.scale));
-        expectNear(pixelAt(scaled, 0, 0), kRed);
-        expectNear(pixelAt(scaled, scaled->pixelWidth() - 1, 0), kBlue);
+        expectPixelNear(pixelAt(scaled, 0, 0), kRed);
+        expectPixelNear(pixelAt(scaled, scaled->pixelWidth() - 1, 0), kBlue);
     }
     auto exact = UIImageTavik::scaleToSize(halves, CGSizeMake(4, 2), 1);
     ASSERT_NE(exact, nullptr);
@@ -365,7 +342,7 @@ TEST_F(UIImageTavikTest, ScaleToSizeUsesTheScreenScale) {
 }
 
 TEST_F(UIImageTavikTest, ScalingToAnEmptySizeLeavesTheCallersContextAlone) {
-    auto image = solid(4, 4, kRed);
+    auto image = solidImage(4, 4, kRed);
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(8, 8), false, 1);
     const CGContextRef outer = UIGraphicsGetCurrentContext();
     ASSERT_NE(outer, nullptr);
@@ -380,7 +357,7 @@ TEST_F(UIImageTavikTest, ScalingToAnEmptySizeLeavesTheCallersContextAlone) {
 }
 
 TEST_F(UIImageTavikTest, ScaleToFixSizeByFitOrFill) {
-    auto image = solid(200, 100, kRed);
+    auto image = solidImage(200, 100, kRed);
     struct Case {
         double w, h;
         bool fit, scaleSmall;
@@ -461,18 +438,18 @@ TEST_F(UIImageTavikTest, FixOrientationDrawsEveryOrientationUpright) {
         for (int v = 0; v < h; ++v)
             for (int u = 0; u < w; ++u) {
                 const auto [x, y] = shown(o, u, v, w, h);
-                expectNear(pixelAt(fixed, x, y), rawColour(u, v));
+                expectPixelNear(pixelAt(fixed, x, y), rawColour(u, v));
             }
     }
     // A photo taken turned right: 400 x 300 pixels shown 300 x 400.
-    auto photo = UIImage::imageWithImage(solid(400, 300, kRed), 1, UIImageOrientation::Right);
+    auto photo = UIImage::imageWithImage(solidImage(400, 300, kRed), 1, UIImageOrientation::Right);
     auto fixed = UIImageTavik::fixOrientation(photo);
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->pixelWidth(), 300);
     EXPECT_EQ(fixed->pixelHeight(), 400);
     EXPECT_EQ(fixed->imageOrientation(), UIImageOrientation::Up);
     // One pixel a point.
-    auto retina = UIImage::imageWithImage(solid(8, 6, kRed), 2, UIImageOrientation::Left);
+    auto retina = UIImage::imageWithImage(solidImage(8, 6, kRed), 2, UIImageOrientation::Left);
     fixed = UIImageTavik::fixOrientation(retina);
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->scale(), 1);
@@ -482,7 +459,7 @@ TEST_F(UIImageTavikTest, FixOrientationDrawsEveryOrientationUpright) {
 }
 
 TEST_F(UIImageTavikTest, FixedOrientationKeepsTheScale) {
-    auto up = solid(4, 4, kRed, 2);
+    auto up = solidImage(4, 4, kRed, 2);
     EXPECT_EQ(UIImageTavik::imageWithFixedOrientation(up), up);
     auto image = makeImage(4, 2, rawColour, 2, UIImageOrientation::Right);
     auto fixed = UIImageTavik::imageWithFixedOrientation(image);
@@ -494,7 +471,7 @@ TEST_F(UIImageTavikTest, FixedOrientationKeepsTheScale) {
     for (int v = 0; v < 2; ++v)
         for (int u = 0; u < 4; ++u) {
             const auto [x, y] = shown(UIImageOrientation::Right, u, v, 4, 2);
-            expectNear(pixelAt(fixed, x, y), rawColour(u, v));
+            expectPixelNear(pixelAt(fixed, x, y), rawColour(u, v));
         }
 }
 
@@ -507,16 +484,16 @@ TEST_F(UIImageTavikTest, FlipMirrorsIntoAnOpaqueBitmap) {
     ASSERT_NE(flipped, nullptr);
     EXPECT_EQ(flipped->scale(), 2);
     ASSERT_EQ(flipped->pixelWidth(), 3);
-    expectNear(pixelAt(flipped, 0, 0), {0, 0, 0, 255}); // transparency turns black
-    expectNear(pixelAt(flipped, 1, 0), kGreen);
-    expectNear(pixelAt(flipped, 2, 0), kRed);
+    expectPixelNear(pixelAt(flipped, 0, 0), {0, 0, 0, 255}); // transparency turns black
+    expectPixelNear(pixelAt(flipped, 1, 0), kGreen);
+    expectPixelNear(pixelAt(flipped, 2, 0), kRed);
     // The picture as shown is mirrored, whatever its orientation.
     auto turned = makeImage(
         2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; }, 1, UIImageOrientation::Down);
     flipped = UIImageTavik::flipImage(turned);
     ASSERT_NE(flipped, nullptr);
-    expectNear(pixelAt(flipped, 0, 0), kRed);
-    expectNear(pixelAt(flipped, 1, 0), kBlue);
+    expectPixelNear(pixelAt(flipped, 0, 0), kRed);
+    expectPixelNear(pixelAt(flipped, 1, 0), kBlue);
 }
 
 TEST_F(UIImageTavikTest, ChangeWidthAndHeightStretches) {
@@ -528,13 +505,13 @@ TEST_F(UIImageTavikTest, ChangeWidthAndHeightStretches) {
     EXPECT_EQ(changed->size(), CGSizeMake(2, 4));
     ASSERT_EQ(changed->pixelHeight(), 8);
     // Stretched, not turned: the top is still red.
-    expectNear(pixelAt(changed, 0, 0), kRed);
-    expectNear(pixelAt(changed, 3, 1), kRed);
-    expectNear(pixelAt(changed, 0, 7), kBlue);
+    expectPixelNear(pixelAt(changed, 0, 0), kRed);
+    expectPixelNear(pixelAt(changed, 3, 1), kRed);
+    expectPixelNear(pixelAt(changed, 0, 7), kBlue);
 }
 
 TEST_F(UIImageTavikTest, MaskByImageMask) {
-    auto image = solid(4, 4, kRed, 2);
+    auto image = solidImage(4, 4, kRed, 2);
     // Black and transparent let the image through, white masks it out, grey halves it.
     auto mask = makeImage(2, 2, [](int x, int y) {
         if (y == 0) return x == 0 ? RGBA{0, 0, 0, 255} : RGBA{255, 255, 255, 255};
@@ -546,10 +523,10 @@ TEST_F(UIImageTavikTest, MaskByImageMask) {
     ASSERT_EQ(masked->pixelWidth(), 4);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
-            expectNear(pixelAt(masked, x, y), kRed);
-            expectNear(pixelAt(masked, x + 2, y), kClear);
-            expectNear(pixelAt(masked, x, y + 2), kRed);
-            expectNear(pixelAt(masked, x + 2, y + 2), {127, 0, 0, 127});
+            expectPixelNear(pixelAt(masked, x, y), kRed);
+            expectPixelNear(pixelAt(masked, x + 2, y), kClear);
+            expectPixelNear(pixelAt(masked, x, y + 2), kRed);
+            expectPixelNear(pixelAt(masked, x + 2, y + 2), {127, 0, 0, 127});
         }
     LogCapture log(true);
     EXPECT_EQ(UIImageTavik::maskWithImage(image, nullptr), nullptr);
@@ -571,20 +548,20 @@ TEST_F(UIImageTavikTest, PaddedImageTurnsInPlace) {
         ASSERT_NE(upright, nullptr);
         EXPECT_EQ(upright->scale(), p.scale);
         EXPECT_EQ(upright->size(), CGSizeMake(100, 100));
-        expectNear(at(upright, 40, 33), kRed, 2);
-        expectNear(at(upright, 40, 47), kBlue, 2);
-        expectNear(at(upright, 10, 10), kClear);
+        expectPixelNear(at(upright, 40, 33), kRed, 2);
+        expectPixelNear(at(upright, 40, 47), kBlue, 2);
+        expectPixelNear(at(upright, 10, 10), kClear);
 
         // A quarter turn clockwise about the rect's centre (40, 40): the top comes to the right.
         auto turned = UIImageTavik::createPaddedImageFromImageRect(
             image, rect, CGAffineTransformScale(CGAffineTransformMakeRotation(M_PI_2), 2, 2), canvas);
         ASSERT_NE(turned, nullptr);
-        expectNear(at(turned, 47, 40), kRed, 2);
-        expectNear(at(turned, 33, 40), kBlue, 2);
-        expectNear(at(turned, 35, 23), kBlue, 2); // the rect now stands 20 x 40
-        expectNear(at(turned, 45, 57), kRed, 2);
-        expectNear(at(turned, 25, 40), kClear);
-        expectNear(at(turned, 40, 62), kClear);
+        expectPixelNear(at(turned, 47, 40), kRed, 2);
+        expectPixelNear(at(turned, 33, 40), kBlue, 2);
+        expectPixelNear(at(turned, 35, 23), kBlue, 2); // the rect now stands 20 x 40
+        expectPixelNear(at(turned, 45, 57), kRed, 2);
+        expectPixelNear(at(turned, 25, 40), kClear);
+        expectPixelNear(at(turned, 40, 62), kClear);
     }
     LogCapture log(true);
     EXPECT_EQ(UIImageTavik::createPaddedImageFromImageRect(image, CGRectMake(0, 0, 1, 1),

@@ -3,6 +3,7 @@
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/UserDefaults.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,23 +14,20 @@ namespace {
 class UIInfoLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/uiinfo-language-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         UserDefaults::standardUserDefaults().resetForTesting();
     }
     void TearDown() override {
         UserDefaults::standardUserDefaults().resetForTesting();
         DeviceProfile::resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     static void setLanguages(ValueArray languages) {
         UserDefaults::standardUserDefaults().setObject("AppleLanguages", std::move(languages));
     }
 
-    std::string root;
+    TempDir temp{"uiinfo-language"};
+    const std::string root = temp.path();
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/UIApplication.h"
 #include "support/LogCapture.h"
 #include "support/RectExpectations.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <cmath>
@@ -51,9 +52,6 @@ double fr(double value, double screen) {
 class UIInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "uiinfo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root_));
         UserDefaults::standardUserDefaults().resetForTesting();
         FolderConstants::resetForTesting();
@@ -68,8 +66,6 @@ protected:
         CommonUtility::resetScaleFactorsForTesting();
         Bundle::mainBundle().resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     static void use(const Profile& profile, const std::string& language = "en") {
@@ -80,7 +76,8 @@ protected:
             profile.landscape ? UIInterfaceOrientation::LandscapeLeft : UIInterfaceOrientation::Portrait);
     }
 
-    std::string root_;
+    TempDir temp{"uiinfo"};
+    const std::string root_ = temp.path();
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIProgressHUD.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 #include "ViewHelpersTestSupport.h"
 
@@ -32,13 +33,6 @@ int countTag(const std::shared_ptr<UIView>& view, int tag) {
     for (const auto& sub : view->subviews())
         n += countTag(sub, tag);
     return n;
-}
-
-// The pixel at (x, y) as straight RGBA bytes.
-std::array<int, 4> pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto& p = image->pixels();
-    const std::size_t i = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
-    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
+#include "support/PixelExpectations.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <cstdint>
@@ -69,26 +71,12 @@ inline const std::vector<Art>& fixtureArt() {
     return art;
 }
 
-inline std::shared_ptr<UIImage> solidImage(int width, int height, double r, double g, double b, double a) {
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = std::uint8_t(r * a * 255 + 0.5);
-        pixels[i + 1] = std::uint8_t(g * a * 255 + 0.5);
-        pixels[i + 2] = std::uint8_t(b * a * 255 + 0.5);
-        pixels[i + 3] = std::uint8_t(a * 255 + 0.5);
-    }
-    return UIImage::imageWithPixels(width, height, std::move(pixels));
-}
-
 class ViewHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         RunLoop::main().resetForTesting();
         RunLoop::main().useManualClock();
-        std::string pattern = (fs::temp_directory_path() / "viewfactory-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        bundle_ = pattern;
         std::error_code ec;
         fs::copy(std::string(TAVIK_FIXTURES_DIR) + "/viewfactory", bundle_, ec);
         ASSERT_FALSE(ec) << ec.message();
@@ -113,8 +101,6 @@ protected:
         UIImage::clearNamedImageCache();
         Bundle::mainBundle().resetForTesting();
         UserDefaults::standardUserDefaults().resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(bundle_, ec);
     }
 
     static void use(const Profile& profile) {
@@ -127,7 +113,8 @@ protected:
         UIImage::clearNamedImageCache();
     }
 
-    std::string bundle_;
+    TempDir temp{"viewfactory"};
+    const std::string bundle_ = temp.path();
 };
 
 } // namespace viewhelpers

@@ -11,6 +11,7 @@
 
 #include "gameset/GameSetSharedObject.h"
 #include "platform/core/PropertyList.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -63,9 +64,8 @@ TEST(GameSetTerminationTest, SignalsEndAHeadlessRunThroughTheAppsTermination) {
     const std::string scoreKey = *BaseGameSetSharedObject::gameEnglishNameByType(14) + "_score";
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
-        std::string pattern = (fs::temp_directory_path() / "tavik-terminate-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        const fs::path data = pattern;
+        const TempDir folder("tavik-terminate");
+        const fs::path data = folder.path();
         // A best score from an earlier game, which the run must keep through its save.
         const fs::path preferences = data / "Library" / "Preferences" / "com.tavik.gameset.plist";
         fs::create_directories(preferences.parent_path());
@@ -82,7 +82,6 @@ TEST(GameSetTerminationTest, SignalsEndAHeadlessRunThroughTheAppsTermination) {
         ASSERT_TRUE(saved && saved->isDictionary());
         EXPECT_EQ((*saved)[scoreKey].asInt(), 37);
         EXPECT_TRUE((*saved)["hasGotConfig"].asBool()) << "the run's own state was saved too";
-        fs::remove_all(data);
     }
 }
 

@@ -56,6 +56,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 #include "support/HostDriving.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace gamesettest {
@@ -124,9 +125,6 @@ public:
 
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-gameset-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root + "/data"));
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         RunLoop::main().resetForTesting();
@@ -157,7 +155,6 @@ protected:
         UIApplication::sharedApplication().resetForTesting();
         defaults().resetForTesting();
         Bundle::mainBundle().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     // A window with the games' view.
@@ -181,7 +178,8 @@ protected:
         RunLoop::main().runFor(1.0 / 60);
     }
 
-    std::string root;
+    TempDir temp{"tavik-gameset"};
+    const std::string root = temp.path();
     std::shared_ptr<RecordingSink> sink;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<TavikSKView> view;

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ProcessExit.h"
 #include "platform/core/Sandbox.h"
+#include "support/TempDir.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -42,8 +43,8 @@ void tavikTestSetUp() __attribute__((weak));
 namespace {
 
 // Whether this process was started as a batch ("--batch=K/N" among its arguments). Asked while the sanitizer
-// runtime starts, before its shadow memory and the C library's intercepted calls work: the command line is read
-// with raw system calls and compared by hand, and the function is not instrumented.
+// runtime starts, before its shadow memory and the C library's intercepted calls work: the command line is
+// read with raw system calls and compared by hand, and the function is not instrumented.
 __attribute__((no_sanitize("address", "undefined"))) bool startedAsBatch() {
     static char line[4096];
     static constexpr char kFlag[] = "--batch=";
@@ -63,19 +64,19 @@ __attribute__((no_sanitize("address", "undefined"))) bool startedAsBatch() {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // The sanitizer runtime's tracking of dynamically loaded thread-local blocks misreads the GL driver's
 // (LLVM's) blocks under this C library, and the leak check at exit then crashes now and then. Without the
 // tracking those blocks are still found, as heap blocks reachable from each thread's vector.
-// The leak check at a test's exit matches the font library's suppressed blocks by module, but it first asks the
-// external symbolizer for each block's allocating frame: the symbolizer reads this program's line tables anew in
-// every forked test, which costs more than most tests. A batch therefore runs its tests without symbols (options
-// given in ASAN_OPTIONS still win) and runs a failed test once more, alone and with them, so that its report can
-// be read. Decided as the runtime starts: changing the options by starting the program again loaded and
-// relocated it twice per batch.
-// Freed blocks are held back from reuse until 32 MB more are freed, not 256: a use after free in a test is still
-// caught, and a test's new blocks reuse pages it has touched instead of fresh ones, each a page fault in a fork.
+// The leak check at a test's exit matches the font library's suppressed blocks by module, but it first asks
+// the external symbolizer for each block's allocating frame: the symbolizer reads this program's line tables
+// anew in every forked test, which costs more than most tests. A batch therefore runs its tests without
+// symbols (options given in ASAN_OPTIONS still win) and runs a failed test once more, alone and with them, so
+// that its report can be read. Decided as the runtime starts: changing the options by starting the program
+// again loaded and relocated it twice per batch. Freed blocks are held back from reuse until 32 MB more are
+// freed, not 256: a use after free in a test is still caught, and a test's new blocks reuse pages it has
+// touched instead of fresh ones, each a page fault in a fork.
 extern "C" const char* __asan_default_options() {
     return startedAsBatch() ? "intercept_tls_get_addr=0:quarantine_size_mb=32:symbolize=0"
                             : "intercept_tls_get_addr=0:quarantine_size_mb=32";
@@ -95,10 +96,12 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         std::string pattern = runFolder_ + "/test-XXXXXX";
         if (::mkdtemp(pattern.data()) && Sandbox::setDataDirectory(pattern)) testFolder_ = pattern;
+        testsupport::setRunningTestFolder(testFolder_);
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
         ProcessExit::resetForTesting();
+        testsupport::setRunningTestFolder({});
         Sandbox::setDataDirectory(runFolder_);
         if (testFolder_.empty()) return;
         std::error_code ec;
@@ -136,7 +139,8 @@ bool parseBatch(int& argc, char** argv, int& index, int& count) {
         if (std::strncmp(argv[i], "--batch=", 8) != 0) continue;
         bool parsed = std::sscanf(argv[i] + 8, "%d/%d", &index, &count) == 2 && count > 0 && index >= 0 &&
                       index < count;
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
         --argc;
         if (!parsed) {
             std::fprintf(stderr, "--batch takes K/N with 0 <= K < N\n");
@@ -155,14 +159,15 @@ void endHungChild(const std::string& name, pid_t child) {
     ::kill(child, SIGKILL);
 }
 
-// Waits on the child's process descriptor, which becomes readable when it ends, for at most the time-out. False
-// when the kernel has no process descriptors (before 5.3).
+// Waits on the child's process descriptor, which becomes readable when it ends, for at most the time-out.
+// False when the kernel has no process descriptors (before 5.3).
 bool awaitChildEnd(const std::string& name, pid_t child) {
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     if (descriptor < 0) return false;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kBatchTestTimeoutSeconds * 1000LL;
+    const long long deadline =
+        now.tv_sec * 1000LL + now.tv_nsec / 1000000 + kBatchTestTimeoutSeconds * 1000LL;
     pollfd ended{descriptor, POLLIN, 0};
     for (;;) {
         ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -179,10 +184,10 @@ bool awaitChildEnd(const std::string& name, pid_t child) {
     return true;
 }
 
-// Runs `body` in a child and ends it when it hangs. The child's own alarm would be lost to a test that sets one,
-// so the batch keeps the time: a second fork of the whole loaded program, to sleep, cost as much as the test's.
-template <typename Body>
-int runInChild(const std::string& name, Body body) {
+// Runs `body` in a child and ends it when it hangs. The child's own alarm would be lost to a test that sets
+// one, so the batch keeps the time: a second fork of the whole loaded program, to sleep, cost as much as the
+// test's.
+template <typename Body> int runInChild(const std::string& name, Body body) {
     std::fflush(nullptr);
     pid_t child = ::fork();
     if (child < 0) {
@@ -209,11 +214,12 @@ int runInChild(const std::string& name, Body body) {
     return status;
 }
 
-// Under the sanitizers a forked test checks for leaks and ends at once, without the static destructors: they cost
-// more than most tests, freeing the test registry and the other blocks inherited from the batch (a page copied for
-// each) and unregistering every loaded object's globals. What they would free is still reachable from static
-// objects when the check runs, so it reports what it reported after them; the log's queued lines are written
-// first. The shipped build's tests still end through the destructors, which keeps their order checked.
+// Under the sanitizers a forked test checks for leaks and ends at once, without the static destructors: they
+// cost more than most tests, freeing the test registry and the other blocks inherited from the batch (a page
+// copied for each) and unregistering every loaded object's globals. What they would free is still reachable
+// from static objects when the check runs, so it reports what it reported after them; the log's queued lines
+// are written first. The shipped build's tests still end through the destructors, which keeps their order
+// checked.
 int runChild(const std::string& name) {
     return runInChild(name, [&] {
         ::testing::GTEST_FLAG(filter) = name;
@@ -247,7 +253,8 @@ void rerunWithSymbols(const std::string& name) {
 // The filter's own syntax ("A.*:B.c-C.*"), as the framework reads it before a run.
 bool globMatches(const char* pattern, const char* end, const char* text) {
     if (pattern == end) return *text == '\0';
-    if (*pattern == '*') return globMatches(pattern + 1, end, text) || (*text && globMatches(pattern, end, text + 1));
+    if (*pattern == '*')
+        return globMatches(pattern + 1, end, text) || (*text && globMatches(pattern, end, text + 1));
     if (!*text || (*pattern != '?' && *pattern != *text)) return false;
     return globMatches(pattern + 1, end, text + 1);
 }
@@ -272,8 +279,8 @@ bool filterSelects(const std::string& filter, const std::string& name) {
 }
 
 // The software GL driver, and the compiler it brings, is loaded when a test first makes a GL context. A batch
-// loads it once before forking its tests, so that each does not map and relocate it again. Only in programs that
-// use GL, and only a hint: a test loads it anyway.
+// loads it once before forking its tests, so that each does not map and relocate it again. Only in programs
+// that use GL, and only a hint: a test loads it anyway.
 void preloadGLDriver() {
 #ifdef TAVIK_GL_DRIVER
     if (::dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD)) ::dlopen(TAVIK_GL_DRIVER, RTLD_NOW | RTLD_GLOBAL);
@@ -326,12 +333,14 @@ int runBatch(int index, int count) {
             rerunWithSymbols(name);
         }
     }
-    std::printf("[  BATCH   ] %zu tests in batch %d/%d, %zu failed\n", selected.size(), index, count, failed.size());
-    for (const auto& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
+    std::printf("[  BATCH   ] %zu tests in batch %d/%d, %zu failed\n", selected.size(), index, count,
+                failed.size());
+    for (const auto& name : failed)
+        std::printf("[  FAILED  ] %s\n", name.c_str());
     return failed.empty() ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 // Every test program starts here, so that process-wide set-up stays in one place.
 int main(int argc, char** argv) {
@@ -339,8 +348,8 @@ int main(int argc, char** argv) {
     int batchCount = 0;
     bool batched = parseBatch(argc, argv, batchIndex, batchCount);
     ::testing::InitGoogleTest(&argc, argv);
-    // The batch itself runs no test: each forked test checks for leaks at its exit, over the heap it was given
-    // too, so the batch's own check at exit would find nothing new and is skipped.
+    // The batch itself runs no test: each forked test checks for leaks at its exit, over the heap it was
+    // given too, so the batch's own check at exit would find nothing new and is skipped.
     if (batched) {
         int result = runBatch(batchIndex, batchCount);
         std::fflush(nullptr);

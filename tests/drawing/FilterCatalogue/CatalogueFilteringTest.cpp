@@ -18,6 +18,7 @@
 #include "platform/ui/UISlider.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -124,9 +125,8 @@ TEST(CatalogueFilteringTest, HashesForTheThreadComparison) {
 
 TEST(CatalogueFilteringTest, SameBytesOnOneAndEightThreads) {
     if (!FilterContext::shared().isAvailable()) GTEST_SKIP() << "No OpenGL ES 2 here";
-    auto dir =
-        std::filesystem::temp_directory_path() / ("tavik-filter-threads-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempDir temp("tavik-filter-threads");
+    const std::filesystem::path dir = temp.path();
     auto run = [&](int threads) {
         auto file = dir / ("hashes-" + std::to_string(threads));
         std::string command =
@@ -140,7 +140,6 @@ TEST(CatalogueFilteringTest, SameBytesOnOneAndEightThreads) {
         return text.str();
     };
     std::string one = run(1), eight = run(8);
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 121);
     EXPECT_EQ(one, eight);
 }

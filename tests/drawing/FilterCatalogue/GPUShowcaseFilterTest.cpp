@@ -15,6 +15,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISlider.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -173,13 +174,6 @@ public:
     std::shared_ptr<UIImage> last;
 };
 
-std::shared_ptr<UIImage> solidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> p;
-    for (int i = 0; i < w * h; ++i)
-        p.insert(p.end(), {r, g, b, 255});
-    return UIImage::imageWithPixels(w, h, std::move(p));
-}
-
 std::string needLine(const LogCapture& log) {
     for (const auto& m : log.messages(LogFlagInfo))
         if (m.rfind("NeedSecondImage=", 0) == 0) return m;
@@ -320,7 +314,7 @@ TEST(GPUShowcaseFilterTest, SliderRulesOfTheSetUp) {
 
 TEST(GPUShowcaseFilterTest, TypesWithoutAFilterGiveTheImageBack) {
     auto catalogue = GPUShowcaseFilter::create();
-    auto image = solidImage(4, 4, 10, 20, 30);
+    auto image = solidImage(4, 4, {10, 20, 30, 255});
     for (GPUShowcaseFilterType type : {0, 92, 94, 119, -5, 200}) {
         auto slider = UISlider::create();
         EXPECT_EQ(catalogue->filterImage(image, type, slider), image) << type;
@@ -337,7 +331,7 @@ TEST(GPUShowcaseFilterTest, LiftingTheSliderUpdatesThenCallsBackInOrder) {
     auto recorder = std::make_shared<Recorder>();
     catalogue->setDelegate(recorder);
     auto slider = UISlider::create();
-    auto image = solidImage(8, 8, 200, 100, 50);
+    auto image = solidImage(8, 8, {200, 100, 50, 255});
     catalogue->filterImage(image, 1, slider);
     // Set up twice with the same slider: the action is still registered once.
     catalogue->filterImage(image, 1, slider);

@@ -20,7 +20,9 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIWindow.h"
+#include "support/PixelExpectations.h"
 #include "support/TestPaths.h"
+#include "support/UITestEnvironment.h"
 
 namespace {
 
@@ -43,22 +45,11 @@ public:
     }
 };
 
-// The RGBA bytes of a pixel of an image.
-std::array<int, 4> rgbaAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto& p = image->pixels();
-    const std::size_t at = (std::size_t(y) * std::size_t(image->pixelWidth()) + std::size_t(x)) * 4;
-    return {p[at], p[at + 1], p[at + 2], p[at + 3]};
-}
-
 class HairColorControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
+        uitest::resetEnvironment();
         UIDeviceHardware::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         window = UIWindow::create(UIScreen::mainScreen().bounds());
         window->makeKeyAndVisible();
@@ -68,8 +59,7 @@ protected:
         Bundle::mainBundle().resetForTesting();
         UIDeviceHardware::resetForTesting();
         DeviceProfile::resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
     }
     void touch(UITouchPhase phase, CGPoint point) { window->sendTouches({{0, phase, point}}); }
     // Grabs the slider's thumb and drags it to the window's x.
@@ -111,28 +101,28 @@ TEST_F(HairColorControlsTest, TheTipIsASolidDiscAtSoftnessZeroAndFadesAtSoftness
     auto solid = tip->renderContent(1);
     ASSERT_NE(solid, nullptr);
     // Inside the disc every pixel is the colour in full; outside the circle nothing.
-    EXPECT_EQ(rgbaAt(solid, 20, 20), (std::array<int, 4>{0, 0, 255, 255}));
-    EXPECT_EQ(rgbaAt(solid, 35, 20), (std::array<int, 4>{0, 0, 255, 255}));
-    EXPECT_EQ(rgbaAt(solid, 1, 1)[3], 0);
+    EXPECT_EQ(pixelAt(solid, 20, 20), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(solid, 35, 20), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(solid, 1, 1)[3], 0);
 
     tip->setSoftness(1);
     auto soft = tip->renderContent(1);
-    EXPECT_EQ(rgbaAt(soft, 20, 20)[3], 255) << "full within a tenth of the radius";
-    EXPECT_GT(rgbaAt(soft, 29, 20)[3], rgbaAt(soft, 35, 20)[3]);
-    EXPECT_LT(rgbaAt(soft, 35, 20)[3], 128);
+    EXPECT_EQ(pixelAt(soft, 20, 20)[3], 255) << "full within a tenth of the radius";
+    EXPECT_GT(pixelAt(soft, 29, 20)[3], pixelAt(soft, 35, 20)[3]);
+    EXPECT_LT(pixelAt(soft, 35, 20)[3], 128);
 
     tip->setTipAlpha(0.5);
-    EXPECT_NEAR(rgbaAt(tip->renderContent(1), 20, 20)[3], 128, 1);
+    EXPECT_NEAR(pixelAt(tip->renderContent(1), 20, 20)[3], 128, 1);
 }
 
 TEST_F(HairColorControlsTest, ASwatchWithoutAColourIsARedCircleAndKeepsOneOverlay) {
     auto swatch = HairColorButton::create(CGRectMake(0, 0, 40, 40));
     auto picture = swatch->renderContent(1);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(rgbaAt(picture, 20, 20), (std::array<int, 4>{255, 0, 0, 255}));
-    EXPECT_EQ(rgbaAt(picture, 1, 1)[3], 0) << "a circle, not the square";
+    EXPECT_EQ(pixelAt(picture, 20, 20), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(picture, 1, 1)[3], 0) << "a circle, not the square";
     swatch->setColor(UIColor(0, 1, 0, 1));
-    EXPECT_EQ(rgbaAt(swatch->renderContent(1), 20, 20), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(swatch->renderContent(1), 20, 20), (std::array<int, 4>{0, 255, 0, 255}));
 
     auto first = UIImage::imageWithPixels(1, 1, {255, 255, 255, 255});
     auto second = UIImage::imageWithPixels(1, 1, {0, 0, 0, 255});

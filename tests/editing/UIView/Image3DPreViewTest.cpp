@@ -4,6 +4,7 @@
 #include "platform/core/TemplateEngine.h"
 #include "platform/ui/UIWebView.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,8 @@ TEST(Image3DPreViewTest, AfterReloadDataNothingShowsEvenWhenDrawnAgain) {
 }
 
 TEST(Image3DPreViewTest, AMissingTemplateGivesAnEmptyPage) {
-    const auto folder = std::filesystem::temp_directory_path() / "preview-empty-bundle";
-    std::filesystem::create_directories(folder);
-    Bundle::mainBundle().setBundlePath(folder.string());
+    const TempDir folder("preview-empty-bundle");
+    Bundle::mainBundle().setBundlePath(folder.path());
     LogCapture log(true);
     auto preview = Image3DPreView::create({{0, 0}, {320, 200}});
     preview->drawContentView();
@@ -86,5 +86,4 @@ TEST(Image3DPreViewTest, AMissingTemplateGivesAnEmptyPage) {
     EXPECT_EQ(preview->webView()->loadCount(), 1);
     EXPECT_TRUE(log.contains("index.html is missing", LogFlagError));
     Bundle::mainBundle().resetForTesting();
-    std::filesystem::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/DeviceProfile.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,8 @@ TEST_F(BundleTest, TheMainBundleFolderComesFromTheEnvironmentByDefault) {
 }
 
 TEST_F(BundleTest, AMalformedStringsTableGivesFallbacksAndOneError) {
-    fs::path dir = fs::temp_directory_path() / ("bundle-test-" + std::to_string(::getpid()));
+    const TempDir temp("bundle-test");
+    const fs::path dir = temp.path();
     fs::create_directories(dir / "en.lproj");
     {
         std::FILE* f = std::fopen((dir / "en.lproj/Localizable.strings").c_str(), "w");
@@ -156,7 +158,6 @@ TEST_F(BundleTest, AMalformedStringsTableGivesFallbacksAndOneError) {
     EXPECT_EQ(bundle().localizedString("A", "fa"), "fa");
     EXPECT_EQ(bundle().localizedString("B", "fb"), "fb");
     EXPECT_EQ(log.count("Malformed strings table", LogFlagError), 1);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/LocalHTTPServer.h"
 #include "support/LocalTCPServer.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -429,8 +430,8 @@ TEST_F(HTTPClientTest, AfterEveryTransferIsCancelledAResetLetsNewOnesRun) {
 }
 
 TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
-    std::string folder = (std::filesystem::temp_directory_path() / "tavik-download-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const TempDir temp("tavik-download");
+    const std::string& folder = temp.path();
     std::string destination = FileSystem::joinPath(folder, "0.mov");
     ASSERT_TRUE(FileSystem::writeFileAtomically(destination, std::string("old")));
 
@@ -473,7 +474,6 @@ TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++files;
     EXPECT_EQ(files, 1u);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HTTPClientTest, SynchronousRequestsEndAtTheirTimeOutWhateverTheServerTrickles) {
@@ -501,8 +501,8 @@ TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
     server.route("/small", 200, "application/octet-stream", std::string(1000, 's'));
     constexpr std::size_t kLimit = 1024 * 1024;
 
-    std::string folder = (std::filesystem::temp_directory_path() / "tavik-limit-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const TempDir temp("tavik-limit");
+    const std::string& folder = temp.path();
     const std::string destination = FileSystem::joinPath(folder, "kit.zip");
 
     auto c = client();
@@ -547,7 +547,6 @@ TEST_F(HTTPClientTest, AnswersPastTheirSizeLimitStopWhileTheyStream) {
         ++files;
     EXPECT_EQ(files, 1u);
     EXPECT_EQ(FileSystem::readTextFile(destination), std::string(1000, 's'));
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HTTPClientTest, PlaceholderHostsFailAtOnceWithoutALookupOrAConnection) {

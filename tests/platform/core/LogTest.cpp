@@ -1,6 +1,7 @@
 // The log's order and its console: lines of every level in call order, errors written before their call
 // returns, colours only on a terminal.
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,12 @@ TEST(LogTest, EveryLevelFromSeveralThreadsIsWrittenInCallOrder) {
             for (int i = 0; i < kLines; ++i) {
                 const std::string text = "t" + std::to_string(t) + " " + std::to_string(i);
                 switch (i % 3) {
-                case 0: TLOG_INFO("{}", text); break;
-                case 1: TLOG_WARN("{}", text); break;
+                case 0:
+                    TLOG_INFO("{}", text);
+                    break;
+                case 1:
+                    TLOG_WARN("{}", text);
+                    break;
                 default:
                     TLOG_ERROR("{}", text);
                     // An error is on its way out when the call returns, with everything queued before it.
@@ -83,8 +88,8 @@ TEST(LogTest, EveryLevelFromSeveralThreadsIsWrittenInCallOrder) {
 
 TEST(LogTest, ColoursReachOnlyATerminal) {
     // The console is a file here, as it is for a piped or redirected run.
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tavik-log-" + std::to_string(::getpid()))).string();
+    const TempDir folder("tavik-log");
+    const std::string path = folder / "console";
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -106,7 +111,6 @@ TEST(LogTest, ColoursReachOnlyATerminal) {
     std::fclose(file);
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
     EXPECT_EQ(text, "plain information\nplain warning\nplain error\n");
     EXPECT_EQ(text.find('\033'), std::string::npos);
 }

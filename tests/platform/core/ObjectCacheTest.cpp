@@ -3,6 +3,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,9 +16,6 @@ namespace {
 class ObjectCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/objectcache-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         RunLoop::main().useManualClock();
         RunLoop::main().setWallTime(1.5e9);
         cache = std::make_unique<ObjectCache>("test", root + "/cache");
@@ -25,7 +23,6 @@ protected:
     void TearDown() override {
         cache.reset();
         RunLoop::main().resetForTesting();
-        std::filesystem::remove_all(root);
     }
 
     std::size_t filesOnDisk() const {
@@ -37,7 +34,8 @@ protected:
         return n;
     }
 
-    std::string root;
+    TempDir temp{"objectcache-test"};
+    const std::string root = temp.path();
     std::unique_ptr<ObjectCache> cache;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +78,9 @@ Data nestedBinary(int depth, bool cyclic = false) {
 
 class PropertyListTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("plist-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_ / name; }
 
-    fs::path dir_;
+    TempDir dir_{"plist-test"};
 };
 
 TEST_F(PropertyListTest, XMLRoundTripKeepsEveryKindAndRealsExactly) {
@@ -159,7 +154,8 @@ TEST_F(PropertyListTest, NullCannotBeWrittenAndTheOldFileStays) {
     ASSERT_TRUE(PropertyList::writeXMLFile(file, Value(ValueDictionary{{"a", Value(1)}})));
     EXPECT_FALSE(PropertyList::writeXMLFile(file, withNull));
     EXPECT_EQ((*PropertyList::readFile(file))["a"], Value(1));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1); // no temp left
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()),
+              1); // no temp left
 }
 
 TEST_F(PropertyListTest, ArchiveReferencesCarryNull) {

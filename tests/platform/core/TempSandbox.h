@@ -2,6 +2,7 @@
 // A fresh data directory for one test, removed afterwards; the sandbox points at it while it lives.
 
 #include "platform/core/Sandbox.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,20 +10,10 @@
 
 class TempSandbox {
 public:
-    TempSandbox() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-sandbox-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-        Sandbox::setDataDirectory(path_);
-    }
-    ~TempSandbox() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempSandbox(const TempSandbox&) = delete;
-    TempSandbox& operator=(const TempSandbox&) = delete;
+    TempSandbox() { Sandbox::setDataDirectory(dir_.path()); }
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return dir_.path(); }
 
 private:
-    std::string path_;
+    TempDir dir_{"tavik-sandbox"};
 };

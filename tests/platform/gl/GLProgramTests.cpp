@@ -1,6 +1,7 @@
 #include "GLTestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gl/GLProgram.h"
+#include "support/TempDir.h"
 
 #include <GLES2/gl2.h>
 #include <filesystem>
@@ -39,13 +40,10 @@ class GLProgramBinaryTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        folder_ = std::filesystem::temp_directory_path() / ("gl-programs-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
         GLProgram::setBinaryFolder(folder_.string());
     }
     void TearDown() override {
         GLProgram::setBinaryFolder(GLProgram::defaultBinaryFolder());
-        std::filesystem::remove_all(folder_);
         GLTest::TearDown();
     }
 
@@ -74,7 +72,9 @@ protected:
         return target->readPixels();
     }
 
-    std::filesystem::path folder_;
+    TempDir temp_{"gl-programs"};
+    // Not made yet: the first stored program makes it.
+    const std::filesystem::path folder_ = temp_ / "programs";
 };
 
 TEST_F(GLProgramBinaryTest, ALinkedProgramIsStoredAndLoadedNextTime) {
@@ -108,12 +108,14 @@ TEST_F(GLProgramBinaryTest, ADamagedStoredProgramIsCompiledAgainAndReplaced) {
         {"empty", {}},
         {"a format and nothing else", Data(good.begin(), good.begin() + 4)},
         {"cut short", Data(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
-        {"another format", [&] {
+        {"another format",
+         [&] {
              Data bytes = good;
              bytes[0] ^= 0x5a;
              return bytes;
          }()},
-        {"bytes changed inside", [&] {
+        {"bytes changed inside",
+         [&] {
              Data bytes = good;
              for (std::size_t i = 16; i < bytes.size(); i += 7)
                  bytes[i] ^= 0xff;

@@ -4,6 +4,7 @@
 
 #include "GLTestSupport.h"
 #include "platform/core/FileSystem.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -56,13 +57,11 @@ TEST_F(GLRenderTargetTest, WritesAPNGThatDecodesToThePixels) {
     compositor_->fillRect(CGRectMake(0, 0, 1, 1), UIColor(0, 0, 1, 0.5));
     compositor_->endFrame();
 
-    auto dir = std::filesystem::temp_directory_path() / ("gl-png-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "frame.png").string();
+    const TempDir dir("gl-png");
+    std::string path = dir / "frame.png";
     ASSERT_TRUE(target->writePNG(path));
     auto decoded = UIImage::imageWithContentsOfFile(path);
     auto expected = target->readPixels();
-    std::filesystem::remove_all(dir);
     ASSERT_NE(decoded, nullptr);
     ASSERT_EQ(decoded->pixelWidth(), 8);
     ASSERT_EQ(decoded->pixelHeight(), 6);

@@ -3,6 +3,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
+#include "support/ManifestToolTest.h"
 #include "support/TestPaths.h"
 
 #include <nlohmann/json.hpp>
@@ -22,34 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ArtgenTest : public ::testing::Test {
+class ArtgenTest : public ManifestToolTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "artgen-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::string writeManifest(const std::string& name, const std::string& text) {
-        EXPECT_TRUE(FileSystem::writeFileAtomically(path(name), text));
-        return path(name);
-    }
-
-    // Runs the tool; answers its exit status and keeps its error output in errors_.
-    int run(const std::string& out, const std::string& manifests, const std::string& extra = "") {
-        const std::string errors = path("errors.txt");
-        const std::string command = std::string(TAVIK_TOOLS_DIR) + "/artgen --out '" + out + "' " + extra +
-                                    " " + manifests + " 2>'" + errors + "'";
-        const int status = std::system(command.c_str());
-        errors_ = FileSystem::readTextFile(errors).value_or("");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    ArtgenTest() : ManifestToolTest("artgen") {}
 
     static std::set<std::string> filesIn(const std::string& folder) {
         std::set<std::string> names;
@@ -58,9 +34,6 @@ protected:
             names.insert(e.path().filename().string());
         return names;
     }
-
-    fs::path dir_;
-    std::string errors_;
 };
 
 TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
@@ -93,7 +66,7 @@ TEST_F(ArtgenTest, SizesComeFromTheLayoutInTheNameOnItsCanvas) {
         {"icon@2x.png", 40, 20},
         {"icon@3x.png", 60, 30},
         {"wide-uni_0_0_0.5_0.5.png", 7, 9}, // "size" wins over the name
-        {"pattern_3.png", 8, 6},                // numbered pictures are plain names
+        {"pattern_3.png", 8, 6},            // numbered pictures are plain names
         {"pattern_3_preview.png", 5, 5},
     };
     for (const Case& c : cases) {
@@ -227,7 +200,8 @@ TEST_F(ArtgenTest, BadEntriesAreNamedAndNothingIsWritten) {
         {R"({"file": "a.png", "size": [0, 4], "shape": "rect", "fill": "#000000"})", "outside"},
         {R"({"file": "a.png", "size": [4, 4]})", "draws nothing"},
         {R"({"file": "a.png", "size": [4, 4], "shape": "lookup"})", "needs a \"grade\""},
-        {R"({"file": "a.png", "size": [4, 4], "shape": "lookup", "grade": "sunny"})", "unknown grade \"sunny\""},
+        {R"({"file": "a.png", "size": [4, 4], "shape": "lookup", "grade": "sunny"})",
+         "unknown grade \"sunny\""},
         {R"({"file": "t-uni_1_1_1_1#1_1_1_1#1_1_1_1.png", "shape": "rect", "fill": "#000000"})",
          "more than one"},
         {R"({"file": "t-uni_5_5_x_10.png", "shape": "rect", "fill": "#000000"})", "\"x\", not a number"},

@@ -6,6 +6,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -275,12 +276,8 @@ TEST(TextTest, ObliquenessLeansGlyphsAboutTheirBaseline) {
 
 class FontRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/font-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string folder_;
+    TempDir temp_{"font-test"};
+    const std::string folder_ = temp_.path();
 };
 
 TEST_F(FontRegistryTest, UnreadableFilesAreLoggedAndSkipped) {

@@ -5,6 +5,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,10 @@ std::shared_ptr<UIImage> noisyImage(int w, int h) {
     return UIImage::imageWithPixels(w, h, px);
 }
 
-class TempFolder {
+class TempFolder : public TempDir {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/graphics-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempFolder() : TempDir("graphics-test") {}
+    std::string file(const std::string& name) const { return path() + "/" + name; }
 };
 
 TEST(UIImageTest, PNGRoundTripKeepsPremultipliedPixels) {

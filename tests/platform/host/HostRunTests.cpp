@@ -30,6 +30,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UITextField.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -64,18 +65,8 @@ struct TouchNode : SKSpriteNode {
 
 class HostRun : public HostTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("tavik-host-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(folder);
-        HostTest::TearDown();
-    }
+    void SetUp() override { HostTest::SetUp(); }
+    void TearDown() override { HostTest::TearDown(); }
 
     // Runs the host headless on the manual clock with these extra options; skips without OpenGL ES.
     int run(HostOptions options, const std::shared_ptr<BlockAppDelegate>& delegate) {
@@ -97,7 +88,8 @@ protected:
         return context != nullptr;
     }
 
-    std::filesystem::path folder;
+    TempDir temp{"tavik-host"};
+    const std::filesystem::path folder = temp.path();
 };
 
 TEST_F(HostRun, HeadlessRunOfOneSecondExitsCleanly) {

@@ -15,6 +15,7 @@
 #include "platform/sdk/VungleSDK.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ void keep(const std::shared_ptr<UIImage>& image, const std::string& name) {
     if (!dir || !image) return;
     FileSystem::writeFileAtomically((std::filesystem::path(dir) / name).string(),
                                     UIImagePNGRepresentation(image));
-}
-
-// The pixel at a point of the frame (scale 1), straight RGBA.
-std::array<int, 4> pixel(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto& rgba = image->pixels();
-    const std::size_t at = (std::size_t(y) * image->pixelWidth() + x) * 4;
-    return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
 } // namespace
@@ -84,7 +78,7 @@ TEST_F(SDKScreensRenderTest, GameCenterLeaderboardScreen) {
     ASSERT_NE(image, nullptr);
     keep(image, "gamecenter-leaderboards.png");
     // The bar is near-white, the list's background light grey, a row white.
-    EXPECT_GT(pixel(image, 160, 30)[0], 240);
+    EXPECT_GT(pixelAt(image, 160, 30)[0], 240);
     EXPECT_EQ(screen->rowTexts().at(3), "com.tavik.gameset.DaroriraRava   1280");
 }
 
@@ -104,7 +98,7 @@ TEST_F(SDKScreensRenderTest, VideoAdPlaceholder) {
     ASSERT_NE(image, nullptr);
     keep(image, "vungle-video.png");
     // Vungle's purple fills the screen.
-    const auto middle = pixel(image, 20, 400);
+    const auto middle = pixelAt(image, 20, 400);
     EXPECT_EQ(UIScreen::mainScreen().bounds().size.width, 320);
     EXPECT_GT(middle[2], middle[1] + 60);
     EXPECT_GT(middle[0], middle[1] + 40);

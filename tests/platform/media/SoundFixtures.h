@@ -3,6 +3,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Value.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <cstdint>
@@ -62,32 +63,19 @@ inline Data sineWav(double seconds, int rate = 44100, int channels = 1) {
 }
 
 // A folder removed when the test ends.
-class TempFolder {
+class TempFolder : public TempDir {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-media-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    TempFolder() : TempDir("tavik-media") {}
 
-    const std::string& path() const { return path_; }
     // Writes the bytes under that name and answers the file's path.
     std::string write(const std::string& name, const Data& bytes) const {
-        std::string file = FileSystem::joinPath(path_, name);
+        std::string file = FileSystem::joinPath(path(), name);
         FileSystem::writeFileAtomically(file, bytes);
         return file;
     }
     std::string write(const std::string& name, const std::string& text) const {
         return write(name, Data(text.begin(), text.end()));
     }
-
-private:
-    std::string path_;
 };
 
 } // namespace SoundFixtures

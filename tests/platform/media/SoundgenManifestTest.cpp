@@ -4,6 +4,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/media/AudioDecoder.h"
+#include "support/ManifestToolTest.h"
 #include "support/TestPaths.h"
 
 #include <sys/wait.h>
@@ -19,37 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SoundgenTest : public ::testing::Test {
+class SoundgenTest : public ManifestToolTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "soundgen-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    std::string writeManifest(const std::string& name, const std::string& text) {
-        EXPECT_TRUE(FileSystem::writeFileAtomically(path(name), text));
-        return path(name);
-    }
-
-    // Runs the tool; answers its exit status and keeps its error output in errors_.
-    int run(const std::string& out, const std::string& manifests, const std::string& extra = "") {
-        const std::string errors = path("errors.txt");
-        const std::string command = std::string(TAVIK_TOOLS_DIR) + "/soundgen --out '" + out + "' " + extra +
-                                    " " + manifests + " 2>'" + errors + "'";
-        const int status = std::system(command.c_str());
-        errors_ = FileSystem::readTextFile(errors).value_or("");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path dir_;
-    std::string errors_;
+    SoundgenTest() : ManifestToolTest("soundgen") {}
 };
 
 // The loudest sample's share of full scale.

@@ -5,6 +5,7 @@
 #include "platform/sdk/SettingsAppSimulator.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,6 @@ struct Recorder : MFMailComposeViewControllerDelegate {
 class MailComposerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-mail-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         ASSERT_TRUE(Sandbox::setDataDirectory(root));
         RunLoop::main().resetForTesting();
         RunLoop::main().useManualClock();
@@ -41,7 +39,6 @@ protected:
     void TearDown() override {
         MFMailComposeViewController::resetForTesting();
         RunLoop::main().resetForTesting();
-        std::filesystem::remove_all(root);
     }
     std::vector<std::string> outbox() const {
         std::vector<std::string> names;
@@ -52,7 +49,8 @@ protected:
         return names;
     }
 
-    std::string root;
+    TempDir temp{"tavik-mail"};
+    const std::string root = temp.path();
     std::shared_ptr<MFMailComposeViewController> composer;
     std::shared_ptr<Recorder> recorder;
 };

@@ -25,6 +25,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
 #include "platform/ui/UIWindow.h"
+#include "support/UITestEnvironment.h"
 
 using CallLog = std::vector<std::string>;
 
@@ -120,11 +121,7 @@ private:
 class SDKTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        UIDevice::currentDevice().resetForTesting();
+        uitest::resetEnvironment();
         AdNetworkSimulator::sharedInstance().resetForTesting();
         GADRewardBasedVideoAd::sharedInstance().resetForTesting();
         STAStartAppSDK::sharedInstance().resetForTesting();
@@ -140,8 +137,7 @@ protected:
         GADRewardBasedVideoAd::sharedInstance().resetForTesting();
         STAStartAppSDK::sharedInstance().resetForTesting();
         AdNetworkSimulator::sharedInstance().resetForTesting();
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
+        uitest::clearEnvironment();
     }
 
     AdNetworkSimulator& simulator() { return AdNetworkSimulator::sharedInstance(); }

@@ -10,6 +10,7 @@
 #include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/CAStandaloneLayer.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -22,13 +23,9 @@ public:
     }
 };
 
-std::array<int, 4> pixelAt(const std::shared_ptr<UIImage>& image, int x, int y) {
-    const auto* p = image->pixels().data() + (y * int(image->pixelWidth()) + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
 std::string rectText(CGRect r) {
-    return ::testing::PrintToString(std::array<double, 4>{r.origin.x, r.origin.y, r.size.width, r.size.height});
+    return ::testing::PrintToString(
+        std::array<double, 4>{r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
 
 constexpr std::array<int, 4> kRed{255, 0, 0, 255};

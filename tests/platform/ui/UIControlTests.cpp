@@ -16,6 +16,7 @@
 #include "platform/ui/UISwitch.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UITextField.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ void recordEvents(UIControl& control, std::vector<std::string>& log) {
         control.addTarget(
             &log, [&log, name = std::string(name)](UIControl&, UIEvent*) { log.push_back(name); }, event);
     }
-}
-
-std::shared_ptr<UIImage> solidImage(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::vector<std::uint8_t> pixels(std::size_t(4 * w * h));
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    return UIImage::imageWithPixels(w, h, std::move(pixels));
 }
 
 class Handler {
@@ -167,8 +157,8 @@ TEST_F(ControlTest, APanInTheSuperviewCancelsTheButtonButATapThereDoesNotTakeIt)
 
 TEST_F(ControlTest, ButtonStateArtworkFallsBackToNormal) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    auto normal = solidImage(4, 4, 255, 0, 0);
-    auto selected = solidImage(4, 4, 0, 255, 0);
+    auto normal = solidImage(4, 4, {255, 0, 0, 255});
+    auto selected = solidImage(4, 4, {0, 255, 0, 255});
     button->setTitle("Play", UIControlStateNormal);
     button->setBackgroundImage(normal, UIControlStateNormal);
     button->setBackgroundImage(selected, UIControlStateSelected);
@@ -192,7 +182,7 @@ TEST_F(ControlTest, ButtonStateArtworkFallsBackToNormal) {
 
 TEST_F(ControlTest, ButtonLaysOutImageAndTitleAndDrawsItsBackground) {
     auto button = UIButton::create({{0, 0}, {200, 60}});
-    button->setImage(solidImage(20, 20, 0, 0, 255), UIControlStateNormal);
+    button->setImage(solidImage(20, 20, {0, 0, 255, 255}), UIControlStateNormal);
     button->setTitle("Go", UIControlStateNormal);
     button->layoutIfNeeded();
     const CGRect image = button->imageView()->frame();
@@ -202,7 +192,7 @@ TEST_F(ControlTest, ButtonLaysOutImageAndTitleAndDrawsItsBackground) {
     EXPECT_DOUBLE_EQ(CGRectGetMaxX(image), title.origin.x) << "title right after the image";
     EXPECT_NEAR((image.origin.x + CGRectGetMaxX(title)) / 2, 100, 1e-9) << "centred together";
 
-    button->setBackgroundImage(solidImage(2, 2, 255, 0, 0), UIControlStateNormal);
+    button->setBackgroundImage(solidImage(2, 2, {255, 0, 0, 255}), UIControlStateNormal);
     auto content = button->renderContent(1);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->pixels()[0], 255);
@@ -354,7 +344,7 @@ TEST_F(ControlTest, ImageViewContentModesAndAnimationFrames) {
     EXPECT_EQ(UIViewContentModeRect(UIViewContentMode::Center, {10, 10}, {{0, 0}, {50, 40}}),
               CGRectMake(20, 15, 10, 10));
 
-    auto a = solidImage(2, 2, 255, 0, 0), b = solidImage(2, 2, 0, 255, 0);
+    auto a = solidImage(2, 2, {255, 0, 0, 255}), b = solidImage(2, 2, {0, 255, 0, 255});
     auto view = UIImageView::createWithImage(a);
     EXPECT_EQ(view->bounds().size, CGSizeMake(2, 2));
     EXPECT_FALSE(view->isUserInteractionEnabled());

@@ -6,6 +6,7 @@
 #include "UITestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/graphics/UIImage.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ std::vector<std::uint8_t> cropTestPixels() {
 using UICropViewControllerTest = UITest;
 
 TEST_F(UICropViewControllerTest, TheCutShowsTheRectangleAsThePictureIsSeenAndLetsDecodedPixelsGo) {
-    char pattern[] = "/tmp/crop-test-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    const std::string path = folder + "/picture.png";
+    const TempDir folder("crop-test");
+    const std::string path = folder / "picture.png";
     auto fromPixels = UIImage::imageWithPixels(kCropTestWidth, kCropTestHeight, cropTestPixels());
     ASSERT_TRUE(FileSystem::writeFileAtomically(path, UIImagePNGRepresentation(fromPixels)));
     auto fromFile = UIImage::imageWithContentsOfFile(path, CGSizeMake(4096, 4096));
@@ -63,7 +63,6 @@ TEST_F(UICropViewControllerTest, TheCutShowsTheRectangleAsThePictureIsSeenAndLet
         }
         EXPECT_EQ(c.image->hasPixels(), c.keepsPixels);
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

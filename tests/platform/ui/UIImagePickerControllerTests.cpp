@@ -16,6 +16,7 @@
 #include "platform/ui/UIScreen.h"
 #include "support/LogCapture.h"
 #include "support/StreamedPNG.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -61,8 +62,6 @@ protected:
         UIImagePickerController::resetForTesting();
         ::setenv("TAVIK_BUNDLE", TAVIK_BUNDLE_DIR, 1);
         Bundle::mainBundle().resetForTesting();
-        char pattern[] = "/tmp/picker-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
         UIImagePickerController::setLibraryFolder(folder_);
         window_ = makeWindow();
         delegate_ = std::make_shared<PickerTestDelegate>();
@@ -72,7 +71,6 @@ protected:
     void TearDown() override {
         picker_.reset();
         window_.reset();
-        std::filesystem::remove_all(folder_);
         UIImagePickerController::resetForTesting();
         ::unsetenv("TAVIK_BUNDLE");
         Bundle::mainBundle().resetForTesting();
@@ -87,7 +85,8 @@ protected:
         RunLoop::main().runPending();
     }
 
-    std::string folder_;
+    TempDir temp_{"picker-test"};
+    const std::string folder_ = temp_.path();
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<PickerTestDelegate> delegate_;
     std::shared_ptr<UIImagePickerController> picker_;

@@ -15,22 +15,12 @@
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
+#include "support/UITestEnvironment.h"
 
 class UITest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RunLoop::main().resetForTesting();
-        RunLoop::main().useManualClock();
-        DeviceProfile::resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        UIDevice::currentDevice().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
-    }
-    void TearDown() override {
-        RunLoop::main().resetForTesting();
-        UIApplication::sharedApplication().resetForTesting();
-        NotificationCenter::defaultCenter().resetForTesting();
-    }
+    void SetUp() override { uitest::resetEnvironment(); }
+    void TearDown() override { uitest::clearEnvironment(); }
 
     std::shared_ptr<UIWindow> makeWindow(CGRect frame = {{0, 0}, {320, 480}}) {
         auto window = UIWindow::create(frame);

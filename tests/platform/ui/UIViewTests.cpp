@@ -5,13 +5,10 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIViewController.h"
+#include "support/PixelExpectations.h"
+#include "support/RectExpectations.h"
 
 namespace {
-
-void expectPoint(CGPoint actual, CGPoint expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
-}
 
 class CountingLayoutView : public UIView {
 public:
@@ -283,11 +280,7 @@ TEST_F(UIViewTest, RenderToImageCompositesBackgroundsAlphaClipAndCorners) {
     ASSERT_TRUE(image);
     ASSERT_EQ(image->pixelWidth(), 40);
     ASSERT_EQ(image->pixelHeight(), 20);
-    auto px = [&](int x, int y) {
-        const auto& p = image->pixels();
-        const std::size_t i = std::size_t(4 * (y * 40 + x));
-        return std::array<int, 4>{p[i], p[i + 1], p[i + 2], p[i + 3]};
-    };
+    auto px = [&](int x, int y) { return pixelAt(image, x, y); };
     EXPECT_EQ(px(15, 15), (std::array<int, 4>{255, 0, 0, 255})) << "red child";
     EXPECT_EQ(px(7, 7), (std::array<int, 4>{0, 255, 0, 255})) << "green inside the clip";
     EXPECT_EQ(px(12, 12), (std::array<int, 4>{255, 0, 0, 255})) << "green clipped away";
