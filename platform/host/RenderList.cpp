@@ -259,6 +259,42 @@ std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const C
     return parts;
 }
 
+// Whether a quad cut at whole texels, its edges off the frame, fills the pixels it still covers as the whole
+// did: its texels drawn one to a pixel and sampled at their centres, as the compositor draws a quad of its
+// texture's size at 2 or more pixels a point, moved onto the pixel grid; unless its corner lies half a pixel
+// off the grid, where rounding could move the cut quad the other way. Colours the rasteriser spreads over a
+// quad (solid, flat, ramps), and a stretched quad's samples between texels, come out a unit apart here and
+// there with new corners: those stay whole.
+bool cutLeavesPixels(const RenderCommand& c, CGFloat scale) {
+    if (!c.texture || c.flat || c.ramp) return false;
+    if (scale < 2 || !axisAligned(c.transform)) return false;
+    constexpr CGFloat tolerance = 1e-3;
+    const CGFloat texelsAcross = std::fabs(c.textureRect.size.width) * c.texture->pixelWidth();
+    const CGFloat texelsDown = std::fabs(c.textureRect.size.height) * c.texture->pixelHeight();
+    auto whole = [](CGFloat v) { return std::fabs(v - std::round(v)) < tolerance; };
+    auto halfway = [](CGFloat v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < tolerance; };
+    if (halfway(c.transform.tx * scale) || halfway(c.transform.ty * scale)) return false;
+    return std::fabs(std::fabs(c.transform.a * c.size.width) * scale - texelsAcross) < tolerance &&
+           std::fabs(std::fabs(c.transform.d * c.size.height) * scale - texelsDown) < tolerance &&
+           whole(c.textureRect.origin.x * c.texture->pixelWidth()) &&
+           whole(c.textureRect.origin.y * c.texture->pixelHeight());
+}
+
+// Cuts an unturned quad reaching well past what the frame and the scissor show (a scrolling background, a
+// strip sliding in) to the part shown and a point round it: the rest costs vertices and setup for nothing.
+// Cut at whole texels, the part shown samples the texels it did.
+void cutToVisible(RenderCommand& c, const CGRect& visible) {
+    const CGRect kept = CGRectIntersection(CGRectInset(visible, -1, -1), c.bounds);
+    if (CGRectIsNull(kept)) return;
+    const CGFloat spared = c.bounds.size.width * c.bounds.size.height - kept.size.width * kept.size.height;
+    if (spared < kSparedAPart) return;
+    if (auto part = cutTo(c, kept)) {
+        const bool wasOpaque = c.opaque;
+        c = std::move(*part);
+        c.opaque = wasOpaque;
+    }
+}
+
 // Cuts an unturned quad with a band painted over (a sky under the ground) to the rest; false when the
 // painters leave nothing of it.
 bool cutUnderPainters(RenderCommand& c, const CGRect& whole, const std::vector<CGRect>& painters) {
@@ -596,7 +632,7 @@ void RenderList::batchByTexture() {
     commands_ = std::move(out);
 }
 
-void RenderList::dropHiddenByBackground(CGSize frame) {
+void RenderList::dropHiddenByBackground(CGSize frame, CGFloat scale) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
     const auto painters = framePainters(whole, cover);
@@ -607,7 +643,7 @@ void RenderList::dropHiddenByBackground(CGSize frame) {
             if (!cover || index > *cover) over.push_back(bounds);
         fillAroundPainters(std::move(over), whole);
     }
-    dropCovered(whole);
+    dropCovered(whole, scale);
 }
 
 std::vector<std::pair<std::size_t, CGRect>>
@@ -666,14 +702,16 @@ void RenderList::fillAroundPainters(std::vector<CGRect> painters, const CGRect& 
     background_ = std::nullopt;
 }
 
-void RenderList::dropCovered(const CGRect& whole) {
+void RenderList::dropCovered(const CGRect& whole, CGFloat scale) {
     // Where each opaque quad surely paints: its bounds within the rectangle clips around it, and where each
     // picture with opaque parts hides what is under it. Under a mask or a turned clip it paints some unknown
     // part, so it hides nothing.
     CoverWalk walk;
+    walk.scale = scale;
     walk.paints.resize(commands_.size());
     walk.hidesIn.resize(commands_.size());
     walk.inMask.resize(commands_.size(), false);
+    walk.visible.resize(commands_.size());
     ClipWalk clips;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
@@ -682,7 +720,9 @@ void RenderList::dropCovered(const CGRect& whole) {
         walk.inMask[i] = !unmasked;
         if (!unmasked) continue;
         if (c.hides) walk.hidesIn[i] = clips.clipped(c.hides->bounds);
-        if (c.opaque && axisAligned(c.transform)) walk.paints[i] = clips.clipped(c.bounds);
+        if (!axisAligned(c.transform)) continue;
+        walk.visible[i] = clips.clipped(CGRectIntersection(c.bounds, whole));
+        if (c.opaque) walk.paints[i] = clips.clipped(c.bounds);
     }
     findShown(walk, whole);
     keepShown(walk);
@@ -704,6 +744,7 @@ void RenderList::findShown(CoverWalk& walk, const CGRect& whole) {
         RenderCommand& c = commands_[i];
         if (c.kind != RenderCommand::Kind::Quad || walk.inMask[i]) continue;
         if (walk.hidesIn[i]) above = Cover{*walk.hidesIn[i], c.hides};
+        if (walk.visible[i] && cutLeavesPixels(c, walk.scale)) cutToVisible(c, *walk.visible[i]);
         walk.hidden[i] = painters.cover(c.bounds) || !cutUnderPainters(c, whole, painters.rects());
         if (walk.hidden[i]) continue;
         if (c.opaque && axisAligned(c.transform)) {

@@ -93,7 +93,9 @@ public:
     // together). Quads wholly under a later opaque quad are dropped too, and opaque quads are drawn without
     // blending (CompositorBlendMode::Opaque); an opaque quad partly under later ones is drawn only where it
     // shows: round the opaque quads over it, or where a picture with opaque parts over it lets it show.
-    void dropHiddenByBackground(CGSize frame);
+    // A quad reaching well past the frame or its rectangle clips is drawn as the part they show, where that
+    // leaves every pixel as it was at `scale` pixels a point (0: not known, and none is cut).
+    void dropHiddenByBackground(CGSize frame, CGFloat scale = 0);
     // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
     // textured quad paints every pixel and no clear is needed.
     const std::optional<UIColor>& background() const { return background_; }
@@ -108,9 +110,11 @@ private:
     struct CoverWalk {
         std::vector<std::optional<CGRect>> paints;  // an opaque quad: where it surely paints
         std::vector<std::optional<CGRect>> hidesIn; // a picture with opaque parts: where it hides
+        std::vector<std::optional<CGRect>> visible; // an unturned quad: its part the frame and clips show
         std::vector<bool> inMask;
         std::vector<bool> hidden;                      // cannot show
         std::vector<std::vector<RenderCommand>> parts; // drawn as these parts instead, if any
+        CGFloat scale = 0;                             // pixels a point, if known
     };
 
     void addRegions(RenderCommand quad, const TexelRegions& regions);
@@ -120,7 +124,7 @@ private:
                                                               std::optional<std::size_t>& cover) const;
     void dropUnderCover(std::size_t cover);
     void fillAroundPainters(std::vector<CGRect> painters, const CGRect& whole);
-    void dropCovered(const CGRect& whole);
+    void dropCovered(const CGRect& whole, CGFloat scale);
     void findShown(CoverWalk& walk, const CGRect& whole);
     void keepShown(CoverWalk& walk);
 

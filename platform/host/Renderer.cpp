@@ -151,7 +151,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     for (const auto& window : windows) {
         if (window) addView(*window, CGAffineTransformIdentity, 1);
     }
-    list_->dropHiddenByBackground(pointSize);
+    list_->dropHiddenByBackground(pointSize, scale_);
     list_->batchByTexture();
     std::uint64_t signature = list_->signature();
     // The frame's own size and scale change the picture too.

@@ -1114,6 +1114,89 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
     }
 }
 
+// A quad reaching well past the frame, or past a rectangle clip, is drawn as the part shown and a point
+// round it where that changes no pixel: drawn texel for pixel (the right way round or upside down, as scenes
+// show textures). A stretched one samples between texels, one half a pixel off the grid may round either
+// way, and the rasteriser spreads a solid's colour anew over new corners: they stay whole. Either way the
+// picture is the same.
+TEST(RenderListOcclusion, QuadsAreCutToWhatTheFrameAndClipsShow) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(100, 50);
+    auto picture = opaquePattern(CGSizeMake(60, 90));
+    ASSERT_NE(picture, nullptr);
+    struct Case {
+        const char* name;
+        std::shared_ptr<GLPixelTexture> texture; // nullptr: a solid quad
+        CGAffineTransform transform;
+        CGSize size;
+        CGRect textureRect;
+        std::optional<CGRect> clip;
+        CGFloat alpha;
+        std::optional<CGRect>
+            shown; // what the frame and the clip show, a point wider, at most; nullopt: whole
+    };
+    const CGRect unit = CGRectMake(0, 0, 1, 1), upsideDown = CGRectMake(0, 1, 1, -1);
+    auto at = [](CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); };
+    const CGSize texelSized = CGSizeMake(60, 90);
+    const Case cases[] = {{"texel for pixel, past the bottom", picture, at(20.4, 10.1), texelSized, unit,
+                           std::nullopt, 1, CGRectMake(19, 9, 63, 43)},
+                          {"texel for pixel upside down, translucent, past the top", picture,
+                           at(-10.2, -60.4), texelSized, upsideDown, std::nullopt, 0.7,
+                           CGRectMake(-11, -2, 62, 54)},
+                          {"texel for pixel, past a clip", picture, at(5.6, 3.3), texelSized, unit,
+                           CGRectMake(10, 10, 40, 20), 1, CGRectMake(8, 8, 44, 24)},
+                          {"texel for pixel, half a pixel off the grid", picture, at(5.5, 3.3), texelSized,
+                           unit, std::nullopt, 1, std::nullopt},
+                          {"solid, past the left", nullptr, at(-80.3, 5.2), CGSizeMake(120.6, 30.1), unit,
+                           std::nullopt, 0.8, std::nullopt},
+                          {"stretched, past the top and left", picture, at(-70.3, -61.7),
+                           CGSizeMake(137.9, 201.3), unit, std::nullopt, 1, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addSolid(UIColor(0, 0, 0, 1), CGAffineTransformIdentity, frame, 1);
+            if (c.clip) list.pushClipQuad(at(c.clip->origin.x, c.clip->origin.y), c.clip->size);
+            if (c.texture) {
+                list.addQuad({.texture = c.texture,
+                              .contentId = 1,
+                              .transform = c.transform,
+                              .size = c.size,
+                              .alpha = c.alpha,
+                              .textureRect = c.textureRect});
+            } else {
+                list.addSolid(UIColor(0.3, 0.6, 0.9, 1), c.transform, c.size, c.alpha);
+            }
+            if (c.clip) list.popClip();
+            if (dropHidden) list.dropHiddenByBackground(frame, kTexelsAPoint);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        // (The black under it becomes the clear.)
+        const auto drawn =
+            std::find_if(cut.commands().begin(), cut.commands().end(), [&](const RenderCommand& r) {
+                return r.kind == RenderCommand::Kind::Quad && r.texture == c.texture;
+            });
+        ASSERT_NE(drawn, cut.commands().end());
+        const CGRect bounds = drawn->bounds;
+        SCOPED_TRACE(::testing::Message() << "drawn " << bounds.origin.x << ", " << bounds.origin.y
+                                          << " size " << bounds.size.width << " x " << bounds.size.height);
+        if (c.shown) {
+            EXPECT_TRUE(CGRectContainsRect(*c.shown, bounds));
+        } else {
+            EXPECT_TRUE(CGRectEqualToRect(
+                bounds,
+                CGRectApplyAffineTransform(CGRectMake(0, 0, c.size.width, c.size.height), c.transform)));
+        }
+    }
+}
+
 // The points a texture's quads of a list cover (overlaps counted twice).
 CGFloat areaDrawn(const RenderList& list, const std::shared_ptr<GLPixelTexture>& texture) {
     CGFloat area = 0;
