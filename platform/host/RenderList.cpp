@@ -74,9 +74,8 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
 // more would cost more than the clear they might save. Past `areaLimit` of `whole` uncovered, the parts are
 // not worth drawing apart.
 std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole,
-                                                  CGFloat areaLimit) {
+                                                  CGFloat areaLimit, std::size_t partLimit = 16) {
     constexpr std::size_t limit = 16;
-    constexpr std::size_t partLimit = 16;
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
     if (rects.size() > limit) {
         std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
@@ -226,7 +225,7 @@ struct Cover {
 // nowhere; nullopt: it is best drawn whole.
 std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const CGRect& whole,
                                               const std::vector<CGRect>& painters,
-                                              const std::vector<Cover>& covers) {
+                                              const std::vector<Cover>& covers, bool exactCut) {
     const CGRect shown = CGRectIntersection(quad.bounds, whole);
     if (CGRectIsNull(shown) || CGRectIsEmpty(shown)) return std::nullopt;
     constexpr CGFloat rounding = 1e-6;
@@ -240,8 +239,13 @@ std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const C
         std::vector<CGRect> over;
         for (const CGRect& p : painters)
             if (overlaps(p, shown)) over.push_back(p);
-        // Cut only where that spares a good part of the quad's fill, and more than the parts cost.
-        auto uncovered = over.empty() ? std::nullopt : uncoveredParts(std::move(over), shown, 0.75);
+        // Cut only where that spares a good part of the quad's fill, and more than the parts cost; one whose
+        // parts fill their pixels as the whole did (strips over a background drawn texel for pixel) is cut
+        // for less, in more parts.
+        const CGFloat areaLimit = exactCut ? 0.95 : 0.75;
+        const std::size_t partLimit = exactCut ? 32 : 16;
+        auto uncovered =
+            over.empty() ? std::nullopt : uncoveredParts(std::move(over), shown, areaLimit, partLimit);
         if (!uncovered) return std::nullopt;
         CGFloat spared = shown.size.width * shown.size.height;
         for (const CGRect& r : *uncovered)
@@ -748,7 +752,7 @@ void RenderList::findShown(CoverWalk& walk, const CGRect& whole) {
         walk.hidden[i] = painters.cover(c.bounds) || !cutUnderPainters(c, whole, painters.rects());
         if (walk.hidden[i]) continue;
         if (c.opaque && axisAligned(c.transform)) {
-            if (auto keep = partsShown(c, whole, painters.rects(), covers)) {
+            if (auto keep = partsShown(c, whole, painters.rects(), covers, cutLeavesPixels(c, walk.scale))) {
                 if (keep->empty()) {
                     walk.hidden[i] = true;
                     continue;

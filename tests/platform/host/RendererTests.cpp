@@ -1253,6 +1253,45 @@ TEST(RenderListOcclusion, OpaqueQuadsPartlyPaintedOverAreDrawnRoundThePainters) 
     }
 }
 
+// A background drawn texel for pixel under strips that leave most of it showing (rows of ledges) is drawn
+// round them once the frame's scale tells that its parts fill their pixels as it did; not knowing that, it is
+// drawn whole. The same picture either way.
+TEST(RenderListOcclusion, ABackgroundDrawnTexelForPixelIsDrawnRoundNarrowStrips) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(400, 200);
+    auto background = opaquePattern(frame);
+    ASSERT_NE(background, nullptr);
+    for (const CGFloat scale : {0, kTexelsAPoint}) {
+        SCOPED_TRACE(scale);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addQuad({.texture = background, .contentId = 1, .size = frame});
+            // A fifth of the frame: two ledges a row with a gap between.
+            for (const CGFloat y : {20, 70, 120, 170}) {
+                for (const CGRect ledge : {CGRectMake(0, y, 160, 12), CGRectMake(220, y, 180, 12)})
+                    list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
+                                  CGAffineTransformMakeTranslation(ledge.origin.x, ledge.origin.y),
+                                  ledge.size, 1);
+            }
+            if (dropHidden) list.dropHiddenByBackground(frame, scale);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        const CGFloat drawn = areaDrawn(cut, background);
+        if (scale > 0) {
+            EXPECT_LT(drawn, 0.9 * frame.width * frame.height);
+        } else {
+            EXPECT_EQ(drawn, frame.width * frame.height);
+        }
+    }
+}
+
 // A picture with opaque parts (a photo with a stroke erased through it) hides what lies under it there:
 // what is under it is drawn only where the picture lets it show, and the frame looks the same.
 TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
