@@ -74,9 +74,8 @@ bool clearTexelsDrawNothing(CompositorBlendMode mode) {
 // more would cost more than the clear they might save. Past `areaLimit` of `whole` uncovered, the parts are
 // not worth drawing apart.
 std::optional<std::vector<CGRect>> uncoveredParts(std::vector<CGRect> rects, const CGRect& whole,
-                                                  CGFloat areaLimit) {
+                                                  CGFloat areaLimit, std::size_t partLimit = 16) {
     constexpr std::size_t limit = 16;
-    constexpr std::size_t partLimit = 16;
     auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
     if (rects.size() > limit) {
         std::partial_sort(rects.begin(), rects.begin() + limit, rects.end(),
@@ -226,7 +225,7 @@ struct Cover {
 // nowhere; nullopt: it is best drawn whole.
 std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const CGRect& whole,
                                               const std::vector<CGRect>& painters,
-                                              const std::vector<Cover>& covers) {
+                                              const std::vector<Cover>& covers, bool exactCut) {
     const CGRect shown = CGRectIntersection(quad.bounds, whole);
     if (CGRectIsNull(shown) || CGRectIsEmpty(shown)) return std::nullopt;
     constexpr CGFloat rounding = 1e-6;
@@ -240,8 +239,13 @@ std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const C
         std::vector<CGRect> over;
         for (const CGRect& p : painters)
             if (overlaps(p, shown)) over.push_back(p);
-        // Cut only where that spares a good part of the quad's fill, and more than the parts cost.
-        auto uncovered = over.empty() ? std::nullopt : uncoveredParts(std::move(over), shown, 0.75);
+        // Cut only where that spares a good part of the quad's fill, and more than the parts cost; one whose
+        // parts fill their pixels as the whole did (strips over a background drawn texel for pixel) is cut
+        // for less, in more parts.
+        const CGFloat areaLimit = exactCut ? 0.95 : 0.75;
+        const std::size_t partLimit = exactCut ? 32 : 16;
+        auto uncovered =
+            over.empty() ? std::nullopt : uncoveredParts(std::move(over), shown, areaLimit, partLimit);
         if (!uncovered) return std::nullopt;
         CGFloat spared = shown.size.width * shown.size.height;
         for (const CGRect& r : *uncovered)
@@ -258,6 +262,142 @@ std::optional<std::vector<CGRect>> partsShown(const RenderCommand& quad, const C
     }
     return parts;
 }
+
+// Whether a quad cut at whole texels, its edges off the frame, fills the pixels it still covers as the whole
+// did: its texels drawn one to a pixel and sampled at their centres, as the compositor draws a quad of its
+// texture's size at 2 or more pixels a point, moved onto the pixel grid; unless its corner lies half a pixel
+// off the grid, where rounding could move the cut quad the other way. Colours the rasteriser spreads over a
+// quad (solid, flat, ramps), and a stretched quad's samples between texels, come out a unit apart here and
+// there with new corners: those stay whole.
+bool cutLeavesPixels(const RenderCommand& c, CGFloat scale) {
+    if (!c.texture || c.flat || c.ramp) return false;
+    if (scale < 2 || !axisAligned(c.transform)) return false;
+    constexpr CGFloat tolerance = 1e-3;
+    const CGFloat texelsAcross = std::fabs(c.textureRect.size.width) * c.texture->pixelWidth();
+    const CGFloat texelsDown = std::fabs(c.textureRect.size.height) * c.texture->pixelHeight();
+    auto whole = [](CGFloat v) { return std::fabs(v - std::round(v)) < tolerance; };
+    auto halfway = [](CGFloat v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < tolerance; };
+    if (halfway(c.transform.tx * scale) || halfway(c.transform.ty * scale)) return false;
+    return std::fabs(std::fabs(c.transform.a * c.size.width) * scale - texelsAcross) < tolerance &&
+           std::fabs(std::fabs(c.transform.d * c.size.height) * scale - texelsDown) < tolerance &&
+           whole(c.textureRect.origin.x * c.texture->pixelWidth()) &&
+           whole(c.textureRect.origin.y * c.texture->pixelHeight());
+}
+
+// Cuts an unturned quad reaching well past what the frame and the scissor show (a scrolling background, a
+// strip sliding in) to the part shown and a point round it: the rest costs vertices and setup for nothing.
+// Cut at whole texels, the part shown samples the texels it did.
+void cutToVisible(RenderCommand& c, const CGRect& visible) {
+    const CGRect kept = CGRectIntersection(CGRectInset(visible, -1, -1), c.bounds);
+    if (CGRectIsNull(kept)) return;
+    const CGFloat spared = c.bounds.size.width * c.bounds.size.height - kept.size.width * kept.size.height;
+    if (spared < kSparedAPart) return;
+    if (auto part = cutTo(c, kept)) {
+        const bool wasOpaque = c.opaque;
+        c = std::move(*part);
+        c.opaque = wasOpaque;
+    }
+}
+
+// Cuts an unturned quad with a band painted over (a sky under the ground) to the rest; false when the
+// painters leave nothing of it.
+bool cutUnderPainters(RenderCommand& c, const CGRect& whole, const std::vector<CGRect>& painters) {
+    if (!axisAligned(c.transform) || painters.empty()) return true;
+    const CGRect shown = CGRectIntersection(c.bounds, whole);
+    const CGRect left = CGRectIsNull(shown) ? shown : leftUncovered(shown, painters);
+    if (!CGRectIsNull(left) && CGRectIsEmpty(left)) return false;
+    // A point more than the part left, under the painters: one moved onto the pixel grid when drawn (by up
+    // to half a pixel) then leaves no pixel between.
+    if (!CGRectIsNull(left) && !CGRectEqualToRect(left, shown)) {
+        if (auto part = cutTo(c, CGRectInset(left, -1, -1))) {
+            const bool wasOpaque = c.opaque;
+            c = std::move(*part);
+            c.opaque = wasOpaque;
+        }
+    }
+    return true;
+}
+
+// The list walked in order with the clips around each command: what a rectangle clip (the scissor) leaves
+// of a quad is known exactly; under a mask or a turned clip only some unknown part shows.
+class ClipWalk {
+public:
+    // Takes the next command; true when it is a quad under no mask.
+    bool step(const RenderCommand& c) {
+        switch (c.kind) {
+        case RenderCommand::Kind::PushClipQuad:
+            clips_.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
+                                                      : std::nullopt);
+            return false;
+        case RenderCommand::Kind::BeginMask:
+            ++maskDepth_;
+            return false;
+        case RenderCommand::Kind::EndMask:
+            --maskDepth_;
+            clips_.push_back(std::nullopt);
+            return false;
+        case RenderCommand::Kind::PopClip:
+            if (!clips_.empty()) clips_.pop_back();
+            return false;
+        case RenderCommand::Kind::Quad:
+            return maskDepth_ == 0;
+        }
+        return false;
+    }
+    // What the clips around the command last taken leave of `r`; nullopt for nothing, or for an unknown part.
+    std::optional<CGRect> clipped(const CGRect& r) const {
+        std::optional<CGRect> area = r;
+        for (const auto& clip : clips_)
+            area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
+        if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) return std::nullopt;
+        return area;
+    }
+
+private:
+    std::vector<std::optional<CGRect>> clips_; // one per clip pushed: its rectangle, nullopt if none
+    int maskDepth_ = 0;
+};
+
+// Solid quads of `colour` over `parts` of the frame, each a point wider: a painter drawn at its texture's
+// size is moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the part.
+std::vector<RenderCommand> solidParts(const std::vector<CGRect>& parts, const UIColor& colour,
+                                      const CGRect& whole) {
+    std::vector<RenderCommand> filled;
+    for (const CGRect& part : parts) {
+        const CGRect grown = CGRectIntersection(CGRectInset(part, -1, -1), whole);
+        RenderCommand c;
+        c.color = colour;
+        c.transform = CGAffineTransformMakeTranslation(grown.origin.x, grown.origin.y);
+        c.size = grown.size;
+        c.bounds = grown;
+        c.opaque = true;
+        filled.push_back(std::move(c));
+    }
+    return filled;
+}
+
+// The largest few rectangles painted so far, from the top of the list down.
+class Painters {
+public:
+    void add(const CGRect& paints) {
+        if (rects_.size() < kPainterLimit) {
+            rects_.push_back(paints);
+            return;
+        }
+        auto smallest = std::min_element(rects_.begin(), rects_.end(),
+                                         [](const CGRect& a, const CGRect& b) { return area(a) < area(b); });
+        if (area(*smallest) < area(paints)) *smallest = paints;
+    }
+    bool cover(const CGRect& r) const {
+        return std::any_of(rects_.begin(), rects_.end(),
+                           [&](const CGRect& p) { return CGRectContainsRect(p, r); });
+    }
+    const std::vector<CGRect>& rects() const { return rects_; }
+
+private:
+    static CGFloat area(const CGRect& r) { return r.size.width * r.size.height; }
+    std::vector<CGRect> rects_;
+};
 
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
@@ -280,32 +420,31 @@ void RenderList::clear() {
     background_ = UIColor::blackColor();
 }
 
-void RenderList::addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
-                         const CGAffineTransform& transform, CGSize size, CGFloat alpha,
-                         const UIColor& blendColor, CGFloat colorBlendFactor, CGRect textureRect,
-                         CompositorBlendMode blendMode) {
-    if (!texture || size.width == 0 || size.height == 0) return;
-    if (!(alpha > 0) && blendMode != CompositorBlendMode::Replace && maskDepth_ == 0) return;
+void RenderList::addQuad(const RenderQuad& quad) {
+    const auto& texture = quad.texture;
+    const CompositorBlendMode blendMode = quad.blendMode;
+    if (!texture || quad.size.width == 0 || quad.size.height == 0) return;
+    if (!(quad.alpha > 0) && blendMode != CompositorBlendMode::Replace && maskDepth_ == 0) return;
     RenderCommand c;
     c.kind = RenderCommand::Kind::Quad;
     c.blendMode = blendMode;
     c.texture = texture;
-    c.contentId = contentId;
-    c.transform = transform;
-    c.size = size;
-    c.alpha = alpha;
-    c.color = blendColor;
-    c.colorBlendFactor = colorBlendFactor;
-    c.textureRect = textureRect;
-    c.bounds = boundsOf(transform, size);
+    c.contentId = quad.contentId;
+    c.transform = quad.transform;
+    c.size = quad.size;
+    c.alpha = quad.alpha;
+    c.color = quad.blendColor;
+    c.colorBlendFactor = quad.colorBlendFactor;
+    c.textureRect = quad.textureRect;
+    c.bounds = boundsOf(quad.transform, quad.size);
     // Colour blend keeps the texel's alpha; Replace with full alpha writes what Alpha would.
-    c.opaque = texture->isOpaque() && alpha >= 1 && maskDepth_ == 0 &&
+    c.opaque = texture->isOpaque() && quad.alpha >= 1 && maskDepth_ == 0 &&
                (blendMode == CompositorBlendMode::Alpha || blendMode == CompositorBlendMode::Replace);
     const TexelRegions* regions = texture->regions().get();
     // An opaque picture is cut only for the parts drawn without reading it.
     const bool cut = regions && (!c.opaque || !regions->flat.empty() || !regions->ramps.empty());
     if (cut && maskDepth_ == 0 && clearTexelsDrawNothing(blendMode) && !texture->isFlipped() &&
-        textureRect.size.width != 0 && textureRect.size.height != 0) {
+        quad.textureRect.size.width != 0 && quad.textureRect.size.height != 0) {
         addRegions(std::move(c), *regions);
         return;
     }
@@ -497,220 +636,152 @@ void RenderList::batchByTexture() {
     commands_ = std::move(out);
 }
 
-void RenderList::dropHiddenByBackground(CGSize frame) {
+void RenderList::dropHiddenByBackground(CGSize frame, CGFloat scale) {
     const CGRect whole = CGRectMake(0, 0, frame.width, frame.height);
     std::optional<std::size_t> cover;
-    std::vector<std::optional<CGRect>> clips; // one per clip pushed: its rectangle, nullopt if none
-    std::vector<std::pair<std::size_t, CGRect>> painters; // opaque quads and the part of the frame they paint
-    int maskDepth = 0;
-    for (std::size_t i = 0; i < commands_.size(); ++i) {
-        const RenderCommand& c = commands_[i];
-        switch (c.kind) {
-        case RenderCommand::Kind::PushClipQuad:
-            clips.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
-                                                     : std::nullopt);
-            break;
-        case RenderCommand::Kind::BeginMask:
-            ++maskDepth;
-            break;
-        case RenderCommand::Kind::EndMask:
-            --maskDepth;
-            clips.push_back(std::nullopt);
-            break;
-        case RenderCommand::Kind::PopClip:
-            if (!clips.empty()) clips.pop_back();
-            break;
-        case RenderCommand::Kind::Quad: {
-            if (maskDepth > 0 || !c.opaque || !axisAligned(c.transform)) break;
-            // Rectangle clips (the scissor) cut it to their rectangles exactly.
-            auto clipped = [&](const CGRect& r) {
-                std::optional<CGRect> area = r;
-                for (const auto& clip : clips)
-                    area =
-                        clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
-                return area && !CGRectIsNull(*area) && !CGRectIsEmpty(*area) ? area : std::nullopt;
-            };
-            // An opaque picture drawn as its parts paints its bounds as the whole would (this is its first).
-            if (c.hides && c.hides->showing.empty()) {
-                if (auto picture = clipped(c.hides->bounds)) {
-                    if (CGRectContainsRect(*picture, whole)) cover = i;
-                    painters.emplace_back(i, *picture);
-                }
-            }
-            const auto area = clipped(c.bounds);
-            if (!area) break;
-            if (CGRectContainsRect(*area, whole)) cover = i;
-            painters.emplace_back(i, *area);
-            break;
-        }
-        }
-    }
-    if (cover) {
-        // A solid cover (or a flat part of a picture) is the clear itself; a textured one is drawn, and no
-        // clear goes under it.
-        const bool solid = !commands_[*cover].texture || (commands_[*cover].flat && !commands_[*cover].ramp);
-        background_ = solid ? std::optional<UIColor>(commands_[*cover].color) : std::nullopt;
-        std::vector<RenderCommand> kept;
-        kept.reserve(commands_.size() - *cover);
-        maskDepth = 0;
-        for (std::size_t i = 0; i < commands_.size(); ++i) {
-            RenderCommand& c = commands_[i];
-            if (c.kind == RenderCommand::Kind::BeginMask) ++maskDepth;
-            if (c.kind == RenderCommand::Kind::EndMask) --maskDepth;
-            // Mask quads stay: they shape clips that later quads may still be drawn under.
-            const bool hidden = i < *cover || (i == *cover && solid);
-            if (hidden && c.kind == RenderCommand::Kind::Quad && maskDepth == 0) continue;
-            kept.push_back(std::move(c));
-        }
-        commands_ = std::move(kept);
-    }
-    // Opaque quads side by side over the background (tiles of a scrolling sky, panels) paint every pixel
-    // between them: no clear under them either. What little they leave gets the background's colour from
-    // solid quads drawn first, which cost less than clearing the whole frame.
-    std::vector<CGRect> over;
-    for (const auto& [index, bounds] : painters)
-        if (!cover || index > *cover) over.push_back(bounds);
+    const auto painters = framePainters(whole, cover);
+    if (cover) dropUnderCover(*cover);
     if (background_) {
-        // (The background is opaque: black, or the colour of an opaque quad.)
-        // Past a quarter of the frame a clear is cheaper: it writes every pixel, but faster than quads do.
-        if (auto parts = uncoveredParts(std::move(over), whole, 0.25)) {
-            std::vector<RenderCommand> filled;
-            filled.reserve(parts->size() + commands_.size());
-            for (const CGRect& part : *parts) {
-                // Reaching a point under the painters around it: a painter drawn at its texture's size is
-                // moved onto the pixel grid (by up to half a pixel), which can leave its edge pixel to the
-                // part.
-                const CGRect grown = CGRectIntersection(CGRectInset(part, -1, -1), whole);
-                RenderCommand c;
-                c.color = *background_;
-                c.transform = CGAffineTransformMakeTranslation(grown.origin.x, grown.origin.y);
-                c.size = grown.size;
-                c.bounds = grown;
-                c.opaque = true;
-                filled.push_back(std::move(c));
-            }
-            std::move(commands_.begin(), commands_.end(), std::back_inserter(filled));
-            commands_ = std::move(filled);
-            background_ = std::nullopt;
-        }
+        std::vector<CGRect> over;
+        for (const auto& [index, bounds] : painters)
+            if (!cover || index > *cover) over.push_back(bounds);
+        fillAroundPainters(std::move(over), whole);
     }
-    dropCovered(whole);
+    dropCovered(whole, scale);
 }
 
-void RenderList::dropCovered(const CGRect& whole) {
+std::vector<std::pair<std::size_t, CGRect>>
+RenderList::framePainters(const CGRect& whole, std::optional<std::size_t>& cover) const {
+    std::vector<std::pair<std::size_t, CGRect>> painters;
+    ClipWalk walk;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const RenderCommand& c = commands_[i];
+        if (!walk.step(c) || !c.opaque || !axisAligned(c.transform)) continue;
+        // An opaque picture drawn as its parts paints its bounds as the whole would (this is its first).
+        if (c.hides && c.hides->showing.empty()) {
+            if (auto picture = walk.clipped(c.hides->bounds)) {
+                if (CGRectContainsRect(*picture, whole)) cover = i;
+                painters.emplace_back(i, *picture);
+            }
+        }
+        const auto area = walk.clipped(c.bounds);
+        if (!area) continue;
+        if (CGRectContainsRect(*area, whole)) cover = i;
+        painters.emplace_back(i, *area);
+    }
+    return painters;
+}
+
+void RenderList::dropUnderCover(std::size_t cover) {
+    // A solid cover (or a flat part of a picture) is the clear itself; a textured one is drawn, and no
+    // clear goes under it.
+    const bool solid = !commands_[cover].texture || (commands_[cover].flat && !commands_[cover].ramp);
+    background_ = solid ? std::optional<UIColor>(commands_[cover].color) : std::nullopt;
+    std::vector<RenderCommand> kept;
+    kept.reserve(commands_.size() - cover);
+    int maskDepth = 0;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        RenderCommand& c = commands_[i];
+        if (c.kind == RenderCommand::Kind::BeginMask) ++maskDepth;
+        if (c.kind == RenderCommand::Kind::EndMask) --maskDepth;
+        // Mask quads stay: they shape clips that later quads may still be drawn under.
+        const bool hidden = i < cover || (i == cover && solid);
+        if (hidden && c.kind == RenderCommand::Kind::Quad && maskDepth == 0) continue;
+        kept.push_back(std::move(c));
+    }
+    commands_ = std::move(kept);
+}
+
+void RenderList::fillAroundPainters(std::vector<CGRect> painters, const CGRect& whole) {
+    // Opaque quads side by side over the background (tiles of a scrolling sky, panels) paint every pixel
+    // between them: no clear under them either. What little they leave gets the background's colour (black,
+    // or that of an opaque quad) from solid quads drawn first, which cost less than clearing the whole frame.
+    // Past a quarter of the frame a clear is cheaper: it writes every pixel, but faster than quads do.
+    auto parts = uncoveredParts(std::move(painters), whole, 0.25);
+    if (!parts) return;
+    std::vector<RenderCommand> filled = solidParts(*parts, *background_, whole);
+    filled.reserve(filled.size() + commands_.size());
+    std::move(commands_.begin(), commands_.end(), std::back_inserter(filled));
+    commands_ = std::move(filled);
+    background_ = std::nullopt;
+}
+
+void RenderList::dropCovered(const CGRect& whole, CGFloat scale) {
     // Where each opaque quad surely paints: its bounds within the rectangle clips around it, and where each
     // picture with opaque parts hides what is under it. Under a mask or a turned clip it paints some unknown
     // part, so it hides nothing.
-    std::vector<std::optional<CGRect>> paints(commands_.size()), hidesIn(commands_.size());
-    std::vector<std::optional<CGRect>> clips; // nullopt: not a rectangle
-    std::vector<bool> inMask(commands_.size(), false);
-    int maskDepth = 0;
-    auto clipped = [&](const CGRect& r) -> std::optional<CGRect> {
-        std::optional<CGRect> area = r;
-        for (const auto& clip : clips)
-            area = clip && area ? std::optional<CGRect>(CGRectIntersection(*area, *clip)) : std::nullopt;
-        if (!area || CGRectIsNull(*area) || CGRectIsEmpty(*area)) return std::nullopt;
-        return area;
-    };
+    CoverWalk walk;
+    walk.scale = scale;
+    walk.paints.resize(commands_.size());
+    walk.hidesIn.resize(commands_.size());
+    walk.inMask.resize(commands_.size(), false);
+    walk.visible.resize(commands_.size());
+    ClipWalk clips;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const RenderCommand& c = commands_[i];
-        switch (c.kind) {
-        case RenderCommand::Kind::PushClipQuad:
-            clips.push_back(axisAligned(c.transform) ? std::optional<CGRect>(boundsOf(c.transform, c.size))
-                                                     : std::nullopt);
-            break;
-        case RenderCommand::Kind::BeginMask:
-            ++maskDepth;
-            break;
-        case RenderCommand::Kind::EndMask:
-            --maskDepth;
-            clips.push_back(std::nullopt);
-            break;
-        case RenderCommand::Kind::PopClip:
-            if (!clips.empty()) clips.pop_back();
-            break;
-        case RenderCommand::Kind::Quad: {
-            inMask[i] = maskDepth > 0;
-            if (maskDepth > 0) break;
-            if (c.hides) hidesIn[i] = clipped(c.hides->bounds);
-            if (c.opaque && axisAligned(c.transform)) paints[i] = clipped(c.bounds);
-            break;
-        }
-        }
+        const bool unmasked = clips.step(c);
+        if (c.kind != RenderCommand::Kind::Quad) continue;
+        walk.inMask[i] = !unmasked;
+        if (!unmasked) continue;
+        if (c.hides) walk.hidesIn[i] = clips.clipped(c.hides->bounds);
+        if (!axisAligned(c.transform)) continue;
+        walk.visible[i] = clips.clipped(CGRectIntersection(c.bounds, whole));
+        if (c.opaque) walk.paints[i] = clips.clipped(c.bounds);
     }
+    findShown(walk, whole);
+    keepShown(walk);
+}
+
+void RenderList::findShown(CoverWalk& walk, const CGRect& whole) {
     // From the top down: a quad inside what a later opaque quad paints cannot show, and an unturned one
     // with a band painted over (a sky under the ground) is cut to the rest. The largest few painters are
     // enough; testing every one would cost more than the quads it saves. An opaque quad is then drawn only
     // where it shows: round the painters over it, or through the parts of a picture with opaque parts over
     // it; its parts may overlap.
-    std::vector<CGRect> painters;
+    Painters painters;
     std::vector<Cover> covers;
-    std::vector<bool> hidden(commands_.size(), false);
-    std::vector<std::vector<RenderCommand>> parts(commands_.size());
-    auto area = [](const CGRect& r) { return r.size.width * r.size.height; };
-    auto addPainter = [&](const CGRect& paints) {
-        if (painters.size() < kPainterLimit) {
-            painters.push_back(paints);
-            return;
-        }
-        auto smallest = std::min_element(painters.begin(), painters.end(),
-                                         [&](const CGRect& a, const CGRect& b) { return area(a) < area(b); });
-        if (area(*smallest) < area(paints)) *smallest = paints;
-    };
+    walk.hidden.assign(commands_.size(), false);
+    walk.parts.assign(commands_.size(), {});
     std::optional<Cover> above; // the picture of the quad before, for the quads under it
     for (std::size_t i = commands_.size(); i-- > 0;) {
         if (above) covers.push_back(*std::exchange(above, std::nullopt));
         RenderCommand& c = commands_[i];
-        if (c.kind != RenderCommand::Kind::Quad || inMask[i]) continue;
-        if (hidesIn[i]) above = Cover{*hidesIn[i], c.hides};
-        hidden[i] = std::any_of(painters.begin(), painters.end(),
-                                [&](const CGRect& p) { return CGRectContainsRect(p, c.bounds); });
-        if (hidden[i]) continue;
-        if (axisAligned(c.transform) && !painters.empty()) {
-            const CGRect shown = CGRectIntersection(c.bounds, whole);
-            const CGRect left = CGRectIsNull(shown) ? shown : leftUncovered(shown, painters);
-            if (!CGRectIsNull(left) && CGRectIsEmpty(left)) {
-                hidden[i] = true;
-                continue;
-            }
-            // A point more than the part left, under the painters: one moved onto the pixel grid when
-            // drawn (by up to half a pixel) then leaves no pixel between.
-            if (!CGRectIsNull(left) && !CGRectEqualToRect(left, shown)) {
-                if (auto part = cutTo(c, CGRectInset(left, -1, -1))) {
-                    const bool wasOpaque = c.opaque;
-                    c = std::move(*part);
-                    c.opaque = wasOpaque;
-                }
-            }
-        }
+        if (c.kind != RenderCommand::Kind::Quad || walk.inMask[i]) continue;
+        if (walk.hidesIn[i]) above = Cover{*walk.hidesIn[i], c.hides};
+        if (walk.visible[i] && cutLeavesPixels(c, walk.scale)) cutToVisible(c, *walk.visible[i]);
+        walk.hidden[i] = painters.cover(c.bounds) || !cutUnderPainters(c, whole, painters.rects());
+        if (walk.hidden[i]) continue;
         if (c.opaque && axisAligned(c.transform)) {
-            if (auto keep = partsShown(c, whole, painters, covers)) {
+            if (auto keep = partsShown(c, whole, painters.rects(), covers, cutLeavesPixels(c, walk.scale))) {
                 if (keep->empty()) {
-                    hidden[i] = true;
+                    walk.hidden[i] = true;
                     continue;
                 }
                 // (A part widened to whole texels may be the whole quad again.)
                 for (const CGRect& r : *keep) {
                     auto part = cutTo(c, r);
-                    parts[i].push_back(part ? std::move(*part) : c);
+                    walk.parts[i].push_back(part ? std::move(*part) : c);
                 }
             }
         }
-        if (paints[i]) addPainter(*paints[i]);
+        if (walk.paints[i]) painters.add(*walk.paints[i]);
         // An opaque picture drawn as its parts paints all it covers, as the whole would (this is its first).
-        if (hidesIn[i] && c.hides->showing.empty()) addPainter(*hidesIn[i]);
+        if (walk.hidesIn[i] && c.hides->showing.empty()) painters.add(*walk.hidesIn[i]);
     }
+}
+
+void RenderList::keepShown(CoverWalk& walk) {
     std::vector<RenderCommand> kept;
     kept.reserve(commands_.size());
     for (std::size_t i = 0; i < commands_.size(); ++i) {
-        if (hidden[i]) continue;
+        if (walk.hidden[i]) continue;
         RenderCommand& c = commands_[i];
         if (c.kind == RenderCommand::Kind::Quad && c.opaque) c.blendMode = CompositorBlendMode::Opaque;
-        if (parts[i].empty()) {
+        if (walk.parts[i].empty()) {
             kept.push_back(std::move(c));
             continue;
         }
-        for (RenderCommand& part : parts[i]) {
+        for (RenderCommand& part : walk.parts[i]) {
             part.blendMode = c.blendMode;
             part.hides = nullptr;
             kept.push_back(std::move(part));

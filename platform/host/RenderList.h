@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/gl/Compositor.h"
@@ -21,6 +22,20 @@ struct TexelRegions;
 struct PartlyOpaque {
     CGRect bounds;
     std::vector<CGRect> showing;
+};
+
+// A texture on (0, 0, size) under `transform`, as RenderList::addQuad takes it; name only what differs
+// from the defaults: `list.addQuad({.texture = t, .contentId = id, .transform = at, .size = size})`.
+struct RenderQuad {
+    std::shared_ptr<GLPixelTexture> texture;
+    std::uint64_t contentId = 0;                             // what the texture holds, for the signature
+    CGAffineTransform transform = CGAffineTransformIdentity; // (0, 0, size) to points
+    CGSize size;                                             // points
+    CGFloat alpha = 1;
+    UIColor blendColor;           // the colour the texels are blended towards
+    CGFloat colorBlendFactor = 0; // 0: the texels as they are; 1: all `blendColor`, the texel's alpha kept
+    CGRect textureRect = CGRectMake(0, 0, 1, 1); // the part of the texture shown, in unit coordinates
+    CompositorBlendMode blendMode = CompositorBlendMode::Alpha;
 };
 
 struct RenderCommand {
@@ -54,14 +69,11 @@ public:
     std::size_t size() const { return commands_.size(); }
     const std::vector<RenderCommand>& commands() const { return commands_; }
 
-    // A texture on (0, 0, size) under `transform`; quads that cannot show are left out, and a picture
-    // known to be clear in places is drawn as the parts that have ink (its opaque parts as opaque quads, and
-    // those of one colour, or of rows running evenly from one colour to another, as those colours, without
-    // reading the texture). An opaque picture with such parts is drawn as its parts too.
-    void addQuad(const std::shared_ptr<GLPixelTexture>& texture, std::uint64_t contentId,
-                 const CGAffineTransform& transform, CGSize size, CGFloat alpha, const UIColor& blendColor,
-                 CGFloat colorBlendFactor, CGRect textureRect,
-                 CompositorBlendMode blendMode = CompositorBlendMode::Alpha);
+    // Quads that cannot show are left out, and a picture known to be clear in places is drawn as the parts
+    // that have ink (its opaque parts as opaque quads, and those of one colour, or of rows running evenly
+    // from one colour to another, as those colours, without reading the texture). An opaque picture with
+    // such parts is drawn as its parts too.
+    void addQuad(const RenderQuad& quad);
     void addSolid(const UIColor& color, const CGAffineTransform& transform, CGSize size, CGFloat alpha,
                   CompositorBlendMode blendMode = CompositorBlendMode::Alpha);
     void pushClipQuad(const CGAffineTransform& transform, CGSize size);
@@ -81,7 +93,9 @@ public:
     // together). Quads wholly under a later opaque quad are dropped too, and opaque quads are drawn without
     // blending (CompositorBlendMode::Opaque); an opaque quad partly under later ones is drawn only where it
     // shows: round the opaque quads over it, or where a picture with opaque parts over it lets it show.
-    void dropHiddenByBackground(CGSize frame);
+    // A quad reaching well past the frame or its rectangle clips is drawn as the part they show, where that
+    // leaves every pixel as it was at `scale` pixels a point (0: not known, and none is cut).
+    void dropHiddenByBackground(CGSize frame, CGFloat scale = 0);
     // The colour to clear the frame with (black unless a covering quad gave one); nullopt when a covering
     // textured quad paints every pixel and no clear is needed.
     const std::optional<UIColor>& background() const { return background_; }
@@ -92,8 +106,27 @@ public:
     void play(Compositor& compositor) const;
 
 private:
+    // What dropCovered learns of each command, by its index.
+    struct CoverWalk {
+        std::vector<std::optional<CGRect>> paints;  // an opaque quad: where it surely paints
+        std::vector<std::optional<CGRect>> hidesIn; // a picture with opaque parts: where it hides
+        std::vector<std::optional<CGRect>> visible; // an unturned quad: its part the frame and clips show
+        std::vector<bool> inMask;
+        std::vector<bool> hidden;                      // cannot show
+        std::vector<std::vector<RenderCommand>> parts; // drawn as these parts instead, if any
+        CGFloat scale = 0;                             // pixels a point, if known
+    };
+
     void addRegions(RenderCommand quad, const TexelRegions& regions);
-    void dropCovered(const CGRect& whole);
+    // The opaque quads (by index) and the part of the frame each surely paints; `cover` becomes the last
+    // that paints the whole frame, if one does.
+    std::vector<std::pair<std::size_t, CGRect>> framePainters(const CGRect& whole,
+                                                              std::optional<std::size_t>& cover) const;
+    void dropUnderCover(std::size_t cover);
+    void fillAroundPainters(std::vector<CGRect> painters, const CGRect& whole);
+    void dropCovered(const CGRect& whole, CGFloat scale);
+    void findShown(CoverWalk& walk, const CGRect& whole);
+    void keepShown(CoverWalk& walk);
 
     std::vector<RenderCommand> commands_;
     int maskDepth_ = 0;

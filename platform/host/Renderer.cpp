@@ -32,8 +32,6 @@
 
 namespace {
 
-const CGRect kUnit = CGRectMake(0, 0, 1, 1);
-
 // Rounded shapes are rasterised white and tinted by the compositor, so one texture serves every colour.
 // A standalone layer's picture over `area` (its drawn bounds, in its superlayer's points).
 std::shared_ptr<UIImage> rasteriseStandaloneLayer(const CAStandaloneLayer& shape, CGRect area,
@@ -153,7 +151,7 @@ std::uint64_t Renderer::buildFrame(const std::vector<std::shared_ptr<UIWindow>>&
     for (const auto& window : windows) {
         if (window) addView(*window, CGAffineTransformIdentity, 1);
     }
-    list_->dropHiddenByBackground(pointSize);
+    list_->dropHiddenByBackground(pointSize, scale_);
     list_->batchByTexture();
     std::uint64_t signature = list_->signature();
     // The frame's own size and scale change the picture too.
@@ -275,11 +273,23 @@ void Renderer::flush() {
     if (GLErrors::hasCurrentContext()) glFlush();
 }
 
+// A view as this frame draws it, from its presentation values.
+struct Renderer::ViewFrame {
+    UIView& view;
+    const CALayer& layer;
+    CGRect bounds;
+    CGSize size;
+    CGFloat alpha;                // with its superviews'
+    CGAffineTransform transform;  // bounds coordinates to points
+    CGAffineTransform boundsQuad; // the bounds rectangle as a quad from (0, 0)
+    bool hasArea;
+    CGFloat radius; // of its corners, within half its shorter side
+};
+
 void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha) {
     if (view.isHidden()) return;
     const CALayerPresentation p = view.layer().presentationLayer();
     if (!(p.opacity > 0)) return;
-    const CGFloat alpha = parentAlpha * std::min<CGFloat>(1, p.opacity);
     const CGRect bounds = p.bounds;
     const CGSize size = bounds.size;
     // Bounds coordinates to points: about the anchor, the view's transform, then to its position.
@@ -289,155 +299,209 @@ void Renderer::addView(UIView& view, const CGAffineTransform& parentTransform, C
         CGAffineTransformConcat(CGAffineTransformConcat(toAnchor, p.transform),
                                 CGAffineTransformMakeTranslation(p.position.x, p.position.y)),
         parentTransform);
-    // The bounds rectangle as a quad from (0, 0).
-    const CGAffineTransform boundsQuad = CGAffineTransformConcat(
-        CGAffineTransformMakeTranslation(bounds.origin.x, bounds.origin.y), transform);
     const CALayer& layer = view.layer();
     const bool hasArea = size.width > 0 && size.height > 0;
-    const CGFloat radius =
-        hasArea ? std::clamp<CGFloat>(layer.cornerRadius(), 0, std::min(size.width, size.height) / 2) : 0;
-    auto roundedShape = [&](CGFloat lineWidth) {
-        const std::string signature = fmt::format("rounded|{:.3f}|{:.3f}|{:.3f}|{:.3f}|{}", size.width,
-                                                  size.height, radius, lineWidth, scale_);
-        return cache_->keyed(signature,
-                             [&] { return rasteriseRoundedRect(size, radius, lineWidth, scale_); });
+    const ViewFrame v{
+        .view = view,
+        .layer = layer,
+        .bounds = bounds,
+        .size = size,
+        .alpha = parentAlpha * std::min<CGFloat>(1, p.opacity),
+        .transform = transform,
+        .boundsQuad = CGAffineTransformConcat(
+            CGAffineTransformMakeTranslation(bounds.origin.x, bounds.origin.y), transform),
+        .hasArea = hasArea,
+        .radius =
+            hasArea ? std::clamp<CGFloat>(layer.cornerRadius(), 0, std::min(size.width, size.height) / 2) : 0,
     };
+    if (hasArea) addViewBackground(v, p.backgroundColor);
+    const bool clipped = beginViewClip(v);
+    if (hasArea) addViewContent(v, clipped);
+    addViewChildren(v);
+    if (hasArea) addViewBorder(v);
+    if (clipped) list_->popClip();
+}
 
-    if (hasArea && p.backgroundColor.alpha() > 0) {
-        if (radius > 0) {
-            if (ContentTexture shape = roundedShape(0)) {
-                list_->addQuad(shape.texture, shape.contentId, boundsQuad, size,
-                               alpha * p.backgroundColor.alpha(), p.backgroundColor, 1, kUnit);
+ContentTexture Renderer::roundedShape(const ViewFrame& v, CGFloat lineWidth) {
+    const std::string signature = fmt::format("rounded|{:.3f}|{:.3f}|{:.3f}|{:.3f}|{}", v.size.width,
+                                              v.size.height, v.radius, lineWidth, scale_);
+    return cache_->keyed(signature,
+                         [&] { return rasteriseRoundedRect(v.size, v.radius, lineWidth, scale_); });
+}
+
+void Renderer::addViewBackground(const ViewFrame& v, const UIColor& color) {
+    if (color.alpha() > 0) {
+        if (v.radius > 0) {
+            if (ContentTexture shape = roundedShape(v, 0)) {
+                list_->addQuad({.texture = shape.texture,
+                                .contentId = shape.contentId,
+                                .transform = v.boundsQuad,
+                                .size = v.size,
+                                .alpha = v.alpha * color.alpha(),
+                                .blendColor = color,
+                                .colorBlendFactor = 1});
             }
         } else {
-            list_->addSolid(p.backgroundColor, boundsQuad, size, alpha);
+            list_->addSolid(color, v.boundsQuad, v.size, v.alpha);
         }
     }
-    if (hasArea && view.backgroundPatternImage()) {
-        const auto& pattern = view.backgroundPatternImage();
+    if (const auto& pattern = v.view.backgroundPatternImage()) {
         const std::string signature =
-            fmt::format("pattern|{}|{:.3f}|{:.3f}|{:.3f}|{}", pattern->contentVersion(), size.width,
-                        size.height, radius, scale_);
-        if (ContentTexture tiles =
-                cache_->keyed(signature, [&] { return rasterisePattern(pattern, size, radius, scale_); })) {
-            list_->addQuad(tiles.texture, tiles.contentId, boundsQuad, size, alpha, UIColor(), 0, kUnit);
+            fmt::format("pattern|{}|{:.3f}|{:.3f}|{:.3f}|{}", pattern->contentVersion(), v.size.width,
+                        v.size.height, v.radius, scale_);
+        if (ContentTexture tiles = cache_->keyed(
+                signature, [&] { return rasterisePattern(pattern, v.size, v.radius, scale_); })) {
+            list_->addQuad({.texture = tiles.texture,
+                            .contentId = tiles.contentId,
+                            .transform = v.boundsQuad,
+                            .size = v.size,
+                            .alpha = v.alpha});
         }
     }
+}
 
-    bool clipped = false;
-    if (layer.masksToBounds()) {
-        clipped = true;
-        ContentTexture shape = radius > 0 ? roundedShape(0) : ContentTexture{};
-        if (shape) {
-            list_->beginMask(0.5);
-            list_->addQuad(shape.texture, shape.contentId, boundsQuad, size, 1, UIColor(), 0, kUnit);
-            list_->endMask();
-        } else {
-            list_->pushClipQuad(boundsQuad, size);
+bool Renderer::beginViewClip(const ViewFrame& v) {
+    if (!v.layer.masksToBounds()) return false;
+    ContentTexture shape = v.radius > 0 ? roundedShape(v, 0) : ContentTexture{};
+    if (shape) {
+        list_->beginMask(0.5);
+        list_->addQuad({.texture = shape.texture,
+                        .contentId = shape.contentId,
+                        .transform = v.boundsQuad,
+                        .size = v.size});
+        list_->endMask();
+    } else {
+        list_->pushClipQuad(v.boundsQuad, v.size);
+    }
+    return true;
+}
+
+void Renderer::addViewContent(const ViewFrame& v, bool clipped) {
+    if (auto* skView = dynamic_cast<SKView*>(&v.view)) {
+        scenes_->addView(*list_, *skView, v.boundsQuad, v.alpha, scale_);
+    } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&v.layer)) {
+        // What the view's context presented, over the bounds as the platform stretches it.
+        if (ContentTexture picture = cache_->presentedDrawable(*glLayer)) {
+            list_->addQuad({.texture = picture.texture,
+                            .contentId = picture.contentId,
+                            .transform = v.boundsQuad,
+                            .size = v.size,
+                            .alpha = v.alpha});
+        }
+    } else if (typeid(v.view) == typeid(UIImageView) && !v.layer.contents()) {
+        addImageViewContent(v, static_cast<UIImageView&>(v.view), clipped);
+    } else if (!drawsNothing(v.view)) {
+        const std::string shared = v.view.sharedContentSignature();
+        if (ContentTexture content = shared.empty() ? cache_->viewContent(v.view, scale_)
+                                                    : cache_->sharedViewContent(v.view, shared, scale_)) {
+            list_->addQuad({.texture = content.texture,
+                            .contentId = content.contentId,
+                            .transform = v.boundsQuad,
+                            .size = v.size,
+                            .alpha = v.alpha,
+                            .textureRect = content.textureRect});
         }
     }
+}
 
-    if (hasArea) {
-        if (auto* skView = dynamic_cast<SKView*>(&view)) {
-            scenes_->addView(*list_, *skView, boundsQuad, alpha, scale_);
-        } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&layer)) {
-            // What the view's context presented, over the bounds as the platform stretches it.
-            if (ContentTexture picture = cache_->presentedDrawable(*glLayer)) {
-                list_->addQuad(picture.texture, picture.contentId, boundsQuad, size, alpha, UIColor(), 0,
-                               kUnit);
-            }
-        } else if (typeid(view) == typeid(UIImageView) && !layer.contents()) {
-            // An image view shows its image as it is: no need to draw it again into a view-sized picture
-            // (a resizable image is drawn by its caps into one).
-            auto& imageView = static_cast<UIImageView&>(view);
-            auto image = imageView.displayedImage();
-            if (image && image->imageOrientation() == UIImageOrientation::Up && !image->isResizable()) {
-                const CGRect model = imageView.bounds();
-                const CGRect placed = UIViewContentModeRect(imageView.contentMode(), image->size(), model);
-                // The model bounds may differ from the shown ones while they animate: stretch along.
-                const CGFloat sx = model.size.width > 0 ? size.width / model.size.width : 1;
-                const CGFloat sy = model.size.height > 0 ? size.height / model.size.height : 1;
-                const CGRect shown = CGRectMake(bounds.origin.x + (placed.origin.x - model.origin.x) * sx,
-                                                bounds.origin.y + (placed.origin.y - model.origin.y) * sy,
-                                                placed.size.width * sx, placed.size.height * sy);
-                const bool overflows = !CGRectContainsRect(bounds, CGRectInset(shown, 0.01, 0.01));
-                if (overflows && !clipped) list_->pushClipQuad(boundsQuad, size);
-                if (ContentTexture content = cache_->image(image)) {
-                    list_->addQuad(
-                        content.texture, content.contentId,
-                        CGAffineTransformConcat(
-                            CGAffineTransformMakeTranslation(shown.origin.x, shown.origin.y), transform),
-                        shown.size, alpha, UIColor(), 0, kUnit);
-                }
-                if (overflows && !clipped) list_->popClip();
-            } else if (image) {
-                if (ContentTexture content = cache_->viewContent(view, scale_)) {
-                    list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
-                                   kUnit);
-                }
-            }
-        } else if (!drawsNothing(view)) {
-            const std::string shared = view.sharedContentSignature();
-            if (ContentTexture content = shared.empty() ? cache_->viewContent(view, scale_)
-                                                        : cache_->sharedViewContent(view, shared, scale_)) {
-                list_->addQuad(content.texture, content.contentId, boundsQuad, size, alpha, UIColor(), 0,
-                               content.textureRect);
-            }
+void Renderer::addImageViewContent(const ViewFrame& v, UIImageView& imageView, bool clipped) {
+    auto image = imageView.displayedImage();
+    if (!image) return;
+    if (image->imageOrientation() != UIImageOrientation::Up || image->isResizable()) {
+        // Turned or drawn by its caps: into a view-sized picture.
+        if (ContentTexture content = cache_->viewContent(v.view, scale_)) {
+            list_->addQuad({.texture = content.texture,
+                            .contentId = content.contentId,
+                            .transform = v.boundsQuad,
+                            .size = v.size,
+                            .alpha = v.alpha});
         }
+        return;
     }
+    // An image view shows its image as it is: no need to draw it again into a view-sized picture.
+    const CGRect model = imageView.bounds();
+    const CGRect placed = UIViewContentModeRect(imageView.contentMode(), image->size(), model);
+    // The model bounds may differ from the shown ones while they animate: stretch along.
+    const CGFloat sx = model.size.width > 0 ? v.size.width / model.size.width : 1;
+    const CGFloat sy = model.size.height > 0 ? v.size.height / model.size.height : 1;
+    const CGRect shown = CGRectMake(v.bounds.origin.x + (placed.origin.x - model.origin.x) * sx,
+                                    v.bounds.origin.y + (placed.origin.y - model.origin.y) * sy,
+                                    placed.size.width * sx, placed.size.height * sy);
+    const bool overflows = !CGRectContainsRect(v.bounds, CGRectInset(shown, 0.01, 0.01));
+    if (overflows && !clipped) list_->pushClipQuad(v.boundsQuad, v.size);
+    if (ContentTexture content = cache_->image(image)) {
+        list_->addQuad({.texture = content.texture,
+                        .contentId = content.contentId,
+                        .transform = CGAffineTransformConcat(
+                            CGAffineTransformMakeTranslation(shown.origin.x, shown.origin.y), v.transform),
+                        .size = shown.size,
+                        .alpha = v.alpha});
+    }
+    if (overflows && !clipped) list_->popClip();
+}
 
+void Renderer::addViewChildren(const ViewFrame& v) {
     // Standalone layers: those inserted below the subviews over the content, those inserted below a
     // subview just under it, the others above the subviews, as sublayers added after them are; each over
     // its own drawn box.
-    const auto sublayers = layer.sublayers();
+    const auto sublayers = v.layer.sublayers();
     auto addSublayers = [&](auto placed) {
         for (const auto& sublayer : sublayers) {
-            if (!placed(*sublayer)) continue;
-            const CGRect area = sublayer->drawnBounds();
-            if (CGRectIsNull(area) || CGRectIsEmpty(area)) continue;
-            const std::string signature =
-                fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", sublayer->identity(),
-                            sublayer->presentationSignature(), area.size.width, area.size.height, scale_);
-            if (ContentTexture picture = cache_->keyed(
-                    signature, [&] { return rasteriseStandaloneLayer(*sublayer, area, scale_); })) {
-                list_->addQuad(picture.texture, picture.contentId,
-                               CGAffineTransformConcat(
-                                   CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), transform),
-                               area.size, alpha, UIColor(), 0, kUnit);
-            }
+            if (placed(*sublayer)) addStandaloneLayer(v, *sublayer);
         }
     };
     addSublayers([](const CAStandaloneLayer& s) { return s.isBelowSubviews(); });
-    const auto subviews = view.subviews();
+    const auto subviews = v.view.subviews();
     for (const auto& subview : subviews) {
         addSublayers([&](const CAStandaloneLayer& s) { return s.belowView() == subview; });
-        addView(*subview, transform, alpha);
+        addView(*subview, v.transform, v.alpha);
     }
     addSublayers(
-        [&](const CAStandaloneLayer& s) { return !s.isBelowSubviews() && !s.isBelowSubviewOf(view); });
+        [&](const CAStandaloneLayer& s) { return !s.isBelowSubviews() && !s.isBelowSubviewOf(v.view); });
+}
 
-    const CGFloat borderWidth = layer.borderWidth();
-    const UIColor borderColor = layer.borderColor();
-    if (hasArea && borderWidth > 0 && borderColor.alpha() > 0) {
-        if (radius > 0) {
-            if (ContentTexture ring = roundedShape(borderWidth)) {
-                list_->addQuad(ring.texture, ring.contentId, boundsQuad, size, alpha * borderColor.alpha(),
-                               borderColor, 1, kUnit);
-            }
-        } else {
-            const CGFloat w = std::min({borderWidth, size.width / 2, size.height / 2});
-            const CGRect edges[4] = {CGRectMake(0, 0, size.width, w),
-                                     CGRectMake(0, size.height - w, size.width, w),
-                                     CGRectMake(0, w, w, size.height - 2 * w),
-                                     CGRectMake(size.width - w, w, w, size.height - 2 * w)};
-            for (const CGRect& edge : edges) {
-                list_->addSolid(
-                    borderColor,
-                    CGAffineTransformConcat(CGAffineTransformMakeTranslation(edge.origin.x, edge.origin.y),
-                                            boundsQuad),
-                    edge.size, alpha);
-            }
-        }
+void Renderer::addStandaloneLayer(const ViewFrame& v, const CAStandaloneLayer& sublayer) {
+    const CGRect area = sublayer.drawnBounds();
+    if (CGRectIsNull(area) || CGRectIsEmpty(area)) return;
+    const std::string signature =
+        fmt::format("shape|{}|{}|{:.3f}|{:.3f}|{}", sublayer.identity(), sublayer.presentationSignature(),
+                    area.size.width, area.size.height, scale_);
+    if (ContentTexture picture =
+            cache_->keyed(signature, [&] { return rasteriseStandaloneLayer(sublayer, area, scale_); })) {
+        list_->addQuad({.texture = picture.texture,
+                        .contentId = picture.contentId,
+                        .transform = CGAffineTransformConcat(
+                            CGAffineTransformMakeTranslation(area.origin.x, area.origin.y), v.transform),
+                        .size = area.size,
+                        .alpha = v.alpha});
     }
-    if (clipped) list_->popClip();
+}
+
+void Renderer::addViewBorder(const ViewFrame& v) {
+    const CGFloat borderWidth = v.layer.borderWidth();
+    const UIColor borderColor = v.layer.borderColor();
+    if (!(borderWidth > 0) || !(borderColor.alpha() > 0)) return;
+    if (v.radius > 0) {
+        if (ContentTexture ring = roundedShape(v, borderWidth)) {
+            list_->addQuad({.texture = ring.texture,
+                            .contentId = ring.contentId,
+                            .transform = v.boundsQuad,
+                            .size = v.size,
+                            .alpha = v.alpha * borderColor.alpha(),
+                            .blendColor = borderColor,
+                            .colorBlendFactor = 1});
+        }
+        return;
+    }
+    const CGSize size = v.size;
+    const CGFloat w = std::min({borderWidth, size.width / 2, size.height / 2});
+    const CGRect edges[4] = {CGRectMake(0, 0, size.width, w), CGRectMake(0, size.height - w, size.width, w),
+                             CGRectMake(0, w, w, size.height - 2 * w),
+                             CGRectMake(size.width - w, w, w, size.height - 2 * w)};
+    for (const CGRect& edge : edges) {
+        list_->addSolid(borderColor,
+                        CGAffineTransformConcat(
+                            CGAffineTransformMakeTranslation(edge.origin.x, edge.origin.y), v.boundsQuad),
+                        edge.size, v.alpha);
+    }
 }

@@ -18,12 +18,15 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+class CAStandaloneLayer;
 class ContentCache;
+struct ContentTexture;
 class GLRenderTarget;
 class RenderList;
 class SceneRenderer;
 class SKNode;
 class UIImage;
+class UIImageView;
 class UIView;
 class UIWindow;
 
@@ -80,7 +83,20 @@ public:
     Compositor& compositor() { return *compositor_; }
 
 private:
+    struct ViewFrame;
+    // A view with its subviews, in their order: background, clip, content, standalone layers and
+    // subviews, border.
     void addView(UIView& view, const CGAffineTransform& parentTransform, CGFloat parentAlpha);
+    void addViewBackground(const ViewFrame& v, const UIColor& color);
+    // True when it pushed a clip for the view's subviews, which the caller pops.
+    bool beginViewClip(const ViewFrame& v);
+    void addViewContent(const ViewFrame& v, bool clipped);
+    void addImageViewContent(const ViewFrame& v, UIImageView& imageView, bool clipped);
+    void addViewChildren(const ViewFrame& v);
+    void addStandaloneLayer(const ViewFrame& v, const CAStandaloneLayer& sublayer);
+    void addViewBorder(const ViewFrame& v);
+    // The view's rounded rectangle in white, filled (`lineWidth` 0) or stroked, for the compositor to tint.
+    ContentTexture roundedShape(const ViewFrame& v, CGFloat lineWidth);
     std::optional<UIColor> clearColor(int pixelWidth, int pixelHeight) const;
     bool playFrame(); // the built list into the frame begun
 

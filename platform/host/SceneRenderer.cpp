@@ -306,119 +306,159 @@ void SceneRenderer::addItems(RenderList& list, const std::vector<SKDrawItem>& it
 void SceneRenderer::addContent(RenderList& list, const SKDrawItem& item, const CGAffineTransform& base,
                                const CGAffineTransform& transform, CGFloat alpha, CGFloat contentScale) {
     SKNode* node = item.node.get();
-    if (auto* sprite = dynamic_cast<SKSpriteNode*>(node)) {
-        const CGSize size = sprite->size();
-        if (size.width == 0 || size.height == 0) return;
-        const CGPoint anchor = sprite->anchorPoint();
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(-anchor.x * size.width, -anchor.y * size.height), transform);
-        if (outOfSight(quad, size)) return;
-        const CompositorBlendMode blend = blendModeFor(sprite->blendMode());
-        if (const auto& texture = sprite->texture()) {
-            ContentTexture content = cache_.image(texture->image());
-            if (!content) return;
-            // Pixel art asks for its texels enlarged as blocks.
-            if (texture->filteringMode() == SKTextureFilteringMode::Nearest)
-                content.texture->setLinearFiltering(false);
-            list.addQuad(content.texture, content.contentId, quad, size, alpha, sprite->color(),
-                         sprite->colorBlendFactor(), flipped(texture->textureRect()), blend);
+    if (const auto* sprite = dynamic_cast<const SKSpriteNode*>(node)) {
+        addSprite(list, *sprite, transform, alpha);
+    } else if (const auto* label = dynamic_cast<const SKLabelNode*>(node)) {
+        addLabel(list, *label, transform, alpha, contentScale);
+    } else if (const auto* shape = dynamic_cast<const SKShapeNode*>(node)) {
+        addShape(list, *shape, transform, alpha, contentScale);
+    } else if (auto* emitter = dynamic_cast<SKEmitterNode*>(node)) {
+        addEmitter(list, *emitter, base, transform, alpha);
+    }
+}
+
+void SceneRenderer::addSprite(RenderList& list, const SKSpriteNode& sprite,
+                              const CGAffineTransform& transform, CGFloat alpha) {
+    const CGSize size = sprite.size();
+    if (size.width == 0 || size.height == 0) return;
+    const CGPoint anchor = sprite.anchorPoint();
+    const CGAffineTransform quad = CGAffineTransformConcat(
+        CGAffineTransformMakeTranslation(-anchor.x * size.width, -anchor.y * size.height), transform);
+    if (outOfSight(quad, size)) return;
+    const CompositorBlendMode blend = blendModeFor(sprite.blendMode());
+    const auto& texture = sprite.texture();
+    if (!texture) {
+        list.addSolid(sprite.color(), quad, size, alpha, blend);
+        return;
+    }
+    ContentTexture content = cache_.image(texture->image());
+    if (!content) return;
+    // Pixel art asks for its texels enlarged as blocks.
+    if (texture->filteringMode() == SKTextureFilteringMode::Nearest)
+        content.texture->setLinearFiltering(false);
+    list.addQuad({.texture = content.texture,
+                  .contentId = content.contentId,
+                  .transform = quad,
+                  .size = size,
+                  .alpha = alpha,
+                  .blendColor = sprite.color(),
+                  .colorBlendFactor = sprite.colorBlendFactor(),
+                  .textureRect = flipped(texture->textureRect()),
+                  .blendMode = blend});
+}
+
+void SceneRenderer::addLabel(RenderList& list, const SKLabelNode& label, const CGAffineTransform& transform,
+                             CGFloat alpha, CGFloat contentScale) {
+    if (label.text().empty()) return;
+    const CGRect rect = label.contentRect();
+    if (CGRectIsNull(rect) || rect.size.width <= 0) return;
+    // Only where the glyphs ink, a pixel's margin around: digits fill half their line's height, and the
+    // rest would be cleared, uploaded and kept for nothing. Whole pixels from the line's top left, so the
+    // glyphs fall on the pixels they would in the whole line's picture.
+    const CGRect ink = labelInk(label);
+    if (CGRectIsEmpty(ink)) return;
+    const CGFloat margin = 1;
+    const CGPoint offset = CGPointMake(std::floor((ink.origin.x - margin) * contentScale) / contentScale,
+                                       std::floor((ink.origin.y - margin) * contentScale) / contentScale);
+    const CGSize size = wholePixels(
+        CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x, CGRectGetMaxY(ink) + margin - offset.y),
+        contentScale);
+    const CGAffineTransform quad =
+        CGAffineTransformConcat(CGAffineTransformMakeTranslation(
+                                    rect.origin.x + offset.x, CGRectGetMaxY(rect) - offset.y - size.height),
+                                transform);
+    if (outOfSight(quad, size)) return;
+    const std::string signature =
+        fmt::format("label|{}|{}|{}|{}|{}|{}", label.text(), label.font().fontName(),
+                    label.font().pointSize(), colorText(label.fontColor()), size.width, contentScale);
+    ContentTexture content = cache_.keyed(signature, [&] {
+        return rasteriseLabel(label, size, CGPointMake(-offset.x, -offset.y), contentScale);
+    });
+    if (!content) return;
+    list.addQuad({.texture = content.texture,
+                  .contentId = content.contentId,
+                  .transform = quad,
+                  .size = size,
+                  .alpha = alpha,
+                  .blendColor = label.color(),
+                  .colorBlendFactor = label.colorBlendFactor(),
+                  .textureRect = kFlippedUnit,
+                  .blendMode = blendModeFor(label.blendMode())});
+}
+
+void SceneRenderer::addShape(RenderList& list, const SKShapeNode& shape, const CGAffineTransform& transform,
+                             CGFloat alpha, CGFloat contentScale) {
+    // A frame of a shape with a clear fill and a clear stroke holds children only: nothing to paint.
+    const bool strokes = shape.lineWidth() > 0 && shape.strokeColor().alpha() > 0;
+    if (!(shape.fillColor().alpha() > 0) && !strokes) return;
+    const CGRect rect = shape.contentRect();
+    if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
+    const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape.glowWidth()) * 2);
+    const PaddedPicture picture = paddedPicture(rect, pad, contentScale, transform);
+    const CGSize size = picture.size;
+    if (outOfSight(picture.quad, size)) return;
+    // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
+    // differ by under half a point, while sampling it turned costs several times its fill.
+    const bool turned = transform.b != 0 || transform.c != 0;
+    if (turned && scale_ >= 2 && !(shape.glowWidth() > 0) && heldStill(&shape, transform)) {
+        addTurnedShape(list, shape, rect, transform, alpha);
+        return;
+    }
+    std::string signature = "shape|";
+    appendPath(signature, shape.path(), rect.origin);
+    signature +=
+        fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape.fillColor()), colorText(shape.strokeColor()),
+                    shape.lineWidth(), shape.glowWidth(), shape.isAntialiased(), size.width, contentScale);
+    ContentTexture content =
+        cache_.keyed(signature, [&] { return rasteriseShape(shape, rect, size, pad, contentScale); });
+    if (!content) return;
+    list.addQuad({.texture = content.texture,
+                  .contentId = content.contentId,
+                  .transform = picture.quad,
+                  .size = size,
+                  .alpha = alpha,
+                  .textureRect = kFlippedUnit,
+                  .blendMode = blendModeFor(shape.blendMode())});
+}
+
+void SceneRenderer::addEmitter(RenderList& list, SKEmitterNode& emitter, const CGAffineTransform& base,
+                               const CGAffineTransform& transform, CGFloat alpha) {
+    if (emitter.particles().empty()) return;
+    const auto space = emitter.particleSpaceNode();
+    CGAffineTransform spaceTransform = transform;
+    if (space && space.get() != &emitter) {
+        spaceTransform = CGAffineTransformConcat(space->nodeToRootTransform(), base);
+    }
+    ContentTexture content;
+    CGSize size = emitter.particleSize();
+    if (const auto& texture = emitter.particleTexture()) {
+        content = cache_.image(texture->image());
+        if (!content) return; // an all-clear picture (or none to be had) shows nothing
+        if (size.width == 0 && size.height == 0) size = texture->size();
+    }
+    if (size.width == 0 || size.height == 0) return;
+    const CGRect textureRect =
+        emitter.particleTexture() ? flipped(emitter.particleTexture()->textureRect()) : kFlippedUnit;
+    const CompositorBlendMode blend = blendModeFor(emitter.particleBlendMode());
+    for (const SKParticle& p : emitter.particles()) {
+        const CGFloat c = std::cos(p.rotation) * p.scale, s = std::sin(p.rotation) * p.scale;
+        const CGAffineTransform placed =
+            CGAffineTransformConcat(CGAffineTransformMakeTranslation(-size.width / 2, -size.height / 2),
+                                    CGAffineTransformMake(c, s, -s, c, p.position.x, p.position.y));
+        const CGAffineTransform quad = CGAffineTransformConcat(placed, spaceTransform);
+        const CGFloat particleAlpha = alpha * std::clamp<CGFloat>(p.alpha, 0, 1);
+        if (content) {
+            list.addQuad({.texture = content.texture,
+                          .contentId = content.contentId,
+                          .transform = quad,
+                          .size = size,
+                          .alpha = particleAlpha,
+                          .blendColor = emitter.particleColor(),
+                          .colorBlendFactor = p.colorBlendFactor,
+                          .textureRect = textureRect,
+                          .blendMode = blend});
         } else {
-            list.addSolid(sprite->color(), quad, size, alpha, blend);
-        }
-        return;
-    }
-    if (auto* label = dynamic_cast<SKLabelNode*>(node)) {
-        if (label->text().empty()) return;
-        const CGRect rect = label->contentRect();
-        if (CGRectIsNull(rect) || rect.size.width <= 0) return;
-        // Only where the glyphs ink, a pixel's margin around: digits fill half their line's height, and the
-        // rest would be cleared, uploaded and kept for nothing. Whole pixels from the line's top left, so the
-        // glyphs fall on the pixels they would in the whole line's picture.
-        const CGRect ink = labelInk(*label);
-        if (CGRectIsEmpty(ink)) return;
-        const CGFloat margin = 1;
-        const CGPoint offset = CGPointMake(std::floor((ink.origin.x - margin) * contentScale) / contentScale,
-                                           std::floor((ink.origin.y - margin) * contentScale) / contentScale);
-        const CGSize size = wholePixels(
-            CGSizeMake(CGRectGetMaxX(ink) + margin - offset.x, CGRectGetMaxY(ink) + margin - offset.y),
-            contentScale);
-        const CGAffineTransform quad = CGAffineTransformConcat(
-            CGAffineTransformMakeTranslation(rect.origin.x + offset.x,
-                                             CGRectGetMaxY(rect) - offset.y - size.height),
-            transform);
-        if (outOfSight(quad, size)) return;
-        const std::string signature =
-            fmt::format("label|{}|{}|{}|{}|{}|{}", label->text(), label->font().fontName(),
-                        label->font().pointSize(), colorText(label->fontColor()), size.width, contentScale);
-        ContentTexture content = cache_.keyed(signature, [&] {
-            return rasteriseLabel(*label, size, CGPointMake(-offset.x, -offset.y), contentScale);
-        });
-        if (!content) return;
-        list.addQuad(content.texture, content.contentId, quad, size, alpha, label->color(),
-                     label->colorBlendFactor(), kFlippedUnit, blendModeFor(label->blendMode()));
-        return;
-    }
-    if (auto* shape = dynamic_cast<SKShapeNode*>(node)) {
-        // A frame of a shape with a clear fill and a clear stroke holds children only: nothing to paint.
-        const bool strokes = shape->lineWidth() > 0 && shape->strokeColor().alpha() > 0;
-        if (!(shape->fillColor().alpha() > 0) && !strokes) return;
-        const CGRect rect = shape->contentRect();
-        if (CGRectIsNull(rect) || CGRectIsEmpty(rect)) return;
-        const CGFloat pad = 1 + std::ceil(std::max<CGFloat>(0, shape->glowWidth()) * 2);
-        const PaddedPicture picture = paddedPicture(rect, pad, contentScale, transform);
-        const CGSize size = picture.size;
-        const CGAffineTransform& quad = picture.quad;
-        if (outOfSight(quad, size)) return;
-        // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
-        // differ by under half a point, while sampling it turned costs several times its fill.
-        const bool turned = transform.b != 0 || transform.c != 0;
-        if (turned && scale_ >= 2 && !(shape->glowWidth() > 0) && heldStill(node, transform)) {
-            addTurnedShape(list, *shape, rect, transform, alpha);
-            return;
-        }
-        std::string signature = "shape|";
-        appendPath(signature, shape->path(), rect.origin);
-        signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape->fillColor()),
-                                 colorText(shape->strokeColor()), shape->lineWidth(), shape->glowWidth(),
-                                 shape->isAntialiased(), size.width, contentScale);
-        ContentTexture content =
-            cache_.keyed(signature, [&] { return rasteriseShape(*shape, rect, size, pad, contentScale); });
-        if (!content) return;
-        list.addQuad(content.texture, content.contentId, quad, size, alpha, UIColor(), 0, kFlippedUnit,
-                     blendModeFor(shape->blendMode()));
-        return;
-    }
-    if (auto* emitter = dynamic_cast<SKEmitterNode*>(node)) {
-        if (emitter->particles().empty()) return;
-        const auto space = emitter->particleSpaceNode();
-        CGAffineTransform spaceTransform = transform;
-        if (space && space.get() != emitter) {
-            spaceTransform = CGAffineTransformConcat(space->nodeToRootTransform(), base);
-        }
-        ContentTexture content;
-        CGSize size = emitter->particleSize();
-        if (const auto& texture = emitter->particleTexture()) {
-            content = cache_.image(texture->image());
-            if (!content) return; // an all-clear picture (or none to be had) shows nothing
-            if (size.width == 0 && size.height == 0) size = texture->size();
-        }
-        if (size.width == 0 || size.height == 0) return;
-        const CGRect textureRect =
-            emitter->particleTexture() ? flipped(emitter->particleTexture()->textureRect()) : kFlippedUnit;
-        const CompositorBlendMode blend = blendModeFor(emitter->particleBlendMode());
-        for (const SKParticle& p : emitter->particles()) {
-            const CGFloat c = std::cos(p.rotation) * p.scale, s = std::sin(p.rotation) * p.scale;
-            const CGAffineTransform placed =
-                CGAffineTransformConcat(CGAffineTransformMakeTranslation(-size.width / 2, -size.height / 2),
-                                        CGAffineTransformMake(c, s, -s, c, p.position.x, p.position.y));
-            const CGAffineTransform quad = CGAffineTransformConcat(placed, spaceTransform);
-            const CGFloat particleAlpha = alpha * std::clamp<CGFloat>(p.alpha, 0, 1);
-            if (content) {
-                list.addQuad(content.texture, content.contentId, quad, size, particleAlpha,
-                             emitter->particleColor(), p.colorBlendFactor, textureRect, blend);
-            } else {
-                list.addSolid(emitter->particleColor(), quad, size, particleAlpha, blend);
-            }
+            list.addSolid(emitter.particleColor(), quad, size, particleAlpha, blend);
         }
     }
 }
@@ -452,6 +492,10 @@ void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, C
     ContentTexture content =
         cache_.keyed(signature, [&] { return rasteriseTurnedShape(shape, linear, origin, size, scale_); });
     if (!content) return;
-    list.addQuad(content.texture, content.contentId, CGAffineTransformMakeTranslation(x0, y0), size, alpha,
-                 UIColor(), 0, CGRectMake(0, 0, 1, 1), blendModeFor(shape.blendMode()));
+    list.addQuad({.texture = content.texture,
+                  .contentId = content.contentId,
+                  .transform = CGAffineTransformMakeTranslation(x0, y0),
+                  .size = size,
+                  .alpha = alpha,
+                  .blendMode = blendModeFor(shape.blendMode())});
 }

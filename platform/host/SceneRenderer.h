@@ -18,10 +18,12 @@
 
 class ContentCache;
 class RenderList;
+class SKEmitterNode;
 class SKLabelNode;
 class SKNode;
 class SKScene;
 class SKShapeNode;
+class SKSpriteNode;
 class SKView;
 struct SKDrawItem;
 
@@ -43,8 +45,18 @@ public:
 private:
     void addItems(RenderList& list, const std::vector<SKDrawItem>& items, std::size_t begin, std::size_t end,
                   const CGAffineTransform& base, CGFloat alpha, CGFloat contentScale);
+    // The node's own picture, by its kind: `transform` maps its space to points, `base` its scene's.
     void addContent(RenderList& list, const SKDrawItem& item, const CGAffineTransform& base,
                     const CGAffineTransform& transform, CGFloat alpha, CGFloat contentScale);
+    void addSprite(RenderList& list, const SKSpriteNode& sprite, const CGAffineTransform& transform,
+                   CGFloat alpha);
+    void addLabel(RenderList& list, const SKLabelNode& label, const CGAffineTransform& transform,
+                  CGFloat alpha, CGFloat contentScale);
+    void addShape(RenderList& list, const SKShapeNode& shape, const CGAffineTransform& transform,
+                  CGFloat alpha, CGFloat contentScale);
+    // Particles live in the emitter's particle space node, placed from the scene's `base`.
+    void addEmitter(RenderList& list, SKEmitterNode& emitter, const CGAffineTransform& base,
+                    const CGAffineTransform& transform, CGFloat alpha);
 
     // A turned shape rasterised turned, onto an unturned quad of the frame's pixels.
     void addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,

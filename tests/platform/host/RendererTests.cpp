@@ -233,8 +233,7 @@ TEST_F(RendererTest, TheSignatureTellsEveryContentIdOfOneTextureApart) {
     for (std::uint64_t id :
          {std::uint64_t(2), std::uint64_t(3), std::uint64_t(1) << 63 | 4, std::uint64_t(1) << 63 | 5}) {
         RenderList list;
-        list.addQuad(texture, id, CGAffineTransformIdentity, CGSizeMake(10, 10), 1, UIColor(), 0,
-                     CGRectMake(0, 0, 1, 1));
+        list.addQuad({.texture = texture, .contentId = id, .size = CGSizeMake(10, 10)});
         signatures.push_back(list.signature());
     }
     std::sort(signatures.begin(), signatures.end());
@@ -658,10 +657,14 @@ TEST(RenderListBackground, FilledPartsDrawTheClearedPicture) {
         list.addSolid(UIColor(0.3, 0.6, 0.1, 1), CGAffineTransformIdentity, frame, 1);
         // Off the grid, one by a sixth of a point, the other by half a pixel (moved right, away from the
         // pixel on its left edge), two points apart.
-        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(2.17, 1.83), {45, 46}, 1, UIColor(), 0,
-                     CGRectMake(0, 0, 1, 1));
-        list.addQuad(panel, 1, CGAffineTransformMakeTranslation(49.5, 2), {45, 46}, 1, UIColor(), 0,
-                     CGRectMake(0, 0, 1, 1));
+        list.addQuad({.texture = panel,
+                      .contentId = 1,
+                      .transform = CGAffineTransformMakeTranslation(2.17, 1.83),
+                      .size = {45, 46}});
+        list.addQuad({.texture = panel,
+                      .contentId = 1,
+                      .transform = CGAffineTransformMakeTranslation(49.5, 2),
+                      .size = {45, 46}});
         list.addSolid(UIColor(1, 1, 1, 0.5), CGAffineTransformMakeTranslation(40, 20), {20, 10}, 1);
         if (dropHidden) list.dropHiddenByBackground(frame);
         EXPECT_EQ(list.background().has_value(), !dropHidden);
@@ -714,8 +717,10 @@ TEST(RenderListBackground, AnOpaquePictureDrawnAsItsPartsStillCoversTheFrame) {
             RenderList l;
             l.addSolid(UIColor(1, 0, 0, 1), CGAffineTransformIdentity, frame, 1); // a scene's background
             for (const CGFloat x : c.left)
-                l.addQuad(texture, 1, CGAffineTransformMakeTranslation(x, 0), frame, 1, UIColor(), 0,
-                          CGRectMake(0, 0, 1, 1));
+                l.addQuad({.texture = texture,
+                           .contentId = 1,
+                           .transform = CGAffineTransformMakeTranslation(x, 0),
+                           .size = frame});
             l.dropHiddenByBackground(frame);
             return l;
         };
@@ -940,7 +945,6 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
     auto context = GLContext::createHeadless();
     if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     const CGSize frame = CGSizeMake(100, 50);
-    const CGRect unit = CGRectMake(0, 0, 1, 1);
     auto picture = opaqueTexture();
     auto translucent = GLPixelTexture::create(1, 1, std::array<std::uint8_t, 4>{128, 0, 0, 128}.data());
     ASSERT_TRUE(picture && translucent);
@@ -948,7 +952,7 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
     {
         RenderList list;
         list.addSolid(UIColor(0, 1, 0, 1), at(0, 0), frame, 1);
-        list.addQuad(picture, 1, at(0, 0), frame, 1, UIColor(), 0, unit);
+        list.addQuad({.texture = picture, .contentId = 1, .transform = at(0, 0), .size = frame});
         list.addSolid(UIColor(0, 0, 1, 1), at(10, 10), {10, 10}, 0.5);
         list.dropHiddenByBackground(frame);
         EXPECT_EQ(list.background(), std::nullopt);
@@ -967,7 +971,7 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
     const std::vector<Case> cases = {
         {"opaque picture around it",
          [&](RenderList& l) {
-             l.addQuad(picture, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit);
+             l.addQuad({.texture = picture, .contentId = 1, .transform = at(5, 5), .size = {20, 20}});
          },
          false},
         {"opaque colour around it",
@@ -987,17 +991,22 @@ TEST(RenderListOcclusion, OpaqueQuadsHideWhatTheyCover) {
          true},
         {"faded",
          [&](RenderList& l) {
-             l.addQuad(picture, 1, at(5, 5), {20, 20}, 0.9, UIColor(), 0, unit);
+             l.addQuad(
+                 {.texture = picture, .contentId = 1, .transform = at(5, 5), .size = {20, 20}, .alpha = 0.9});
          },
          true},
         {"translucent picture",
          [&](RenderList& l) {
-             l.addQuad(translucent, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit);
+             l.addQuad({.texture = translucent, .contentId = 1, .transform = at(5, 5), .size = {20, 20}});
          },
          true},
         {"added",
          [&](RenderList& l) {
-             l.addQuad(picture, 1, at(5, 5), {20, 20}, 1, UIColor(), 0, unit, CompositorBlendMode::Add);
+             l.addQuad({.texture = picture,
+                        .contentId = 1,
+                        .transform = at(5, 5),
+                        .size = {20, 20},
+                        .blendMode = CompositorBlendMode::Add});
          },
          true},
         {"turned",
@@ -1075,8 +1084,10 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
         auto draw = [&](bool dropHidden, RenderList& list) {
             list.addSolid(UIColor(0, 0, 0, 1), CGAffineTransformIdentity, frame, 1);
             // Scrolled off the grid: the tile reaches past the frame's left edge.
-            list.addQuad(sky, 1, CGAffineTransformMakeTranslation(-12.7, 0), frame, 1, UIColor(), 0,
-                         CGRectMake(0, 0, 1, 1));
+            list.addQuad({.texture = sky,
+                          .contentId = 1,
+                          .transform = CGAffineTransformMakeTranslation(-12.7, 0),
+                          .size = frame});
             const CGFloat alpha = std::string(c.name) == "not opaque" ? 0.6 : 1;
             list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
                           CGAffineTransformMakeTranslation(c.cover.origin.x, c.cover.origin.y), c.cover.size,
@@ -1100,6 +1111,89 @@ TEST(RenderListOcclusion, BandsPaintedOverAreCutAway) {
         EXPECT_NEAR(drawn->bounds.origin.y, c.skyDrawn.origin.y, rounding);
         EXPECT_NEAR(drawn->bounds.size.width, c.skyDrawn.size.width, rounding);
         EXPECT_NEAR(drawn->bounds.size.height, c.skyDrawn.size.height, rounding);
+    }
+}
+
+// A quad reaching well past the frame, or past a rectangle clip, is drawn as the part shown and a point
+// round it where that changes no pixel: drawn texel for pixel (the right way round or upside down, as scenes
+// show textures). A stretched one samples between texels, one half a pixel off the grid may round either
+// way, and the rasteriser spreads a solid's colour anew over new corners: they stay whole. Either way the
+// picture is the same.
+TEST(RenderListOcclusion, QuadsAreCutToWhatTheFrameAndClipsShow) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(100, 50);
+    auto picture = opaquePattern(CGSizeMake(60, 90));
+    ASSERT_NE(picture, nullptr);
+    struct Case {
+        const char* name;
+        std::shared_ptr<GLPixelTexture> texture; // nullptr: a solid quad
+        CGAffineTransform transform;
+        CGSize size;
+        CGRect textureRect;
+        std::optional<CGRect> clip;
+        CGFloat alpha;
+        std::optional<CGRect>
+            shown; // what the frame and the clip show, a point wider, at most; nullopt: whole
+    };
+    const CGRect unit = CGRectMake(0, 0, 1, 1), upsideDown = CGRectMake(0, 1, 1, -1);
+    auto at = [](CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); };
+    const CGSize texelSized = CGSizeMake(60, 90);
+    const Case cases[] = {{"texel for pixel, past the bottom", picture, at(20.4, 10.1), texelSized, unit,
+                           std::nullopt, 1, CGRectMake(19, 9, 63, 43)},
+                          {"texel for pixel upside down, translucent, past the top", picture,
+                           at(-10.2, -60.4), texelSized, upsideDown, std::nullopt, 0.7,
+                           CGRectMake(-11, -2, 62, 54)},
+                          {"texel for pixel, past a clip", picture, at(5.6, 3.3), texelSized, unit,
+                           CGRectMake(10, 10, 40, 20), 1, CGRectMake(8, 8, 44, 24)},
+                          {"texel for pixel, half a pixel off the grid", picture, at(5.5, 3.3), texelSized,
+                           unit, std::nullopt, 1, std::nullopt},
+                          {"solid, past the left", nullptr, at(-80.3, 5.2), CGSizeMake(120.6, 30.1), unit,
+                           std::nullopt, 0.8, std::nullopt},
+                          {"stretched, past the top and left", picture, at(-70.3, -61.7),
+                           CGSizeMake(137.9, 201.3), unit, std::nullopt, 1, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addSolid(UIColor(0, 0, 0, 1), CGAffineTransformIdentity, frame, 1);
+            if (c.clip) list.pushClipQuad(at(c.clip->origin.x, c.clip->origin.y), c.clip->size);
+            if (c.texture) {
+                list.addQuad({.texture = c.texture,
+                              .contentId = 1,
+                              .transform = c.transform,
+                              .size = c.size,
+                              .alpha = c.alpha,
+                              .textureRect = c.textureRect});
+            } else {
+                list.addSolid(UIColor(0.3, 0.6, 0.9, 1), c.transform, c.size, c.alpha);
+            }
+            if (c.clip) list.popClip();
+            if (dropHidden) list.dropHiddenByBackground(frame, kTexelsAPoint);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        // (The black under it becomes the clear.)
+        const auto drawn =
+            std::find_if(cut.commands().begin(), cut.commands().end(), [&](const RenderCommand& r) {
+                return r.kind == RenderCommand::Kind::Quad && r.texture == c.texture;
+            });
+        ASSERT_NE(drawn, cut.commands().end());
+        const CGRect bounds = drawn->bounds;
+        SCOPED_TRACE(::testing::Message() << "drawn " << bounds.origin.x << ", " << bounds.origin.y
+                                          << " size " << bounds.size.width << " x " << bounds.size.height);
+        if (c.shown) {
+            EXPECT_TRUE(CGRectContainsRect(*c.shown, bounds));
+        } else {
+            EXPECT_TRUE(CGRectEqualToRect(
+                bounds,
+                CGRectApplyAffineTransform(CGRectMake(0, 0, c.size.width, c.size.height), c.transform)));
+        }
     }
 }
 
@@ -1138,8 +1232,7 @@ TEST(RenderListOcclusion, OpaqueQuadsPartlyPaintedOverAreDrawnRoundThePainters) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto draw = [&](bool dropHidden, RenderList& list) {
-            list.addQuad(background, 1, CGAffineTransformIdentity, frame, 1, UIColor(), 0,
-                         CGRectMake(0, 0, 1, 1));
+            list.addQuad({.texture = background, .contentId = 1, .size = frame});
             list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
                           CGAffineTransformMakeTranslation(c.panel.origin.x, c.panel.origin.y), c.panel.size,
                           c.alpha);
@@ -1154,6 +1247,45 @@ TEST(RenderListOcclusion, OpaqueQuadsPartlyPaintedOverAreDrawnRoundThePainters) 
         const CGFloat drawn = areaDrawn(cut, background);
         if (c.cut) {
             EXPECT_LT(drawn, 0.75 * frame.width * frame.height);
+        } else {
+            EXPECT_EQ(drawn, frame.width * frame.height);
+        }
+    }
+}
+
+// A background drawn texel for pixel under strips that leave most of it showing (rows of ledges) is drawn
+// round them once the frame's scale tells that its parts fill their pixels as it did; not knowing that, it is
+// drawn whole. The same picture either way.
+TEST(RenderListOcclusion, ABackgroundDrawnTexelForPixelIsDrawnRoundNarrowStrips) {
+    auto context = GLContext::createHeadless();
+    if (!context) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto renderer = Renderer::create();
+    ASSERT_NE(renderer, nullptr);
+    const CGSize frame = CGSizeMake(400, 200);
+    auto background = opaquePattern(frame);
+    ASSERT_NE(background, nullptr);
+    for (const CGFloat scale : {0, kTexelsAPoint}) {
+        SCOPED_TRACE(scale);
+        auto draw = [&](bool dropHidden, RenderList& list) {
+            list.addQuad({.texture = background, .contentId = 1, .size = frame});
+            // A fifth of the frame: two ledges a row with a gap between.
+            for (const CGFloat y : {20, 70, 120, 170}) {
+                for (const CGRect ledge : {CGRectMake(0, y, 160, 12), CGRectMake(220, y, 180, 12)})
+                    list.addSolid(UIColor(0.2, 0.7, 0.3, 1),
+                                  CGAffineTransformMakeTranslation(ledge.origin.x, ledge.origin.y),
+                                  ledge.size, 1);
+            }
+            if (dropHidden) list.dropHiddenByBackground(frame, scale);
+            return drawOverMagenta(*renderer, list, frame);
+        };
+        RenderList whole, cut;
+        auto expected = draw(false, whole);
+        auto actual = draw(true, cut);
+        ASSERT_TRUE(expected && actual);
+        EXPECT_EQ(differingChannels(*expected, *actual), 0);
+        const CGFloat drawn = areaDrawn(cut, background);
+        if (scale > 0) {
+            EXPECT_LT(drawn, 0.9 * frame.width * frame.height);
         } else {
             EXPECT_EQ(drawn, frame.width * frame.height);
         }
@@ -1231,8 +1363,12 @@ TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
         SCOPED_TRACE(c.name);
         auto draw = [&](bool dropHidden, RenderList& list) {
             list.addSolid(UIColor(0.1, 0.1, 0.1, 1), CGAffineTransformIdentity, frame, 1);
-            list.addQuad(under, 1, c.transform, c.size, 1, UIColor(), 0, CGRectMake(0, 0, 1, 1));
-            list.addQuad(c.picture, 2, c.transform, c.size, c.alpha, UIColor(), 0, CGRectMake(0, 0, 1, 1));
+            list.addQuad({.texture = under, .contentId = 1, .transform = c.transform, .size = c.size});
+            list.addQuad({.texture = c.picture,
+                          .contentId = 2,
+                          .transform = c.transform,
+                          .size = c.size,
+                          .alpha = c.alpha});
             if (dropHidden) list.dropHiddenByBackground(frame);
             return drawOverMagenta(*renderer, list, frame);
         };
@@ -1264,13 +1400,19 @@ TEST(RenderListBatching, JoinsTextureRunsWithoutChangingThePicture) {
         auto build = [&](RenderList& list) {
             // Alternating textures in a row (no overlaps), then a blue quad over the first red one.
             for (int i = 0; i < 8; ++i) {
-                list.addQuad(i % 2 ? blue : red, 1, CGAffineTransformMakeTranslation(i * 10, 0), {10, 10}, 1,
-                             UIColor(), 0, CGRectMake(0, 0, 1, 1));
+                list.addQuad({.texture = i % 2 ? blue : red,
+                              .contentId = 1,
+                              .transform = CGAffineTransformMakeTranslation(i * 10, 0),
+                              .size = {10, 10}});
             }
-            list.addQuad(blue, 1, CGAffineTransformMakeTranslation(2, 2), {4, 4}, 1, UIColor(), 0,
-                         CGRectMake(0, 0, 1, 1));
-            list.addQuad(red, 1, CGAffineTransformMakeTranslation(3, 3), {2, 2}, 1, UIColor(), 0,
-                         CGRectMake(0, 0, 1, 1));
+            list.addQuad({.texture = blue,
+                          .contentId = 1,
+                          .transform = CGAffineTransformMakeTranslation(2, 2),
+                          .size = {4, 4}});
+            list.addQuad({.texture = red,
+                          .contentId = 1,
+                          .transform = CGAffineTransformMakeTranslation(3, 3),
+                          .size = {2, 2}});
         };
         auto draw = [&](const RenderList& list, int& drawCalls) {
             auto target = GLRenderTarget::create(80, 10);
@@ -1358,7 +1500,11 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
     auto draw = [&](const std::shared_ptr<GLPixelTexture>& texture, const Case& c, int& quads) {
         RenderList list;
         list.addSolid(UIColor(0.2, 0.4, 0.6, 1), CGAffineTransformIdentity, {160, 160}, 1);
-        list.addQuad(texture, 1, c.transform, c.size, 1, UIColor(), 0, c.textureRect);
+        list.addQuad({.texture = texture,
+                      .contentId = 1,
+                      .transform = c.transform,
+                      .size = c.size,
+                      .textureRect = c.textureRect});
         list.dropHiddenByBackground({160, 160});
         quads = int(list.size());
         auto target = GLRenderTarget::create(160, 160);
