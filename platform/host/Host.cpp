@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -351,7 +352,12 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     if (auto failure = loadScript(options, &script)) return fail(*failure);
     std::unique_ptr<HostSession> session;
     bool headless = false;
-    if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
+    {
+        // Joined at the block's end, whether the session opened or not.
+        std::jthread fonts;
+        if (app.loadFonts) fonts = std::jthread(app.loadFonts);
+        if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
+    }
     SpriteAudioSink::install();
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
