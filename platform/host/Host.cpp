@@ -27,6 +27,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostBackHandler.h"
@@ -346,6 +347,12 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         Log::flush();
         return failure.status;
     };
+    // The launch's two longest waits, the GL driver's libraries and the font system's start, go on workers
+    // beside the rest of it: the driver from here, the fonts while the session opens. Both are joined once
+    // the session is open (or on the way out).
+    std::jthread driver;
+    if (options.headless || !HostWindow::displayAvailable())
+        driver = std::jthread(&GLContext::prepareHeadless);
     DeviceProfile profile;
     if (auto failure = prepareProcess(options, app, &profile)) return fail(*failure);
     std::vector<HostScriptLine> script;
@@ -353,11 +360,11 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     std::unique_ptr<HostSession> session;
     bool headless = false;
     {
-        // Joined at the block's end, whether the session opened or not.
         std::jthread fonts;
         if (app.loadFonts) fonts = std::jthread(app.loadFonts);
         if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
     }
+    if (driver.joinable()) driver.join();
     SpriteAudioSink::install();
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
