@@ -143,7 +143,7 @@ std::optional<RunFailure> applySettings(const std::vector<std::string>& assignme
 }
 
 // The process as the app expects to find it: the device and locale before anything of the app loads, then
-// the platform's load hooks, the sandbox, the random seed, the settings and the registered defaults.
+// the platform's load hooks.
 std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostApp& app,
                                          DeviceProfile* chosen) {
     auto named = DeviceProfile::named(options.device);
@@ -153,7 +153,11 @@ std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostA
     *chosen = profile;
     if (options.manualClock) RunLoop::main().useManualClock();
     if (app.load) app.load();
+    return std::nullopt;
+}
 
+// Then the sandbox, the random seed, the settings and the registered defaults.
+std::optional<RunFailure> prepareSandbox(const HostOptions& options, const DeviceProfile& profile) {
     if (options.dataDirectory && !Sandbox::setDataDirectory(*options.dataDirectory)) {
         return RunFailure{1, "cannot use the data folder \"" + *options.dataDirectory + "\""};
     }
@@ -347,24 +351,24 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         Log::flush();
         return failure.status;
     };
+    DeviceProfile profile;
+    if (auto failure = prepareProcess(options, app, &profile)) return fail(*failure);
     // The launch's two longest waits, the GL driver's libraries and the font system's start, go on workers
-    // beside the rest of it: the driver from here, the fonts while the session opens. Both are joined once
-    // the session is open (or on the way out).
+    // beside the rest of it, both started here: while the driver's libraries load, the loader's lock keeps
+    // any thread from starting. Both are joined once the session is open (or on the way out).
+    std::jthread fonts;
+    if (app.loadFonts) fonts = std::jthread(app.loadFonts);
     std::jthread driver;
     if (options.headless || !HostWindow::displayAvailable())
         driver = std::jthread(&GLContext::prepareHeadless);
-    DeviceProfile profile;
-    if (auto failure = prepareProcess(options, app, &profile)) return fail(*failure);
+    if (auto failure = prepareSandbox(options, profile)) return fail(*failure);
     std::vector<HostScriptLine> script;
     if (auto failure = loadScript(options, &script)) return fail(*failure);
     std::unique_ptr<HostSession> session;
     bool headless = false;
-    {
-        std::jthread fonts;
-        if (app.loadFonts) fonts = std::jthread(app.loadFonts);
-        if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
-    }
-    if (driver.joinable()) driver.join();
+    if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
+    for (std::jthread* worker : {&fonts, &driver})
+        if (worker->joinable()) worker->join();
     SpriteAudioSink::install();
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
