@@ -34,10 +34,10 @@ HostApp AppDelegate::hostApp() {
     app.load = [] {
         TavikLog::load();
         UIDeviceHardware::load();
-        UIFontTavik::registerAppFonts();
         UIButtonEnlargeTouchArea::load();
         AppDelegate::load();
     };
+    app.loadFonts = [] { UIFontTavik::registerAppFonts(); };
     app.makeDelegate = [] { return std::make_shared<AppDelegate>(); };
     return app;
 }

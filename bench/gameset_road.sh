@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Timed commands of the game road, run against a built `gameset` (default build/app/gameset), headless at the
 # device's full size (iPhone 6 Plus, 1242 x 2208 pixels):
-#   launch: process start to the first frame drawn, as the host logs it (median of 7 launches);
+#   launch: process start to the first frame drawn, as the host logs it (median of 7 launches), with the
+#   machine's load and the number of shared libraries loaded at start;
 #   60 s of DaroriraRava (play, game over, over scene and its ad, replay, again): peak resident memory;
 #   90 s of seeded random taps and drags in the Chinese interface (menu, games, over scenes, ads): peak
 #   resident memory.
@@ -76,8 +77,12 @@ for i in 1 2 3 4 5 6 7; do
     [ -n "$ms" ] && launches+=("$ms")
 done
 if [ ${#launches[@]} -gt 0 ]; then
+    # Wall times swing with the machine's load, so the load is printed beside them; the libraries the loader
+    # maps at start are a count that does not.
     echo "launch to the first frame: median $(printf '%s\n' "${launches[@]}" | sort -n |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms (${launches[*]})"
+        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }') ms (${launches[*]})," \
+        "load average $(cut -d' ' -f1 /proc/loadavg)," \
+        "$(LD_TRACE_LOADED_OBJECTS=1 "$bin" | grep -c '=>') shared libraries at start"
 fi
 
 road 61 >"$dir/road60"

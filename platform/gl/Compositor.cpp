@@ -163,16 +163,11 @@ std::shared_ptr<Compositor> Compositor::create() {
     compositor->plainProgram_ = GLProgram::create(kPlainVertexShader, kPlainFragmentShader, attributes);
     compositor->tintProgram_ = GLProgram::create(kTintVertexShader, kTintFragmentShader, attributes);
     compositor->solidProgram_ = GLProgram::create(kSolidVertexShader, kSolidFragmentShader, attributes);
-    compositor->maskProgram_ = GLProgram::create(kPlainVertexShader, kMaskFragmentShader, attributes);
-    if (!compositor->plainProgram_ || !compositor->tintProgram_ || !compositor->solidProgram_ ||
-        !compositor->maskProgram_)
-        return nullptr;
-    compositor->maskThresholdUniform_ = compositor->maskProgram_->uniformLocation("u_threshold");
+    if (!compositor->plainProgram_ || !compositor->tintProgram_ || !compositor->solidProgram_) return nullptr;
 
     GLint previousProgram = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
-    for (const auto& program :
-         {compositor->plainProgram_, compositor->tintProgram_, compositor->maskProgram_}) {
+    for (const auto& program : {compositor->plainProgram_, compositor->tintProgram_}) {
         program->use();
         glUniform1i(program->uniformLocation("u_texture"), 0);
     }
@@ -655,6 +650,7 @@ std::uint32_t Compositor::stateBit(const GLProgram* program, CompositorBlendMode
 void Compositor::compileAhead() {
     if (!ready("compileAhead")) return;
     flush();
+    loadMaskProgram();
     if (!compileTexture_) {
         const std::uint8_t texels[3 * 3 * 4] = {};
         compileTexture_ = GLPixelTexture::create(3, 3, texels);
@@ -829,7 +825,22 @@ void Compositor::pushStencil(MaskQuads mask) {
     applyClipState();
 }
 
+bool Compositor::loadMaskProgram() {
+    if (maskProgram_) return true;
+    maskProgram_ = GLProgram::create(kPlainVertexShader, kMaskFragmentShader,
+                                     {"a_position", "a_texCoord", "a_color", "a_tint"});
+    if (!maskProgram_) return false;
+    maskThresholdUniform_ = maskProgram_->uniformLocation("u_threshold");
+    GLint previousProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    maskProgram_->use();
+    glUniform1i(maskProgram_->uniformLocation("u_texture"), 0);
+    glUseProgram(GLuint(previousProgram));
+    return true;
+}
+
 void Compositor::drawMask(const MaskQuads& mask, bool add) {
+    if (!loadMaskProgram()) return;
     // Only where the level below holds, so nested masks intersect; INCR then fails the test for a second
     // overlapping quad of the same mask, so overlaps count once (and DECR likewise on pop).
     glEnable(GL_STENCIL_TEST);

@@ -164,6 +164,9 @@ private:
     void applyBlendMode();
     void applyClipState();
     void useProgram(const GLProgram* program);
+    // Crop masks' program, loaded at the first mask or compileAhead, whichever comes first: a launch's first
+    // frame rarely crops, and each program loaded before it delays it. False, logged, when it cannot load.
+    bool loadMaskProgram();
     // Answers whether the quad's texels fall one to one onto pixels (moving it onto the grid if need be).
     // `farColor`, when given, is the colour of the corners at y = size.height (`color` the others').
     bool appendQuad(std::vector<Vertex>& out, const GLPixelTexture& texture,

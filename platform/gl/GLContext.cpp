@@ -75,19 +75,22 @@ bool initialiseDisplay(EGLDisplay display) {
     return true;
 }
 
+// Mesa's surfaceless platform, not yet initialised; EGL_NO_DISPLAY where EGL has none.
+EGLDisplay surfacelessDisplay() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) return EGL_NO_DISPLAY;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
 // The surfaceless Mesa platform first: it needs no display server and no window system.
 EGLDisplay openDisplay() {
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay) {
-            EGLDisplay display =
-                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (display != EGL_NO_DISPLAY && initialiseDisplay(display)) return display;
-            TLOG_WARN("EGL surfaceless platform unavailable ({}), trying the default display",
-                      eglErrorName(eglGetError()));
-        }
+    if (EGLDisplay display = surfacelessDisplay(); display != EGL_NO_DISPLAY) {
+        if (initialiseDisplay(display)) return display;
+        TLOG_WARN("EGL surfaceless platform unavailable ({}), trying the default display",
+                  eglErrorName(eglGetError()));
     }
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display != EGL_NO_DISPLAY && initialiseDisplay(display)) return display;
@@ -117,6 +120,10 @@ bool chooseConfig(EGLDisplay display, EGLConfig* config) {
 } // namespace
 
 GLContext::GLContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+void GLContext::prepareHeadless() {
+    if (EGLDisplay display = surfacelessDisplay(); display != EGL_NO_DISPLAY) initialiseDisplay(display);
+}
 
 std::shared_ptr<GLContext> GLContext::createHeadless() {
     return createHeadless(nullptr);

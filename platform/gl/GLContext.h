@@ -13,6 +13,10 @@ public:
     static std::shared_ptr<GLContext> createHeadless();
     // The same, sharing textures, buffers and programs with `shareWith` (and every context sharing with it).
     static std::shared_ptr<GLContext> createHeadless(const GLContext* shareWith);
+    // Opens the off-screen display, which loads the GL driver (llvmpipe's compiler is most of a launch's
+    // library loading), so that a later createHeadless on any thread finds it open: a launch calls it on a
+    // worker meanwhile. Says nothing on failure; createHeadless does.
+    static void prepareHeadless();
 
     ~GLContext();
     GLContext(const GLContext&) = delete;

@@ -21,30 +21,33 @@ int FontRegistry::registerFontFile(const std::string& path) {
         return 0;
     }
     const auto* file = reinterpret_cast<const FcChar8*>(path.c_str());
-    // Reading the faces first tells a font from any other file and names its families.
-    FcFontSet* faces = FcFontSetCreate();
-    int count = 0;
-    const unsigned added = FcFreeTypeQueryAll(file, unsigned(-1), nullptr, &count, faces);
-    if (added == 0) {
-        FcFontSetDestroy(faces);
+    // Fontconfig reads the file once, as it adds it, and refuses any other file than a font; its faces are
+    // then in the configuration's application set (reading them first as well had every file read twice).
+    FcConfig* config = FcConfigGetCurrent();
+    if (!FcConfigAppFontAddFile(config, file)) {
         TLOG_ERROR("Register font[{}] error: not a font file", path);
         return 0;
     }
-    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), file)) {
-        FcFontSetDestroy(faces);
-        TLOG_ERROR("Register font[{}] error: fontconfig refused it", path);
-        return 0;
-    }
-    for (int i = 0; i < faces->nfont; ++i) {
+    // The set names each face's file as fontconfig spells it: absolute, without "." or "..".
+    FcChar8* spelt = FcStrCopyFilename(file);
+    const std::string facesFile = spelt ? reinterpret_cast<char*>(spelt) : path;
+    FcStrFree(spelt);
+    int added = 0;
+    FcFontSet* faces = FcConfigGetFonts(config, FcSetApplication);
+    for (int i = 0; faces && i < faces->nfont; ++i) {
+        FcChar8* facePath = nullptr;
+        if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &facePath) != FcResultMatch || !facePath ||
+            facesFile != reinterpret_cast<char*>(facePath))
+            continue;
+        ++added;
         FcChar8* family = nullptr;
         if (FcPatternGetString(faces->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
         const std::string name = reinterpret_cast<char*>(family);
         if (std::find(families_.begin(), families_.end(), name) == families_.end()) families_.push_back(name);
     }
-    FcFontSetDestroy(faces);
     files_.push_back(path);
     ++generation_;
-    return int(added);
+    return added;
 }
 
 std::vector<std::string> FontRegistry::bundleFontFiles() {

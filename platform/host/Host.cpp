@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostBackHandler.h"
@@ -119,6 +121,161 @@ void logFirstFrame() {
     }
 }
 
+// Why a run could not start: the process's exit status and the message it prints.
+struct RunFailure {
+    int status = 1;
+    std::string message;
+};
+
+// Applies the command line's "NAME=VALUE" overrides in order; a misspelt name would otherwise become a new
+// setting nothing reads.
+std::optional<RunFailure> applySettings(const std::vector<std::string>& assignments) {
+    for (const auto& assignment : assignments) {
+        const std::string name = assignment.substr(0, assignment.find('='));
+        if (!Settings::shared().contains(name)) {
+            return RunFailure{2, "unknown setting \"" + name + "\"; the settings are " +
+                                     fmt::format("{}", fmt::join(Settings::shared().names(), ", "))};
+        }
+        if (!Settings::shared().overrideAssignment(assignment))
+            return RunFailure{2, "cannot set \"" + name + "\""};
+    }
+    return std::nullopt;
+}
+
+// The process as the app expects to find it: the device and locale before anything of the app loads, then
+// the platform's load hooks.
+std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostApp& app,
+                                         DeviceProfile* chosen) {
+    auto named = DeviceProfile::named(options.device);
+    if (!named) return RunFailure{2, "unknown device \"" + options.device + "\""};
+    const DeviceProfile profile = named->withLanguage(options.language);
+    DeviceProfile::setCurrent(profile);
+    *chosen = profile;
+    if (options.manualClock) RunLoop::main().useManualClock();
+    if (app.load) app.load();
+    return std::nullopt;
+}
+
+// Then the sandbox, the random seed, the settings and the registered defaults.
+std::optional<RunFailure> prepareSandbox(const HostOptions& options, const DeviceProfile& profile) {
+    if (options.dataDirectory && !Sandbox::setDataDirectory(*options.dataDirectory)) {
+        return RunFailure{1, "cannot use the data folder \"" + *options.dataDirectory + "\""};
+    }
+    if (options.seed) Random::seed(*options.seed);
+    if (auto failure = applySettings(options.settings)) return failure;
+    UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
+    return std::nullopt;
+}
+
+// The script's lines, none when no script was given.
+std::optional<RunFailure> loadScript(const HostOptions& options, std::vector<HostScriptLine>* script) {
+    if (!options.scriptPath) return std::nullopt;
+    std::string error;
+    auto loaded = HostScript::load(*options.scriptPath, &error);
+    if (!loaded) return RunFailure{2, "script " + *options.scriptPath + ": " + error};
+    *script = std::move(*loaded);
+    return std::nullopt;
+}
+
+// A window where a display is there and one opens, else an off-screen session; with the frames folder the
+// command line names, and sound to match (a silent sink off screen).
+std::optional<RunFailure> openSession(const HostOptions& options, const HostApp& app,
+                                      const DeviceProfile& profile, std::unique_ptr<HostSession>* opened,
+                                      bool* headless) {
+    const CGSize pointSize = CGSizeMake(profile.pointWidth, profile.pointHeight);
+    std::unique_ptr<HostSession> session;
+    *headless = options.headless || !HostWindow::displayAvailable();
+    if (!*headless) {
+        session =
+            HostSession::createWindowed(Host::windowTitle(app), pointSize, profile.scale, options.scale);
+        if (!session) {
+            TLOG_WARN("No window could open; running headless");
+            *headless = true;
+        }
+    }
+    if (*headless) {
+        session = HostSession::createHeadless(pointSize, options.scale.value_or(profile.scale));
+        if (!session)
+            return RunFailure{1, "no OpenGL ES 2 to draw with (Mesa's EGL and DRI drivers provide one)"};
+        TLOG_INFO("Running headless: {}x{} points at {} pixels per point", pointSize.width, pointSize.height,
+                  session->scale());
+    }
+    *opened = std::move(session);
+    if (options.framesDirectory && !(*opened)->setFramesDirectory(*options.framesDirectory)) {
+        return RunFailure{1, "cannot write frames to \"" + *options.framesDirectory + "\""};
+    }
+    if (*headless) {
+        AudioEngine::sharedInstance().useSilentSink();
+    } else {
+        AudioEngine::sharedInstance().startDevice();
+    }
+    return std::nullopt;
+}
+
+// Runs the main run loop from the first frame on: the script played and a frame drawn at 60 Hz, until the
+// run's length is over, the window closes or a signal asks the run to end.
+// `firstFrame` is the run loop's time when the first frame was on the screen.
+void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std::optional<double> seconds,
+                  double firstFrame) {
+    RunLoop& loop = RunLoop::main();
+    if (seconds) {
+        // Lines due after the end are never played.
+        script.erase(std::find_if(script.begin(), script.end(),
+                                  [&](const HostScriptLine& line) { return line.time > *seconds; }),
+                     script.end());
+    }
+    const double lastLine = script.empty() ? 0 : script.back().time;
+    const HostWindowEvents events = Host::windowEvents(session);
+    HostScriptPlayer player(script, events);
+    std::optional<double> end = player.finished() ? seconds : std::nullopt;
+    const TimerId frames = loop.schedule(kFrameInterval, true, [&] {
+        const double elapsed = loop.now() - firstFrame;
+        if (!player.finished()) {
+            player.play(elapsed);
+            // A script played late, on a loaded machine, keeps the time its last line had before the end.
+            if (player.finished() && seconds) end = *seconds + (elapsed - lastLine);
+        }
+        session.drawFrame();
+        if (end && elapsed >= *end) loop.stop();
+    });
+
+    HostWindow* window = session.window();
+    loop.run([window, &events, &loop] {
+        if (window) window->pollEvents(events);
+        if (const int signal = gStopSignal.load()) {
+            TLOG_INFO("Signal {} received: the app terminates", signal);
+            gStopSignal = 0;
+            loop.stop();
+        }
+    });
+    loop.cancel(frames);
+}
+
+// Writes the last frame to `path` in the device's pixels, whatever the window's size; false, logged, when
+// it cannot.
+bool writeScreenshot(HostSession& session, const std::string& path, CGFloat scale) {
+    auto image = session.screenshot(scale);
+    const Data png = UIImagePNGRepresentation(image);
+    if (png.empty() || !FileSystem::writeFileAtomically(path, png)) {
+        TLOG_ERROR("Cannot write the screenshot[{}]", path);
+        return false;
+    }
+    TLOG_INFO("Screenshot {}x{} written to {}", image->pixelWidth(), image->pixelHeight(), path);
+    return true;
+}
+
+// The application's end: it terminates, and its windows and views go while everything they may call on is
+// still there, then the session and the sound.
+void endRun(std::unique_ptr<HostSession> session) {
+    auto& application = UIApplication::sharedApplication();
+    application.terminate();
+    TLOG_INFO("{} frames drawn", session->framesDrawn());
+    application.setDelegate(nullptr);
+    RunLoop::main().runPending();
+    session.reset();
+    AudioEngine::sharedInstance().shutdown();
+}
+
 } // namespace
 
 std::string Host::windowTitle(const HostApp& app) {
@@ -189,137 +346,48 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         std::fputs(HostOptions::usage(app.name).c_str(), stdout);
         return 0;
     }
-    auto fail = [&](int status, const std::string& message) {
-        std::fprintf(stderr, "%s: %s\n", app.name.c_str(), message.c_str());
+    auto fail = [&](const RunFailure& failure) {
+        std::fprintf(stderr, "%s: %s\n", app.name.c_str(), failure.message.c_str());
         Log::flush();
-        return status;
+        return failure.status;
     };
-
-    // The device and locale exist before anything of the app loads.
-    auto named = DeviceProfile::named(options.device);
-    if (!named) return fail(2, "unknown device \"" + options.device + "\"");
-    const DeviceProfile profile = named->withLanguage(options.language);
-    DeviceProfile::setCurrent(profile);
-    if (options.manualClock) RunLoop::main().useManualClock();
-    if (app.load) app.load();
-
-    if (options.dataDirectory && !Sandbox::setDataDirectory(*options.dataDirectory)) {
-        return fail(1, "cannot use the data folder \"" + *options.dataDirectory + "\"");
-    }
-    if (options.seed) Random::seed(*options.seed);
-    for (const auto& assignment : options.settings) {
-        const std::string name = assignment.substr(0, assignment.find('='));
-        // A misspelt name would otherwise become a new setting nothing reads.
-        if (!Settings::shared().contains(name)) {
-            return fail(2, "unknown setting \"" + name + "\"; the settings are " +
-                               fmt::format("{}", fmt::join(Settings::shared().names(), ", ")));
-        }
-        if (!Settings::shared().overrideAssignment(assignment)) return fail(2, "cannot set \"" + name + "\"");
-    }
-    UserDefaults::standardUserDefaults().registerDefaults(profile.registrationDefaults().dictionary());
-
+    DeviceProfile profile;
+    if (auto failure = prepareProcess(options, app, &profile)) return fail(*failure);
+    // The launch's two longest waits, the GL driver's libraries and the font system's start, go on workers
+    // beside the rest of it, both started here: while the driver's libraries load, the loader's lock keeps
+    // any thread from starting. Both are joined once the session is open (or on the way out).
+    std::jthread fonts;
+    if (app.loadFonts) fonts = std::jthread(app.loadFonts);
+    std::jthread driver;
+    if (options.headless || !HostWindow::displayAvailable())
+        driver = std::jthread(&GLContext::prepareHeadless);
+    if (auto failure = prepareSandbox(options, profile)) return fail(*failure);
     std::vector<HostScriptLine> script;
-    if (options.scriptPath) {
-        std::string error;
-        auto loaded = HostScript::load(*options.scriptPath, &error);
-        if (!loaded) return fail(2, "script " + *options.scriptPath + ": " + error);
-        script = std::move(*loaded);
-    }
-
-    const CGSize pointSize = CGSizeMake(profile.pointWidth, profile.pointHeight);
+    if (auto failure = loadScript(options, &script)) return fail(*failure);
     std::unique_ptr<HostSession> session;
-    bool headless = options.headless || !HostWindow::displayAvailable();
-    if (!headless) {
-        session = HostSession::createWindowed(windowTitle(app), pointSize, profile.scale, options.scale);
-        if (!session) {
-            TLOG_WARN("No window could open; running headless");
-            headless = true;
-        }
-    }
-    if (headless) {
-        session = HostSession::createHeadless(pointSize, options.scale.value_or(profile.scale));
-        if (!session) return fail(1, "no OpenGL ES 2 to draw with (Mesa's EGL and DRI drivers provide one)");
-        TLOG_INFO("Running headless: {}x{} points at {} pixels per point", pointSize.width, pointSize.height,
-                  session->scale());
-    }
-    if (options.framesDirectory && !session->setFramesDirectory(*options.framesDirectory)) {
-        return fail(1, "cannot write frames to \"" + *options.framesDirectory + "\"");
-    }
-    if (headless) {
-        AudioEngine::sharedInstance().useSilentSink();
-    } else {
-        AudioEngine::sharedInstance().startDevice();
-    }
-
+    bool headless = false;
+    if (auto failure = openSession(options, app, profile, &session, &headless)) return fail(*failure);
+    for (std::jthread* worker : {&fonts, &driver})
+        if (worker->joinable()) worker->join();
     SpriteAudioSink::install();
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
     StopSignals stopSignals;
     launch(*session, app.makeDelegate ? app.makeDelegate() : nullptr);
-    RunLoop& loop = RunLoop::main();
     // The script's times and the run's length count from here, with the first frame on the screen: how long
     // the process took to get here depends on the machine's load, not on what the script means.
-    const double firstFrame = loop.now();
+    const double firstFrame = RunLoop::main().now();
     logFirstFrame();
     session->compileAhead();
-
     const std::optional<double> seconds =
         options.seconds
             ? options.seconds
             : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
-    if (seconds) {
-        // Lines due after the end are never played.
-        script.erase(std::find_if(script.begin(), script.end(),
-                                  [&](const HostScriptLine& line) { return line.time > *seconds; }),
-                     script.end());
-    }
-    const double lastLine = script.empty() ? 0 : script.back().time;
-    const HostWindowEvents events = windowEvents(*session);
-    HostScriptPlayer player(script, events);
-    std::optional<double> end = player.finished() ? seconds : std::nullopt;
-    const TimerId frames = loop.schedule(kFrameInterval, true, [&] {
-        const double elapsed = loop.now() - firstFrame;
-        if (!player.finished()) {
-            player.play(elapsed);
-            // A script played late, on a loaded machine, keeps the time its last line had before the end.
-            if (player.finished() && seconds) end = *seconds + (elapsed - lastLine);
-        }
-        session->drawFrame();
-        if (end && elapsed >= *end) loop.stop();
-    });
+    playUntilEnd(*session, std::move(script), seconds, firstFrame);
 
-    HostWindow* window = session->window();
-    loop.run([window, &events, &loop] {
-        if (window) window->pollEvents(events);
-        if (const int signal = gStopSignal.load()) {
-            TLOG_INFO("Signal {} received: the app terminates", signal);
-            gStopSignal = 0;
-            loop.stop();
-        }
-    });
-    loop.cancel(frames);
-
-    int status = 0;
-    if (options.screenshotPath) {
-        // In the device's pixels, whatever the window's size.
-        auto image = session->screenshot(options.scale.value_or(profile.scale));
-        const Data png = UIImagePNGRepresentation(image);
-        if (png.empty() || !FileSystem::writeFileAtomically(*options.screenshotPath, png)) {
-            TLOG_ERROR("Cannot write the screenshot[{}]", *options.screenshotPath);
-            status = 1;
-        } else {
-            TLOG_INFO("Screenshot {}x{} written to {}", image->pixelWidth(), image->pixelHeight(),
-                      *options.screenshotPath);
-        }
-    }
-    auto& application = UIApplication::sharedApplication();
-    application.terminate();
-    TLOG_INFO("{} frames drawn", session->framesDrawn());
-    // The app's windows and views go now, while everything they may call on is still there.
-    application.setDelegate(nullptr);
-    loop.runPending();
-    session.reset();
-    AudioEngine::sharedInstance().shutdown();
+    const bool written = !options.screenshotPath || writeScreenshot(*session, *options.screenshotPath,
+                                                                    options.scale.value_or(profile.scale));
+    endRun(std::move(session));
     Log::flush();
-    return status;
+    return written ? 0 : 1;
 }

@@ -18,6 +18,11 @@ struct HostApp {
     std::string name = "gameset";
     // Runs once the device profile is set, before the sandbox and the defaults: the platform's load hooks.
     std::function<void()> load;
+    // Starts the font system and registers the app's fonts: run on a worker thread once the load hooks have
+    // run, while the sandbox is set up and the GL context made (fontconfig's configuration and font list, and
+    // the GL driver's libraries, are the launch's two longest waits), and waited for before the launch lays
+    // out any text. Touches nothing but the fonts.
+    std::function<void()> loadFonts;
     // The application's delegate, made once the sandbox, settings and defaults are ready.
     std::function<std::shared_ptr<UIApplicationDelegate>()> makeDelegate;
 };

@@ -53,6 +53,7 @@ std::unique_ptr<HostTestDriver> HostTestDriver::launch(const HostApp& app, const
     const auto profile = setProfile(options);
     if (!profile) return nullptr;
     if (app.load) app.load();
+    if (app.loadFonts) app.loadFonts();
     return start(app.makeDelegate ? app.makeDelegate() : nullptr, options, *profile);
 }
 

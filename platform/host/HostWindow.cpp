@@ -50,6 +50,25 @@ void setAttributes(bool es) {
     }
 }
 
+void callEvent(const std::function<void()>& f) {
+    if (f) f();
+}
+
+// A press on a bar is no touch.
+bool onPicture(const HostLetterbox& box, int x, int y) {
+    return CGRectContainsPoint(box.rect, CGPointMake(x + 0.5, y + 0.5));
+}
+
+CGPoint toPoints(const HostLetterbox& box, int x, int y) {
+    return box.toContent(CGPointMake(x, y));
+}
+
+// A finger dragged onto a bar stays at the picture's edge.
+CGPoint clampedToPicture(const HostLetterbox& box, CGSize points, int x, int y) {
+    const CGPoint p = toPoints(box, x, y);
+    return CGPointMake(std::clamp(p.x, CGFloat(0), points.width), std::clamp(p.y, CGFloat(0), points.height));
+}
+
 } // namespace
 
 bool HostWindow::displayAvailable() {
@@ -176,118 +195,137 @@ void HostWindow::present() {
 
 void HostWindow::pollEvents(const HostWindowEvents& events) {
     const HostLetterbox box = windowLetterbox();
-    auto toPoints = [&](int x, int y) { return box.toContent(CGPointMake(x, y)); };
-    // A press on a bar is no touch; a finger dragged onto one stays at the picture's edge.
-    auto onPicture = [&](int x, int y) {
-        return CGRectContainsPoint(box.rect, CGPointMake(x + 0.5, y + 0.5));
-    };
-    auto clamped = [&](int x, int y) {
-        const CGPoint p = toPoints(x, y);
-        return CGPointMake(std::clamp(p.x, CGFloat(0), pointSize_.width),
-                           std::clamp(p.y, CGFloat(0), pointSize_.height));
-    };
-    auto call = [](const std::function<void()>& f) {
-        if (f) f();
-    };
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handleEvent(event, box, events);
+}
+
+void HostWindow::handleEvent(const SDL_Event& event, const HostLetterbox& box,
+                             const HostWindowEvents& events) {
+    switch (event.type) {
+    case SDL_QUIT:
+        callEvent(events.closed);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == SDL_GetWindowID(impl_->window))
+            windowChanged(event.window.event, events);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+        mouseMoved(event, box, events);
+        break;
+    case SDL_MOUSEWHEEL:
+        wheelTurned(event, box, events);
+        break;
+    case SDL_KEYDOWN:
+        keyPressed(event, events);
+        break;
+    case SDL_TEXTINPUT:
+        if (events.text) events.text(event.text.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void HostWindow::windowChanged(std::uint8_t change, const HostWindowEvents& events) {
+    switch (change) {
+    case SDL_WINDOWEVENT_CLOSE:
+        callEvent(events.closed);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (!minimised_) {
+            minimised_ = true;
+            if (mouseDown_) sendFingers(events, UITouchPhase::Cancelled, CGPointZero);
+            mouseDown_ = false;
+            callEvent(events.minimised);
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (minimised_) {
+            minimised_ = false;
+            callEvent(events.restored);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void HostWindow::mouseMoved(const SDL_Event& event, const HostLetterbox& box,
+                            const HostWindowEvents& events) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_ &&
+            onPicture(box, event.button.x, event.button.y)) {
+            mouseDown_ = true;
+            sendFingers(events, UITouchPhase::Began, toPoints(box, event.button.x, event.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_)
+            sendFingers(events, UITouchPhase::Moved,
+                        clampedToPicture(box, pointSize_, event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+            mouseDown_ = false;
+            sendFingers(events, UITouchPhase::Ended,
+                        clampedToPicture(box, pointSize_, event.button.x, event.button.y));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void HostWindow::wheelTurned(const SDL_Event& event, const HostLetterbox& box,
+                             const HostWindowEvents& events) {
+    if (!events.wheel || mouseDown_) return;
+    const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+    if (!onPicture(box, x, y)) return;
+    // Wheel up (away from the user) shows what lies above: the content moves down, as under a finger dragged
+    // down.
+    const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    events.wheel(toPoints(box, x, y),
+                 CGPointMake(-event.wheel.x * flip * kWheelStep, event.wheel.y * flip * kWheelStep));
+}
+
+void HostWindow::keyPressed(const SDL_Event& event, const HostWindowEvents& events) {
+    switch (event.key.keysym.sym) {
+    case SDLK_ESCAPE:
+        if (!event.key.repeat) callEvent(events.back);
+        break;
+    case SDLK_BACKSPACE:
+        callEvent(events.deleteBackward);
+        break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        callEvent(events.returnKey);
+        break;
+    default:
+        break;
+    }
+}
+
+void HostWindow::sendFingers(const HostWindowEvents& events, UITouchPhase phase, CGPoint point) {
+    if (!events.touches) return;
     const CGSize points = pointSize_;
     auto mirrored = [points](CGPoint p) { return CGPointMake(points.width - p.x, points.height - p.y); };
-    // The mouse finger's change, with the mirrored finger's when Ctrl holds it (it comes and goes with Ctrl).
-    auto fingers = [&](UITouchPhase phase, CGPoint point) {
-        if (!events.touches) return;
-        std::vector<UITouchInput> changes{{0, phase, point}};
-        const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-        const bool ending = phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled;
-        if (mirrorDown_ && (ending || !ctrl)) {
-            changes.push_back({1, ending ? phase : UITouchPhase::Ended, mirrored(point)});
-            mirrorDown_ = false;
-        } else if (mirrorDown_) {
-            changes.push_back({1, UITouchPhase::Moved, mirrored(point)});
-        } else if (ctrl && !ending) {
-            changes.push_back({1, UITouchPhase::Began, mirrored(point)});
-            mirrorDown_ = true;
-        }
-        events.touches(changes);
-    };
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            call(events.closed);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID != SDL_GetWindowID(impl_->window)) break;
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                call(events.closed);
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (!minimised_) {
-                    minimised_ = true;
-                    if (mouseDown_) fingers(UITouchPhase::Cancelled, CGPointZero);
-                    mouseDown_ = false;
-                    call(events.minimised);
-                }
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                if (minimised_) {
-                    minimised_ = false;
-                    call(events.restored);
-                }
-                break;
-            default:
-                break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_ &&
-                onPicture(event.button.x, event.button.y)) {
-                mouseDown_ = true;
-                fingers(UITouchPhase::Began, toPoints(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (mouseDown_) fingers(UITouchPhase::Moved, clamped(event.motion.x, event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                mouseDown_ = false;
-                fingers(UITouchPhase::Ended, clamped(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_MOUSEWHEEL: {
-            if (!events.wheel || mouseDown_) break;
-            const int x = event.wheel.mouseX, y = event.wheel.mouseY;
-            if (!onPicture(x, y)) break;
-            // Wheel up (away from the user) shows what lies above: the content moves down, as under a
-            // finger dragged down.
-            const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-            events.wheel(toPoints(x, y),
-                         CGPointMake(-event.wheel.x * flip * kWheelStep, event.wheel.y * flip * kWheelStep));
-            break;
-        }
-        case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-            case SDLK_ESCAPE:
-                if (!event.key.repeat) call(events.back);
-                break;
-            case SDLK_BACKSPACE:
-                call(events.deleteBackward);
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                call(events.returnKey);
-                break;
-            default:
-                break;
-            }
-            break;
-        case SDL_TEXTINPUT:
-            if (events.text) events.text(event.text.text);
-            break;
-        default:
-            break;
-        }
+    std::vector<UITouchInput> changes{{0, phase, point}};
+    const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+    const bool ending = phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled;
+    if (mirrorDown_ && (ending || !ctrl)) {
+        changes.push_back({1, ending ? phase : UITouchPhase::Ended, mirrored(point)});
+        mirrorDown_ = false;
+    } else if (mirrorDown_) {
+        changes.push_back({1, UITouchPhase::Moved, mirrored(point)});
+    } else if (ctrl && !ending) {
+        changes.push_back({1, UITouchPhase::Began, mirrored(point)});
+        mirrorDown_ = true;
     }
+    events.touches(changes);
 }

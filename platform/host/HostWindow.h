@@ -6,6 +6,7 @@
 // with Ctrl, see HostWindowEvents::touches) and its wheel a vertical pan; Esc is the back button; minimising,
 // restoring and closing the window are the application's trips to the background, back, and its end.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "platform/host/HostLetterbox.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIWindow.h"
+
+union SDL_Event;
 
 struct HostWindowEvents {
     // Finger 0 is the mouse; with Ctrl held while dragging, finger 1 moves mirrored about the picture's
@@ -73,6 +76,16 @@ public:
     HostWindow(std::unique_ptr<Impl> impl, CGSize pointSize);
 
 private:
+    // The steps of pollEvents: one event, passed on as what it means to the app. `box` is the picture's
+    // place when the poll began.
+    void handleEvent(const SDL_Event& event, const HostLetterbox& box, const HostWindowEvents& events);
+    void windowChanged(std::uint8_t change, const HostWindowEvents& events);
+    void mouseMoved(const SDL_Event& event, const HostLetterbox& box, const HostWindowEvents& events);
+    void wheelTurned(const SDL_Event& event, const HostLetterbox& box, const HostWindowEvents& events);
+    void keyPressed(const SDL_Event& event, const HostWindowEvents& events);
+    // The mouse finger's change, with the mirrored finger's when Ctrl holds it (it comes and goes with Ctrl).
+    void sendFingers(const HostWindowEvents& events, UITouchPhase phase, CGPoint point);
+
     std::unique_ptr<Impl> impl_;
     CGSize pointSize_;
     std::string glDescription_;

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 #include "GLTestSupport.h"
@@ -23,6 +24,20 @@ TEST_F(GLRenderTargetTest, ContextReportsItsRenderer) {
     }
     ASSERT_TRUE(context_->makeCurrent());
     EXPECT_NE(GLRenderTarget::create(4, 4), nullptr);
+}
+
+// As a launch does: the display opened on a worker while this thread makes its context.
+TEST(GLContextTest, ADisplayPreparedOnAnotherThreadServesTheContextMadeMeanwhile) {
+    std::thread worker(&GLContext::prepareHeadless);
+    auto context = GLContext::createHeadless();
+    worker.join();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->isCurrent());
+    auto target = GLRenderTarget::create(4, 4);
+    ASSERT_NE(target, nullptr);
+    // And again once it is open: nothing is opened twice.
+    GLContext::prepareHeadless();
+    EXPECT_NE(GLContext::createHeadless(), nullptr);
 }
 
 TEST_F(GLRenderTargetTest, ReadPixelsGivesTopRowFirstAtTheGivenScale) {
