@@ -55,6 +55,7 @@ double threadSeconds() {
 HostSession::HostSession() = default;
 
 HostSession::~HostSession() {
+    SKView::setPresentationHandler({});
     // GL objects go while their context is still current.
     renderer_.reset();
     target_.reset();
@@ -77,6 +78,7 @@ std::unique_ptr<HostSession> HostSession::createHeadless(CGSize pointSize, CGFlo
     if (!session->target_) return nullptr;
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
+    session->watchPresentations();
     return session;
 }
 
@@ -89,6 +91,7 @@ std::unique_ptr<HostSession> HostSession::createWindowed(const std::string& titl
     session->scale_ = session->window_->scale();
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
+    session->watchPresentations();
     return session;
 }
 
@@ -136,6 +139,20 @@ void HostSession::compileAhead() {
     } else if (window_->pixelWidth() > 0 && window_->pixelHeight() > 0) {
         renderer_->compileAhead(0, window_->pixelWidth(), window_->pixelHeight());
     }
+}
+
+void HostSession::watchPresentations() {
+    SKView::setPresentationHandler([this](SKView& view) { prepareScene(view); });
+}
+
+void HostSession::prepareScene(const SKView& view) {
+    // A view not shown yet (a screen still being built) is prepared by the frame that first shows it.
+    if (!view.window() || view.isHidden()) return;
+    // A GL view may be drawing with its own context: it gets it back.
+    const GLContextBinding previous = GLContextBinding::current();
+    if (!makeCurrent()) return;
+    renderer_->buildFrame(shownWindows(), pointSize_, scale_);
+    if (!previous.empty()) previous.makeCurrent();
 }
 
 bool HostSession::makeCurrent() {
