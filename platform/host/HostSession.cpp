@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <time.h>
 
 #include <fmt/format.h>
@@ -39,8 +46,43 @@ constexpr double kBusyFrameSeconds = 0.008;
 // once a second of drawing a worker hands those free pages back (well under a millisecond as a rule).
 constexpr std::uint64_t kFramesBetweenHeapTrims = 60;
 
+// The GL driver's compiler library (LLVM, for llvmpipe) runs only when the rasteriser compiles a drawing
+// state new to it, yet its start-up and the first compiles leave some 45 MB of its code resident. Code is
+// never written: dropped from the process's pages it stays in the system's file cache, and a later compile
+// maps back, page by page, what it runs.
+struct CodeRange {
+    std::uintptr_t begin = 0, end = 0;
+};
+
+std::vector<CodeRange> driverCompilerCode() {
+    std::vector<CodeRange> ranges;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        // begin-end perms offset device inode path
+        if (line.find("/libLLVM") == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string span, perms;
+        fields >> span >> perms;
+        const auto dash = span.find('-');
+        if (perms != "r-xp" || dash == std::string::npos) continue;
+        ranges.push_back({std::uintptr_t(std::strtoull(span.c_str(), nullptr, 16)),
+                          std::uintptr_t(std::strtoull(span.c_str() + dash + 1, nullptr, 16))});
+    }
+    return ranges;
+}
+
+void dropDriverCompilerCode() {
+    static const std::vector<CodeRange> compilerCode = driverCompilerCode();
+    for (const CodeRange& range : compilerCode)
+        madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
+}
+
 void releaseFreeHeapPages() {
-    DispatchQueue::global().async([] { malloc_trim(0); });
+    DispatchQueue::global().async([] {
+        malloc_trim(0);
+        dropDriverCompilerCode();
+    });
 }
 
 // Processor time of the calling thread: its own work, without the waits between frames.
@@ -55,6 +97,7 @@ double threadSeconds() {
 HostSession::HostSession() = default;
 
 HostSession::~HostSession() {
+    SKView::setPresentationHandler({});
     // GL objects go while their context is still current.
     renderer_.reset();
     target_.reset();
@@ -77,6 +120,9 @@ std::unique_ptr<HostSession> HostSession::createHeadless(CGSize pointSize, CGFlo
     if (!session->target_) return nullptr;
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
+    // Loading the driver ran its compiler library's start-up all through its code.
+    dropDriverCompilerCode();
+    session->watchPresentations();
     return session;
 }
 
@@ -89,6 +135,9 @@ std::unique_ptr<HostSession> HostSession::createWindowed(const std::string& titl
     session->scale_ = session->window_->scale();
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
+    // Loading the driver ran its compiler library's start-up all through its code.
+    dropDriverCompilerCode();
+    session->watchPresentations();
     return session;
 }
 
@@ -136,6 +185,22 @@ void HostSession::compileAhead() {
     } else if (window_->pixelWidth() > 0 && window_->pixelHeight() > 0) {
         renderer_->compileAhead(0, window_->pixelWidth(), window_->pixelHeight());
     }
+    // Most of a run's compiles are these: their compiler's code goes once they are done.
+    releaseFreeHeapPages();
+}
+
+void HostSession::watchPresentations() {
+    SKView::setPresentationHandler([this](SKView& view) { prepareScene(view); });
+}
+
+void HostSession::prepareScene(const SKView& view) {
+    // A view not shown yet (a screen still being built) is prepared by the frame that first shows it.
+    if (!view.window() || view.isHidden()) return;
+    // A GL view may be drawing with its own context: it gets it back.
+    const GLContextBinding previous = GLContextBinding::current();
+    if (!makeCurrent()) return;
+    renderer_->buildFrame(shownWindows(), pointSize_, scale_);
+    if (!previous.empty()) previous.makeCurrent();
 }
 
 bool HostSession::makeCurrent() {

@@ -19,6 +19,7 @@ class GLContext;
 class GLRenderTarget;
 class HostWindow;
 class Renderer;
+class SKView;
 class UIImage;
 class UIWindow;
 
@@ -77,6 +78,10 @@ private:
     void workAhead();
     // The window's context, or the renderer's off screen, current again.
     bool makeCurrent();
+    // Builds the frame as a scene is presented in `view`, so that the pictures its first frame shows are
+    // rasterised and uploaded before that frame (SKView::setPresentationHandler).
+    void prepareScene(const SKView& view);
+    void watchPresentations();
 
     std::shared_ptr<GLContext> context_;
     std::shared_ptr<GLRenderTarget> target_;

@@ -47,6 +47,10 @@ SceneMapping mappingFor(CGSize view, const SKScene& scene) {
     m.offsetY = (view.height - size.height * m.sy) / 2;
     return m;
 }
+SKView::PresentationHandler& presentationHandler() {
+    static SKView::PresentationHandler handler;
+    return handler;
+}
 } // namespace
 
 SKView::SKView() {
@@ -86,7 +90,17 @@ void SKView::setBounds(CGRect bounds) {
     }
 }
 
+void SKView::setPresentationHandler(PresentationHandler handler) {
+    presentationHandler() = std::move(handler);
+}
+
 void SKView::presentScene(const std::shared_ptr<SKScene>& scene) {
+    const bool changed = scene != scene_;
+    replaceScene(scene);
+    if (changed && scene && presentationHandler()) presentationHandler()(*this);
+}
+
+void SKView::replaceScene(const std::shared_ptr<SKScene>& scene) {
     auto self = this->self();
     auto old = scene_;
     if (old == scene) {
@@ -116,10 +130,11 @@ void SKView::presentScene(const std::shared_ptr<SKScene>& scene,
         return;
     }
     auto old = scene_;
-    presentScene(scene);
+    replaceScene(scene);
     outgoing_ = old;
     transition_ = transition;
     transitionElapsed_ = 0;
+    if (old != scene && presentationHandler()) presentationHandler()(*this);
 }
 
 double SKView::transitionProgress() const {

@@ -36,6 +36,11 @@ public:
     // The old scene stays drawn, fading out, for the transition's duration; both are paused as the
     // transition says.
     void presentScene(const std::shared_ptr<SKScene>& scene, const std::shared_ptr<SKTransition>& transition);
+    // Called once a scene is presented, after its didMoveToView: (and with its transition set up); set by
+    // the host's renderer, which rasterises and uploads what the scene's first frame shows there, so that
+    // the frame that shows it makes no texture.
+    using PresentationHandler = std::function<void(SKView&)>;
+    static void setPresentationHandler(PresentationHandler handler);
     const std::shared_ptr<SKScene>& scene() const { return scene_; }
     // During a transition: the scene going away and the progress 0...1; otherwise nullptr and 1.
     const std::shared_ptr<SKScene>& outgoingScene() const { return outgoing_; }
@@ -98,6 +103,8 @@ private:
     };
     enum class Phase { Moved, Ended, Cancelled };
     void deliver(const std::vector<SKTouchInput>& inputs, Phase phase);
+    // presentScene without telling the presentation handler.
+    void replaceScene(const std::shared_ptr<SKScene>& scene);
     void finishTransition();
     std::shared_ptr<SKView> self();
     std::vector<SKTouchInput> inputsFor(const UITouchSet& touches) const;

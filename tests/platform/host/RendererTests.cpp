@@ -514,6 +514,63 @@ TEST_F(RendererTest, PresentingASceneDropsTheLastScenesLargePicturesFirst) {
     EXPECT_GT(mixed[2], 20);
 }
 
+// A scene's pictures (a sprite's, a label's, a shape's) are rasterised and uploaded as it is presented, with
+// or without a transition, so that the frame that first shows it makes and fills no texture.
+TEST_F(RendererTest, APresentedScenesFirstFrameMakesNoTexture) {
+    std::shared_ptr<SKView> view;
+    auto sceneWithContent = [](std::array<int, 4> color, const std::string& title) {
+        auto scene = SKScene::sceneWithSize({200, 200});
+        auto picture = makeImage(
+            90, 60, [color](int, int) { return color; }, 1);
+        auto sprite = SKSpriteNode::spriteNodeWithTexture(SKTexture::textureWithImage(picture));
+        sprite->setPosition({100, 60});
+        scene->addChild(sprite);
+        auto label = SKLabelNode::labelNodeWithText(title);
+        label->setFontSize(24);
+        label->setPosition({100, 150});
+        scene->addChild(label);
+        auto shape = SKShapeNode::shapeNodeWithCircleOfRadius(12);
+        shape->setFillColor(UIColor(0, 1, 0, 1));
+        shape->setPosition({30, 30});
+        scene->addChild(shape);
+        return scene;
+    };
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow& window) {
+        view = SKView::viewWithFrame({{0, 0}, {200, 200}});
+        view->presentScene(SKScene::sceneWithSize({200, 200}));
+        window.addSubview(view);
+    };
+    LAUNCH_OR_SKIP(delegate);
+    driver->screenshot();
+    const Renderer& renderer = driver->renderer();
+
+    const std::vector<std::function<void()>> presentations = {
+        [&] {
+            view->presentScene(sceneWithContent({255, 0, 0, 255}, "Over"));
+        },
+        [&] {
+            view->presentScene(sceneWithContent({0, 0, 255, 255}, "Again"),
+                               SKTransition::crossFadeWithDuration(1));
+        },
+    };
+    for (std::size_t i = 0; i < presentations.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RendererStats before = renderer.stats();
+        presentations[i]();
+        const RendererStats presented = renderer.stats();
+        EXPECT_GT(presented.texturesMade, before.texturesMade);
+        EXPECT_GT(presented.rasterisations, before.rasterisations); // the label (the shape's is kept)
+        driver->step(1.0 / 60);
+        auto shot = driver->screenshot();
+        const RendererStats shown = renderer.stats();
+        EXPECT_EQ(shown.texturesMade, presented.texturesMade);
+        EXPECT_EQ(shown.uploads, presented.uploads);
+        EXPECT_EQ(shown.rasterisations, presented.rasterisations);
+        if (i == 0) EXPECT_TRUE(colorNear(shot, 100, 140, {255, 0, 0, 255}));
+    }
+}
+
 TEST_F(RendererTest, SpriteTouchesFromTheHostFingerReachNodes) {
     std::shared_ptr<SKSpriteNode> node;
     std::vector<std::string> log;
