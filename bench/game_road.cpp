@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,7 +127,7 @@ public:
                            minorFaults() - faults, threadMilliseconds() - processor, stage});
     }
     void frames(double seconds, const std::string& stage) {
-        for (int i = 0; i < int(seconds * 60 + 0.5); ++i)
+        for (int i = 0; i < int(std::lround(seconds * 60)); ++i)
             frame(stage);
     }
 

@@ -54,7 +54,7 @@ std::shared_ptr<UIImage> toolsBenchPicture() {
 // The picture as a file for `convert`, written once.
 const std::string& toolsBenchPictureFile() {
     static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "bench-image-tools.png").string();
+        std::string file = (std::filesystem::temp_directory_path() / "bench-image-tools.png").string();
         FileSystem::writeFileAtomically(file, UIImagePNGRepresentation(toolsBenchPicture()));
         return file;
     }();

@@ -6,7 +6,9 @@
 #include "editing/Erase/EraseEditViewController.h"
 #include "foundation/UIImage+Tavik.h"
 #include "platform/core/Weakly.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIView.h"
 
 std::shared_ptr<UIViewController> EraseKitScreen::make(const std::vector<std::string>&) {
     return std::make_shared<EraseKitScreen>();

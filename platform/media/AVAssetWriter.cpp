@@ -56,7 +56,7 @@ AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
                                                   std::optional<CMFormatDescription> sourceFormatHint) {
     auto input = std::shared_ptr<AVAssetWriterInput>(new AVAssetWriterInput());
     input->mediaType_ = mediaType;
-    input->audio_ = std::move(settings);
+    input->audio_ = settings;
     input->hint_ = std::move(sourceFormatHint);
     return input;
 }

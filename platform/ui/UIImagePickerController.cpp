@@ -421,7 +421,7 @@ void UIImagePickerController::reloadContent() {
         else
             button->addSubview(unreadableLabel({{2, 0}, {tile - 4, tile}}, 12));
         if (std::find(selected_.begin(), selected_.end(), i) != selected_.end()) button->setAlpha(0.5);
-        const std::string path = paths[i];
+        const std::string& path = paths[i];
         button->addTarget(
             button.get(),
             [weak, path, i](UIControl&, UIEvent*) {

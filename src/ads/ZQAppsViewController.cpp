@@ -299,7 +299,7 @@ std::vector<std::shared_ptr<ZQAppViewCell>> ZQAppsViewController::cells() const 
 void ZQAppsViewController::presentAppObjectAtIndexPath(long row) {
     const auto apps = compatibleAppsArray();
     if (row < 0 || std::size_t(row) >= apps.size()) return;
-    const auto app = apps[std::size_t(row)];
+    const auto& app = apps[std::size_t(row)];
     if (didViewAppBlock_) didViewAppBlock_(app->appId());
 
     ValueDictionary parameters{

@@ -57,9 +57,9 @@ std::vector<std::u16string> composedSequences(const std::string& s) {
         char32_t base = cps[i];
         UTF8::appendUTF16(units, base);
         ++i;
-        if (base == '\r' && i < cps.size() && cps[i] == '\n') {
-            UTF8::appendUTF16(units, cps[i++]);
-        } else if (isRegionalIndicator(base) && i < cps.size() && isRegionalIndicator(cps[i])) {
+        // CR LF and a flag's two regional indicators each stand as one character.
+        if (i < cps.size() &&
+            ((base == '\r' && cps[i] == '\n') || (isRegionalIndicator(base) && isRegionalIndicator(cps[i])))) {
             UTF8::appendUTF16(units, cps[i++]);
         }
         if (base != '\r' && base != '\n') {

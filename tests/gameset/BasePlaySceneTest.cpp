@@ -4,6 +4,7 @@
 
 #include "GameSetTestSupport.h"
 #include "gameset/BasePlayScene.h"
+#include "platform/sprite/SKLabelNode.h"
 
 using namespace gamesettest;
 

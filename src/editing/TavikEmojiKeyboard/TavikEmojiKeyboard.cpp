@@ -344,7 +344,7 @@ std::string TavikEmojiKeyboard::fontSampleForRow(long row) {
     const auto& fonts = fancyFonts();
     if (row < 0 || std::size_t(row) >= fonts.size()) return kLastFontRowTitle;
     const auto& map = fonts[std::size_t(row)].map;
-    const std::string sample = kFontSample;
+    std::string sample = kFontSample;
     if (!map) return sample;
     std::string title;
     for (std::size_t at = 0; at < sample.size();) {

@@ -60,7 +60,7 @@ std::shared_ptr<GLPixelTexture> opaquePattern(CGSize points) {
     std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            std::uint8_t* p = &pixels[std::size_t(y * width + x) * 4];
             p[0] = std::uint8_t(x * 7);
             p[1] = std::uint8_t(y * 5);
             p[2] = std::uint8_t((x + y) * 3);
@@ -747,7 +747,7 @@ TEST(RenderListBackground, AnOpaquePictureDrawnAsItsPartsStillCoversTheFrame) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool cloud = x >= 240 && x < 360 && y >= 96 && y < 192;
-            std::uint8_t* p = &pixels[std::size_t((y * width + x) * 4)];
+            std::uint8_t* p = &pixels[std::size_t(y * width + x) * 4];
             p[0] = std::uint8_t(cloud ? x * 7 : 40 + y * 2 / 3);
             p[1] = std::uint8_t(cloud ? y * 5 : 120 + y / 3);
             p[2] = 250;
@@ -903,8 +903,8 @@ TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
     const int width = int(first->pixelWidth());
     for (int y = 0; y < int(first->pixelHeight()); ++y)
         for (int x = 0; x < width / 2; ++x) {
-            const std::uint8_t* a = &first->pixels()[std::size_t((y * width + x) * 4)];
-            const std::uint8_t* b = &second->pixels()[std::size_t((y * width + x) * 4)];
+            const std::uint8_t* a = &first->pixels()[std::size_t(y * width + x) * 4];
+            const std::uint8_t* b = &second->pixels()[std::size_t(y * width + x) * 4];
             bool differs = false;
             for (int k = 0; k < 4; ++k)
                 differs = differs || std::abs(int(a[k]) - int(b[k])) > 48;
@@ -1364,7 +1364,7 @@ TEST(RenderListRegions, WhatLiesUnderAPictureIsDrawnOnlyWhereItShows) {
             for (int x = 0; x < size; ++x) {
                 const int dx = x - 100, dy = y - 90, r2 = dx * dx + dy * dy;
                 const std::uint8_t a = r2 < 10 * 10 ? 0 : r2 < 20 * 20 ? std::uint8_t(r2 % 200 + 20) : 255;
-                std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+                std::uint8_t* p = &pixels[std::size_t(y * size + x) * 4];
                 p[0] = oneColour ? a / 3 : std::uint8_t(a * x / size); // premultiplied
                 p[1] = oneColour ? a / 4 : std::uint8_t(a * y / size);
                 p[2] = a / 2;
@@ -1512,7 +1512,7 @@ TEST(RenderListRegions, PartsWithInkDrawTheSamePictureAsTheWhole) {
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const std::uint8_t a = y < 40 ? 0 : y < 60 ? std::uint8_t(2 * x + y) % 200 + 20 : 255;
-                std::uint8_t* p = &pixels[std::size_t((y * size + x) * 4)];
+                std::uint8_t* p = &pixels[std::size_t(y * size + x) * 4];
                 const bool plain = opaque != kShaded && a == 255;
                 p[0] = plain ? 200 : std::uint8_t(a * x / size); // premultiplied
                 if (plain && opaque == kRamp) p[0] = std::uint8_t(4 * (y - 60) + 96);

@@ -457,7 +457,7 @@ void DozAvoScene::onGameOver() {
 
 void DozAvoScene::didMoveToView(const std::shared_ptr<SKView>& view) {
     // Not the engine's step: no recognizers, no host registration, no banner refresh.
-    SKScene::didMoveToView(view);
+    SKScene::didMoveToView(view); // NOLINT(bugprone-parent-virtual-call)
     if (!view) return;
     view->setMultipleTouchEnabled(true);
     carEffectOnNode(redCar_);

@@ -260,7 +260,7 @@ std::size_t ZovorIviScene::ringOfSegment(const SKNode& segment) {
 
 void ZovorIviScene::didMoveToView(const std::shared_ptr<SKView>& view) {
     // Raw touches only: neither the engine's recognizers nor its routing.
-    SKScene::didMoveToView(view);
+    SKScene::didMoveToView(view); // NOLINT(bugprone-parent-virtual-call)
     if (view) view->setMultipleTouchEnabled(true);
 }
 
