@@ -23,6 +23,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/host/ContentCache.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/Renderer.h"
 #include "platform/sprite/SKScene.h"

@@ -15,10 +15,11 @@ namespace {
 
 std::atomic<std::size_t> budgetForTesting{0};
 
-// The whole of `size` bytes at `offset`, through short writes and interruptions.
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
+// The whole of `size` bytes at `offset` through pread or pwrite, past short transfers and interruptions.
+template <typename Bytes, typename Transfer>
+bool transferAll(Transfer transfer, int fd, Bytes* bytes, std::size_t size, std::size_t offset) {
     while (size > 0) {
-        ssize_t done = ::pwrite(fd, bytes, size, off_t(offset));
+        ssize_t done = transfer(fd, bytes, size, off_t(offset));
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) return false;
         bytes += done;
@@ -28,16 +29,12 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size, std::size_t o
     return true;
 }
 
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size, std::size_t offset) {
+    return transferAll(::pwrite, fd, bytes, size, offset);
+}
+
 bool readAll(int fd, std::uint8_t* bytes, std::size_t size, std::size_t offset) {
-    while (size > 0) {
-        ssize_t done = ::pread(fd, bytes, size, off_t(offset));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        size -= std::size_t(done);
-        offset += std::size_t(done);
-    }
-    return true;
+    return transferAll(::pread, fd, bytes, size, offset);
 }
 
 // None for plane 1 of a BGRA picture.
