@@ -43,6 +43,8 @@ public:
     using Node = std::shared_ptr<SKNode>;
     using Action = std::shared_ptr<SKAction>;
     using Info = std::shared_ptr<UIInfo>;
+    // What a reader takes: the record itself, never changed through it.
+    using ConstInfo = std::shared_ptr<const UIInfo>;
 
     // How long the reward prompt stays, in seconds.
     static constexpr double kRewardPromptDuration = 3.0;

@@ -59,7 +59,7 @@ std::shared_ptr<SKAction> dozerOduzMoveLeftForever(double speed) {
 }
 
 // The y of a record's centre in a parent of that height, y up.
-CGFloat dozerOduzCentreY(const TavikScene::Info& info, CGFloat parentHeight) {
+CGFloat dozerOduzCentreY(const TavikScene::ConstInfo& info, CGFloat parentHeight) {
     return parentHeight - CGRectGetMidY(info->imageRect());
 }
 
@@ -340,14 +340,15 @@ void DozerOduzScene::changeCharacter() {
 
 std::shared_ptr<SKAction> DozerOduzScene::animateActionWithPrefix(const std::string& prefix,
                                                                   const std::vector<std::string>& imageNames,
-                                                                  double timePerFrame, const Info& info) {
+                                                                  double timePerFrame,
+                                                                  const ConstInfo& info) {
     return animateActionWithPrefix(prefix, imageNames, timePerFrame, info, CGPointZero,
                                    info ? info->imageRect().size : CGSizeZero);
 }
 
 std::shared_ptr<SKAction> DozerOduzScene::animateActionWithPrefix(const std::string& prefix,
                                                                   const std::vector<std::string>& imageNames,
-                                                                  double timePerFrame, const Info& info,
+                                                                  double timePerFrame, const ConstInfo& info,
                                                                   CGPoint contactCenter, CGSize contactSize) {
     const CGSize pose = info ? info->imageRect().size : CGSizeZero;
     if (man_ && manStandByInfo_) {
