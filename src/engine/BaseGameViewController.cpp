@@ -101,7 +101,7 @@ void BaseGameViewController::drawADAndShareButton() {
     if (shareInfo_) setShareButtonWithInfo(shareInfo_);
 }
 
-bool BaseGameViewController::setShareButtonWithInfo(const std::shared_ptr<UIInfo>& info) {
+bool BaseGameViewController::setShareButtonWithInfo(const std::shared_ptr<const UIInfo>& info) {
     auto button = UIButtonTavik::buttonWithBGImagePrefix(info, view());
     setShareButton(button);
     if (button) button->setHidden(true);

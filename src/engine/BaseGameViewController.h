@@ -85,7 +85,7 @@ public:
     bool onShowExGame(const std::shared_ptr<void>& object) override;
     bool backToPortal() override;
     bool backToGameSetHome() override;
-    bool setShareButtonWithInfo(const std::shared_ptr<UIInfo>& info) override;
+    bool setShareButtonWithInfo(const std::shared_ptr<const UIInfo>& info) override;
 
     // --- Accessors
     const std::shared_ptr<TavikSceneDelegate>& sceneDelegate() const { return sceneDelegate_; }

@@ -30,5 +30,5 @@ public:
     virtual bool backFromGameSetHome() { return false; }
     virtual bool enterForeground() { return false; }
     virtual bool enterBackground() { return false; }
-    virtual bool setShareButtonWithInfo(const std::shared_ptr<UIInfo>& /*info*/) { return false; }
+    virtual bool setShareButtonWithInfo(const std::shared_ptr<const UIInfo>& /*info*/) { return false; }
 };

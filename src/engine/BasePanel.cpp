@@ -6,13 +6,14 @@
 #include "platform/core/Log.h"
 #include "platform/sprite/SKAction.h"
 
-std::shared_ptr<BasePanel> BasePanel::panelWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+std::shared_ptr<BasePanel> BasePanel::panelWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                                       const std::shared_ptr<SKNode>& parent) {
     auto panel = std::make_shared<BasePanel>();
     return panel->initWithBGInfo(bgInfo, parent) ? panel : nullptr;
 }
 
-bool BasePanel::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent) {
+bool BasePanel::initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                               const std::shared_ptr<SKNode>& parent) {
     auto self = std::static_pointer_cast<SKSpriteNode>(shared_from_this());
     if (!SKSpriteNodeGame::initWithInfo(self, bgInfo, parent)) return false;
     setDefaultDarkLayer();
@@ -39,7 +40,7 @@ void BasePanel::setDefaultDarkLayer() {
     setDarkLayerWithInfo(info);
 }
 
-void BasePanel::setDarkLayerWithInfo(const std::shared_ptr<UIInfo>& info) {
+void BasePanel::setDarkLayerWithInfo(const std::shared_ptr<const UIInfo>& info) {
     removeDarkLayer();
     darkLayer_ = SKSpriteNodeGame::spriteNodeWithInfo(info, parent());
     if (darkLayer_) darkLayer_->setZPosition(zPosition() - kDarkLayerOffset);

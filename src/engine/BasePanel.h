@@ -25,17 +25,17 @@ public:
     // The dark layer sits this far below the panel.
     static constexpr double kDarkLayerOffset = 0.5;
 
-    static std::shared_ptr<BasePanel> panelWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    static std::shared_ptr<BasePanel> panelWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                                       const std::shared_ptr<SKNode>& parent);
     // The sprite built from the record and added to the parent, then the default dark layer, close type 1,
     // both switches off. False (logged) without a record or a parent.
-    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                       const std::shared_ptr<SKNode>& parent);
 
     // Black at alpha 0.75 over the parent's frame.
     void setDefaultDarkLayer();
     // Replaces the dark layer with a sprite of the record in the panel's parent, 0.5 below the panel.
-    void setDarkLayerWithInfo(const std::shared_ptr<UIInfo>& info);
+    void setDarkLayerWithInfo(const std::shared_ptr<const UIInfo>& info);
     void removeDarkLayer();
     const std::shared_ptr<SKSpriteNode>& darkLayer() const { return darkLayer_; }
 

@@ -34,7 +34,7 @@ CGFloat alignmentFactor(SKLabelHorizontalAlignmentMode mode) {
 
 } // namespace
 
-std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
                                            const std::shared_ptr<SKNode>& parent, CGFloat parentHeight) {
     if (!info) {
         TLOG_ERROR("UIInfo is nil...");
@@ -54,12 +54,13 @@ std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<UIInfo>& info, 
     return label;
 }
 
-std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+std::shared_ptr<SKLabelNode> labelWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
                                            const std::shared_ptr<SKNode>& parent) {
     return labelWithInfo(info, text, parent, parent ? parent->frame().size.height : 0);
 }
 
-std::shared_ptr<SKLabelNode> labelNodeWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+std::shared_ptr<SKLabelNode> labelNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
+                                               const std::string& text,
                                                const std::shared_ptr<SKNode>& parent) {
     if (!info) {
         TLOG_ERROR("UIInfo is nil...");

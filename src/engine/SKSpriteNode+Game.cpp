@@ -27,7 +27,7 @@ std::shared_ptr<SKTexture> textureNamed(const std::string& name, bool encrypted)
     return nullptr;
 }
 
-bool place(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
+bool place(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<const UIInfo>& info,
            const std::shared_ptr<SKNode>& parent, std::optional<long> height, bool encrypted) {
     if (!self || !initWithInfo(*self, info, encrypted)) return false;
     if (!parent) {
@@ -41,7 +41,7 @@ bool place(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIIn
     return true;
 }
 
-std::shared_ptr<SKSpriteNode> build(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> build(const std::shared_ptr<const UIInfo>& info,
                                     const std::shared_ptr<SKNode>& parent, std::optional<long> height,
                                     bool encrypted) {
     auto sprite = std::make_shared<SKSpriteNode>();
@@ -50,7 +50,7 @@ std::shared_ptr<SKSpriteNode> build(const std::shared_ptr<UIInfo>& info,
 
 } // namespace
 
-bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<UIInfo>& info, bool encrypted) {
+bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<const UIInfo>& info, bool encrypted) {
     if (!info) {
         TLOG_ERROR("UIInfo is nil...");
         return false;
@@ -69,37 +69,37 @@ bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<UIInfo>& info, bool 
     return self.initWithTexture(texture, color, size);
 }
 
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
+bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<const UIInfo>& info,
                   const std::shared_ptr<SKNode>& parent) {
     return place(self, info, parent, std::nullopt, false);
 }
 
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
+bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<const UIInfo>& info,
                   const std::shared_ptr<SKNode>& parent, bool encrypted) {
     return place(self, info, parent, std::nullopt, encrypted);
 }
 
-bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<UIInfo>& info,
+bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self, const std::shared_ptr<const UIInfo>& info,
                   const std::shared_ptr<SKNode>& parent, long height, bool encrypted) {
     return place(self, info, parent, height, encrypted);
 }
 
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent) {
     return build(info, parent, std::nullopt, false);
 }
 
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, bool encrypted) {
     return build(info, parent, std::nullopt, encrypted);
 }
 
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, long height) {
     return build(info, parent, height, false);
 }
 
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, long height,
                                                  bool encrypted) {
     return build(info, parent, height, encrypted);

@@ -18,33 +18,35 @@ class UIInfo;
 
 namespace SKSpriteNodeGame {
 
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent);
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, bool encrypted);
 // `height` takes the place of the parent's frame height.
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, long height);
-std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                  const std::shared_ptr<SKNode>& parent, long height,
                                                  bool encrypted);
 // Whole-number literals pick the height forms, not the encrypted flag.
-inline std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+inline std::shared_ptr<SKSpriteNode> spriteNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                         const std::shared_ptr<SKNode>& parent, int height) {
     return spriteNodeWithInfo(info, parent, long(height));
 }
 
 // The initialisers: false (logged "UIInfo is nil...") without a record; the placing forms add nothing then.
 // Builds the sprite only: not placed, not added.
-[[nodiscard]] bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<UIInfo>& info, bool encrypted);
+[[nodiscard]] bool initWithInfo(SKSpriteNode& self, const std::shared_ptr<const UIInfo>& info,
+                                bool encrypted);
 // Builds, places by the parent's frame height and adds to the parent.
 [[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
-                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent);
+                                const std::shared_ptr<const UIInfo>& info,
+                                const std::shared_ptr<SKNode>& parent);
 [[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
-                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
-                                bool encrypted);
+                                const std::shared_ptr<const UIInfo>& info,
+                                const std::shared_ptr<SKNode>& parent, bool encrypted);
 [[nodiscard]] bool initWithInfo(const std::shared_ptr<SKSpriteNode>& self,
-                                const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
-                                long height, bool encrypted);
+                                const std::shared_ptr<const UIInfo>& info,
+                                const std::shared_ptr<SKNode>& parent, long height, bool encrypted);
 
 } // namespace SKSpriteNodeGame

@@ -10,13 +10,14 @@
 #include "platform/sprite/SKLabelNode.h"
 
 std::shared_ptr<TavikAlertNode>
-TavikAlertNode::alertWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent,
+TavikAlertNode::alertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                const std::shared_ptr<SKNode>& parent,
                                 const std::shared_ptr<TavikAlertNodeDelegate>& delegate) {
     auto alert = std::make_shared<TavikAlertNode>();
     return alert->initWithBGInfo(bgInfo, parent, delegate) ? alert : nullptr;
 }
 
-bool TavikAlertNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+bool TavikAlertNode::initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                     const std::shared_ptr<SKNode>& parent,
                                     const std::shared_ptr<TavikAlertNodeDelegate>& delegate) {
     if (!BasePanel::initWithBGInfo(bgInfo, parent)) return false;
@@ -26,14 +27,14 @@ bool TavikAlertNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
     return true;
 }
 
-bool TavikAlertNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+bool TavikAlertNode::initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                     const std::shared_ptr<SKNode>& parent) {
     return initWithBGInfo(bgInfo, parent, nullptr);
 }
 
 std::shared_ptr<TavikSpriteNode>
-TavikAlertNode::addButtonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                        const std::shared_ptr<UIInfo>& selectedInfo) {
+TavikAlertNode::addButtonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                        const std::shared_ptr<const UIInfo>& selectedInfo) {
     auto button = std::make_shared<TavikSpriteNode>();
     if (!button->initWithInfo(normalInfo, shared_from_this())) return nullptr;
     button->setNormalInfo(normalInfo, selectedInfo);
@@ -41,15 +42,16 @@ TavikAlertNode::addButtonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInf
     return button;
 }
 
-std::shared_ptr<TavikSpriteNode> TavikAlertNode::addButtonWithInfo(const std::shared_ptr<UIInfo>& info) {
+std::shared_ptr<TavikSpriteNode>
+TavikAlertNode::addButtonWithInfo(const std::shared_ptr<const UIInfo>& info) {
     return addButtonWithNormalInfo(info, info);
 }
 
-std::shared_ptr<SKSpriteNode> TavikAlertNode::addNodeWithInfo(const std::shared_ptr<UIInfo>& info) {
+std::shared_ptr<SKSpriteNode> TavikAlertNode::addNodeWithInfo(const std::shared_ptr<const UIInfo>& info) {
     return SKSpriteNodeGame::spriteNodeWithInfo(info, shared_from_this());
 }
 
-std::shared_ptr<SKLabelNode> TavikAlertNode::addLabelWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKLabelNode> TavikAlertNode::addLabelWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                               const std::string& text,
                                                               const std::string& fontName) {
     auto label = SKLabelNodeGame::labelWithInfo(info, text, shared_from_this());

@@ -22,22 +22,23 @@ public:
     static constexpr std::int64_t kOutsideIndex = -2;
 
     static std::shared_ptr<TavikAlertNode>
-    alertWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent,
+    alertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo, const std::shared_ptr<SKNode>& parent,
                     const std::shared_ptr<TavikAlertNodeDelegate>& delegate);
     // A panel (BasePanel::initWithBGInfo) with the delegate held weakly, no buttons, no swipe closing.
-    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                       const std::shared_ptr<SKNode>& parent,
                                       const std::shared_ptr<TavikAlertNodeDelegate>& delegate);
-    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                       const std::shared_ptr<SKNode>& parent);
 
     // A button inside the alert with the two looks, appended to nodes().
-    std::shared_ptr<TavikSpriteNode> addButtonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                                             const std::shared_ptr<UIInfo>& selectedInfo);
-    std::shared_ptr<TavikSpriteNode> addButtonWithInfo(const std::shared_ptr<UIInfo>& info);
+    std::shared_ptr<TavikSpriteNode>
+    addButtonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                            const std::shared_ptr<const UIInfo>& selectedInfo);
+    std::shared_ptr<TavikSpriteNode> addButtonWithInfo(const std::shared_ptr<const UIInfo>& info);
     // Plain content, not buttons.
-    std::shared_ptr<SKSpriteNode> addNodeWithInfo(const std::shared_ptr<UIInfo>& info);
-    std::shared_ptr<SKLabelNode> addLabelWithInfo(const std::shared_ptr<UIInfo>& info,
+    std::shared_ptr<SKSpriteNode> addNodeWithInfo(const std::shared_ptr<const UIInfo>& info);
+    std::shared_ptr<SKLabelNode> addLabelWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                   const std::string& text, const std::string& fontName);
 
     // The index reported (point in the alert's coordinates), or kNotFound when nobody was told.

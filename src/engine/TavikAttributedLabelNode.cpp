@@ -21,21 +21,21 @@ constexpr CGFloat kFontStep = 0.01;
 } // namespace
 
 std::shared_ptr<TavikAttributedLabelNode>
-TavikAttributedLabelNode::strokeRomanNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+TavikAttributedLabelNode::strokeRomanNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                   const std::string& text, const std::string& fontName,
                                                   const std::shared_ptr<SKNode>& parent) {
     return strokeNodeWithInfo(info, text, fontName, parent, UIColor::blackColor(), kStrokeWidth, 0);
 }
 
 std::shared_ptr<TavikAttributedLabelNode>
-TavikAttributedLabelNode::strokeObliquenessNodeWithInfo(const std::shared_ptr<UIInfo>& info,
+TavikAttributedLabelNode::strokeObliquenessNodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                         const std::string& text, const std::string& fontName,
                                                         const std::shared_ptr<SKNode>& parent) {
     return strokeNodeWithInfo(info, text, fontName, parent, UIColor::blackColor(), kStrokeWidth, kSlant);
 }
 
 std::shared_ptr<TavikAttributedLabelNode> TavikAttributedLabelNode::strokeNodeWithInfo(
-    const std::shared_ptr<UIInfo>& info, const std::string& text, const std::string& fontName,
+    const std::shared_ptr<const UIInfo>& info, const std::string& text, const std::string& fontName,
     const std::shared_ptr<SKNode>& parent, const UIColor& strokeColor, CGFloat strokeWidth,
     CGFloat obliqueness) {
     if (!info || !info->color()) {
@@ -72,7 +72,7 @@ std::shared_ptr<TavikAttributedLabelNode> TavikAttributedLabelNode::strokeNodeWi
 }
 
 std::shared_ptr<TavikAttributedLabelNode> TavikAttributedLabelNode::strokeNodeWithInfo(
-    const std::shared_ptr<UIInfo>& info, const std::string& text, const std::string& /*fontName*/,
+    const std::shared_ptr<const UIInfo>& info, const std::string& text, const std::string& /*fontName*/,
     const std::shared_ptr<SKNode>& parent, const NSTextAttributes& attributes) {
     auto node = std::make_shared<TavikAttributedLabelNode>();
     if (!SKSpriteNodeGame::initWithInfo(node, info, parent)) return nullptr;

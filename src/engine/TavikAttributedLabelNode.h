@@ -20,24 +20,23 @@ class TavikAttributedLabelNode : public SKSpriteNode {
 public:
     // Black outline 5 % of the font size, filled with the record's colour; upright or slanted by 0.25.
     static std::shared_ptr<TavikAttributedLabelNode>
-    strokeRomanNodeWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+    strokeRomanNodeWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
                             const std::string& fontName, const std::shared_ptr<SKNode>& parent);
     static std::shared_ptr<TavikAttributedLabelNode>
-    strokeObliquenessNodeWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+    strokeObliquenessNodeWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
                                   const std::string& fontName, const std::shared_ptr<SKNode>& parent);
     // The font size starts at the record's height and goes down in steps of 0.01 until the text fits the
     // record's width. nullptr (logged) without a record colour or an installed font of that name.
     static std::shared_ptr<TavikAttributedLabelNode>
-    strokeNodeWithInfo(const std::shared_ptr<UIInfo>& info, const std::string& text,
+    strokeNodeWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
                        const std::string& fontName, const std::shared_ptr<SKNode>& parent,
                        const UIColor& strokeColor, CGFloat strokeWidth, CGFloat obliqueness);
     // The given attributes over the whole text (the font comes with them). nullptr (logged) without a record
     // or a parent.
-    static std::shared_ptr<TavikAttributedLabelNode> strokeNodeWithInfo(const std::shared_ptr<UIInfo>& info,
-                                                                        const std::string& text,
-                                                                        const std::string& fontName,
-                                                                        const std::shared_ptr<SKNode>& parent,
-                                                                        const NSTextAttributes& attributes);
+    static std::shared_ptr<TavikAttributedLabelNode>
+    strokeNodeWithInfo(const std::shared_ptr<const UIInfo>& info, const std::string& text,
+                       const std::string& fontName, const std::shared_ptr<SKNode>& parent,
+                       const NSTextAttributes& attributes);
     // One line of the text in the font, in points.
     static CGSize sizeOfString(const std::string& text, const UIFont& font);
 
@@ -47,14 +46,14 @@ public:
     // modes are logged and change nothing.
     void setHorizontalAlignmentMode(std::int64_t mode);
 
-    const std::shared_ptr<UIInfo>& uiInfo() const { return uiInfo_; }
-    void setUiInfo(std::shared_ptr<UIInfo> info) { uiInfo_ = std::move(info); }
+    const std::shared_ptr<const UIInfo>& uiInfo() const { return uiInfo_; }
+    void setUiInfo(std::shared_ptr<const UIInfo> info) { uiInfo_ = std::move(info); }
     const std::optional<NSAttributedString>& attributedString() const { return attributedString_; }
     // The size the drawn text takes inside the node.
     CGSize strSize() const { return strSize_; }
 
 private:
-    std::shared_ptr<UIInfo> uiInfo_;
+    std::shared_ptr<const UIInfo> uiInfo_;
     std::optional<NSAttributedString> attributedString_;
     CGSize strSize_ = CGSizeZero;
 };

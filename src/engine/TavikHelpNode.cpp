@@ -22,13 +22,13 @@ double sizeWidthOf(const SKNode& node) {
 
 } // namespace
 
-std::shared_ptr<TavikHelpNode> TavikHelpNode::helpWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+std::shared_ptr<TavikHelpNode> TavikHelpNode::helpWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                                              const std::shared_ptr<SKNode>& parent) {
     auto help = std::make_shared<TavikHelpNode>();
     return help->initWithBGInfo(bgInfo, parent) ? help : nullptr;
 }
 
-bool TavikHelpNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+bool TavikHelpNode::initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                    const std::shared_ptr<SKNode>& parent) {
     if (!BasePanel::initWithBGInfo(bgInfo, parent)) return false;
     const CGSize panelSize = size();
@@ -51,7 +51,7 @@ bool TavikHelpNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
     return true;
 }
 
-void TavikHelpNode::addClose(const std::shared_ptr<UIInfo>& closeInfo, double scale, bool hidden) {
+void TavikHelpNode::addClose(const std::shared_ptr<const UIInfo>& closeInfo, double scale, bool hidden) {
     if (!closeInfo) {
         TLOG_ERROR("UIInfo is nil...");
         return;
@@ -76,8 +76,8 @@ void TavikHelpNode::addClose(const std::shared_ptr<UIInfo>& closeInfo, double sc
     closeNodeForHit_->setHidden(hidden);
 }
 
-void TavikHelpNode::addPage(const std::shared_ptr<UIInfo>& pageInfo,
-                            const std::shared_ptr<UIInfo>& indicatorInfo,
+void TavikHelpNode::addPage(const std::shared_ptr<const UIInfo>& pageInfo,
+                            const std::shared_ptr<const UIInfo>& indicatorInfo,
                             const std::vector<std::string>& imageNames) {
     if (!pageInfo || !indicatorInfo) {
         TLOG_ERROR("UIInfo is nil...");

@@ -22,21 +22,22 @@ public:
     static constexpr double kPageSwitchDistance = 20;
     static constexpr const char* kCloseNodeName = "enlarged_node";
 
-    static std::shared_ptr<TavikHelpNode> helpWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    static std::shared_ptr<TavikHelpNode> helpWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                                          const std::shared_ptr<SKNode>& parent);
     // A panel (BasePanel::initWithBGInfo) with a crop node over its rectangle. The parent is a scene or a
     // sprite: its width sets how finger movement maps to page movement.
-    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
                                       const std::shared_ptr<SKNode>& parent);
 
     // A transparent hit area (the close record inset by width and height x (1 - scale) on each side) holding
     // the close button, named "enlarged_node". Hidden: shown on the last page only.
-    void addClose(const std::shared_ptr<UIInfo>& closeInfo, double scale, bool hidden);
-    void addClose(const std::shared_ptr<UIInfo>& closeInfo, double scale) {
+    void addClose(const std::shared_ptr<const UIInfo>& closeInfo, double scale, bool hidden);
+    void addClose(const std::shared_ptr<const UIInfo>& closeInfo, double scale) {
         addClose(closeInfo, scale, true);
     }
     // One page per image name, one panel width apart, and an indicator for each; replaces earlier pages.
-    void addPage(const std::shared_ptr<UIInfo>& pageInfo, const std::shared_ptr<UIInfo>& indicatorInfo,
+    void addPage(const std::shared_ptr<const UIInfo>& pageInfo,
+                 const std::shared_ptr<const UIInfo>& indicatorInfo,
                  const std::vector<std::string>& imageNames);
 
     // Points in the parent's coordinates; the velocity is not used.

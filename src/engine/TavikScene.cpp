@@ -418,7 +418,8 @@ void TavikScene::setCloseSoundAction(Action sound) {
 // --- Alerts and panels
 
 std::shared_ptr<TavikTextAreaNode>
-TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, const std::string& message,
+TavikScene::showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                const std::shared_ptr<const UIInfo>& textAreaInfo, const std::string& message,
                                 double fontSize, const std::string& fontName, double linePadding,
                                 double duration, std::function<void()> onClose) {
     auto self = selfScene();
@@ -448,14 +449,16 @@ TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, co
 }
 
 std::shared_ptr<TavikTextAreaNode>
-TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, const std::string& message,
+TavikScene::showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                const std::shared_ptr<const UIInfo>& textAreaInfo, const std::string& message,
                                 const std::string& fontName, double duration) {
     const double fontSize = textAreaInfo ? textAreaInfo->imageRect().size.height : 0;
     return showAlertWithBGInfo(bgInfo, textAreaInfo, message, fontSize, fontName, 0, duration, nullptr);
 }
 
 std::shared_ptr<TavikTextAreaNode>
-TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, const std::string& message,
+TavikScene::showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                const std::shared_ptr<const UIInfo>& textAreaInfo, const std::string& message,
                                 const std::string& fontName, double linePadding, double duration) {
     const double fontSize = textAreaInfo ? textAreaInfo->imageRect().size.height : 0;
     return showAlertWithBGInfo(bgInfo, textAreaInfo, message, fontSize, fontName, linePadding, duration,
@@ -463,7 +466,8 @@ TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, co
 }
 
 std::shared_ptr<TavikTextAreaNode>
-TavikScene::showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo, const std::string& message,
+TavikScene::showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                const std::shared_ptr<const UIInfo>& textAreaInfo, const std::string& message,
                                 double fontSize, const std::string& fontName, double duration) {
     return showAlertWithBGInfo(bgInfo, textAreaInfo, message, fontSize, fontName, 0, duration, nullptr);
 }

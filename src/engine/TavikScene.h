@@ -43,6 +43,8 @@ public:
     using Node = std::shared_ptr<SKNode>;
     using Action = std::shared_ptr<SKAction>;
     using Info = std::shared_ptr<UIInfo>;
+    // What a reader takes: the record itself, never changed through it.
+    using ConstInfo = std::shared_ptr<const UIInfo>;
 
     // How long the reward prompt stays, in seconds.
     static constexpr double kRewardPromptDuration = 3.0;
@@ -114,18 +116,22 @@ public:
     // --- Alerts and panels.
     // A timed message in a text area over a dark layer: shown `duration` seconds, faded out in the last
     // 0.1, then the completion, then removed.
-    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo,
+    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                                           const std::shared_ptr<const UIInfo>& textAreaInfo,
                                                            const std::string& message, double fontSize,
                                                            const std::string& fontName, double linePadding,
                                                            double duration, std::function<void()> onClose);
-    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo,
+    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                                           const std::shared_ptr<const UIInfo>& textAreaInfo,
                                                            const std::string& message,
                                                            const std::string& fontName, double duration);
-    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo,
+    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                                           const std::shared_ptr<const UIInfo>& textAreaInfo,
                                                            const std::string& message,
                                                            const std::string& fontName, double linePadding,
                                                            double duration);
-    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const Info& bgInfo, const Info& textAreaInfo,
+    std::shared_ptr<TavikTextAreaNode> showAlertWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                                           const std::shared_ptr<const UIInfo>& textAreaInfo,
                                                            const std::string& message, double fontSize,
                                                            const std::string& fontName, double duration);
     // Closes the top panel with its close animation, then runs the block.

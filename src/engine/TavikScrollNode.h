@@ -25,7 +25,7 @@ class UIInfo;
 
 class TavikScrollNode : public SKSpriteNode, public TavikSKTapDelegate, public TavikSKPanDelegate {
 public:
-    using Info = std::shared_ptr<UIInfo>;
+    using Info = std::shared_ptr<const UIInfo>;
     using Item = std::shared_ptr<TavikSpriteNode>;
 
     // The key of the inertia action on the scroll layer.

@@ -33,7 +33,7 @@ std::shared_ptr<SKAction> spriteTimed(std::shared_ptr<SKAction> action, SKAction
     return action;
 }
 
-std::shared_ptr<SKTexture> textureOf(const std::shared_ptr<UIInfo>& info) {
+std::shared_ptr<SKTexture> textureOf(const std::shared_ptr<const UIInfo>& info) {
     if (!info) return nullptr;
     if (info->texture()) return info->texture();
     if (info->imageName()) return SKTexture::textureWithImageNamed(*info->imageName());
@@ -44,19 +44,19 @@ std::shared_ptr<SKTexture> textureOf(const std::shared_ptr<UIInfo>& info) {
 
 // ---- Construction
 
-std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                                bool encrypted) {
     auto node = std::make_shared<TavikSpriteNode>();
     return node->initWithInfo(info, encrypted) ? node : nullptr;
 }
 
-std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                                const std::shared_ptr<SKNode>& parent) {
     auto node = std::make_shared<TavikSpriteNode>();
     return node->initWithInfo(info, parent) ? node : nullptr;
 }
 
-std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                                const std::shared_ptr<SKNode>& parent,
                                                                CGFloat height, CGFloat cornerRadius) {
     if (!info) {
@@ -99,27 +99,27 @@ std::shared_ptr<TavikSpriteNode> TavikSpriteNode::nodeWithInfo(const std::shared
     return node;
 }
 
-bool TavikSpriteNode::initWithInfo(const std::shared_ptr<UIInfo>& info, bool encrypted) {
+bool TavikSpriteNode::initWithInfo(const std::shared_ptr<const UIInfo>& info, bool encrypted) {
     if (!SKSpriteNodeGame::initWithInfo(*this, info, encrypted)) return false;
     setUpClick();
     return true;
 }
 
-bool TavikSpriteNode::initWithInfo(const std::shared_ptr<UIInfo>& info,
+bool TavikSpriteNode::initWithInfo(const std::shared_ptr<const UIInfo>& info,
                                    const std::shared_ptr<SKNode>& parent) {
     return initWithInfo(info, parent, false);
 }
 
-bool TavikSpriteNode::initWithInfo(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
-                                   bool encrypted) {
+bool TavikSpriteNode::initWithInfo(const std::shared_ptr<const UIInfo>& info,
+                                   const std::shared_ptr<SKNode>& parent, bool encrypted) {
     auto self = std::static_pointer_cast<SKSpriteNode>(shared_from_this());
     if (!SKSpriteNodeGame::initWithInfo(self, info, parent, encrypted)) return false;
     setUpClick();
     return true;
 }
 
-bool TavikSpriteNode::initWithInfo(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<SKNode>& parent,
-                                   long height, bool encrypted) {
+bool TavikSpriteNode::initWithInfo(const std::shared_ptr<const UIInfo>& info,
+                                   const std::shared_ptr<SKNode>& parent, long height, bool encrypted) {
     auto self = std::static_pointer_cast<SKSpriteNode>(shared_from_this());
     if (!SKSpriteNodeGame::initWithInfo(self, info, parent, height, encrypted)) return false;
     setUpClick();
@@ -153,8 +153,8 @@ void TavikSpriteNode::setTexture(const std::shared_ptr<SKTexture>& texture) {
     textures_ = {texture, texture};
 }
 
-void TavikSpriteNode::setNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                    const std::shared_ptr<UIInfo>& selectedInfo) {
+void TavikSpriteNode::setNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                    const std::shared_ptr<const UIInfo>& selectedInfo) {
     textures_[0] = textureOf(normalInfo);
     textures_[1] = textureOf(selectedInfo);
 }

@@ -24,23 +24,24 @@ public:
     enum ClickType : unsigned long { ClickTypeScale = 0, ClickTypePress = 1, ClickTypeFade = 2 };
 
     // Built from the record, not placed and not added.
-    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<UIInfo>& info, bool encrypted);
+    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
+                                                         bool encrypted);
     // Built, placed by the record's rectangle and added to the parent.
-    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<UIInfo>& info,
+    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                          const std::shared_ptr<SKNode>& parent);
     // With rounded corners: the parent gets a crop node (at the rectangle's bottom-left corner) that holds
     // the returned node; its mask is a rounded rectangle inset by 1 point, rendered by the scene's view.
-    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<UIInfo>& info,
+    static std::shared_ptr<TavikSpriteNode> nodeWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                          const std::shared_ptr<SKNode>& parent,
                                                          CGFloat height, CGFloat cornerRadius);
 
     // The sprite initialisers of the layout factories, each followed by the click set-up.
-    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info, bool encrypted);
-    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<const UIInfo>& info, bool encrypted);
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<const UIInfo>& info,
                                     const std::shared_ptr<SKNode>& parent);
-    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<const UIInfo>& info,
                                     const std::shared_ptr<SKNode>& parent, bool encrypted);
-    [[nodiscard]] bool initWithInfo(const std::shared_ptr<UIInfo>& info,
+    [[nodiscard]] bool initWithInfo(const std::shared_ptr<const UIInfo>& info,
                                     const std::shared_ptr<SKNode>& parent, long height, bool encrypted);
 
     // The target is held weakly. The target must be (or derive from) the class of the operation.
@@ -56,8 +57,8 @@ public:
     void setTexture(const std::shared_ptr<SKTexture>& texture) override;
     // Normal and selected textures from the records (their texture, else their bundle image); the texture
     // shown is not changed.
-    void setNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                       const std::shared_ptr<UIInfo>& selectedInfo);
+    void setNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                       const std::shared_ptr<const UIInfo>& selectedInfo);
     // [0] normal, [1] selected.
     const std::array<std::shared_ptr<SKTexture>, 2>& textures() const { return textures_; }
 

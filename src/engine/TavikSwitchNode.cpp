@@ -108,7 +108,8 @@ TavikSwitchNode::Node TavikSwitchNode::addNode(const Node& node, std::int64_t sl
     return node;
 }
 
-void TavikSwitchNode::setItemWithInfos(const std::vector<Info>& infos, std::int64_t slot, bool encrypted) {
+void TavikSwitchNode::setItemWithInfos(const std::vector<std::shared_ptr<UIInfo>>& infos, std::int64_t slot,
+                                       bool encrypted) {
     if (infos.empty() || !checkSlot(slot)) return;
     for (const auto& info : infos)
         addItemWithInfo(info, slot, encrypted);

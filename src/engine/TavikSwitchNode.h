@@ -33,7 +33,7 @@ class UIInfo;
 
 class TavikSwitchNode : public SKSpriteNode, public TavikSKTapDelegate, public TavikSKPanDelegate {
 public:
-    using Info = std::shared_ptr<UIInfo>;
+    using Info = std::shared_ptr<const UIInfo>;
     using Node = std::shared_ptr<SKNode>;
     using Item = std::shared_ptr<TavikSpriteNode>;
 
@@ -62,7 +62,8 @@ public:
     // no effect. Writes the position before and after the shift to the console.
     Node addNode(const Node& node, std::int64_t slot, bool encrypted = false);
     // One item per record, in order, all at the slot; the last becomes the slot's entry.
-    void setItemWithInfos(const std::vector<Info>& infos, std::int64_t slot, bool encrypted = false);
+    void setItemWithInfos(const std::vector<std::shared_ptr<UIInfo>>& infos, std::int64_t slot,
+                          bool encrypted = false);
     // A label in the row shifted by offsetOfItem(slot); never registered nor scaled.
     std::shared_ptr<SKLabelNode> addLabelWithInfo(const Info& info, const std::string& text,
                                                   const std::string& fontName, std::int64_t slot);

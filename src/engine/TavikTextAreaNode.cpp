@@ -32,15 +32,15 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 } // namespace
 
 std::shared_ptr<TavikTextAreaNode>
-TavikTextAreaNode::nodeWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
-                                  const std::shared_ptr<UIInfo>& textAreaInfo,
+TavikTextAreaNode::nodeWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                  const std::shared_ptr<const UIInfo>& textAreaInfo,
                                   const std::shared_ptr<SKNode>& parent) {
     auto node = std::make_shared<TavikTextAreaNode>();
     return node->initWithBGInfo(bgInfo, textAreaInfo, parent) ? node : nullptr;
 }
 
-bool TavikTextAreaNode::initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
-                                       const std::shared_ptr<UIInfo>& textAreaInfo,
+bool TavikTextAreaNode::initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                       const std::shared_ptr<const UIInfo>& textAreaInfo,
                                        const std::shared_ptr<SKNode>& parent) {
     if (!textAreaInfo) {
         TLOG_ERROR("UIInfo is nil...");

@@ -20,14 +20,14 @@ public:
     static constexpr double kUnsetLineHeight = -1;
     static constexpr const char* kUnknownFontName = "UNKNOWN_FONT_NAME";
 
-    static std::shared_ptr<TavikTextAreaNode> nodeWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
-                                                             const std::shared_ptr<UIInfo>& textAreaInfo,
-                                                             const std::shared_ptr<SKNode>& parent);
+    static std::shared_ptr<TavikTextAreaNode>
+    nodeWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                   const std::shared_ptr<const UIInfo>& textAreaInfo, const std::shared_ptr<SKNode>& parent);
     // The background sprite in the parent, without a dark layer (add one with setDefaultDarkLayer), close
     // type 0 (push back), both tap switches off; the text rectangle and colour from the text-area record.
     // False (logged) when a record or the parent is missing.
-    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<UIInfo>& bgInfo,
-                                      const std::shared_ptr<UIInfo>& textAreaInfo,
+    [[nodiscard]] bool initWithBGInfo(const std::shared_ptr<const UIInfo>& bgInfo,
+                                      const std::shared_ptr<const UIInfo>& textAreaInfo,
                                       const std::shared_ptr<SKNode>& parent);
 
     // Lays the message out, replacing the lines of an earlier text. Logged and ignored while the line height

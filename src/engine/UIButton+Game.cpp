@@ -9,7 +9,7 @@
 
 namespace UIButtonGame {
 
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView, const void* target,
                                          UIControl::Action action, bool adjustRect) {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
@@ -21,18 +21,18 @@ std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
     return button;
 }
 
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView, const void* target,
                                          UIControl::Action action) {
     return buttonWithInfo(info, addToView, target, std::move(action), false);
 }
 
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView) {
     return buttonWithInfo(info, addToView, nullptr, {}, false);
 }
 
-void setBackground(const std::shared_ptr<UIButton>& button, const std::shared_ptr<UIInfo>& info,
+void setBackground(const std::shared_ptr<UIButton>& button, const std::shared_ptr<const UIInfo>& info,
                    UIControlState state) {
     if (!button || !info) return;
     if (info->imageName()) {

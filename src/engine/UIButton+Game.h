@@ -15,18 +15,18 @@ namespace UIButtonGame {
 // A custom-type button with the record's rectangle (less the parent's frame origin when adjustRect) and
 // the record's normal background; the action on touch-up-inside when both target and action are given;
 // added to the parent.
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView, const void* target,
                                          UIControl::Action action, bool adjustRect);
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView, const void* target,
                                          UIControl::Action action);
-std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithInfo(const std::shared_ptr<const UIInfo>& info,
                                          const std::shared_ptr<UIView>& addToView);
 
 // With an image name: the bundle image (else the image folder's) as the state's background; without one,
 // the record's colour as the button's background for every state.
-void setBackground(const std::shared_ptr<UIButton>& button, const std::shared_ptr<UIInfo>& info,
+void setBackground(const std::shared_ptr<UIButton>& button, const std::shared_ptr<const UIInfo>& info,
                    UIControlState state);
 
 // Fits the button to its title and pads it by `textOffset` on both sides: alignment 0 keeps the left edge,

@@ -7,7 +7,7 @@
 
 namespace UIScrollViewGame {
 
-std::shared_ptr<UIScrollView> scrollViewWithBGInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIScrollView> scrollViewWithBGInfo(const std::shared_ptr<const UIInfo>& info,
                                                    const std::shared_ptr<UIView>& addToView,
                                                    const std::shared_ptr<UIScrollViewDelegate>& delegate) {
     auto scrollView = UIScrollView::create(ViewFactoryFrame::frameForRecord(info, addToView, false));

@@ -30,7 +30,7 @@ private:
     const UIButton* button_;
 };
 
-std::optional<std::string> nameOf(const std::shared_ptr<UIInfo>& info) {
+std::optional<std::string> nameOf(const std::shared_ptr<const UIInfo>& info) {
     return info ? info->imageName() : std::nullopt;
 }
 
@@ -75,7 +75,7 @@ void initialize() {
     ButtonFakeStateRegistry::sharedInstance();
 }
 
-std::shared_ptr<UIButton> buttonWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                   const std::shared_ptr<UIView>& addToView,
                                                   const void* target, UIControl::Action action) {
     auto button = UIButton::buttonWithType(UIButtonType::System);
@@ -88,10 +88,10 @@ std::shared_ptr<UIButton> buttonWithBGImagePrefix(const std::shared_ptr<UIInfo>&
     return button;
 }
 
-std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                               const std::shared_ptr<UIInfo>& highlightedInfo,
-                                               const std::shared_ptr<UIInfo>& selectedInfo,
-                                               const std::shared_ptr<UIInfo>& disabledInfo,
+std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                               const std::shared_ptr<const UIInfo>& highlightedInfo,
+                                               const std::shared_ptr<const UIInfo>& selectedInfo,
+                                               const std::shared_ptr<const UIInfo>& disabledInfo,
                                                const std::shared_ptr<UIView>& addToView, const void* target,
                                                UIControl::Action action, bool useFakeState) {
     initialize();
@@ -105,8 +105,8 @@ std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<UIInfo>& no
     return button;
 }
 
-std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                               const std::shared_ptr<UIInfo>& selectedInfo,
+std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                               const std::shared_ptr<const UIInfo>& selectedInfo,
                                                const std::shared_ptr<UIView>& addToView, const void* target,
                                                UIControl::Action action, bool useFakeState) {
     return buttonWithNormalInfo(normalInfo, nullptr, selectedInfo, nullptr, addToView, target,

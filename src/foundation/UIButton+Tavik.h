@@ -26,21 +26,21 @@ void initialize();
 
 // A system-type button with the record's frame relative to the parent and the record's image as its
 // normal background; added to the parent.
-std::shared_ptr<UIButton> buttonWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIButton> buttonWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                   const std::shared_ptr<UIView>& addToView,
                                                   const void* target = nullptr,
                                                   UIControl::Action action = {});
 
 // As above with per-state artwork; the last three records may be null. With useFakeState the names go to
 // the registry instead of the platform's control states (every record must then carry an image name).
-std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                               const std::shared_ptr<UIInfo>& highlightedInfo,
-                                               const std::shared_ptr<UIInfo>& selectedInfo,
-                                               const std::shared_ptr<UIInfo>& disabledInfo,
+std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                               const std::shared_ptr<const UIInfo>& highlightedInfo,
+                                               const std::shared_ptr<const UIInfo>& selectedInfo,
+                                               const std::shared_ptr<const UIInfo>& disabledInfo,
                                                const std::shared_ptr<UIView>& addToView, const void* target,
                                                UIControl::Action action, bool useFakeState);
-std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<UIInfo>& normalInfo,
-                                               const std::shared_ptr<UIInfo>& selectedInfo,
+std::shared_ptr<UIButton> buttonWithNormalInfo(const std::shared_ptr<const UIInfo>& normalInfo,
+                                               const std::shared_ptr<const UIInfo>& selectedInfo,
                                                const std::shared_ptr<UIView>& addToView, const void* target,
                                                UIControl::Action action, bool useFakeState);
 // The same from bundle image names: a custom-type button whose frame the caller sets.

@@ -12,7 +12,7 @@
 
 namespace UIImageViewGame {
 
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView, bool adjustRect,
                                                bool encrypted) {
     auto imageView = UIImageView::create(ViewFactoryFrame::frameForRecord(info, addToView, adjustRect));
@@ -35,12 +35,12 @@ std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& in
     return imageView;
 }
 
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView, bool adjustRect) {
     return imageViewWithInfo(info, addToView, adjustRect, false);
 }
 
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView) {
     return imageViewWithInfo(info, addToView, false, false);
 }

@@ -14,12 +14,12 @@ namespace UIImageViewGame {
 // decrypted image of the image folder (encrypted), else the bundle image, else the image folder's plain
 // one; without one, the record's colour as background. Scale-to-fill, tag 4000, touches on; added to the
 // parent. A missing record gives the zero frame.
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView, bool adjustRect,
                                                bool encrypted);
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView, bool adjustRect);
-std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithInfo(const std::shared_ptr<const UIInfo>& info,
                                                const std::shared_ptr<UIView>& addToView);
 
 } // namespace UIImageViewGame

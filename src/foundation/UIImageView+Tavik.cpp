@@ -8,7 +8,7 @@
 
 namespace UIImageViewTavik {
 
-std::shared_ptr<UIImageView> imageViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UIImageView> imageViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                         const std::shared_ptr<UIView>& addToView,
                                                         bool adjustRect) {
     auto imageView = UIImageView::create(ViewFactoryFrame::frameForRecord(info, addToView, adjustRect));

@@ -364,7 +364,7 @@ CGRect UIInfo::insetRect(CGRect rect, CGSize scale) {
                       rect.size.height - 2 * dy);
 }
 
-void UIInfo::adjust(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIInfo>& relateTo) {
+void UIInfo::adjust(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<const UIInfo>& relateTo) {
     if (!info || !relateTo) return;
     const CGPoint origin = relateTo->imageRect().origin;
     info->setImageRect(CGRectOffset(info->imageRect(), -origin.x, -origin.y));

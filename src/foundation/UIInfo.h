@@ -125,7 +125,7 @@ public:
     static void inset(const std::shared_ptr<UIInfo>& info, CGSize scale);
     static CGRect insetRect(CGRect rect, CGSize scale);
     // Makes the record's frame relative to the reference record's origin.
-    static void adjust(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIInfo>& relateTo);
+    static void adjust(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<const UIInfo>& relateTo);
     // Multiplies the frame and both extra values by the factor.
     static void adjust(const std::shared_ptr<UIInfo>& info, double scale);
 

@@ -32,7 +32,7 @@ void fitLoop(UILabel& label, const std::function<void(double size)>& setSize) {
 
 } // namespace
 
-std::shared_ptr<UILabel> labelWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UILabel> labelWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                 const std::shared_ptr<UIView>& addToView, bool adjustRect) {
     auto label = UILabel::create(ViewFactoryFrame::frameForRecord(info, addToView, adjustRect));
     UIViewTavik::setDebugBackgroundColor(label);

@@ -18,7 +18,7 @@ class UIInfo;
 namespace UILabelTavik {
 
 // The record's frame (relative to the parent when adjustRect), nothing else set; added to the parent.
-std::shared_ptr<UILabel> labelWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UILabel> labelWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                 const std::shared_ptr<UIView>& addToView,
                                                 bool adjustRect = true);
 

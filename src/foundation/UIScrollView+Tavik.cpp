@@ -31,7 +31,8 @@ std::shared_ptr<UIScrollView> makeScrollView(CGRect frame,
 } // namespace
 
 std::shared_ptr<UIScrollView>
-scrollViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIView>& addToView,
+scrollViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
+                            const std::shared_ptr<UIView>& addToView,
                             const std::shared_ptr<UIScrollViewDelegate>& delegate, bool adjustRect) {
     auto scrollView = makeScrollView(ViewFactoryFrame::frameForRecord(info, addToView, adjustRect), delegate);
     if (info && info->imageName())

@@ -18,7 +18,8 @@ inline constexpr int kScrollViewTag = 5000;
 // The record's frame (relative to the parent when adjustRect), paging off, no scroll indicators, touches
 // on, the delegate, tag 5000 and the record's image as a pattern background; added to the parent.
 std::shared_ptr<UIScrollView>
-scrollViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIView>& addToView,
+scrollViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
+                            const std::shared_ptr<UIView>& addToView,
                             const std::shared_ptr<UIScrollViewDelegate>& delegate, bool adjustRect = true);
 // The same from a frame and an image (which may be null).
 std::shared_ptr<UIScrollView>

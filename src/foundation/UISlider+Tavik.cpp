@@ -18,7 +18,7 @@ std::shared_ptr<UIImage> covering(const std::string& name, CGSize size) {
 
 } // namespace
 
-std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                       const std::shared_ptr<UIView>& addToView) {
     const CGRect frame = ViewFactoryFrame::frameForRecord(info, addToView, true);
     auto slider = UISlider::create(frame);
@@ -28,10 +28,12 @@ std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<UIIn
     return slider;
 }
 
-std::shared_ptr<UISlider>
-sliderViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIView>& addToView,
-                            const void* target, UIControl::Action valueChangedSelector,
-                            UIControl::Action touchBeganSelector, UIControl::Action touchEndedSelector) {
+std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
+                                                      const std::shared_ptr<UIView>& addToView,
+                                                      const void* target,
+                                                      UIControl::Action valueChangedSelector,
+                                                      UIControl::Action touchBeganSelector,
+                                                      UIControl::Action touchEndedSelector) {
     auto slider = sliderViewWithBGImagePrefix(info, addToView);
     if (valueChangedSelector)
         slider->addTarget(target, std::move(valueChangedSelector), UIControlEventValueChanged);

@@ -18,14 +18,16 @@ inline constexpr const char* kRightTrackName = "slider-alpha-right-track";
 inline constexpr const char* kThumbName = "slider-alpha-thumb";
 
 // The record's frame made relative to the parent, centred on that frame's middle; added to the parent.
-std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                       const std::shared_ptr<UIView>& addToView);
 // The same, with the target's actions on value changed, on touch down, and on touch up inside or outside
 // (each only when given).
-std::shared_ptr<UISlider>
-sliderViewWithBGImagePrefix(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIView>& addToView,
-                            const void* target, UIControl::Action valueChangedSelector,
-                            UIControl::Action touchBeganSelector, UIControl::Action touchEndedSelector);
+std::shared_ptr<UISlider> sliderViewWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
+                                                      const std::shared_ptr<UIView>& addToView,
+                                                      const void* target,
+                                                      UIControl::Action valueChangedSelector,
+                                                      UIControl::Action touchBeganSelector,
+                                                      UIControl::Action touchEndedSelector);
 
 // A clear slider whose track images are the named images scaled to cover the frame, and whose thumb is
 // the thumb image scaled to cover a square twice the track image's height (normal and highlighted). Not

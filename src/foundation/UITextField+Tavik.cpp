@@ -8,7 +8,7 @@
 
 namespace UITextFieldTavik {
 
-std::shared_ptr<UITextField> textFieldWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UITextField> textFieldWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                         const std::shared_ptr<UIView>& addToView,
                                                         const std::shared_ptr<UITextFieldDelegate>& delegate,
                                                         bool adjustRect) {

@@ -13,7 +13,7 @@ namespace UITextFieldTavik {
 // The record's frame (relative to the parent when adjustRect), white background, the numbers-and-
 // punctuation keyboard, centred text, touches on, cleared when editing begins, the delegate; added to the
 // parent.
-std::shared_ptr<UITextField> textFieldWithBGImagePrefix(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<UITextField> textFieldWithBGImagePrefix(const std::shared_ptr<const UIInfo>& info,
                                                         const std::shared_ptr<UIView>& addToView,
                                                         const std::shared_ptr<UITextFieldDelegate>& delegate,
                                                         bool adjustRect = true);

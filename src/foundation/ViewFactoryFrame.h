@@ -11,7 +11,7 @@
 
 namespace ViewFactoryFrame {
 
-inline CGRect frameForRecord(const std::shared_ptr<UIInfo>& info, const std::shared_ptr<UIView>& parent,
+inline CGRect frameForRecord(const std::shared_ptr<const UIInfo>& info, const std::shared_ptr<UIView>& parent,
                              bool adjustRect) {
     if (!info) return CGRectZero;
     const CGRect rect = info->imageRect();

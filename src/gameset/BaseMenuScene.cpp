@@ -302,7 +302,7 @@ void BaseMenuScene::loadConfig() {
     TLOG_INFO("===========================================");
 }
 
-void BaseMenuScene::setGameInfo(const Info& info, double padding) {
+void BaseMenuScene::setGameInfo(const ConstInfo& info, double padding) {
     if (!info) {
         TLOG_ERROR("UIInfo is nil...");
         return;

@@ -62,8 +62,8 @@ public:
     // random game set.
     void loadConfig();
     // Lays out the scroll area below the icon grid's first cell, centred on the screen, above the banner.
-    void setGameInfo(const Info& info, double padding);
-    void setGameInfo(const Info& info) { setGameInfo(info, 0); }
+    void setGameInfo(const ConstInfo& info, double padding);
+    void setGameInfo(const ConstInfo& info) { setGameInfo(info, 0); }
     // loadConfig, initScorllNode, drawExGames, drawGames.
     void drawMenus(bool flag);
     void initScorllNode();

@@ -151,7 +151,7 @@ bool OverSceneV2::hasLeaderboard() const {
     return prefix && !prefix->empty();
 }
 
-TavikScene::Node OverSceneV2::addButton(const Info& info, const std::string& name,
+TavikScene::Node OverSceneV2::addButton(const ConstInfo& info, const std::string& name,
                                         TavikSceneSelector action) {
     auto node = TavikSpriteNode::nodeWithInfo(info, shared_from_this());
     if (!node) return nullptr;

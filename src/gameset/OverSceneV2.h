@@ -82,7 +82,7 @@ public:
     static std::shared_ptr<SKAction> recommendationAction(const Node& node);
 
 private:
-    Node addButton(const Info& info, const std::string& name, TavikSceneSelector action);
+    Node addButton(const ConstInfo& info, const std::string& name, TavikSceneSelector action);
     bool hasLeaderboard() const;
 
     Info bgInfo_, scoreboardInfo_, scoreInfo_, bestInfo_, shareInfo_, replayInfo_, rankInfo_, videoInfo_,

@@ -58,13 +58,13 @@ void HairBrushSettingView::decodeUI() {
 namespace {
 
 // A record's picture at the size of the "bigger" record, fitted; nullptr without the record or picture.
-std::shared_ptr<UIImage> hairSliderEndImage(const std::shared_ptr<UIInfo>& record, CGSize size) {
+std::shared_ptr<UIImage> hairSliderEndImage(const std::shared_ptr<const UIInfo>& record, CGSize size) {
     if (!record || !record->imageName()) return nullptr;
     return UIImageTavik::scaleToFixSize(UIImage::imageNamed(*record->imageName()), size,
                                         UIScreen::mainScreen().scale(), true, true);
 }
 
-CGRect hairRecordRect(const std::shared_ptr<UIInfo>& record) {
+CGRect hairRecordRect(const std::shared_ptr<const UIInfo>& record) {
     return record ? record->imageRect() : CGRectZero;
 }
 

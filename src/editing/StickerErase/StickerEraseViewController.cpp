@@ -172,8 +172,9 @@ void StickerEraseViewController::drawMiddleImage() {
 }
 
 void StickerEraseViewController::drawMiddleButton() {
-    auto modeButton = [this](const std::shared_ptr<UIInfo>& normal, const std::shared_ptr<UIInfo>& selected,
-                             const std::shared_ptr<UIInfo>& disabled,
+    auto modeButton = [this](const std::shared_ptr<const UIInfo>& normal,
+                             const std::shared_ptr<const UIInfo>& selected,
+                             const std::shared_ptr<const UIInfo>& disabled,
                              void (StickerEraseViewController::*action)()) {
         return UIButtonTavik::buttonWithNormalInfo(
             normal, nullptr, selected, disabled, view(), this,

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <optional>
 
-std::shared_ptr<TavikScrollView> TavikScrollView::create(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                                         const std::shared_ptr<UIInfo>& iconInfo,
+std::shared_ptr<TavikScrollView> TavikScrollView::create(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                                         const std::shared_ptr<const UIInfo>& iconInfo,
                                                          std::int64_t oneLineIconNum,
                                                          std::int64_t onePageLineNum,
                                                          std::int64_t totalIconNum, bool vertical,
@@ -21,19 +21,20 @@ std::shared_ptr<TavikScrollView> TavikScrollView::create(const std::shared_ptr<U
     return view;
 }
 
-void TavikScrollView::initWithBackgroundInfo(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                             const std::shared_ptr<UIInfo>& iconInfo,
+void TavikScrollView::initWithBackgroundInfo(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                             const std::shared_ptr<const UIInfo>& iconInfo,
                                              std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
                                              std::int64_t totalIconNum, bool vertical,
                                              const std::shared_ptr<UIView>& addToView) {
     const CGRect icon = iconInfo ? iconInfo->imageRect() : CGRectZero;
-    std::shared_ptr<UIInfo> bg = backgroundInfo;
+    std::shared_ptr<const UIInfo> bg = backgroundInfo;
     if (!bg) {
         const CGSize screen = UIScreen::mainScreen().bounds().size;
-        bg = std::make_shared<UIInfo>();
-        bg->setImageRect(
+        auto screenWide = std::make_shared<UIInfo>();
+        screenWide->setImageRect(
             vertical ? CGRect{icon.origin, {screen.width - 2 * icon.origin.x, screen.height - icon.origin.y}}
                      : CGRect{{0, icon.origin.y}, {screen.width, icon.size.height}});
+        bg = std::move(screenWide);
     }
     initWithFrame(bg->imageRect());
     auto self = std::static_pointer_cast<TavikScrollView>(shared_from_this());
@@ -59,9 +60,10 @@ std::shared_ptr<UIImageView> TavikScrollView::addIcon(std::int64_t index, CGRect
     return icon;
 }
 
-void TavikScrollView::initWithHorizontal(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                         const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
-                                         std::int64_t onePageLineNum, std::int64_t totalIconNum) {
+void TavikScrollView::initWithHorizontal(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                         const std::shared_ptr<const UIInfo>& iconInfo,
+                                         std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
+                                         std::int64_t totalIconNum) {
     const CGRect bg = backgroundInfo ? backgroundInfo->imageRect() : CGRectZero;
     const CGRect icon = iconInfo ? iconInfo->imageRect() : CGRectZero;
     CGFloat left = 0, top = 0, right = 0, bottom = 0;
@@ -79,9 +81,10 @@ void TavikScrollView::initWithHorizontal(const std::shared_ptr<UIInfo>& backgrou
     scrollView_->setContentSize({right - left, bottom - top});
 }
 
-void TavikScrollView::initWithVertical(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                       const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
-                                       std::int64_t onePageLineNum, std::int64_t totalIconNum) {
+void TavikScrollView::initWithVertical(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                       const std::shared_ptr<const UIInfo>& iconInfo,
+                                       std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
+                                       std::int64_t totalIconNum) {
     const CGRect bg = backgroundInfo ? backgroundInfo->imageRect() : CGRectZero;
     const CGRect icon = iconInfo ? iconInfo->imageRect() : CGRectZero;
     // The icon ending the first row, the first icon of row L and the last icon.

@@ -21,25 +21,25 @@ class TavikScrollView : public UIView, public UIScrollViewDelegate {
 public:
     // Without a background record the panel is, from the icon rect's left x0 and top y0 and the screen's
     // size: vertical (x0, y0, width − 2 × x0, height − y0), horizontal (0, y0, width, icon height).
-    static std::shared_ptr<TavikScrollView> create(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                                   const std::shared_ptr<UIInfo>& iconInfo,
+    static std::shared_ptr<TavikScrollView> create(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                                   const std::shared_ptr<const UIInfo>& iconInfo,
                                                    std::int64_t oneLineIconNum, std::int64_t onePageLineNum,
                                                    std::int64_t totalIconNum, bool vertical,
                                                    const std::shared_ptr<UIView>& addToView = nullptr);
-    void initWithBackgroundInfo(const std::shared_ptr<UIInfo>& backgroundInfo,
-                                const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
+    void initWithBackgroundInfo(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                                const std::shared_ptr<const UIInfo>& iconInfo, std::int64_t oneLineIconNum,
                                 std::int64_t onePageLineNum, std::int64_t totalIconNum, bool vertical,
                                 const std::shared_ptr<UIView>& addToView);
 
     // Pages of n × L icons side by side, no extra gap between pages; the scroll view spans the panel less
     // the icon inset on both sides and is as tall as the icons' rows.
-    void initWithHorizontal(const std::shared_ptr<UIInfo>& backgroundInfo,
-                            const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
+    void initWithHorizontal(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                            const std::shared_ptr<const UIInfo>& iconInfo, std::int64_t oneLineIconNum,
                             std::int64_t onePageLineNum, std::int64_t totalIconNum);
     // Rows of n icons; the scroll view is one row wide and L rows tall (the panel's height when L is 0), the
     // content as tall as every row plus one vertical gap.
-    void initWithVertical(const std::shared_ptr<UIInfo>& backgroundInfo,
-                          const std::shared_ptr<UIInfo>& iconInfo, std::int64_t oneLineIconNum,
+    void initWithVertical(const std::shared_ptr<const UIInfo>& backgroundInfo,
+                          const std::shared_ptr<const UIInfo>& iconInfo, std::int64_t oneLineIconNum,
                           std::int64_t onePageLineNum, std::int64_t totalIconNum);
 
     const std::shared_ptr<UIImageView>& backgroundView() const { return backgroundView_; }

@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/UIImageView.h"
 
-std::shared_ptr<TavikSwitchView> TavikSwitchView::create(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<TavikSwitchView> TavikSwitchView::create(const std::shared_ptr<const UIInfo>& info,
                                                          double itemWidth, std::int64_t itemCount,
                                                          bool encrypted) {
     auto view = std::make_shared<TavikSwitchView>();
@@ -13,7 +13,7 @@ std::shared_ptr<TavikSwitchView> TavikSwitchView::create(const std::shared_ptr<U
     return view;
 }
 
-void TavikSwitchView::initWithInfo(const std::shared_ptr<UIInfo>& info, double itemWidth,
+void TavikSwitchView::initWithInfo(const std::shared_ptr<const UIInfo>& info, double itemWidth,
                                    std::int64_t itemCount, bool encrypted) {
     const CGRect rect = info ? info->imageRect() : CGRectZero;
     initWithFrame(rect);
@@ -49,7 +49,7 @@ double TavikSwitchView::offsetOfItem(std::int64_t index) const {
     return padding_ + double(index) * itemInterval_;
 }
 
-void TavikSwitchView::addItemWithInfo(const std::shared_ptr<UIInfo>& info, std::int64_t index,
+void TavikSwitchView::addItemWithInfo(const std::shared_ptr<const UIInfo>& info, std::int64_t index,
                                       bool encrypted) {
     if (index >= itemCount_) return;
     auto item = UIImageViewGame::imageViewWithInfo(info, shared_from_this(), false, encrypted);

@@ -22,9 +22,10 @@ public:
     static constexpr double kSlotMargin = 0.191;
 
     // itemWidth in points; an item count below 1 is taken as 1 (logged), so the interval stays finite.
-    static std::shared_ptr<TavikSwitchView> create(const std::shared_ptr<UIInfo>& info, double itemWidth,
-                                                   std::int64_t itemCount, bool encrypted = false);
-    void initWithInfo(const std::shared_ptr<UIInfo>& info, double itemWidth, std::int64_t itemCount,
+    static std::shared_ptr<TavikSwitchView> create(const std::shared_ptr<const UIInfo>& info,
+                                                   double itemWidth, std::int64_t itemCount,
+                                                   bool encrypted = false);
+    void initWithInfo(const std::shared_ptr<const UIInfo>& info, double itemWidth, std::int64_t itemCount,
                       bool encrypted = false);
 
     // The frame's x becomes -offsetOfItem(index) + offset.x × moveRate; y and size stay.
@@ -35,7 +36,8 @@ public:
     double offsetOfItem(std::int64_t index) const;
 
     // One item image in the slot of the index; an index at or beyond the count adds nothing.
-    void addItemWithInfo(const std::shared_ptr<UIInfo>& info, std::int64_t index, bool encrypted = false);
+    void addItemWithInfo(const std::shared_ptr<const UIInfo>& info, std::int64_t index,
+                         bool encrypted = false);
     // Every record's image stacked in one slot; nothing for an empty list or an index beyond the count.
     void setItemWithInfos(const std::vector<std::shared_ptr<UIInfo>>& infos, std::int64_t index,
                           bool encrypted = false);

@@ -156,7 +156,7 @@ std::int64_t AcrossRoadsScene::randomDashNum() {
     return Probability::randomIntegerWithMin(1, 3);
 }
 
-std::shared_ptr<SKSpriteNode> AcrossRoadsScene::drawLineWithInfo(const Info& info, double y) {
+std::shared_ptr<SKSpriteNode> AcrossRoadsScene::drawLineWithInfo(const ConstInfo& info, double y) {
     auto line = SKSpriteNodeGame::spriteNodeWithInfo(info, bgLayer_, long(size().height));
     if (line) line->setPosition(CGPointMake(size().width / 2, y));
     return line;

@@ -116,7 +116,7 @@ private:
     static double screenWidth();
     static double screenHeight();
     // A sprite of the record in the world layer at x = scene width / 2 and height y.
-    std::shared_ptr<SKSpriteNode> drawLineWithInfo(const Info& info, double y);
+    std::shared_ptr<SKSpriteNode> drawLineWithInfo(const ConstInfo& info, double y);
     void playWalkSound();
 
     Info bgInfo_, carInfo_, lineInfo_, dashedInfo_, treeInfo_, scoreInfo_, characterInfo_;

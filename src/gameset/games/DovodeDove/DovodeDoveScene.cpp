@@ -187,7 +187,7 @@ CGPath DovodeDoveScene::drawCircleBobyWithInitYCoordinate(double from, double to
     return path;
 }
 
-std::shared_ptr<SKSpriteNode> DovodeDoveScene::drawCircleNodeWithCircleInfo(const Info& info,
+std::shared_ptr<SKSpriteNode> DovodeDoveScene::drawCircleNodeWithCircleInfo(const ConstInfo& info,
                                                                             const CGPath& bodyPath) {
     auto node = SKSpriteNodeGame::spriteNodeWithInfo(info, shared_from_this());
     if (!node) return nullptr;

@@ -121,7 +121,7 @@ public:
 
 private:
     static double screenHeight();
-    std::shared_ptr<SKSpriteNode> drawCircleNodeWithCircleInfo(const Info& info, const CGPath& bodyPath);
+    std::shared_ptr<SKSpriteNode> drawCircleNodeWithCircleInfo(const ConstInfo& info, const CGPath& bodyPath);
     static CGPath drawCircleBobyWithInitYCoordinate(double from, double to);
     std::shared_ptr<SKPhysicsBody> drawBoardNodeBoby(double length) const;
     // The replacement for a level board that may not stand, or a slope-less rise or fall.

@@ -150,7 +150,7 @@ CGPoint DozAvoScene::getPointWithCGRect(CGRect frame) const {
                        height - CGRectGetMidY(frame) + TavikAD::bannerADHeightConsiderPay());
 }
 
-CGRect DozAvoScene::columnFrame(const Info& info, long index) {
+CGRect DozAvoScene::columnFrame(const ConstInfo& info, long index) {
     return info ? info->getIconFrame(index, kDozAvoColumns, false) : CGRectZero;
 }
 

@@ -91,7 +91,7 @@ public:
     // speed is at or below 1000; once above, it stays.
     static double nextSpeed(double currentSpeed, std::int64_t score);
     // The frame of lane (or item column) `index`, 0 to 3, of a record: its grid of four a row.
-    static CGRect columnFrame(const Info& info, long index);
+    static CGRect columnFrame(const ConstInfo& info, long index);
 
     const std::shared_ptr<TavikSpriteNode>& redCar() const { return redCar_; }
     const std::shared_ptr<TavikSpriteNode>& blueCar() const { return blueCar_; }

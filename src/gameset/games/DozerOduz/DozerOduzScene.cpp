@@ -59,8 +59,8 @@ std::shared_ptr<SKAction> dozerOduzMoveLeftForever(double speed) {
 }
 
 // The y of a record's centre in a parent of that height, y up.
-CGFloat dozerOduzCentreY(const TavikScene::Info& info, CGFloat parentHeight) {
-    return parentHeight - CGRectGetMidY(info->imageRect());
+CGFloat dozerOduzCentreY(const UIInfo& info, CGFloat parentHeight) {
+    return parentHeight - CGRectGetMidY(info.imageRect());
 }
 
 std::vector<std::string> dozerOduzStrings(const Value& list) {
@@ -340,14 +340,15 @@ void DozerOduzScene::changeCharacter() {
 
 std::shared_ptr<SKAction> DozerOduzScene::animateActionWithPrefix(const std::string& prefix,
                                                                   const std::vector<std::string>& imageNames,
-                                                                  double timePerFrame, const Info& info) {
+                                                                  double timePerFrame,
+                                                                  const ConstInfo& info) {
     return animateActionWithPrefix(prefix, imageNames, timePerFrame, info, CGPointZero,
                                    info ? info->imageRect().size : CGSizeZero);
 }
 
 std::shared_ptr<SKAction> DozerOduzScene::animateActionWithPrefix(const std::string& prefix,
                                                                   const std::vector<std::string>& imageNames,
-                                                                  double timePerFrame, const Info& info,
+                                                                  double timePerFrame, const ConstInfo& info,
                                                                   CGPoint contactCenter, CGSize contactSize) {
     const CGSize pose = info ? info->imageRect().size : CGSizeZero;
     if (man_ && manStandByInfo_) {
@@ -626,7 +627,7 @@ void DozerOduzScene::addBarrier(Info& info, const char* name, std::uint32_t cate
         }
     }
     sprite->setName(name);
-    sprite->setPosition(CGPointMake(x, dozerOduzCentreY(info, size().height)));
+    sprite->setPosition(CGPointMake(x, dozerOduzCentreY(*info, size().height)));
     sprite->runAction(dozerOduzMoveLeftForever(barrierSpeed_));
     auto body = info->texture() ? SKPhysicsBody::bodyWithTexture(info->texture(), sprite->size())
                                 : SKPhysicsBody::bodyWithRectangleOfSize(sprite->size());
@@ -646,6 +647,6 @@ void DozerOduzScene::drawOrnament() {
     if (!SKSpriteNodeGame::initWithInfo(*sprite, info, false)) return;
     const double f = k == 0 ? Probability::randomFloatWithMin(kDozerOduzCloudLow, kDozerOduzCloudHigh) : 1;
     const CGFloat x = size().width + sprite->size().width / 2 - contentLayer_->position().x;
-    sprite->setPosition(CGPointMake(x, dozerOduzCentreY(info, size().height) * CGFloat(f)));
+    sprite->setPosition(CGPointMake(x, dozerOduzCentreY(*info, size().height) * CGFloat(f)));
     contentLayer_->addChild(sprite);
 }

@@ -83,11 +83,11 @@ public:
     // pose).
     std::shared_ptr<SKAction> animateActionWithPrefix(const std::string& prefix,
                                                       const std::vector<std::string>& imageNames,
-                                                      double timePerFrame, const Info& info,
+                                                      double timePerFrame, const ConstInfo& info,
                                                       CGPoint contactCenter, CGSize contactSize);
     std::shared_ptr<SKAction> animateActionWithPrefix(const std::string& prefix,
                                                       const std::vector<std::string>& imageNames,
-                                                      double timePerFrame, const Info& info);
+                                                      double timePerFrame, const ConstInfo& info);
     // A red outline of the rectangle on the node, for looking at bodies while tuning.
     static void addDebugShape(const std::shared_ptr<SKNode>& node, CGPoint center, CGSize size);
 

@@ -58,7 +58,7 @@ std::vector<std::string> randomPenImageNames() {
 
 // ---- The fruit
 
-std::shared_ptr<SKSpriteNode> drawFruit(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> drawFruit(const std::shared_ptr<const UIInfo>& info,
                                         const std::shared_ptr<SKNode>& parent) {
     if (!info || !parent) return nullptr;
     auto fruit = std::make_shared<SKSpriteNode>();
@@ -76,7 +76,7 @@ std::shared_ptr<SKSpriteNode> drawFruit(const std::shared_ptr<UIInfo>& info,
 }
 
 std::shared_ptr<SKSpriteNode> addLeaf(const std::shared_ptr<SKSpriteNode>& fruit,
-                                      const std::shared_ptr<UIInfo>& info) {
+                                      const std::shared_ptr<const UIInfo>& info) {
     if (!fruit || !info) return nullptr;
     auto leaf = SKSpriteNodeGame::spriteNodeWithInfo(info, fruit);
     if (leaf) leaf->setZPosition(-1);
@@ -114,7 +114,7 @@ std::shared_ptr<SKAction> finale(std::function<void()> then) {
 
 // ---- Pens
 
-std::shared_ptr<SKSpriteNode> drawPen(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> drawPen(const std::shared_ptr<const UIInfo>& info,
                                       const std::shared_ptr<SKNode>& parent,
                                       const std::vector<std::shared_ptr<SKTexture>>& pictures) {
     auto pen = SKSpriteNodeGame::spriteNodeWithInfo(info, parent);

@@ -65,11 +65,11 @@ std::vector<std::string> randomPenImageNames();
 
 // A sprite from the record, added to the parent at z 1, turning about its pivot: the record's two spacing
 // values, in screen points from the top left. nullptr without a record.
-std::shared_ptr<SKSpriteNode> drawFruit(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> drawFruit(const std::shared_ptr<const UIInfo>& info,
                                         const std::shared_ptr<SKNode>& parent);
 // The crown behind the fruit's body (z -1); its record's rectangle is relative to the fruit's.
 std::shared_ptr<SKSpriteNode> addLeaf(const std::shared_ptr<SKSpriteNode>& fruit,
-                                      const std::shared_ptr<UIInfo>& info);
+                                      const std::shared_ptr<const UIInfo>& info);
 // The distance from the fruit's pivot down to the vertical middle of the record's rectangle, on a screen
 // `screenHeight` points high.
 double trackRadius(const UIInfo& info, const SKNode& fruit, double screenHeight);
@@ -104,7 +104,7 @@ void backToHome();
 
 // A pen sprite from the record, added to the parent, showing the pictures in turn for ever under
 // kPenAnimateKey.
-std::shared_ptr<SKSpriteNode> drawPen(const std::shared_ptr<UIInfo>& info,
+std::shared_ptr<SKSpriteNode> drawPen(const std::shared_ptr<const UIInfo>& info,
                                       const std::shared_ptr<SKNode>& parent,
                                       const std::vector<std::shared_ptr<SKTexture>>& pictures);
 // The pen body of ZododozuvEdo and ZURE: the outline of the picture at 0.6 of the pen's width and its full

@@ -63,7 +63,7 @@ void ravavuRevRename(RavavuRevScene::Info& record, const std::optional<std::stri
 }
 
 // A custom record over the scene's: its picture alone when it has no rectangle, the whole record otherwise.
-void ravavuRevRefresh(const RavavuRevScene::Info& custom, RavavuRevScene::Info& target) {
+void ravavuRevRefresh(const RavavuRevScene::ConstInfo& custom, RavavuRevScene::Info& target) {
     if (!custom || !custom->imageName()) return;
     if (CGRectIsEmpty(custom->imageRect())) {
         if (target) ravavuRevRename(target, custom->imageName());
@@ -78,7 +78,7 @@ void ravavuRevSetName(RavavuRevScene::Info& info, const std::string& name) {
     ravavuRevRename(info, name);
 }
 
-std::optional<std::string> ravavuRevName(const RavavuRevScene::Info& info) {
+std::optional<std::string> ravavuRevName(const RavavuRevScene::ConstInfo& info) {
     return info ? info->imageName() : std::nullopt;
 }
 

@@ -74,7 +74,7 @@ void renameRecord(std::shared_ptr<UIInfo>& record, const std::optional<std::stri
 }
 
 // A record's image name (and its whole record when it has a rectangle) taken over from a skin record.
-void applyReredazeSkin(const std::shared_ptr<UIInfo>& skin, std::shared_ptr<UIInfo>& info) {
+void applyReredazeSkin(const std::shared_ptr<const UIInfo>& skin, std::shared_ptr<UIInfo>& info) {
     if (!skin->imageName()) return;
     if (CGRectIsEmpty(skin->imageRect())) {
         if (info) renameRecord(info, skin->imageName());

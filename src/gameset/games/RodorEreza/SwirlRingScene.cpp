@@ -44,15 +44,15 @@ bool SwirlRingScene::initSwirl(CGSize size, GameSetGameType type, std::int64_t b
 
 // ---- Drawing
 
-void SwirlRingScene::drawBackgroundColor(const Info& bgInfo) {
+void SwirlRingScene::drawBackgroundColor(const ConstInfo& bgInfo) {
     if (bgInfo && bgInfo->color()) setBackgroundColor(*bgInfo->color());
 }
 
-void SwirlRingScene::drawTip(const Info& tipInfo) {
+void SwirlRingScene::drawTip(const ConstInfo& tipInfo) {
     tip_ = SKSpriteNodeGame::spriteNodeWithInfo(tipInfo, worldNode_);
 }
 
-void SwirlRingScene::drawScoreLabel(const Info& scoreInfo, const std::string& font) {
+void SwirlRingScene::drawScoreLabel(const ConstInfo& scoreInfo, const std::string& font) {
     scoreLabel_ = SKLabelNodeGame::labelNodeWithInfo(scoreInfo, "0", worldNode_);
     if (scoreLabel_) scoreLabel_->setFontName(font);
 }

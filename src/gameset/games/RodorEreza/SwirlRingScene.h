@@ -62,9 +62,9 @@ protected:
     [[nodiscard]] bool initSwirl(CGSize size, GameSetGameType type, std::int64_t blockNum);
 
     // The background record's colour as the scene's background.
-    void drawBackgroundColor(const Info& bgInfo);
-    void drawTip(const Info& tipInfo);
-    void drawScoreLabel(const Info& scoreInfo, const std::string& font);
+    void drawBackgroundColor(const ConstInfo& bgInfo);
+    void drawTip(const ConstInfo& tipInfo);
+    void drawScoreLabel(const ConstInfo& scoreInfo, const std::string& font);
     // n blocks of the path about `centre`, block i in colors[i] turned by firstRotation + i·2π/n (counter-
     // clockwise), each with a polygon body of the block category that collides with nothing.
     void drawRing(const CGPath& path, CGPoint centre, double firstRotation, std::span<const UIColor> colors,

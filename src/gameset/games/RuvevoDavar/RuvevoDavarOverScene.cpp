@@ -99,7 +99,7 @@ void RuvevoDavarOverScene::reportToLeaderboard() {
     BasePlayScene::reportToLeaderboard(type_);
 }
 
-TavikScene::Node RuvevoDavarOverScene::addButton(const Info& info, const Node& parent,
+TavikScene::Node RuvevoDavarOverScene::addButton(const ConstInfo& info, const Node& parent,
                                                  const std::string& name, TavikSceneSelector action) {
     auto node = TavikSpriteNode::nodeWithInfo(info, parent);
     if (!node) return nullptr;

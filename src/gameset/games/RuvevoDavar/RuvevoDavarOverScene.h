@@ -52,7 +52,8 @@ public:
     Node buttonNamed(const std::string& name) const;
 
 private:
-    Node addButton(const Info& info, const Node& parent, const std::string& name, TavikSceneSelector action);
+    Node addButton(const ConstInfo& info, const Node& parent, const std::string& name,
+                   TavikSceneSelector action);
 
     Info bgInfo_, bestScoreInfo_, scoreInfo_, shareInfo_, rankingInfo_, videoInfo_, homeInfo_, replayInfo_,
         moreInfo_;

@@ -157,7 +157,7 @@ void UUScene::didMoveToView(const std::shared_ptr<SKView>& view) {
 
 // ---- Pens
 
-std::shared_ptr<SKSpriteNode> UUScene::drawPenWithInfo(const Info& info) {
+std::shared_ptr<SKSpriteNode> UUScene::drawPenWithInfo(const ConstInfo& info) {
     auto pen = PenFruit::drawPen(info, selfScene(), penTextures_);
     if (!pen) return nullptr;
     // A short bar across the pen's middle: any two pens that touch there raise a contact.

@@ -45,7 +45,7 @@ public:
     void updatePenNum(std::int64_t total, std::int64_t remainPenNum);
     void drawApple();
     void drawPenAtAngle(double angle);
-    std::shared_ptr<SKSpriteNode> drawPenWithInfo(const Info& info);
+    std::shared_ptr<SKSpriteNode> drawPenWithInfo(const ConstInfo& info);
     void movePen(const std::shared_ptr<SKSpriteNode>& pen, double angle);
     void drawStartPen();
     void drawShootPen();

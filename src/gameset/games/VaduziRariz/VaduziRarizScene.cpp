@@ -187,7 +187,7 @@ void VaduziRarizScene::drawHead() {
     }
 }
 
-CGPoint VaduziRarizScene::centreOf(const Info& info) {
+CGPoint VaduziRarizScene::centreOf(const ConstInfo& info) {
     if (!info) return CGPointZero;
     const CGRect rect = info->imageRect();
     return CGPointMake(CGRectGetMidX(rect), screenSize().height - CGRectGetMidY(rect));
@@ -215,7 +215,7 @@ void VaduziRarizScene::initData() {
     probForRank_.initWithProb(kVaduziRankWeights);
 }
 
-std::shared_ptr<SKSpriteNode> VaduziRarizScene::worldSpriteWithInfo(const Info& info) {
+std::shared_ptr<SKSpriteNode> VaduziRarizScene::worldSpriteWithInfo(const ConstInfo& info) {
     // The record's placement is worked out at scale 1, whatever the zoom.
     const CGFloat scale = worldNode_->xScale();
     worldNode_->setScale(1);

@@ -137,9 +137,9 @@ public:
 private:
     static CGSize screenSize();
     // A sprite from a record into the world node, placed as at scale 1 whatever the zoom.
-    std::shared_ptr<SKSpriteNode> worldSpriteWithInfo(const Info& info);
+    std::shared_ptr<SKSpriteNode> worldSpriteWithInfo(const ConstInfo& info);
     // The centre of a record's rectangle in bottom-left screen coordinates.
-    static CGPoint centreOf(const Info& info);
+    static CGPoint centreOf(const ConstInfo& info);
     std::shared_ptr<SKTexture> textureNamed(const std::string& name);
     // The half named so in life icon `icon`, or nullptr.
     std::shared_ptr<SKNode> bloodHalf(std::int64_t icon, const char* name) const;

@@ -115,7 +115,7 @@ void VovAzarScene::setPhysicsForBlock(const std::shared_ptr<SKSpriteNode>& node)
     node->setPhysicsBody(body);
 }
 
-std::shared_ptr<SKSpriteNode> VovAzarScene::addStick(const Info& info,
+std::shared_ptr<SKSpriteNode> VovAzarScene::addStick(const ConstInfo& info,
                                                      const std::shared_ptr<SKSpriteNode>& bar,
                                                      double rotation,
                                                      const std::shared_ptr<SKAction>& forever) {

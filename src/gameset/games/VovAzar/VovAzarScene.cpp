@@ -255,7 +255,7 @@ void VovAzarScene::decodeUI() {
 
 void VovAzarScene::changeBGAndEmojiAndBlockInfo() {
     const auto& look = vovAzarClassLook();
-    auto pass = [](const Info& custom, Info& target) {
+    auto pass = [](const ConstInfo& custom, Info& target) {
         if (custom->imageName() && target) renameRecord(target, custom->imageName());
     };
     pass(look.bg, bgInfo_);

@@ -189,7 +189,7 @@ private:
     // The left and right bars of a turning kind (no bodies).
     std::array<std::shared_ptr<SKSpriteNode>, 2> sideBarsForLevel(std::int64_t level);
     // A stick or blade in a bar, turned to `rotation`, running `action` for ever, with the deadly body.
-    std::shared_ptr<SKSpriteNode> addStick(const Info& info, const std::shared_ptr<SKSpriteNode>& bar,
+    std::shared_ptr<SKSpriteNode> addStick(const ConstInfo& info, const std::shared_ptr<SKSpriteNode>& bar,
                                            double rotation, const std::shared_ptr<SKAction>& forever);
     void addNail(const std::shared_ptr<SKSpriteNode>& bar, CGPoint position);
     void drawDarkWindow();

@@ -82,7 +82,7 @@ ZadeDaduvAdarClassSkin& zadeDaduvAdarClassSkin() {
     return skin;
 }
 
-TavikScene::Info zadeDaduvAdarCopy(const TavikScene::Info& info) {
+TavikScene::Info zadeDaduvAdarCopy(const TavikScene::ConstInfo& info) {
     return info ? info->copy() : nullptr;
 }
 

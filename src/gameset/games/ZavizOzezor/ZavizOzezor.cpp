@@ -127,13 +127,13 @@ void ZavizOzezor::paintTile(TavikSpriteNode& tile, const UIColor& color) {
     tile.setColorBlendFactor(1);
 }
 
-CGFloat ZavizOzezor::restY(const Info& info) {
+CGFloat ZavizOzezor::restY(const ConstInfo& info) {
     return info ? CGFloat(screenHeight()) - info->imageRect().origin.y : 0;
 }
 
 void ZavizOzezor::drawTiles() {
     const CGFloat top = size().height;
-    const auto place = [&](const Info& info, CGPoint anchor, const UIColor& color) {
+    const auto place = [&](const ConstInfo& info, CGPoint anchor, const UIColor& color) {
         auto tile = std::make_shared<TavikSpriteNode>();
         if (!tile->initWithInfo(info, worldNode_, screenHeight(), false))
             return std::shared_ptr<TavikSpriteNode>();
@@ -204,7 +204,7 @@ void ZavizOzezor::nextStripColors() {
     colorSignArray_.push_back(sign);
 }
 
-std::shared_ptr<TavikSpriteNode> ZavizOzezor::makeStrip(const Info& info, const char* name, CGFloat dy,
+std::shared_ptr<TavikSpriteNode> ZavizOzezor::makeStrip(const ConstInfo& info, const char* name, CGFloat dy,
                                                         const UIColor& color) {
     auto strip = std::make_shared<TavikSpriteNode>();
     if (!strip->initWithInfo(info, moveNode_, screenHeight(), false)) return nullptr;

@@ -119,10 +119,10 @@ public:
 
 private:
     // A strip of the record, named and coloured, in the strip layer `dy` from where its record puts it.
-    std::shared_ptr<TavikSpriteNode> makeStrip(const Info& info, const char* name, CGFloat dy,
+    std::shared_ptr<TavikSpriteNode> makeStrip(const ConstInfo& info, const char* name, CGFloat dy,
                                                const UIColor& color);
     // A tile's y at rest (its anchor is on its bottom edge): its record's top edge.
-    static CGFloat restY(const Info& info);
+    static CGFloat restY(const ConstInfo& info);
     // A tile's flip on a tap: half-flip, then the colour its field holds by then, then back.
     void flipTile(const std::shared_ptr<TavikSpriteNode>& tile, bool left);
     void judge(const std::shared_ptr<SKNode>& strip);

@@ -65,11 +65,11 @@ std::shared_ptr<SKPhysicsBody> zivarOzBody(std::shared_ptr<SKPhysicsBody> body, 
     return body;
 }
 
-double zivarOzWidth(const ZivarOzScene::Info& info) {
+double zivarOzWidth(const ZivarOzScene::ConstInfo& info) {
     return info ? info->imageRect().size.width : 0;
 }
 
-double zivarOzHeight(const ZivarOzScene::Info& info) {
+double zivarOzHeight(const ZivarOzScene::ConstInfo& info) {
     return info ? info->imageRect().size.height : 0;
 }
 
@@ -79,12 +79,12 @@ std::int64_t ZivarOzScene::levelStep() const {
     return (score() + 1) / 6;
 }
 
-double ZivarOzScene::standingY(const Info& info) const {
+double ZivarOzScene::standingY(const ConstInfo& info) const {
     if (!plankNode_) return 0;
     return plankNode_->position().y + plankNode_->size().height / 2 + zivarOzHeight(info) / 2;
 }
 
-std::shared_ptr<SKSpriteNode> ZivarOzScene::placeSprite(const Info& info, CGPoint position,
+std::shared_ptr<SKSpriteNode> ZivarOzScene::placeSprite(const ConstInfo& info, CGPoint position,
                                                         const std::shared_ptr<SKPhysicsBody>& body) {
     auto sprite = SKSpriteNodeGame::spriteNodeWithInfo(info, shared_from_this());
     if (!sprite) return nullptr;
@@ -195,7 +195,7 @@ void ZivarOzScene::drawMonster() {
     dropFigure(monsterInfo_, "alien", 4);
 }
 
-void ZivarOzScene::dropFigure(const Info& info, const std::string& stem, std::int64_t variants) {
+void ZivarOzScene::dropFigure(const ConstInfo& info, const std::string& stem, std::int64_t variants) {
     if (!info || !plankInfo_) return;
     const std::int64_t k = Probability::randomInteger(variants);
     auto figure = info->copy();

@@ -170,14 +170,14 @@ private:
     // L: one more every 6 levels from level 5.
     std::int64_t levelStep() const;
     // The plank's top at its centre, plus half of a record's height: where an object stands on it.
-    double standingY(const Info& info) const;
+    double standingY(const ConstInfo& info) const;
     // A sprite from the record in the scene at the point, with the body.
-    std::shared_ptr<SKSpriteNode> placeSprite(const Info& info, CGPoint position,
+    std::shared_ptr<SKSpriteNode> placeSprite(const ConstInfo& info, CGPoint position,
                                               const std::shared_ptr<SKPhysicsBody>& body);
     // The people and monster modes: N drops, one every 2 s, each by `drop`.
     void scheduleDrops(void (ZivarOzScene::*drop)());
     // One person or monster of the record with "block0" or "alien0" replaced by the drawn variant.
-    void dropFigure(const Info& info, const std::string& stem, std::int64_t variants);
+    void dropFigure(const ConstInfo& info, const std::string& stem, std::int64_t variants);
     void jump(SKNode& node);
     void stopCountDown();
     // The node of the contact's body of that category.

@@ -111,7 +111,7 @@ void ZovorIviScene::drawBottom() {
     SKSpriteNodeGame::spriteNodeWithInfo(hintInfo_, selfScene());
 }
 
-std::shared_ptr<SKShapeNode> ZovorIviScene::drawCircleWithInfo(const Info& info) {
+std::shared_ptr<SKShapeNode> ZovorIviScene::drawCircleWithInfo(const ConstInfo& info) {
     if (!info) {
         TLOG_ERROR("[ZovorIviScene] UIInfo is nil...");
         return nullptr;

@@ -54,7 +54,7 @@ public:
     void drawBlueCircle();
     void drawRedCircle();
     // A circle of the record's frame and colour, added to the scene; nullptr without a record.
-    std::shared_ptr<SKShapeNode> drawCircleWithInfo(const Info& info);
+    std::shared_ptr<SKShapeNode> drawCircleWithInfo(const ConstInfo& info);
     void drawScoreLabel();
     void drawSegment();
     // Segment `index` of a ring, whose segments span `angle` radians each.
