@@ -69,7 +69,13 @@ void BM_LiveSegmentsPresented(benchmark::State& state) {
     // Segments: the time of one is half an iteration's.
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_LiveSegmentsPresented)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LiveSegmentsPresented)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
@@ -85,7 +91,13 @@ void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     for (auto _ : state)
         canvas->playback();
 }
-BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 void BM_ImageRepresentation(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
@@ -97,7 +109,13 @@ void BM_ImageRepresentation(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas->imageRepresentation());
 }
-BENCHMARK(BM_ImageRepresentation)->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ImageRepresentation)
+    ->ArgName("blending")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
 } // namespace
 

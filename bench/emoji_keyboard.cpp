@@ -49,7 +49,8 @@ void setUpBundle() {
     RunLoop::main().useManualClock();
 }
 
-class NoDelegate : public ZXEmojiKeyboardViewDelegate, public ZXEmojiKeyboardViewDataSource,
+class NoDelegate : public ZXEmojiKeyboardViewDelegate,
+                   public ZXEmojiKeyboardViewDataSource,
                    public TavikEmojiKeyboardDelegate {
 public:
     void emojiKeyBoardViewDidUseEmoji(ZXEmojiKeyboardView&, const std::string&) override {}

@@ -42,7 +42,8 @@ using benchtiming::milliseconds;
 class EraseBenchResults : public EraseEditViewControllerDelegate {
 public:
     void eraseEditViewControllerCanceld(EraseEditViewController&) override {}
-    void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {}
+    void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {
+    }
 };
 
 void BM_EraseEditorStrokeFrame(benchmark::State& state) {
@@ -56,8 +57,9 @@ void BM_EraseEditorStrokeFrame(benchmark::State& state) {
     Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
     {
         auto results = std::make_shared<EraseBenchResults>();
-        auto editor = EraseEditViewController::create("eraser", UIImageTavik::imageWithFormat("editkit-sample"),
-                                                      UIImageTavik::imageWithFormat("eraser-default-bg"), results);
+        auto editor =
+            EraseEditViewController::create("eraser", UIImageTavik::imageWithFormat("editkit-sample"),
+                                            UIImageTavik::imageWithFormat("eraser-default-bg"), results);
         auto renderer = Renderer::create();
         auto target = GLRenderTarget::create(int(kEraseBenchScreen.width * kEraseBenchScale),
                                              int(kEraseBenchScreen.height * kEraseBenchScale));

@@ -28,7 +28,8 @@ void InputBarKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0.93, 1));
 
-    photoView_ = UIImageView::create(CGRectMake(0, kPhotoTop, bounds.size.width, bounds.size.height - kPhotoTop));
+    photoView_ =
+        UIImageView::create(CGRectMake(0, kPhotoTop, bounds.size.width, bounds.size.height - kPhotoTop));
     photoView_->setImage(EditKitSample::photo());
     photoView_->setContentMode(UIViewContentMode::ScaleAspectFit);
     view()->addSubview(photoView_);
@@ -39,8 +40,8 @@ void InputBarKitScreen::viewDidLoad() {
     sentLabel_->setText("Nothing sent yet");
     view()->addSubview(sentLabel_);
 
-    auto textBackground =
-        UIView::create(CGRectMake(kMargin - 2, kTextTop - 2, bounds.size.width - 2 * kMargin + 4, kTextHeight + 4));
+    auto textBackground = UIView::create(
+        CGRectMake(kMargin - 2, kTextTop - 2, bounds.size.width - 2 * kMargin + 4, kTextHeight + 4));
     textBackground->setBackgroundColor(UIColor::whiteColor());
     textBackground->setCornerRadius(6);
     view()->addSubview(textBackground);

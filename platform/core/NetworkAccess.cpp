@@ -28,8 +28,8 @@ bool NetworkAccess::mayResolve(const std::string& host) {
     if (name.empty()) return false;
     constexpr std::string_view kReserved = "invalid";
     if (name == kReserved) return false;
-    return !(name.size() > kReserved.size() && name.compare(name.size() - kReserved.size(), kReserved.size(),
-                                                             kReserved) == 0 &&
+    return !(name.size() > kReserved.size() &&
+             name.compare(name.size() - kReserved.size(), kReserved.size(), kReserved) == 0 &&
              name[name.size() - kReserved.size() - 1] == '.');
 }
 

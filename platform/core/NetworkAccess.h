@@ -13,8 +13,8 @@ class NetworkAccess {
 public:
     enum class Attempt { Lookup, Connect };
     // `host` as the caller named it; `address` the numeric address connected to (empty for a lookup).
-    using Observer =
-        std::function<void(Attempt attempt, const std::string& host, const std::string& address, std::uint16_t port)>;
+    using Observer = std::function<void(Attempt attempt, const std::string& host, const std::string& address,
+                                        std::uint16_t port)>;
 
     // False for a name that must not be looked up: empty, or in the ".invalid" domain (case-insensitive,
     // a trailing root dot allowed).

@@ -18,28 +18,35 @@ const Value& Value::null() {
 
 bool Value::asBool(bool fallback) const {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(v_);
-    case Type::Integer: return std::get<std::int64_t>(v_) != 0;
-    case Type::Real: return std::get<double>(v_) != 0;
+    case Type::Boolean:
+        return std::get<bool>(v_);
+    case Type::Integer:
+        return std::get<std::int64_t>(v_) != 0;
+    case Type::Real:
+        return std::get<double>(v_) != 0;
     case Type::String: {
         // NSString boolValue: after spaces, a sign and leading zeros, "Y", "y", "T", "t" or a non-zero digit.
         const auto& s = std::get<std::string>(v_);
         auto i = s.find_first_not_of(" \t\n\r");
         if (i == std::string::npos) return false;
         if (s[i] == '+' || s[i] == '-') ++i;
-        while (i < s.size() && s[i] == '0') ++i;
+        while (i < s.size() && s[i] == '0')
+            ++i;
         if (i >= s.size()) return false;
         char c = s[i];
         return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 std::int64_t Value::asInt(std::int64_t fallback) const {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(v_);
+    case Type::Boolean:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+        return std::get<std::int64_t>(v_);
     case Type::Real: {
         double d = std::get<double>(v_);
         if (!std::isfinite(d)) return fallback;
@@ -53,39 +60,57 @@ std::int64_t Value::asInt(std::int64_t fallback) const {
         long long n = std::strtoll(s.c_str(), &end, 10);
         return end == s.c_str() ? 0 : n;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 double Value::asDouble(double fallback) const {
     switch (type()) {
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return double(std::get<std::int64_t>(v_));
-    case Type::Real: return std::get<double>(v_);
+    case Type::Boolean:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+        return double(std::get<std::int64_t>(v_));
+    case Type::Real:
+        return std::get<double>(v_);
     case Type::String: {
         const auto& s = std::get<std::string>(v_);
         char* end = nullptr;
         double d = std::strtod(s.c_str(), &end);
         return end == s.c_str() ? 0 : d;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 std::string Value::asString(const std::string& fallback) const {
     switch (type()) {
-    case Type::String: return std::get<std::string>(v_);
-    case Type::Boolean: return std::get<bool>(v_) ? "1" : "0";
-    case Type::Integer: return std::to_string(std::get<std::int64_t>(v_));
-    case Type::Real: return fmt::format("{}", std::get<double>(v_));
-    default: return fallback;
+    case Type::String:
+        return std::get<std::string>(v_);
+    case Type::Boolean:
+        return std::get<bool>(v_) ? "1" : "0";
+    case Type::Integer:
+        return std::to_string(std::get<std::int64_t>(v_));
+    case Type::Real:
+        return fmt::format("{}", std::get<double>(v_));
+    default:
+        return fallback;
     }
 }
 
-const std::string& Value::string() const { return isString() ? std::get<std::string>(v_) : kEmptyString; }
-const Data& Value::data() const { return isData() ? std::get<Data>(v_) : kEmptyData; }
-Date Value::date() const { return isDate() ? std::get<Date>(v_) : Date{}; }
-const ValueArray& Value::array() const { return isArray() ? std::get<ValueArray>(v_) : kEmptyArray; }
+const std::string& Value::string() const {
+    return isString() ? std::get<std::string>(v_) : kEmptyString;
+}
+const Data& Value::data() const {
+    return isData() ? std::get<Data>(v_) : kEmptyData;
+}
+Date Value::date() const {
+    return isDate() ? std::get<Date>(v_) : Date{};
+}
+const ValueArray& Value::array() const {
+    return isArray() ? std::get<ValueArray>(v_) : kEmptyArray;
+}
 const ValueDictionary& Value::dictionary() const {
     return isDictionary() ? std::get<ValueDictionary>(v_) : kEmptyDictionary;
 }
@@ -119,18 +144,25 @@ const Value& Value::at(std::size_t index) const {
 
 std::size_t Value::size() const {
     switch (type()) {
-    case Type::Array: return std::get<ValueArray>(v_).size();
-    case Type::Dictionary: return std::get<ValueDictionary>(v_).size();
-    case Type::Data: return std::get<Data>(v_).size();
-    default: return 0;
+    case Type::Array:
+        return std::get<ValueArray>(v_).size();
+    case Type::Dictionary:
+        return std::get<ValueDictionary>(v_).size();
+    case Type::Data:
+        return std::get<Data>(v_).size();
+    default:
+        return 0;
     }
 }
 
 std::string Value::description() const {
     switch (type()) {
-    case Type::Null: return "(null)";
-    case Type::Data: return fmt::format("<{} bytes>", data().size());
-    case Type::Date: return fmt::format("{}", date().secondsSince1970);
+    case Type::Null:
+        return "(null)";
+    case Type::Data:
+        return fmt::format("<{} bytes>", data().size());
+    case Type::Date:
+        return fmt::format("{}", date().secondsSince1970);
     case Type::Array: {
         std::string out = "(";
         bool first = true;
@@ -151,6 +183,7 @@ std::string Value::description() const {
         }
         return out + "}";
     }
-    default: return asString();
+    default:
+        return asString();
     }
 }

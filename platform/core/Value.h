@@ -88,5 +88,7 @@ public:
     static const Value& null();
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray, ValueDictionary> v_;
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Data, Date, ValueArray,
+                 ValueDictionary>
+        v_;
 };

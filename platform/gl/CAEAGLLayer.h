@@ -1,11 +1,11 @@
 #pragma once
 // The layer of a GL view: what the view's OpenGL ES context presents is its picture. A GL view answers this
 // layer from UIView::makeLayer. Its drawable is the renderbuffer an EAGLContext gave storage from it
-// (bounds times contentsScale pixels, RGBA8); presentRenderbuffer hands the layer that drawable, which is read
-// back, top row first, when the picture is first asked for, and the host draws the picture over the bounds as
-// one quad (no Cairo pass). A canvas presents after every stroke segment, far more often than a host draws a
-// frame (and a canvas in no window is never drawn): the 11 MB read of a phone-sized picture is paid only for
-// the pictures somebody looks at.
+// (bounds times contentsScale pixels, RGBA8); presentRenderbuffer hands the layer that drawable, which is
+// read back, top row first, when the picture is first asked for, and the host draws the picture over the
+// bounds as one quad (no Cairo pass). A canvas presents after every stroke segment, far more often than a
+// host draws a frame (and a canvas in no window is never drawn): the 11 MB read of a phone-sized picture is
+// paid only for the pictures somebody looks at.
 //
 // A present may say which pixels it changed (a stroke segment paints a brush-sized patch): a host that keeps
 // the picture in a texture of its own asks what changed since the present it holds, and reads only that.

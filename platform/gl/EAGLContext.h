@@ -58,7 +58,8 @@ private:
     EAGLContext() = default;
     // The renderbuffer's picture, or the part of it in `pixels` (row 0 at the top), top row first; nullptr
     // when it is gone. Whatever context was current stays so.
-    std::shared_ptr<UIImage> readDrawable(unsigned int renderbuffer, double scale, std::optional<CGRect> pixels);
+    std::shared_ptr<UIImage> readDrawable(unsigned int renderbuffer, double scale,
+                                          std::optional<CGRect> pixels);
 
     std::shared_ptr<GLContext> context_;
     EAGLRenderingAPI api_ = EAGLRenderingAPI::OpenGLES2;

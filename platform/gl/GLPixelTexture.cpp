@@ -165,7 +165,8 @@ bool GLPixelTexture::update(int pixelWidth, int pixelHeight, const std::uint8_t*
 bool GLPixelTexture::updateRect(int x, int y, int width, int height, const std::uint8_t* premultipliedRGBA) {
     if (!premultipliedRGBA || width <= 0 || height <= 0 || x < 0 || y < 0 || x > width_ - width ||
         y > height_ - height) {
-        TLOG_ERROR("Texture rectangle {}x{} at {},{} is not inside {}x{}", width, height, x, y, width_, height_);
+        TLOG_ERROR("Texture rectangle {}x{} at {},{} is not inside {}x{}", width, height, x, y, width_,
+                   height_);
         return false;
     }
     {

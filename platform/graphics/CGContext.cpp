@@ -535,7 +535,8 @@ struct CapSpans {
     CGFloat drawn[4];
 };
 
-CapSpans capSpans(int pixels, CGFloat scale, CGFloat capStart, CGFloat capEnd, CGFloat origin, CGFloat length) {
+CapSpans capSpans(int pixels, CGFloat scale, CGFloat capStart, CGFloat capEnd, CGFloat origin,
+                  CGFloat length) {
     int start = int(std::min<CGFloat>(std::lround(capStart * scale), pixels));
     int end = int(std::min<CGFloat>(std::lround(capEnd * scale), pixels));
     // Caps that leave nothing between them have nothing to fill with: that axis stretches as a whole.
@@ -554,10 +555,10 @@ CapSpans capSpans(int pixels, CGFloat scale, CGFloat capStart, CGFloat capEnd, C
 void drawResizableImage(CGContext& c, CGRect rect, const UIImage& image, cairo_surface_t* s) {
     const CGFloat scale = image.scale();
     const UIEdgeInsets caps = image.capInsets();
-    const CapSpans xs = capSpans(image.pixelWidth(), scale, caps.left, caps.right, rect.origin.x,
-                                 rect.size.width);
-    const CapSpans ys = capSpans(image.pixelHeight(), scale, caps.top, caps.bottom, rect.origin.y,
-                                 rect.size.height);
+    const CapSpans xs =
+        capSpans(image.pixelWidth(), scale, caps.left, caps.right, rect.origin.x, rect.size.width);
+    const CapSpans ys =
+        capSpans(image.pixelHeight(), scale, caps.top, caps.bottom, rect.origin.y, rect.size.height);
     const bool tile = image.resizingMode() == UIImageResizingMode::Tile;
     auto& d = c.impl();
     PathKeeper keep(d.cr);

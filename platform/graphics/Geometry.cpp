@@ -20,8 +20,12 @@ CGRect CGRectStandardize(CGRect r) {
     return r;
 }
 
-bool CGRectIsNull(CGRect r) { return std::isinf(r.origin.x) || std::isinf(r.origin.y); }
-bool CGRectIsEmpty(CGRect r) { return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0; }
+bool CGRectIsNull(CGRect r) {
+    return std::isinf(r.origin.x) || std::isinf(r.origin.y);
+}
+bool CGRectIsEmpty(CGRect r) {
+    return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0;
+}
 
 bool CGRectContainsPoint(CGRect r, CGPoint p) {
     if (CGRectIsNull(r)) return false;
@@ -85,15 +89,25 @@ CGRect CGRectIntegral(CGRect r) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
-bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
-bool CGRectEqualToRect(CGRect a, CGRect b) { return CGRectStandardize(a) == CGRectStandardize(b); }
+bool CGPointEqualToPoint(CGPoint a, CGPoint b) {
+    return a == b;
+}
+bool CGSizeEqualToSize(CGSize a, CGSize b) {
+    return a == b;
+}
+bool CGRectEqualToRect(CGRect a, CGRect b) {
+    return CGRectStandardize(a) == CGRectStandardize(b);
+}
 
 CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty) {
     return {a, b, c, d, tx, ty};
 }
-CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
-CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
+CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) {
+    return {1, 0, 0, 1, tx, ty};
+}
+CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
 CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle) {
     CGFloat c = std::cos(angle), s = std::sin(angle);
     return {c, s, -s, c, 0, 0};
@@ -128,7 +142,9 @@ CGAffineTransform CGAffineTransformInvert(CGAffineTransform t) {
     return r;
 }
 
-bool CGAffineTransformIsIdentity(CGAffineTransform t) { return t == CGAffineTransformIdentity; }
+bool CGAffineTransformIsIdentity(CGAffineTransform t) {
+    return t == CGAffineTransformIdentity;
+}
 
 CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t) {
     return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
@@ -156,8 +172,12 @@ CGRect CGRectApplyAffineTransform(CGRect r, CGAffineTransform t) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-std::string NSStringFromCGPoint(CGPoint p) { return fmt::format("{{{}, {}}}", p.x, p.y); }
-std::string NSStringFromCGSize(CGSize s) { return fmt::format("{{{}, {}}}", s.width, s.height); }
+std::string NSStringFromCGPoint(CGPoint p) {
+    return fmt::format("{{{}, {}}}", p.x, p.y);
+}
+std::string NSStringFromCGSize(CGSize s) {
+    return fmt::format("{{{}, {}}}", s.width, s.height);
+}
 std::string NSStringFromCGRect(CGRect r) {
     return fmt::format("{{{}, {}}}", NSStringFromCGPoint(r.origin), NSStringFromCGSize(r.size));
 }
@@ -181,7 +201,8 @@ void readNumbers(const std::string& s, CGFloat* out, int count) {
             ++p;
         }
     }
-    for (int i = found; i < count; ++i) out[i] = 0;
+    for (int i = found; i < count; ++i)
+        out[i] = 0;
 }
 } // namespace
 

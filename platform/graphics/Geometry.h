@@ -43,21 +43,51 @@ inline constexpr CGSize CGSizeZero{};
 inline constexpr CGRect CGRectZero{};
 inline constexpr CGAffineTransform CGAffineTransformIdentity{};
 
-inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return {x, y}; }
-inline CGSize CGSizeMake(CGFloat w, CGFloat h) { return {w, h}; }
-inline CGVector CGVectorMake(CGFloat dx, CGFloat dy) { return {dx, dy}; }
-inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return {{x, y}, {w, h}}; }
-inline UIEdgeInsets UIEdgeInsetsMake(CGFloat t, CGFloat l, CGFloat b, CGFloat r) { return {t, l, b, r}; }
+inline CGPoint CGPointMake(CGFloat x, CGFloat y) {
+    return {x, y};
+}
+inline CGSize CGSizeMake(CGFloat w, CGFloat h) {
+    return {w, h};
+}
+inline CGVector CGVectorMake(CGFloat dx, CGFloat dy) {
+    return {dx, dy};
+}
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
+    return {{x, y}, {w, h}};
+}
+inline UIEdgeInsets UIEdgeInsetsMake(CGFloat t, CGFloat l, CGFloat b, CGFloat r) {
+    return {t, l, b, r};
+}
 
 CGRect CGRectStandardize(CGRect r);
-inline CGFloat CGRectGetMinX(CGRect r) { return CGRectStandardize(r).origin.x; }
-inline CGFloat CGRectGetMinY(CGRect r) { return CGRectStandardize(r).origin.y; }
-inline CGFloat CGRectGetMaxX(CGRect r) { auto s = CGRectStandardize(r); return s.origin.x + s.size.width; }
-inline CGFloat CGRectGetMaxY(CGRect r) { auto s = CGRectStandardize(r); return s.origin.y + s.size.height; }
-inline CGFloat CGRectGetMidX(CGRect r) { auto s = CGRectStandardize(r); return s.origin.x + s.size.width / 2; }
-inline CGFloat CGRectGetMidY(CGRect r) { auto s = CGRectStandardize(r); return s.origin.y + s.size.height / 2; }
-inline CGFloat CGRectGetWidth(CGRect r) { return std::fabs(r.size.width); }
-inline CGFloat CGRectGetHeight(CGRect r) { return std::fabs(r.size.height); }
+inline CGFloat CGRectGetMinX(CGRect r) {
+    return CGRectStandardize(r).origin.x;
+}
+inline CGFloat CGRectGetMinY(CGRect r) {
+    return CGRectStandardize(r).origin.y;
+}
+inline CGFloat CGRectGetMaxX(CGRect r) {
+    auto s = CGRectStandardize(r);
+    return s.origin.x + s.size.width;
+}
+inline CGFloat CGRectGetMaxY(CGRect r) {
+    auto s = CGRectStandardize(r);
+    return s.origin.y + s.size.height;
+}
+inline CGFloat CGRectGetMidX(CGRect r) {
+    auto s = CGRectStandardize(r);
+    return s.origin.x + s.size.width / 2;
+}
+inline CGFloat CGRectGetMidY(CGRect r) {
+    auto s = CGRectStandardize(r);
+    return s.origin.y + s.size.height / 2;
+}
+inline CGFloat CGRectGetWidth(CGRect r) {
+    return std::fabs(r.size.width);
+}
+inline CGFloat CGRectGetHeight(CGRect r) {
+    return std::fabs(r.size.height);
+}
 bool CGRectIsEmpty(CGRect r);
 bool CGRectIsNull(CGRect r);
 bool CGRectContainsPoint(CGRect r, CGPoint p);

@@ -1,8 +1,8 @@
 #include "platform/host/ContentCache.h"
 
-#include <fmt/format.h>
 #include <algorithm>
 #include <cstring>
+#include <fmt/format.h>
 
 #include "platform/core/Log.h"
 #include "platform/gl/CAEAGLLayer.h"
@@ -38,7 +38,8 @@ std::uint64_t nextContentId() {
 // The entry kept for `view`: a new one where there is none, or where the address belonged to a view now gone
 // (a new view at a reused address starts from nothing: its versions and presents count from the start).
 template <typename Entry>
-Entry& entryForView(std::unordered_map<const UIView*, Entry>& entries, UIView& view, GLTextureCache& textures) {
+Entry& entryForView(std::unordered_map<const UIView*, Entry>& entries, UIView& view,
+                    GLTextureCache& textures) {
     auto found = entries.find(&view);
     if (found != entries.end() && found->second.owner.lock().get() != &view) {
         textures.remove(found->second.key);
@@ -54,8 +55,8 @@ Entry& entryForView(std::unordered_map<const UIView*, Entry>& entries, UIView& v
     return found->second;
 }
 
-// Drops the entries, and their textures, of views that are gone: a view's address may be reused by a new view,
-// so only a living owner keeps its entry.
+// Drops the entries, and their textures, of views that are gone: a view's address may be reused by a new
+// view, so only a living owner keeps its entry.
 template <typename Entry>
 void dropEntriesOfGoneViews(std::unordered_map<const UIView*, Entry>& entries, GLTextureCache& textures) {
     for (auto it = entries.begin(); it != entries.end();) {
@@ -249,7 +250,8 @@ bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
         sheet.rows = std::min(1 << std::min(sameClass, 16), kSheetSide / slotHeight);
         const std::vector<std::uint8_t> clear(
             std::size_t(sheet.columns * slotWidth) * std::size_t(sheet.rows * slotHeight) * 4, 0);
-        sheet.texture = GLPixelTexture::create(sheet.columns * slotWidth, sheet.rows * slotHeight, clear.data());
+        sheet.texture =
+            GLPixelTexture::create(sheet.columns * slotWidth, sheet.rows * slotHeight, clear.data());
         if (!sheet.texture) return false;
         // Handed out from the top left.
         for (int slot = sheet.columns * sheet.rows - 1; slot >= 0; --slot)
@@ -270,8 +272,8 @@ bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
     const std::uint8_t* source = image.pixels().data();
     const std::size_t row = std::size_t(width) * 4;
     for (int r = 0; r < height; ++r)
-        std::memcpy(&pixels[(std::size_t(r + 1) * std::size_t(slotWidth) + 1) * 4], source + std::size_t(r) * row,
-                    row);
+        std::memcpy(&pixels[(std::size_t(r + 1) * std::size_t(slotWidth) + 1) * 4],
+                    source + std::size_t(r) * row, row);
     if (!sheet.texture->updateRect(x, y, slotWidth, slotHeight, pixels.data())) return false;
     ++sheetUploads_;
     sheet.free.pop_back();
@@ -279,8 +281,8 @@ bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
     const CGFloat sheetWidth = sheet.texture->pixelWidth(), sheetHeight = sheet.texture->pixelHeight();
     entry.slot = {chosen, slot};
     entry.sheetTexture = sheet.texture;
-    entry.textureRect = CGRectMake((x + 1) / sheetWidth, (y + 1) / sheetHeight, width / sheetWidth,
-                                   height / sheetHeight);
+    entry.textureRect =
+        CGRectMake((x + 1) / sheetWidth, (y + 1) / sheetHeight, width / sheetWidth, height / sheetHeight);
     entry.bytes = std::size_t(slotWidth) * std::size_t(slotHeight) * 4;
     return true;
 }
@@ -328,8 +330,8 @@ ContentTexture ContentCache::patchDrawable(const CAEAGLLayer& layer, DrawableEnt
             return {};
     }
     const std::uint64_t presents = layer.presentCount();
-    auto texture = textures_->patch(entry.key, entry.presents, presents, *area,
-                                    part ? part->pixels().data() : nullptr);
+    auto texture =
+        textures_->patch(entry.key, entry.presents, presents, *area, part ? part->pixels().data() : nullptr);
     if (!texture) return {};
     entry.presents = presents;
     // New pixels, a new frame; nothing changed, nothing to draw again.

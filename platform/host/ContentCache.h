@@ -24,7 +24,7 @@ class UIView;
 
 struct ContentTexture {
     std::shared_ptr<GLPixelTexture> texture;
-    std::uint64_t contentId = 0; // changes whenever the texture's pixels do
+    std::uint64_t contentId = 0;                 // changes whenever the texture's pixels do
     CGRect textureRect = CGRectMake(0, 0, 1, 1); // the picture's part of the texture (a shared sheet's slot)
     explicit operator bool() const { return texture != nullptr; }
 };

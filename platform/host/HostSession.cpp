@@ -159,8 +159,10 @@ bool HostSession::drawFrame(bool force) {
         // A window's swap ends the frame for the driver. Off screen nothing else does: llvmpipe went on
         // binning frame after frame into one scene until it was full, tens of megabytes of commands held at
         // a time.
-        if (window_) window_->present();
-        else renderer_->flush();
+        if (window_)
+            window_->present();
+        else
+            renderer_->flush();
         if (framesDrawn_ % kFramesBetweenHeapTrims == 0) releaseFreeHeapPages();
     }
     workAhead();
@@ -255,7 +257,8 @@ bool HostSession::drawWindowFrame() {
     compositor.setProjection(1, CompositorOrigin::TopLeft);
     // The target's rows are bottom-up, as the window's are: drawn as they are, the picture stands upright.
     compositor.drawQuad(letterboxTarget_->texture(),
-                        CGAffineTransformMakeTranslation(box.rect.origin.x, box.rect.origin.y), box.rect.size);
+                        CGAffineTransformMakeTranslation(box.rect.origin.x, box.rect.origin.y),
+                        box.rect.size);
     compositor.endFrame();
     compositor.setProjection(previousScale, previousOrigin);
     return true;
@@ -356,7 +359,8 @@ void HostSession::touches(const std::vector<UITouchInput>& changes) {
             change.location = down->second;
         }
         if (change.phase == UITouchPhase::Began) {
-            if (down != fingers_.end()) cancelled.push_back({change.finger, UITouchPhase::Cancelled, down->second});
+            if (down != fingers_.end())
+                cancelled.push_back({change.finger, UITouchPhase::Cancelled, down->second});
             if (fingers_.empty() || touchWindow_.expired()) {
                 std::shared_ptr<UIWindow> target;
                 const auto windows = shownWindows();

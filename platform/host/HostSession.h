@@ -5,9 +5,9 @@
 // picture drawn off screen at the scale that fits, then placed between bars.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <string>
 #include <vector>
 

@@ -18,9 +18,9 @@
 // Like the rest of the graph this runs on the main thread: the source sends one frame each turn of the main
 // queue, so startProcessing returns at once and the screen stays live while a movie is filtered. Around the
 // graph the work runs side by side: a worker decodes the next few pictures while the main thread filters
-// one, and the writer's two workers convert and encode the last few, in order. With synchronized encoding the writer sets
-// the pace (a frame waits while the encoder is that many behind), so the movie goes as fast as it can be
-// encoded whether or not it plays at its real speed.
+// one, and the writer's two workers convert and encode the last few, in order. With synchronized encoding the
+// writer sets the pace (a frame waits while the encoder is that many behind), so the movie goes as fast as it
+// can be encoded whether or not it plays at its real speed.
 
 #include <atomic>
 #include <cstdint>

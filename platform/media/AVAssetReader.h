@@ -92,7 +92,7 @@ private:
     std::vector<std::shared_ptr<AVAssetTrack>> tracks_;
     bool settingsGiven_ = false;
     std::vector<std::unique_ptr<MovieSoundDecoder>> decoders_; // one a track, in step
-    std::vector<float> track_;                                  // a further track's buffer, to add in
+    std::vector<float> track_;                                 // a further track's buffer, to add in
     std::size_t frames_ = 0;
     std::size_t nextFrame_ = 0;
 };

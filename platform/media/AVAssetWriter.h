@@ -129,7 +129,8 @@ public:
     ~AVAssetWriter();
     // Nullptr, with `error` set, for a file type other than MPEG-4 and WAVE, a file already at the URL (as
     // on the platform: callers remove it first) or a folder that does not exist.
-    static std::shared_ptr<AVAssetWriter> assetWriterWithURL(const std::string& url, const std::string& fileType,
+    static std::shared_ptr<AVAssetWriter> assetWriterWithURL(const std::string& url,
+                                                             const std::string& fileType,
                                                              std::optional<AVError>* error = nullptr);
 
     const std::string& outputURL() const { return url_; }

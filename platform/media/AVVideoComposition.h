@@ -86,7 +86,9 @@ public:
     void setRenderSize(CGSize size) { renderSize_ = size; }
 
     // Lays a layer tree over each picture; nullptr (the default) for none.
-    const std::shared_ptr<AVVideoCompositionCoreAnimationTool>& animationTool() const { return animationTool_; }
+    const std::shared_ptr<AVVideoCompositionCoreAnimationTool>& animationTool() const {
+        return animationTool_;
+    }
     void setAnimationTool(std::shared_ptr<AVVideoCompositionCoreAnimationTool> tool) {
         animationTool_ = std::move(tool);
     }

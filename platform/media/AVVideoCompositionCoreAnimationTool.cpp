@@ -91,7 +91,8 @@ const std::uint8_t* AVVideoCompositionCoreAnimationTool::render(const std::uint8
 
     const bool background = videoIsTheBackground(*parentView_, *videoView_, renderSize);
     if (background && treeIsStill(*parentView_, *videoView_)) {
-        if (!plate_ || CGBitmapContextGetWidth(plate_) != width || CGBitmapContextGetHeight(plate_) != height) {
+        if (!plate_ || CGBitmapContextGetWidth(plate_) != width ||
+            CGBitmapContextGetHeight(plate_) != height) {
             plate_ = CGBitmapContextCreate(width, height);
             if (!plate_) return nullptr;
             videoView_->setHidden(true);

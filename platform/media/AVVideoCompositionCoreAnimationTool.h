@@ -35,11 +35,12 @@ public:
     CALayer& videoLayer() const;
     CALayer& parentLayer() const;
 
-    // Draws the tree with `video` (premultiplied BGRA words, rows of `stride` bytes, `width` × `height` pixels
-    // showing the render size) in the video layer. Returns the drawn picture in the same layout, rows of
+    // Draws the tree with `video` (premultiplied BGRA words, rows of `stride` bytes, `width` × `height`
+    // pixels showing the render size) in the video layer. Returns the drawn picture in the same layout, rows
+    // of
     // `*resultStride` bytes, valid until the next render; nullptr for an empty size.
-    const std::uint8_t* render(const std::uint8_t* video, int stride, CGSize renderSize, int width, int height,
-                               int* resultStride);
+    const std::uint8_t* render(const std::uint8_t* video, int stride, CGSize renderSize, int width,
+                               int height, int* resultStride);
     // Forgets what was kept of the tree between pictures: an export calls it before its first one, so that
     // a tree changed since the last export is drawn as it is now.
     void resetRendering();

@@ -17,8 +17,8 @@ public:
     static std::shared_ptr<CMSampleBuffer> withImageBuffer(std::shared_ptr<CVPixelBuffer> image,
                                                            CMTime presentationTime);
     // `samples` interleaved, `channels` to a frame.
-    static std::shared_ptr<CMSampleBuffer> withSound(std::vector<float> samples, int channels,
-                                                     int sampleRate, CMTime presentationTime);
+    static std::shared_ptr<CMSampleBuffer> withSound(std::vector<float> samples, int channels, int sampleRate,
+                                                     CMTime presentationTime);
 
     CMTime presentationTimeStamp() const { return presentationTime_; }
     // Nullptr for sound.

@@ -73,8 +73,8 @@ AdNetworkSimulator& chartboostSimulator() {
 }
 
 void recordChartboost(const std::string& call, std::string detail = {}, bool callback = false) {
-    chartboostSimulator().record(AdNetworks::Chartboost, AdKinds::SDK, call, chartboostState().appId, callback,
-                       std::move(detail));
+    chartboostSimulator().record(AdNetworks::Chartboost, AdKinds::SDK, call, chartboostState().appId,
+                                 callback, std::move(detail));
 }
 
 std::shared_ptr<SimulatedVideoAd>& slot(const std::string& kind, const CBLocation& location) {
@@ -114,7 +114,7 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
         if (!self) return;
         if (self->isLoaded()) {
             sendChartboost(*self, fmt::format("didCache{}:", calls.name),
-                 [&](ChartboostDelegate& d) { (d.*calls.didCache)(loc); });
+                           [&](ChartboostDelegate& d) { (d.*calls.didCache)(loc); });
         } else {
             const CBLoadError error = loadErrorOf(outcome);
             sendChartboost(
@@ -125,7 +125,7 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
     events.clicked = [weak, loc, calls] {
         if (auto self = weak.lock())
             sendChartboost(*self, fmt::format("didClick{}:", calls.name),
-                 [&](ChartboostDelegate& d) { (d.*calls.didClick)(loc); });
+                           [&](ChartboostDelegate& d) { (d.*calls.didClick)(loc); });
     };
     events.willClose = [weak, loc, calls](const AdOutcome& shown) {
         auto self = weak.lock();
@@ -138,16 +138,16 @@ void wire(const std::shared_ptr<SimulatedVideoAd>& ad, const KindCalls& calls, c
                 std::to_string(reward));
         }
         sendChartboost(*self, fmt::format("didDismiss{}:", calls.name),
-             [&](ChartboostDelegate& d) { (d.*calls.didDismiss)(loc); });
+                       [&](ChartboostDelegate& d) { (d.*calls.didDismiss)(loc); });
     };
     events.didClose = [weak, loc, calls](const AdOutcome& shown) {
         auto self = weak.lock();
         if (!self) return;
         sendChartboost(*self, fmt::format("didClose{}:", calls.name),
-             [&](ChartboostDelegate& d) { (d.*calls.didClose)(loc); });
+                       [&](ChartboostDelegate& d) { (d.*calls.didClose)(loc); });
         if (shown.clickThrough)
             sendChartboost(*self, "didCompleteAppStoreSheetFlow",
-                 [](ChartboostDelegate& d) { d.didCompleteAppStoreSheetFlow(); });
+                           [](ChartboostDelegate& d) { d.didCompleteAppStoreSheetFlow(); });
     };
     ad->setEvents(std::move(events));
 }
@@ -209,11 +209,12 @@ void show(const KindCalls& calls, const CBLocation& location, const std::string&
         return;
     }
     if (std::string(calls.kind) == AdKinds::RewardedVideo)
-        sendChartboost(*ad, "willDisplayVideo:", [&](ChartboostDelegate& d) { d.willDisplayVideo(location); });
+        sendChartboost(*ad,
+                       "willDisplayVideo:", [&](ChartboostDelegate& d) { d.willDisplayVideo(location); });
     if (!presenter) presenter = AdPlaceholderViewController::keyWindowPresenter();
     if (!ad->show(presenter)) return;
     sendChartboost(*ad, fmt::format("didDisplay{}:", calls.name),
-         [&](ChartboostDelegate& d) { (d.*calls.didDisplay)(location); });
+                   [&](ChartboostDelegate& d) { (d.*calls.didDisplay)(location); });
 }
 
 } // namespace
@@ -225,7 +226,7 @@ void Chartboost::startWithAppId(const std::string& appId, const std::string& app
     s.delegate = delegate;
     // The signature is a secret: the record says only whether one was given.
     recordChartboost("startWithAppId:appSignature:delegate:",
-              appSignature.empty() ? "no signature" : "signature set");
+                     appSignature.empty() ? "no signature" : "signature set");
     const AdOutcome outcome = chartboostSimulator().nextOutcome(AdNetworks::Chartboost, AdKinds::SDK);
     const unsigned generation = ++s.generation;
     RunLoop::main().after(outcome.delay, [outcome, generation] {
@@ -294,7 +295,8 @@ void Chartboost::cacheInPlay(const CBLocation& location) {
         auto self = weak.lock();
         if (!self) return;
         if (self->isLoaded()) {
-            sendChartboost(*self, "didCacheInPlay:", [&](ChartboostDelegate& d) { d.didCacheInPlay(location); });
+            sendChartboost(*self,
+                           "didCacheInPlay:", [&](ChartboostDelegate& d) { d.didCacheInPlay(location); });
         } else {
             const CBLoadError error = loadErrorOf(outcome);
             sendChartboost(

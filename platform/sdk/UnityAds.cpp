@@ -30,12 +30,14 @@ AdNetworkSimulator& unityAdsSimulator() {
 }
 
 void recordUnityAds(const std::string& call, std::string detail = {}, bool callback = false) {
-    unityAdsSimulator().record(AdNetworks::UnityAds, AdKinds::SDK, call, unityAdsState().gameId, callback, std::move(detail));
+    unityAdsSimulator().record(AdNetworks::UnityAds, AdKinds::SDK, call, unityAdsState().gameId, callback,
+                               std::move(detail));
 }
 
 template <class F>
 void sendUnityAds(const std::string& kind, const std::string& call, F&& invoke, std::string detail = {}) {
-    unityAdsSimulator().record(AdNetworks::UnityAds, kind, call, unityAdsState().gameId, true, std::move(detail));
+    unityAdsSimulator().record(AdNetworks::UnityAds, kind, call, unityAdsState().gameId, true,
+                               std::move(detail));
     if (auto delegate = unityAdsState().delegate.lock()) invoke(*delegate);
 }
 
@@ -145,7 +147,8 @@ void UnityAds::show(const std::shared_ptr<UIViewController>& viewController, con
         sendError(placementId, UnityAdsError::ShowError, "No view controller to show from");
         return;
     }
-    sendUnityAds(placementId, "unityAdsDidStart:", [&](UnityAdsDelegate& d) { d.unityAdsDidStart(placementId); });
+    sendUnityAds(placementId,
+                 "unityAdsDidStart:", [&](UnityAdsDelegate& d) { d.unityAdsDidStart(placementId); });
 }
 
 void UnityAds::resetForTesting() {

@@ -26,7 +26,8 @@ std::string idText() {
 }
 
 void recordPush(const std::string& call, std::string detail = {}, bool callback = false) {
-    AdNetworkSimulator::sharedInstance().record(kPushNetwork, kPushKind, call, idText(), callback, std::move(detail));
+    AdNetworkSimulator::sharedInstance().record(kPushNetwork, kPushKind, call, idText(), callback,
+                                                std::move(detail));
 }
 
 // Answers a call through one of its blocks after the scripted delay.

@@ -64,8 +64,10 @@ void GrowingTextView::refreshHeight() {
     // Text added at the end cannot make a view already at its maximum shorter: laying the whole text out
     // again for every letter would make typing a long message slower with each letter.
     const std::string& now = text();
-    const bool appended = now.size() >= measuredText_.size() && now.compare(0, measuredText_.size(), measuredText_) == 0;
-    if (maxHeight_ > 0 && frame().size.height >= maxHeight_ && appended && measuredWidth_ == bounds().size.width) {
+    const bool appended =
+        now.size() >= measuredText_.size() && now.compare(0, measuredText_.size(), measuredText_) == 0;
+    if (maxHeight_ > 0 && frame().size.height >= maxHeight_ && appended &&
+        measuredWidth_ == bounds().size.width) {
         measuredText_ = now;
         return;
     }
@@ -91,9 +93,10 @@ void GrowingTextView::refreshHeight() {
 void GrowingTextView::layoutSubviews() {
     UIView::layoutSubviews();
     const CGRect b = bounds();
-    internalTextView_->setFrame({{contentInset_.left, contentInset_.top},
-                                 {std::max<CGFloat>(0, b.size.width - contentInset_.left - contentInset_.right),
-                                  std::max<CGFloat>(0, b.size.height - contentInset_.top - contentInset_.bottom)}});
+    internalTextView_->setFrame(
+        {{contentInset_.left, contentInset_.top},
+         {std::max<CGFloat>(0, b.size.width - contentInset_.left - contentInset_.right),
+          std::max<CGFloat>(0, b.size.height - contentInset_.top - contentInset_.bottom)}});
 }
 
 bool GrowingTextView::textViewShouldBeginEditing(UITextView&) {

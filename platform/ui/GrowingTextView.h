@@ -93,7 +93,8 @@ public:
     bool textViewShouldEndEditing(UITextView& textView) override;
     void textViewDidBeginEditing(UITextView& textView) override;
     void textViewDidEndEditing(UITextView& textView) override;
-    bool textViewShouldChangeTextInRange(UITextView& textView, NSRange range, const std::string& text) override;
+    bool textViewShouldChangeTextInRange(UITextView& textView, NSRange range,
+                                         const std::string& text) override;
     void textViewDidChange(UITextView& textView) override;
     void textViewDidChangeSelection(UITextView& textView) override;
 

@@ -7,8 +7,7 @@
 #include "platform/graphics/UIGraphics.h"
 #include "platform/ui/CABasicAnimation.h"
 
-namespace {
-}
+namespace {}
 
 UIActivityIndicatorView::UIActivityIndicatorView() {
     setOpaque(false);

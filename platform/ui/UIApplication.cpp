@@ -237,4 +237,6 @@ void UIApplication::resetForTesting() {
     scheduled_.clear();
 }
 
-UIApplication::~UIApplication() { delegate_.reset(); }
+UIApplication::~UIApplication() {
+    delegate_.reset();
+}

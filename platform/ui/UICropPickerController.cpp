@@ -9,8 +9,8 @@ std::shared_ptr<UICropPickerController> UICropPickerController::create() {
     return picker;
 }
 
-void UICropPickerController::imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
-                                                                                const UIImagePickerMediaInfo& info) {
+void UICropPickerController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    UIImagePickerController& picker, const UIImagePickerMediaInfo& info) {
     if (!info.originalImage) {
         TLOG_ERROR("Crop picker: the library gave no image");
         return;
@@ -30,8 +30,8 @@ void UICropPickerController::imagePickerControllerDidCancel(UIImagePickerControl
     picker.dismissViewControllerAnimated(true);
 }
 
-void UICropPickerController::cropViewControllerDidFinishCroppingImage(UICropViewController& controller,
-                                                                      const std::shared_ptr<UIImage>& croppedImage) {
+void UICropPickerController::cropViewControllerDidFinishCroppingImage(
+    UICropViewController& controller, const std::shared_ptr<UIImage>& croppedImage) {
     controller.dismissViewControllerAnimated(false);
     cropScreen_.reset();
     if (auto d = delegate()) d->cropPickerDidPickImage(*this, croppedImage);

@@ -14,7 +14,8 @@ class UICropPickerController;
 class UICropPickerControllerDelegate {
 public:
     virtual ~UICropPickerControllerDelegate() = default;
-    virtual void cropPickerDidPickImage(UICropPickerController& picker, const std::shared_ptr<UIImage>& image) = 0;
+    virtual void cropPickerDidPickImage(UICropPickerController& picker,
+                                        const std::shared_ptr<UIImage>& image) = 0;
 };
 
 class UICropPickerController : public UIImagePickerControllerDelegate,
@@ -24,7 +25,9 @@ public:
     static std::shared_ptr<UICropPickerController> create();
 
     std::shared_ptr<UICropPickerControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<UICropPickerControllerDelegate>& delegate) { delegate_ = delegate; }
+    void setDelegate(const std::shared_ptr<UICropPickerControllerDelegate>& delegate) {
+        delegate_ = delegate;
+    }
     // The crop rectangle's shape (its ratio is what counts); 320 x 320 at first.
     CGSize cropSize() const { return cropSize_; }
     void setCropSize(CGSize size) { cropSize_ = size; }

@@ -30,7 +30,8 @@ CGRect lassoBox(const std::vector<CGPoint>& points) {
 
 } // namespace
 
-std::shared_ptr<UILassoPathView> UILassoPathView::createOverImageView(const std::shared_ptr<UIImageView>& imageView) {
+std::shared_ptr<UILassoPathView>
+UILassoPathView::createOverImageView(const std::shared_ptr<UIImageView>& imageView) {
     auto view = std::make_shared<UILassoPathView>();
     view->initWithFrame(imageView ? imageView->frame() : CGRectZero);
     view->setBackgroundColor(UIColor::clearColor());
@@ -60,8 +61,10 @@ bool UILassoPathView::hasLine() const {
 void UILassoPathView::redraw() {
     CGPath path = CGPathCreateMutable();
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        if (i == 0) CGPathMoveToPoint(path, nullptr, points_[i].x, points_[i].y);
-        else CGPathAddLineToPoint(path, nullptr, points_[i].x, points_[i].y);
+        if (i == 0)
+            CGPathMoveToPoint(path, nullptr, points_[i].x, points_[i].y);
+        else
+            CGPathAddLineToPoint(path, nullptr, points_[i].x, points_[i].y);
     }
     if (!drawing_ && points_.size() >= 3) CGPathCloseSubpath(path);
     lineLayer_->setPath(path);
@@ -84,7 +87,8 @@ void UILassoPathView::touchesEnded(const UITouchSet& touches, UIEvent*) {
     if (!drawing_) return;
     if (!touches.empty()) {
         const CGPoint last = touches.front()->locationInView(this);
-        if (points_.empty() || last.x != points_.back().x || last.y != points_.back().y) points_.push_back(last);
+        if (points_.empty() || last.x != points_.back().x || last.y != points_.back().y)
+            points_.push_back(last);
     }
     drawing_ = false;
     redraw();
@@ -109,10 +113,10 @@ std::shared_ptr<UIImage> UILassoPathView::cutImage(const UIImageView& imageView)
     const CGFloat sx = width / viewSize.width;
     const CGFloat sy = height / viewSize.height;
     const CGRect whole = CGRectMake(0, 0, width, height);
-    const CGRect box = CGRectIntegral(CGRectIntersection(
-        CGRectMake(lassoBox(points_).origin.x * sx, lassoBox(points_).origin.y * sy,
-                   lassoBox(points_).size.width * sx, lassoBox(points_).size.height * sy),
-        whole));
+    const CGRect box = CGRectIntegral(
+        CGRectIntersection(CGRectMake(lassoBox(points_).origin.x * sx, lassoBox(points_).origin.y * sy,
+                                      lassoBox(points_).size.width * sx, lassoBox(points_).size.height * sy),
+                           whole));
     if (CGRectIsNull(box) || CGRectIsEmpty(box)) {
         TLOG_ERROR("Lasso: the line's box lies outside the picture");
         return nullptr;
@@ -124,8 +128,10 @@ std::shared_ptr<UIImage> UILassoPathView::cutImage(const UIImageView& imageView)
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const CGFloat x = points_[i].x * sx - box.origin.x;
         const CGFloat y = points_[i].y * sy - box.origin.y;
-        if (i == 0) CGPathMoveToPoint(path, nullptr, x, y);
-        else CGPathAddLineToPoint(path, nullptr, x, y);
+        if (i == 0)
+            CGPathMoveToPoint(path, nullptr, x, y);
+        else
+            CGPathAddLineToPoint(path, nullptr, x, y);
     }
     CGPathCloseSubpath(path);
     CGContextAddPath(context, path);

@@ -24,7 +24,8 @@ public:
 class UILassoPathView : public UIView {
 public:
     // Over the image view: its frame, in its parent (added there).
-    static std::shared_ptr<UILassoPathView> createOverImageView(const std::shared_ptr<UIImageView>& imageView);
+    static std::shared_ptr<UILassoPathView>
+    createOverImageView(const std::shared_ptr<UIImageView>& imageView);
 
     std::shared_ptr<UILassoPathViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UILassoPathViewDelegate>& delegate) { delegate_ = delegate; }

@@ -42,7 +42,8 @@ void UIPopTipView::setBubbleColor(UIColor color) {
 void UIPopTipView::presentPointingAtView(const UIView& target, UIView& containerView, bool animated) {
     const CGRect container = containerView.bounds();
     const CGRect targetRect = target.convertRectToView(target.bounds(), &containerView);
-    const CGFloat maxText = std::min(kPopTipMaxWidth, container.size.width - 2 * (kPopTipMargin + kPopTipPadding));
+    const CGFloat maxText =
+        std::min(kPopTipMaxWidth, container.size.width - 2 * (kPopTipMargin + kPopTipPadding));
     const CGSize text = label_->sizeThatFits(CGSizeMake(std::max<CGFloat>(maxText, 1), 10000));
     const CGSize bubble{std::min(text.width, maxText) + 2 * kPopTipPadding, text.height + 2 * kPopTipPadding};
     const CGFloat height = bubble.height + kPopTipArrow;
@@ -76,8 +77,7 @@ void UIPopTipView::dismissAnimated(bool animated) {
     }
     auto self = shared_from_this();
     UIView::animateWithDuration(
-        kPopTipFade, 0, 0, [self] { self->setAlpha(0); },
-        [self](bool) { self->removeFromSuperview(); });
+        kPopTipFade, 0, 0, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }
 
 void UIPopTipView::touchesEnded(const UITouchSet&, UIEvent*) {
@@ -93,8 +93,7 @@ void UIPopTipView::drawRect(CGRect) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context) return;
     const CGSize size = bounds().size;
-    const CGRect bubble =
-        CGRectMake(0, pointsUp_ ? kPopTipArrow : 0, size.width, size.height - kPopTipArrow);
+    const CGRect bubble = CGRectMake(0, pointsUp_ ? kPopTipArrow : 0, size.width, size.height - kPopTipArrow);
     CGPath path = CGPathCreateWithRoundedRect(bubble, 8, 8);
     if (pointsUp_) {
         CGPathMoveToPoint(path, nullptr, arrowX_ - kPopTipArrow, kPopTipArrow);

@@ -40,10 +40,12 @@ CGRect UIPopoverPresentationController::frameForContentSize(CGSize size, CGRect 
         anchor = {{CGRectGetMidX(window), CGRectGetMidY(window)}, {0, 0}};
 
     auto clampX = [&](CGFloat x) {
-        return std::clamp(x, window.origin.x + kPopoverMargin, CGRectGetMaxX(window) - kPopoverMargin - size.width);
+        return std::clamp(x, window.origin.x + kPopoverMargin,
+                          CGRectGetMaxX(window) - kPopoverMargin - size.width);
     };
     auto clampY = [&](CGFloat y) {
-        return std::clamp(y, window.origin.y + kPopoverMargin, CGRectGetMaxY(window) - kPopoverMargin - size.height);
+        return std::clamp(y, window.origin.y + kPopoverMargin,
+                          CGRectGetMaxY(window) - kPopoverMargin - size.height);
     };
     const CGFloat below = CGRectGetMaxY(window) - CGRectGetMaxY(anchor) - kPopoverMargin;
     const CGFloat above = CGRectGetMinY(anchor) - window.origin.y - kPopoverMargin;

@@ -272,7 +272,8 @@ void UIProgressHUD::drawRect(CGRect) {
         CGContextStrokeEllipseInRect(c, CGRectInset(indicator, 2, 2));
         CGContextSetFillColorWithColor(c, white);
         CGContextMoveToPoint(c, centre.x, centre.y);
-        CGContextAddArc(c, centre.x, centre.y, radius - 2, -std::numbers::pi / 2, -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
+        CGContextAddArc(c, centre.x, centre.y, radius - 2, -std::numbers::pi / 2,
+                        -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
         CGContextClosePath(c);
         CGContextFillPath(c);
         break;
@@ -282,7 +283,8 @@ void UIProgressHUD::drawRect(CGRect) {
         CGContextStrokeEllipseInRect(c, CGRectInset(indicator, 2, 2));
         CGContextSetStrokeColorWithColor(c, white);
         CGContextSetLineCap(c, kCGLineCapButt);
-        CGContextAddArc(c, centre.x, centre.y, radius, -std::numbers::pi / 2, -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
+        CGContextAddArc(c, centre.x, centre.y, radius, -std::numbers::pi / 2,
+                        -std::numbers::pi / 2 + 2 * std::numbers::pi * progress_, false);
         CGContextStrokePath(c);
         break;
     case UIProgressHUDMode::DeterminateHorizontalBar: {

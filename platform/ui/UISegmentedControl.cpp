@@ -72,7 +72,8 @@ void UISegmentedControl::drawRect(CGRect) {
     const CGRect b = bounds();
     const CGFloat width = b.size.width / double(images_.size());
     for (std::size_t i = 0; i < images_.size(); ++i) {
-        if (images_[i]) images_[i]->drawInRect({{b.origin.x + width * double(i), b.origin.y}, {width, b.size.height}});
+        if (images_[i])
+            images_[i]->drawInRect({{b.origin.x + width * double(i), b.origin.y}, {width, b.size.height}});
     }
     CGContextSetStrokeColorWithColor(c, effectiveTintColor());
     CGContextSetLineWidth(c, 1);

@@ -103,7 +103,8 @@ bool UITextView::resignFirstResponder() {
 bool UITextView::replace(NSRange range, const std::string& replacement) {
     if (!editing_) return false;
     auto keep = shared_from_this();
-    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, replacement)) return false;
+    if (auto d = delegate(); d && !d->textViewShouldChangeTextInRange(*this, range, replacement))
+        return false;
     const std::size_t from = UTF8::byteOffsetOfUTF16Offset(text_, range.location);
     const std::size_t to = UTF8::byteOffsetOfUTF16Offset(text_, range.location + range.length);
     text_.replace(from, to - from, replacement);
@@ -144,8 +145,10 @@ void UITextView::drawRect(CGRect) {
     const CGSize used = NSStringDrawInRect(c, text_, area, font_, textColor_);
     if (!editing_) return;
     // A caret after the text's last line; the text being short, that is where typing lands.
-    const std::string lastLine = text_.substr(text_.rfind('\n') == std::string::npos ? 0 : text_.rfind('\n') + 1);
-    const CGFloat lineWidth = lastLine.empty() ? 0 : NSStringSizeWithFont(lastLine, font_, area.size.width).width;
+    const std::string lastLine =
+        text_.substr(text_.rfind('\n') == std::string::npos ? 0 : text_.rfind('\n') + 1);
+    const CGFloat lineWidth =
+        lastLine.empty() ? 0 : NSStringSizeWithFont(lastLine, font_, area.size.width).width;
     const CGFloat lineTop = area.origin.y + std::max<CGFloat>(0, used.height - font_.lineHeight());
     CGContextSetFillColorWithColor(c, UIColor(0.2, 0.45, 0.95, 1));
     CGContextFillRect(c, {{area.origin.x + std::min(lineWidth, area.size.width - kCaretWidth), lineTop},

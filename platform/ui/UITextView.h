@@ -28,7 +28,8 @@ public:
     }
     virtual void textViewDidBeginEditing(UITextView& textView) { (void)textView; }
     virtual void textViewDidEndEditing(UITextView& textView) { (void)textView; }
-    virtual bool textViewShouldChangeTextInRange(UITextView& textView, NSRange range, const std::string& text) {
+    virtual bool textViewShouldChangeTextInRange(UITextView& textView, NSRange range,
+                                                 const std::string& text) {
         (void)textView, (void)range, (void)text;
         return true;
     }

@@ -51,7 +51,8 @@ HTTPError tooLargeError() {
     HTTPError error;
     error.domain = kURLErrorDomain;
     error.code = URLErrorCode::DataLengthExceedsMaximum;
-    error.description = fmt::format("The ad configuration is larger than {} bytes.", ADConfigClient::kMaxConfigBytes);
+    error.description =
+        fmt::format("The ad configuration is larger than {} bytes.", ADConfigClient::kMaxConfigBytes);
     return error;
 }
 
@@ -141,7 +142,8 @@ void ADConfigClient::setHasGotConfig(bool got) {
 void ADConfigClient::getConfig() {
     ++refreshCount_;
     std::string query = TavikBackend::getADConfigQuery();
-    TLOG_WARN("Try to get AD config [{}] times from {}", refreshCount_, TextUtil::joinURLPath(baseURL(), query));
+    TLOG_WARN("Try to get AD config [{}] times from {}", refreshCount_,
+              TextUtil::joinURLPath(baseURL(), query));
     if (!hasGotConfig()) {
         TLOG_WARN("Get ad config in main thread...");
         fetchSynchronously(query);

@@ -81,24 +81,24 @@ bool FileHTTPClient::getFile(const std::string& fileName, std::shared_ptr<FileHT
     }
     auto task = client->downloadFile(
         escapedSegment(fileName), destination, kMaxFileBytes,
-        weakly(client, [delegate, fileName](FileHTTPClient& self, const std::optional<HTTPResponse>&,
-                                            const std::string& filePath,
-                                            const std::optional<HTTPError>& error) {
-            if (error || filePath.empty()) {
-                const HTTPError reported =
-                    error ? *error : HTTPError::urlError(URLErrorCode::CannotWriteToFile);
-                TLOG_ERROR("[FileHTTPClient] Get file[{}] failed: {}", fileName,
-                           reported.localizedDescription());
-                if (delegate) {
-                    delegate->fileHTTPClientDidFailWithError(self, fileName, reported);
-                }
-                return;
-            }
-            TLOG_INFO("[FileHTTPClient] Got file[{}] at [{}]", fileName, filePath);
-            if (delegate) {
-                delegate->fileHTTPClientDidGetFile(self, fileName, filePath);
-            }
-        }));
+        weakly(client,
+               [delegate, fileName](FileHTTPClient& self, const std::optional<HTTPResponse>&,
+                                    const std::string& filePath, const std::optional<HTTPError>& error) {
+                   if (error || filePath.empty()) {
+                       const HTTPError reported =
+                           error ? *error : HTTPError::urlError(URLErrorCode::CannotWriteToFile);
+                       TLOG_ERROR("[FileHTTPClient] Get file[{}] failed: {}", fileName,
+                                  reported.localizedDescription());
+                       if (delegate) {
+                           delegate->fileHTTPClientDidFailWithError(self, fileName, reported);
+                       }
+                       return;
+                   }
+                   TLOG_INFO("[FileHTTPClient] Got file[{}] at [{}]", fileName, filePath);
+                   if (delegate) {
+                       delegate->fileHTTPClientDidGetFile(self, fileName, filePath);
+                   }
+               }));
     (void)task;
     return true;
 }

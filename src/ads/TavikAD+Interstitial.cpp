@@ -342,7 +342,8 @@ void TavikAD::interstitialWillLeaveApplication(GADInterstitial& ad) {
 
 void TavikAD::checkVC(const std::string& title, const std::string& expectName) {
     printTopViewControllerHierarchy(title);
-    const std::string rootName = interstitialClassNameOf(UIViewControllerTavik::viewControllerHitTest(strongSelf()));
+    const std::string rootName =
+        interstitialClassNameOf(UIViewControllerTavik::viewControllerHitTest(strongSelf()));
     const std::string topName =
         interstitialClassNameOf(UIViewControllerTavik::viewControllerHitTest(topViewController()));
     if (rootName != expectName && topName != expectName)

@@ -18,7 +18,8 @@ constexpr const char* kDefaultServiceHost = "service.tavik.invalid";
 constexpr const char* kDefaultMaterialCDNHost = "cdn.tavik.invalid";
 constexpr const char* kDefaultMaterialStorageHost = "material-s3.tavik.invalid";
 constexpr const char* kDefaultADConfigBaseURL = "http://adconfig.tavik.invalid/release";
-constexpr const char* kDefaultADConfigLegacyBaseURL = "http://adconfig.tavik.invalid:8080/tavik_config/ad/release";
+constexpr const char* kDefaultADConfigLegacyBaseURL =
+    "http://adconfig.tavik.invalid:8080/tavik_config/ad/release";
 constexpr const char* kDefaultPromotionServerHost = "127.0.0.1";
 constexpr std::int64_t kDefaultPromotionServerPort = 36002;
 constexpr std::int64_t kDefaultMaterialServerPort = 80;

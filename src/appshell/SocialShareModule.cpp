@@ -236,28 +236,25 @@ std::optional<std::string> SocialShareModule::generateTmpFileName() {
 
 void SocialShareModule::customEmailAndSmsIcon() {
     const bool chinese = UIInfo::isChinese();
-    UMSocialSnsService::setCustomPlatform("sms",
-                                          {"customSmsIcon", chinese ? "短信" : "SMS", [] {
-                                               auto self = instancePtr();
-                                               shareViaSms(UIImagePNGRepresentation(
-                                                   std::exchange(self->shareImage_, nullptr)));
-                                           }});
-    UMSocialSnsService::setCustomPlatform("email",
-                                          {"customEmailIcon", chinese ? "邮件" : "Email", [] {
-                                               auto self = instancePtr();
-                                               shareViaEmail(UIImagePNGRepresentation(
-                                                   std::exchange(self->shareImage_, nullptr)));
-                                           }});
+    UMSocialSnsService::setCustomPlatform(
+        "sms", {"customSmsIcon", chinese ? "短信" : "SMS", [] {
+                    auto self = instancePtr();
+                    shareViaSms(UIImagePNGRepresentation(std::exchange(self->shareImage_, nullptr)));
+                }});
+    UMSocialSnsService::setCustomPlatform(
+        "email", {"customEmailIcon", chinese ? "邮件" : "Email", [] {
+                      auto self = instancePtr();
+                      shareViaEmail(UIImagePNGRepresentation(std::exchange(self->shareImage_, nullptr)));
+                  }});
 }
 
 void SocialShareModule::customSaveShareIconFromRenrenIcon() {
     const bool chinese = UIInfo::isChinese();
-    UMSocialSnsService::setCustomPlatform("renren", {"saveToLocal", chinese ? "相册" : "Camera Roll", [] {
-                                                         auto self = instancePtr();
-                                                         saveToLocal(
-                                                             std::exchange(self->shareImage_, nullptr),
-                                                             self->delegate());
-                                                     }});
+    UMSocialSnsService::setCustomPlatform(
+        "renren", {"saveToLocal", chinese ? "相册" : "Camera Roll", [] {
+                       auto self = instancePtr();
+                       saveToLocal(std::exchange(self->shareImage_, nullptr), self->delegate());
+                   }});
 }
 
 void SocialShareModule::shareViaSms(const Data& data) {

@@ -162,9 +162,9 @@ private:
     void resizeRenderBuffer();
     void resizeViewFBO();
     void setupShadersOnce();
-    // Presents the picture: the data source merges, then the quad pass draws into the view render buffer. With
-    // `segments`, only where the live segments drawn since the last presentation stamped (both targets keep
-    // the rest from the presentations before).
+    // Presents the picture: the data source merges, then the quad pass draws into the view render buffer.
+    // With `segments`, only where the live segments drawn since the last presentation stamped (both targets
+    // keep the rest from the presentations before).
     void renderViewFBO(bool segments = false);
     void initForTouch();
     void drawSegment();

@@ -320,7 +320,8 @@ void GLColorSplashView::renderLayerLine(const float* points, std::size_t size, b
     if (!stamps.ready || !points || size < 2 * sizeof(float)) return;
     // Erasing the effect layer and painting the splash layer change it; restoring and clearing only undo
     // such changes.
-    const CGRect area = colorSplashStampsArea(points, size / (2 * sizeof(float)), stamps.scale, stamps.pixelSize);
+    const CGRect area =
+        colorSplashStampsArea(points, size / (2 * sizeof(float)), stamps.scale, stamps.pixelSize);
     std::optional<CGRect>& changed = fx ? fxErasedArea_ : splashPaintedArea_;
     if (stamps.erase == fx) {
         changed = changed ? CGRectUnion(*changed, area) : area;

@@ -7,10 +7,10 @@
 #include "engine/BaseSharedObject.h"
 #include "foundation/FolderConstants.h"
 #include "foundation/UIInfo.h"
-#include "platform/core/TextUtil.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TextUtil.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string dataText(const Data& data) {
 
 std::string AFConfigPuller::serverBaseURL(const std::string& directory, std::int64_t area) {
     if (area == 1 || (area == 0 && UIInfo::isChinese())) {
-        return TextUtil::joinURLPath(Settings::shared().string("GameStorageChinaURL", "http://game-oss.tavik.invalid"),
-                       directory);
+        return TextUtil::joinURLPath(
+            Settings::shared().string("GameStorageChinaURL", "http://game-oss.tavik.invalid"), directory);
     }
     const std::string prefix = TavikBackend::getMaterialHTTPPrefix().value_or("http://127.0.0.1/");
     const std::string host = Settings::shared().string("GameImageServerHost", "img.tavik.invalid");

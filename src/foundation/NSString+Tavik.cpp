@@ -58,8 +58,8 @@ std::vector<std::u16string> composedSequences(const std::string& s) {
         UTF8::appendUTF16(units, base);
         ++i;
         // CR LF and a flag's two regional indicators each stand as one character.
-        if (i < cps.size() &&
-            ((base == '\r' && cps[i] == '\n') || (isRegionalIndicator(base) && isRegionalIndicator(cps[i])))) {
+        if (i < cps.size() && ((base == '\r' && cps[i] == '\n') ||
+                               (isRegionalIndicator(base) && isRegionalIndicator(cps[i])))) {
             UTF8::appendUTF16(units, cps[i++]);
         }
         if (base != '\r' && base != '\n') {

@@ -234,7 +234,8 @@ std::vector<std::string> allFonts() {
 }
 
 std::optional<UIFont> fontWithName(const std::string& name, double size) {
-    if (const auto& mapped = appFontNames(); mapped && mapped->count(name)) return UIFont::fontWithName(name, size);
+    if (const auto& mapped = appFontNames(); mapped && mapped->count(name))
+        return UIFont::fontWithName(name, size);
     if (!isInstalledName(name)) {
         const auto& names = standInsByName();
         if (auto it = names.find(squeezed(name)); it != names.end()) {

@@ -1,7 +1,6 @@
 #include "AppShellTestSupport.h"
 
 #include "appshell/CustomSettingViewController.h"
-#include "foundation/CommonUtility.h"
 #include "appshell/GuidePageViewController.h"
 #include "appshell/GuideViewController.h"
 #include "appshell/HelpViewController.h"
@@ -10,6 +9,7 @@
 #include "appshell/TKSettingLabelItem.h"
 #include "appshell/TKSettingSwitchItem.h"
 #include "appshell/TKSettingTableViewCell.h"
+#include "foundation/CommonUtility.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sdk/SettingsAppSimulator.h"

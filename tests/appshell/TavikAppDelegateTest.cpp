@@ -232,8 +232,8 @@ TEST_F(TavikAppDelegateTest, FirstRunWithTheBundlesSettingsReachesNothingBeyondT
     NetworkAccess::setObserverForTesting(nullptr);
     EXPECT_TRUE(outside.empty()) << outside.front();
     const auto messages = log.messages();
-    EXPECT_GE(indexOf(messages, "Got AD config fail: A server with the specified hostname could not be found."),
-              0);
+    EXPECT_GE(
+        indexOf(messages, "Got AD config fail: A server with the specified hostname could not be found."), 0);
     EXPECT_GE(indexOf(messages, "adconfig.tavik.invalid/release/ad-config.txt"), 0);
     EXPECT_LT(indexOf(messages, "//ad-config.txt"), 0);
     EXPECT_GE(indexOf(messages, "********** Launch end **********"), 0);

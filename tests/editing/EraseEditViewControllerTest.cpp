@@ -43,7 +43,8 @@ protected:
     std::shared_ptr<EraseEditViewController> open(std::shared_ptr<UIImage> foreground,
                                                   std::shared_ptr<UIImage> background,
                                                   std::optional<std::string> prefix = "eraser") {
-        editor = EraseEditViewController::create(prefix, std::move(foreground), std::move(background), results);
+        editor =
+            EraseEditViewController::create(prefix, std::move(foreground), std::move(background), results);
         TavikAD::pushViewController(editor, false);
         loop().runFor(1);
         return editor;
@@ -63,10 +64,10 @@ TEST(EraseEditRecordNames, NilPrefixIsHomeAndTheModeChoosesTheHeadPair) {
         const char* headRight;
         const char* last;
     };
-    for (const Case& c : {Case{std::nullopt, false, "home-bg", "home-head-camera-button", "home-head-share-button",
-                               "home-bottom-edit-button"},
-                          Case{"eraser", true, "eraser-bg", "eraser-head-cancel-button", "eraser-head-done-button",
-                               "eraser-bottom-edit-button"}}) {
+    for (const Case& c : {Case{std::nullopt, false, "home-bg", "home-head-camera-button",
+                               "home-head-share-button", "home-bottom-edit-button"},
+                          Case{"eraser", true, "eraser-bg", "eraser-head-cancel-button",
+                               "eraser-head-done-button", "eraser-bottom-edit-button"}}) {
         const auto names = EraseEditViewController::recordNames(c.prefix, c.withDelegate);
         EXPECT_EQ(names.bg, c.first);
         EXPECT_EQ(names.headLeft, c.headLeft);
@@ -184,13 +185,15 @@ TEST_F(EraseEditViewControllerTest, TheBackgroundFollowsAPinchAndRepositionUndoe
     if (!canvasReady()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     const CGRect crop = editor->cropView()->frame();
     const CGPoint c{CGRectGetMidX(crop), CGRectGetMidY(crop)};
-    window()->sendTouches({{1, UITouchPhase::Began, {c.x - 40, c.y}}, {2, UITouchPhase::Began, {c.x + 40, c.y}}});
+    window()->sendTouches(
+        {{1, UITouchPhase::Began, {c.x - 40, c.y}}, {2, UITouchPhase::Began, {c.x + 40, c.y}}});
     for (int i = 1; i <= 6; ++i) {
-        window()->sendTouches(
-            {{1, UITouchPhase::Moved, {c.x - 40 - 8 * i, c.y}}, {2, UITouchPhase::Moved, {c.x + 40 + 8 * i, c.y}}});
+        window()->sendTouches({{1, UITouchPhase::Moved, {c.x - 40 - 8 * i, c.y}},
+                               {2, UITouchPhase::Moved, {c.x + 40 + 8 * i, c.y}}});
         loop().runFor(0.05);
     }
-    window()->sendTouches({{1, UITouchPhase::Ended, {c.x - 88, c.y}}, {2, UITouchPhase::Ended, {c.x + 88, c.y}}});
+    window()->sendTouches(
+        {{1, UITouchPhase::Ended, {c.x - 88, c.y}}, {2, UITouchPhase::Ended, {c.x + 88, c.y}}});
     loop().runFor(0.5);
     // The canvas zooms by its bounds; the background view follows.
     const CGRect zoomed = editor->eraseView()->bounds();
@@ -275,7 +278,8 @@ TEST_F(EraseEditViewControllerTest, APictureWithoutAreaIsRefused) {
 
 TEST_F(EraseEditViewControllerTest, TheCameraRestartEndsOnThisScreenWithTheNewPhoto) {
     // The editor is not the root: the restart must come back to it, not drop it.
-    auto standalone = EraseEditViewController::create(std::nullopt, twoColourPhoto(40, 40), twoColourPhoto(4, 4), nullptr);
+    auto standalone =
+        EraseEditViewController::create(std::nullopt, twoColourPhoto(40, 40), twoColourPhoto(4, 4), nullptr);
     TavikAD::pushViewController(standalone, false);
     loop().runFor(1);
     auto camera = std::make_shared<UIViewController>();

@@ -32,7 +32,8 @@ public:
 class NoResults : public EraseEditViewControllerDelegate, public LassoViewControllerDelegate {
 public:
     void eraseEditViewControllerCanceld(EraseEditViewController&) override {}
-    void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {}
+    void eraseEditViewControllerFinished(EraseEditViewController&, const std::shared_ptr<UIImage>&) override {
+    }
     void lassoViewControllerDidFinishedWithImage(LassoViewController&, const std::shared_ptr<UIImage>&,
                                                  std::int64_t) override {}
 };
@@ -62,8 +63,9 @@ protected:
         return driver != nullptr;
     }
     std::shared_ptr<EraseEditViewController> openEditor() {
-        auto editor = EraseEditViewController::create("eraser", UIImageTavik::imageWithFormat("editkit-sample"),
-                                                      UIImageTavik::imageWithFormat("eraser-default-bg"), results);
+        auto editor =
+            EraseEditViewController::create("eraser", UIImageTavik::imageWithFormat("editkit-sample"),
+                                            UIImageTavik::imageWithFormat("eraser-default-bg"), results);
         return launch(editor) ? editor : nullptr;
     }
 
@@ -79,8 +81,8 @@ TEST_F(EraseScreensGoldenTest, TheLassoScreenWithALine) {
     const CGRect photo = lasso->imageViewForLasso()->frame();
     const CGPoint c{CGRectGetMidX(photo), CGRectGetMidY(photo)};
     driver->touch(UITouchPhase::Began, {c.x - 60, c.y - 80});
-    for (const CGPoint& p : {CGPoint{c.x + 40, c.y - 100}, CGPoint{c.x + 80, c.y}, CGPoint{c.x + 30, c.y + 90},
-                             CGPoint{c.x - 70, c.y + 60}}) {
+    for (const CGPoint& p : {CGPoint{c.x + 40, c.y - 100}, CGPoint{c.x + 80, c.y},
+                             CGPoint{c.x + 30, c.y + 90}, CGPoint{c.x - 70, c.y + 60}}) {
         driver->touch(UITouchPhase::Moved, p);
         driver->step(0.05);
     }
@@ -98,7 +100,8 @@ TEST_F(EraseScreensGoldenTest, TheEditorAtRestWithThePanelAndMidStroke) {
     driver->step(0.5);
     auto slider = editor->brushSettingView()->sizeSlider();
     const CGRect track = slider->convertRectToView(slider->bounds(), nullptr);
-    const double at = (slider->value() - slider->minimumValue()) / (slider->maximumValue() - slider->minimumValue());
+    const double at =
+        (slider->value() - slider->minimumValue()) / (slider->maximumValue() - slider->minimumValue());
     const CGPoint thumb{track.origin.x + track.size.width * at, CGRectGetMidY(track)};
     driver->touch(UITouchPhase::Began, thumb);
     driver->touch(UITouchPhase::Moved, {thumb.x + 20, thumb.y});

@@ -85,11 +85,14 @@ protected:
     void answer(int tag, long index) {
         auto sheet = shownSheet(tag);
         ASSERT_NE(sheet, nullptr) << tag;
-        sheet->tapButtonAtIndex(index < 0 ? sheet->cancelButtonIndex() : sheet->firstOtherButtonIndex() + index);
+        sheet->tapButtonAtIndex(index < 0 ? sheet->cancelButtonIndex()
+                                          : sheet->firstOtherButtonIndex() + index);
         loop().runFor(1);
     }
     std::shared_ptr<EraseEditViewController> editor() const { return lasso->eraseEditViewController(); }
-    bool canvasReady() const { return editor() && editor()->eraseView() && editor()->eraseView()->isInitialized(); }
+    bool canvasReady() const {
+        return editor() && editor()->eraseView() && editor()->eraseView()->isInitialized();
+    }
 
     std::shared_ptr<LassoResults> results = std::make_shared<LassoResults>();
     std::shared_ptr<LassoViewController> lasso;
@@ -113,7 +116,7 @@ TEST_F(LassoViewControllerTest, ALoopIsCutOutEditedAndApplied) {
     drawLoop();
     EXPECT_EQ(lasso->currentLassoState(), 1);
     answer(LassoViewController::kLassoSheetTag, 0); // "Use"
-    EXPECT_EQ(lasso->currentLassoState(), 0);        // a fresh line for the next visit
+    EXPECT_EQ(lasso->currentLassoState(), 0);       // a fresh line for the next visit
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(top(), editor());
     EXPECT_EQ(editor()->namePrefix(), "eraser");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StickerOnCardTestSupport.h"
 #include "editing/StickerView/TavikStickerView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/GoldenImage.h"
-#include "StickerOnCardTestSupport.h"
 #include "support/TestPaths.h"
 
 namespace {

@@ -25,7 +25,7 @@ protected:
     std::vector<std::string> kitErrors() const {
         // The kit has no ad unit ids either: a screen that shows a banner logs the empty id.
         static const std::set<std::string> offlineLaunch = {
-            "ADConfigClient", "ADConfigInfo", "Lauvio", "RecommendedAD", "TavikAppDelegate+Checking",
+            "ADConfigClient", "ADConfigInfo",  "Lauvio", "RecommendedAD", "TavikAppDelegate+Checking",
             "TavikNetClient", "TavikAD+Banner"};
         std::vector<std::string> errors;
         for (const auto& entry : log.entries()) {
@@ -73,7 +73,8 @@ TEST_F(EditKitTest, TheCameraOfAFreshSandboxHasTheSamplePhotoToTake) {
             ASSERT_TRUE(FileSystem::createDirectories(folder));
         }
         for (const auto& name : c.before)
-            std::filesystem::copy_file(std::string(TAVIK_BUNDLE_DIR) + "/editkit-sample.jpg", folder + "/" + name);
+            std::filesystem::copy_file(std::string(TAVIK_BUNDLE_DIR) + "/editkit-sample.jpg",
+                                       folder + "/" + name);
         UIImagePickerController::setLibraryFolder(folder);
         if (!launch("erase")) GTEST_SKIP() << "no OpenGL ES";
         auto camera = std::make_shared<UIImagePickerController>();

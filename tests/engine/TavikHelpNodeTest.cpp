@@ -35,7 +35,8 @@ struct Help {
 
     Help() {
         view->presentScene(scene);
-        help = TavikHelpNode::helpWithBGInfo(record(CGRectMake(200, 100, 400, 200), UIColor::grayColor()), scene);
+        help = TavikHelpNode::helpWithBGInfo(record(CGRectMake(200, 100, 400, 200), UIColor::grayColor()),
+                                             scene);
         help->setDelegate(closer);
         help->addClose(record(CGRectMake(350, 10, 40, 40), UIColor::redColor()), 1.0);
         auto indicator = record(CGRectMake(170, 180, 10, 10));

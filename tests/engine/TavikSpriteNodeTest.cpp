@@ -294,7 +294,8 @@ TEST_F(TavikSpriteNodeTest, ARoundedNodeSitsInACropNodeWithAnInsetMask) {
         auto view = SKView::viewWithFrame(CGRectMake(0, 0, 400, 400));
         if (shown) view->presentScene(scene);
         LogCapture log(true);
-        auto node = TavikSpriteNode::nodeWithInfo(record(CGRectMake(20, 30, 100, 60), pixelTexture(5)), scene, 400, 12);
+        auto node = TavikSpriteNode::nodeWithInfo(record(CGRectMake(20, 30, 100, 60), pixelTexture(5)), scene,
+                                                  400, 12);
         ASSERT_TRUE(node);
         auto crop = std::dynamic_pointer_cast<SKCropNode>(node->parent());
         ASSERT_TRUE(crop);

@@ -28,14 +28,17 @@ struct TextArea {
     std::shared_ptr<TavikTextAreaNode> node;
     explicit TextArea(double lineHeight = 40, double padding = 0) {
         node = TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(100, 200, 400, 200), UIColor::grayColor()),
-                                                 record(CGRectMake(50, 50, 300, 100), UIColor::yellowColor()), scene);
+                                                 record(CGRectMake(50, 50, 300, 100), UIColor::yellowColor()),
+                                                 scene);
         node->setFontName(kFont);
         node->setLineHeight(lineHeight);
         node->setLinePaddingFactor(padding);
     }
 };
 
-UIFont font(double size) { return *UIFont::fontWithName(kFont, size); }
+UIFont font(double size) {
+    return *UIFont::fontWithName(kFont, size);
+}
 
 } // namespace
 
@@ -154,8 +157,9 @@ TEST(TavikTextAreaNodeTest, ABadSetUpShowsNothing) {
     {
         // Nothing fits a rectangle 1 point high: the lowering stops below 1 and the line overflows.
         auto scene = SKScene::sceneWithSize(CGSizeMake(600, 600));
-        auto node = TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 400, 200), UIColor::grayColor()),
-                                                      record(CGRectMake(0, 0, 300, 1), UIColor::whiteColor()), scene);
+        auto node =
+            TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 400, 200), UIColor::grayColor()),
+                                              record(CGRectMake(0, 0, 300, 1), UIColor::whiteColor()), scene);
         node->setFontName(kFont);
         node->setLineHeight(40);
         node->setText("Hello");
@@ -170,13 +174,14 @@ TEST(TavikTextAreaNodeTest, ATextAreaIsAPanelWithoutItsOwnSetUp) {
     EXPECT_EQ(area.node->actionTypeForClose(), 0);
     EXPECT_EQ(area.node->textArea(), CGRectMake(50, 50, 300, 100));
     EXPECT_EQ(area.node->fontName(), kFont);
-    auto fresh = TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()),
-                                                   record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()), area.scene);
+    auto fresh =
+        TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()),
+                                          record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()), area.scene);
     EXPECT_EQ(fresh->fontName(), "UNKNOWN_FONT_NAME");
     EXPECT_EQ(fresh->lineHeight(), -1);
     LogCapture log(true);
-    EXPECT_FALSE(TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()), nullptr,
-                                                   area.scene));
+    EXPECT_FALSE(TavikTextAreaNode::nodeWithBGInfo(record(CGRectMake(0, 0, 10, 10), UIColor::grayColor()),
+                                                   nullptr, area.scene));
     EXPECT_TRUE(log.hasMessage("UIInfo is nil...", LogFlagError));
 }
 

@@ -12,8 +12,8 @@
 #include "platform/ui/UIPanGestureRecognizer.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UIRotationGestureRecognizer.h"
-#include "platform/ui/UIView.h"
 #include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/UIView.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -70,7 +70,9 @@ protected:
         return ::testing::AssertionFailure() << "the target never turned to the wanted place";
     }
 
-    std::shared_ptr<OverSceneV2> overScene() const { return std::dynamic_pointer_cast<OverSceneV2>(view->scene()); }
+    std::shared_ptr<OverSceneV2> overScene() const {
+        return std::dynamic_pointer_cast<OverSceneV2>(view->scene());
+    }
     std::int64_t storedLevel() const { return BaseGameSetSharedObject::instance()->scoreForKey("AABB"); }
 
     std::shared_ptr<AABBScene> scene;
@@ -161,8 +163,8 @@ TEST_F(AABBSceneTest, TheBallSetLosesOnAContactInFlightAndOnACentreTooClose) {
     // Two balls touching end the game at once; the edge loop around the scene counts for nothing.
     auto edge = scene->physicsBody();
     ASSERT_TRUE(edge);
-    scene->didBeginContact(std::make_shared<SKPhysicsContact>(edge, stuckBall->physicsBody(), CGPointZero,
-                                                              CGVector{0, 1}, 0));
+    scene->didBeginContact(
+        std::make_shared<SKPhysicsContact>(edge, stuckBall->physicsBody(), CGPointZero, CGVector{0, 1}, 0));
     EXPECT_FALSE(scene->isGameOver());
     scene->didBeginContact(std::make_shared<SKPhysicsContact>(ball->physicsBody(), stuckBall->physicsBody(),
                                                               CGPointZero, CGVector{0, 1}, 0));

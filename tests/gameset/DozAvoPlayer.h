@@ -32,7 +32,8 @@ public:
     // What to touch before the next frame.
     std::vector<Touch> touches(const DozAvoScene& scene) const {
         if (scene.isGameOver()) return {};
-        if (!scene.isGameStart()) return scene.alertNode() ? std::vector<Touch>{Touch::Play} : std::vector<Touch>{};
+        if (!scene.isGameStart())
+            return scene.alertNode() ? std::vector<Touch>{Touch::Play} : std::vector<Touch>{};
         if (scene.score() >= goal_) return {};
         std::vector<Touch> wanted;
         if (wantsChange(scene, scene.redCar(), false)) wanted.push_back(Touch::Left);
@@ -44,7 +45,8 @@ public:
 
 private:
     // Whether the car should head for its other lane for the next item of its half.
-    static bool wantsChange(const DozAvoScene& scene, const std::shared_ptr<TavikSpriteNode>& car, bool right) {
+    static bool wantsChange(const DozAvoScene& scene, const std::shared_ptr<TavikSpriteNode>& car,
+                            bool right) {
         if (!car || !scene.bgLayer()) return false;
         const double middle = scene.size().width / 2;
         const double carBottom = car->position().y - car->size().height / 2;

@@ -166,10 +166,8 @@ TEST_F(DozAvoSceneTest, TouchesChangeLanesAtTouchDown) {
         long red, blue;
     };
     const std::vector<Row> rows = {
-        {"one touch on the left half",
-         [](UIWindow& w, const DozAvoScene&) { w.tapAt(leftHalf()); }, 1, 3},
-        {"one touch on the right half",
-         [](UIWindow& w, const DozAvoScene&) { w.tapAt(rightHalf()); }, 0, 2},
+        {"one touch on the left half", [](UIWindow& w, const DozAvoScene&) { w.tapAt(leftHalf()); }, 1, 3},
+        {"one touch on the right half", [](UIWindow& w, const DozAvoScene&) { w.tapAt(rightHalf()); }, 0, 2},
         {"two touches on the left half bring the red car back",
          [](UIWindow& w, const DozAvoScene&) {
              w.tapAt(leftHalf());
@@ -178,10 +176,7 @@ TEST_F(DozAvoSceneTest, TouchesChangeLanesAtTouchDown) {
          },
          0, 3},
         {"a touch on the red car itself",
-         [](UIWindow& w, const DozAvoScene& s) {
-             w.tapAt(toWindow(s.redCar()->position()));
-         },
-         1, 3},
+         [](UIWindow& w, const DozAvoScene& s) { w.tapAt(toWindow(s.redCar()->position())); }, 1, 3},
         {"a two-touch set on both halves moves both cars",
          [](UIWindow& w, const DozAvoScene&) {
              w.sendTouches({{0, UITouchPhase::Began, leftHalf()}, {1, UITouchPhase::Began, rightHalf()}});
@@ -228,8 +223,8 @@ TEST_F(DozAvoSceneTest, TheRoadSpeedsUpWithTheScoreAndStopsAt1005) {
         std::int64_t score;
         double speed;
     };
-    for (const Row& row : {Row{0, 500}, Row{20, 600}, Row{100, 1000}, Row{101, 1005}, Row{150, 1005},
-                           Row{300, 1005}}) {
+    for (const Row& row :
+         {Row{0, 500}, Row{20, 600}, Row{100, 1000}, Row{101, 1005}, Row{150, 1005}, Row{300, 1005}}) {
         SCOPED_TRACE(row.score);
         scene->setScore(row.score);
         const double before = scene->bgLayer()->position().y;
@@ -244,7 +239,8 @@ TEST_F(DozAvoSceneTest, ItemsAreGeneratedTwoScreensAheadInPairs) {
     play();
     RunLoop::main().runFor(3);
     const double screen = UIScreen::mainScreen().bounds().size.height;
-    const double ahead = scene->convertPointFromNode(CGPointMake(0, scene->lastHeight()), *scene->bgLayer()).y;
+    const double ahead =
+        scene->convertPointFromNode(CGPointMake(0, scene->lastHeight()), *scene->bgLayer()).y;
     EXPECT_GE(ahead, 2 * screen);
     EXPECT_LT(ahead, 2 * screen + 430) << "one pair a frame, no more than needed";
     // Every item stands in its half's columns, a circle or an obstacle of its half's colour.

@@ -25,17 +25,17 @@
 #include "RuvoviRezaPlayer.h"
 #include "RuvuvIvidPlayer.h"
 #include "SprinkleOfPongPlayer.h"
-#include "ZUREPlayer.h"
 #include "StuckAngles.h"
-#include "VovAzarPlayer.h"
-#include "ZadeDaduvAdarPlayer.h"
 #include "UUPlayer.h"
 #include "VaduziRarizPlayer.h"
+#include "VovAzarPlayer.h"
+#include "ZUREPlayer.h"
+#include "ZadeDaduvAdarPlayer.h"
 #include "ZaruVerePlayer.h"
+#include "ZavizOzezorPlayer.h"
+#include "ZivarOzPlayer.h"
 #include "ZododozuvEdoPlayer.h"
 #include "ZovorIviPlayer.h"
-#include "ZivarOzPlayer.h"
-#include "ZavizOzezorPlayer.h"
 #include "engine/TavikSKView.h"
 #include "engine/TavikSpriteNode.h"
 #include "gameset/GameSetGameViewController.h"
@@ -54,8 +54,8 @@
 #include "gameset/games/RuvoviReza/RuvoviRezaScene.h"
 #include "gameset/games/RuvuvIvid/RuvuvIvidScene.h"
 #include "gameset/games/SprinkleOfPong/SprinkleOfPongScene.h"
-#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/UU/UUScene.h"
+#include "gameset/games/VovAzar/VovAzarScene.h"
 #include "gameset/games/ZURE/ZUREScene.h"
 #include "gameset/games/ZaruVere/ZaruVereScene.h"
 #include "gameset/games/ZododozuvEdo/ZododozuvEdoScene.h"
@@ -333,7 +333,8 @@ inline void playDozAvoTo(HostTestDriver& driver, std::int64_t goal) {
     if (!scene) return;
     for (const auto touch : dozavoplayer::Player(goal).touches(*scene)) {
         if (touch == dozavoplayer::Touch::Play) {
-            if (auto hint = scene->alertNode(); hint && !hint->nodes().empty()) touchNode(driver, hint->nodes().front());
+            if (auto hint = scene->alertNode(); hint && !hint->nodes().empty())
+                touchNode(driver, hint->nodes().front());
             continue;
         }
         const double x = scene->size().width * (touch == dozavoplayer::Touch::Left ? 0.25 : 0.75);

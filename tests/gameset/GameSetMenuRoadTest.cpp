@@ -135,7 +135,8 @@ TEST_F(GameSetMenuRoadTest, InAGameOpenedFromTheMenuATapOnAFormerIconsPlaceOnlyF
     driver->step(2.0); // the first appearance's scroll to the end and back
     const auto& items = menu->scrollNode()->itemNodes();
     std::vector<CGPoint> iconPlaces;
-    for (const auto& item : items) iconPlaces.push_back(windowPoint(item));
+    for (const auto& item : items)
+        iconPlaces.push_back(windowPoint(item));
     std::int64_t zovorIvi = -1;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i]->name() == std::to_string(kGameSetGameTypeZovorIvi)) zovorIvi = std::int64_t(i);
@@ -150,7 +151,8 @@ TEST_F(GameSetMenuRoadTest, InAGameOpenedFromTheMenuATapOnAFormerIconsPlaceOnlyF
     auto game = std::dynamic_pointer_cast<ZovorIviScene>(shownScene());
     ASSERT_TRUE(game);
     EXPECT_TRUE(game->view()->gestureRecognizers().empty()) << "the menu took its recognizers along";
-    auto host = std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
+    auto host =
+        std::dynamic_pointer_cast<GameSetGameViewController>(GameSetSharedObject::instance()->delegate());
     ASSERT_TRUE(host);
     EXPECT_NE(host->sceneDelegate(), std::dynamic_pointer_cast<TavikSceneDelegate>(menu));
     menu.reset();

@@ -73,11 +73,13 @@ struct LocalHTTPServer::Impl {
         const std::string piece(std::max<std::size_t>(response.streamChunkBytes, 1), response.streamFill);
         const double pause = response.streamPauseSeconds;
         out.set_content_provider(
-            response.streamLength, response.contentType.empty() ? "application/octet-stream" : response.contentType,
+            response.streamLength,
+            response.contentType.empty() ? "application/octet-stream" : response.contentType,
             [this, piece, pause](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 if (offset > 0 && pause > 0) {
                     std::unique_lock lock(mutex);
-                    if (stopped.wait_for(lock, std::chrono::duration<double>(pause), [this] { return stopping; }))
+                    if (stopped.wait_for(lock, std::chrono::duration<double>(pause),
+                                         [this] { return stopping; }))
                         return false;
                 }
                 return sink.write(piece.data(), std::min(length, piece.size()));

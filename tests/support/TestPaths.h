@@ -10,7 +10,7 @@ const char* bundleDir();
 const char* artDir();
 const char* toolsDir();
 
-}  // namespace testpaths
+} // namespace testpaths
 
 #define TAVIK_FIXTURES_DIR (::testpaths::fixturesDir())
 #define TAVIK_BUNDLE_DIR (::testpaths::bundleDir())

@@ -58,13 +58,14 @@ void BrushSettingView::initGlobal(const std::string& namePrefix) {
     records.offsetSlider = UIInfo::infoWithImageNamePrefix(namePrefix + "-bottom-slider-b-image");
     records.shapeButtons.clear();
     for (const char* letter : {"a", "b", "c"}) {
-        records.shapeButtons.push_back(
-            UIInfo::infoWithImageNamePrefix(fmt::format("{}-bottom-pencil-shape-{}-button", namePrefix, letter)));
+        records.shapeButtons.push_back(UIInfo::infoWithImageNamePrefix(
+            fmt::format("{}-bottom-pencil-shape-{}-button", namePrefix, letter)));
     }
 }
 
 std::shared_ptr<BrushSettingView>
-BrushSettingView::create(const std::shared_ptr<BrushSettingViewDelegate>& delegate, const std::string& namePrefix) {
+BrushSettingView::create(const std::shared_ptr<BrushSettingViewDelegate>& delegate,
+                         const std::string& namePrefix) {
     initGlobal(namePrefix);
     auto panel = std::make_shared<BrushSettingView>();
     const auto& background = brushPanelRecords().background;

@@ -22,7 +22,9 @@ public:
     void onPNG();
 
     std::shared_ptr<EraseShareViewControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<EraseShareViewControllerDelegate>& delegate) { delegate_ = delegate; }
+    void setDelegate(const std::shared_ptr<EraseShareViewControllerDelegate>& delegate) {
+        delegate_ = delegate;
+    }
     const std::shared_ptr<UIImage>& image() const { return image_; }
     void setImage(std::shared_ptr<UIImage> image) { image_ = std::move(image); }
 

@@ -24,8 +24,9 @@ void TavikImagePickerController::setCropRatio(CGSize ratio) {
     cropRatio_ = ratio;
     const auto& picker = cropPicker();
     const CGSize current = picker->cropSize();
-    picker->setCropSize(
-        GeometryMath::makeRectWithAspectRatioInsideRect(ratio, CGRectMake(0, 0, current.width, current.height)).size);
+    picker->setCropSize(GeometryMath::makeRectWithAspectRatioInsideRect(
+                            ratio, CGRectMake(0, 0, current.width, current.height))
+                            .size);
 }
 
 void TavikImagePickerController::presentImagePicker() {
@@ -58,8 +59,8 @@ void TavikImagePickerController::presentPicker(const std::shared_ptr<UIViewContr
     if (UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiom::Pad && usePopoverForPad_) {
         popoverController_ = UIPopoverController::create(controller);
         popoverController_->setDelegate(shared_from_this());
-        popoverController_->presentPopoverFromRect(arrowRectForPad_, source->view(), UIPopoverArrowDirectionAny,
-                                                   true);
+        popoverController_->presentPopoverFromRect(arrowRectForPad_, source->view(),
+                                                   UIPopoverArrowDirectionAny, true);
         return;
     }
     source->presentViewController(controller, true);
@@ -105,7 +106,8 @@ void TavikImagePickerController::cropPickerDidPickImage(UICropPickerController& 
 
 void TavikImagePickerController::imagePickerControllerDidFinishPickingMediaWithInfo(
     UIImagePickerController& picker, const UIImagePickerMediaInfo& info) {
-    if (auto source = sourceDelegate()) source->imagePickerControllerDidFinishPickingMediaWithInfo(picker, info);
+    if (auto source = sourceDelegate())
+        source->imagePickerControllerDidFinishPickingMediaWithInfo(picker, info);
 }
 
 void TavikImagePickerController::imagePickerControllerDidCancel(UIImagePickerController& picker) {

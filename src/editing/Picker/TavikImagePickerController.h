@@ -36,10 +36,12 @@ public:
     void presentImagePicker();
     void presentPicker(const std::shared_ptr<UIViewController>& controller);
     void dismissImagePicker(std::function<void()> completion);
-    void dissmissPicker(const std::shared_ptr<UIViewController>& controller, std::function<void()> completion);
+    void dissmissPicker(const std::shared_ptr<UIViewController>& controller,
+                        std::function<void()> completion);
 
     // UICropPickerControllerDelegate, UIImagePickerControllerDelegate, UIPopoverControllerDelegate
-    void cropPickerDidPickImage(UICropPickerController& picker, const std::shared_ptr<UIImage>& image) override;
+    void cropPickerDidPickImage(UICropPickerController& picker,
+                                const std::shared_ptr<UIImage>& image) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& picker,
                                                             const UIImagePickerMediaInfo& info) override;
     void imagePickerControllerDidCancel(UIImagePickerController& picker) override;

@@ -1,10 +1,11 @@
 #pragma once
-// A text-entry bar for short messages. It covers the whole screen and holds a growing text view, the emoji keyboard (the text view's input view
-// at first), a bar of five function segments that rides on top of whichever keyboard is up (emoji, font,
-// text, send, done) and a list of fancy fonts that re-map typed letters to decorative characters (the
-// bundle's "FancyFonts.plist"). Modes, shown by the selected segment: emoji keyboard (0), font list (1),
-// system keyboard (2); send (3) and done (4) act, then return to the previous mode. The delegate hears the
-// sent text and, after every keyboard show, the height from the screen's bottom that keyboard and bar cover.
+// A text-entry bar for short messages. It covers the whole screen and holds a growing text view, the emoji
+// keyboard (the text view's input view at first), a bar of five function segments that rides on top of
+// whichever keyboard is up (emoji, font, text, send, done) and a list of fancy fonts that re-map typed
+// letters to decorative characters (the bundle's "FancyFonts.plist"). Modes, shown by the selected segment:
+// emoji keyboard (0), font list (1), system keyboard (2); send (3) and done (4) act, then return to the
+// previous mode. The delegate hears the sent text and, after every keyboard show, the height from the
+// screen's bottom that keyboard and bar cover.
 //
 //   auto bar = TavikEmojiKeyboard::initWithFrame({{10, 600}, {394, 36}}, host); // host: weak delegate
 //   screen->addSubview(bar);
@@ -52,8 +53,8 @@ public:
     static constexpr const char* kLastFontRowTitle = ">>>>>>>>>>>>>>>>>>>>>";
 
     // The bar over the whole screen, the text view at `frame`. The delegate is held weakly.
-    static std::shared_ptr<TavikEmojiKeyboard> initWithFrame(CGRect frame,
-                                                             const std::shared_ptr<TavikEmojiKeyboardDelegate>& delegate);
+    static std::shared_ptr<TavikEmojiKeyboard>
+    initWithFrame(CGRect frame, const std::shared_ptr<TavikEmojiKeyboardDelegate>& delegate);
     ~TavikEmojiKeyboard() override;
 
     void decodeUI();
@@ -90,7 +91,8 @@ public:
 
     // The font list.
     long numberOfRowsInSection(UITableView& tableView, long section) override;
-    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView,
+                                                           NSIndexPath indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) override;
     // The sample text in a font: each character with a value in its map replaced by it.
     std::string fontSampleForRow(long row);
@@ -100,7 +102,8 @@ public:
     bool growingTextViewShouldEndEditing(GrowingTextView& view) override;
     void growingTextViewDidBeginEditing(GrowingTextView& view) override;
     void growingTextViewDidEndEditing(GrowingTextView& view) override;
-    bool growingTextViewShouldChangeTextInRange(GrowingTextView& view, NSRange range, const std::string& text) override;
+    bool growingTextViewShouldChangeTextInRange(GrowingTextView& view, NSRange range,
+                                                const std::string& text) override;
     void growingTextViewDidChange(GrowingTextView& view) override;
     void growingTextViewWillChangeHeight(GrowingTextView& view, CGFloat height) override;
     void growingTextViewDidChangeHeight(GrowingTextView& view, CGFloat height) override;

@@ -20,7 +20,7 @@ constexpr std::array<const char*, ZXEmojiKeyboardView::kCategoryCount> kSkinPref
     "zx-recent", "zx-people", "zx-object", "zx-nature", "zx-place", "zx-symbol"};
 constexpr std::array<const char*, ZXEmojiKeyboardView::kCategoryCount> kOtherSkinPrefixes{
     "zx-selected-recent", "zx-selected-people", "zx-selected-object",
-    "zx-selected-nature", "zx-selected-place", "zx-selected-symbol"};
+    "zx-selected-nature", "zx-selected-place",  "zx-selected-symbol"};
 constexpr const char* kRecentCategory = "Recent";
 // The page indicator keeps this much less than its own height, so it sits tight under the pager.
 constexpr double kPageControlHeightTrim = 20;
@@ -61,7 +61,8 @@ ZXEmojiKeyboardView::initWithDelegate(const std::shared_ptr<ZXEmojiKeyboardViewD
     pages->setHidesForSinglePage(true);
     pages->setCurrentPage(0);
     pages->setBackgroundColor(UIColor::clearColor());
-    keyboard->placePageControl(keyboard->numberOfPagesForCategory(keyboard->category_, {width, kScrollViewHeight}));
+    keyboard->placePageControl(
+        keyboard->numberOfPagesForCategory(keyboard->category_, {width, kScrollViewHeight}));
     pages->addTarget(keyboard, &ZXEmojiKeyboardView::pageControlTouched, UIControlEventValueChanged);
     keyboard->addSubview(pages);
 
@@ -126,7 +127,8 @@ long ZXEmojiKeyboardView::defaultSelectedCategory() {
 
 std::uint64_t ZXEmojiKeyboardView::recentEmojisMaintainedCount() {
     auto source = dataSource();
-    const auto answer = source ? source->recentEmojisMaintainedCountForEmojiKeyboardView(*this) : std::nullopt;
+    const auto answer =
+        source ? source->recentEmojisMaintainedCountForEmojiKeyboardView(*this) : std::nullopt;
     return answer.value_or(kDefaultRecentsCount);
 }
 
@@ -143,8 +145,8 @@ const std::vector<std::shared_ptr<UIImage>>& ZXEmojiKeyboardView::imagesForNonSe
 }
 
 std::vector<std::string> ZXEmojiKeyboardView::recentEmojis() const {
-    return EmojiTables::stringsFromValue(UserDefaults::standardUserDefaults().objectForKey(RecentUsedEmojiCharactersKey),
-                                         "The recent emoji");
+    return EmojiTables::stringsFromValue(
+        UserDefaults::standardUserDefaults().objectForKey(RecentUsedEmojiCharactersKey), "The recent emoji");
 }
 
 void ZXEmojiKeyboardView::setRecentEmojis(std::vector<std::string> recents) {
@@ -165,8 +167,8 @@ void ZXEmojiKeyboardView::placePageControl(long pages) {
     pageControl_->setNumberOfPages(pages);
     const double width = UIScreen::mainScreen().bounds().size.width;
     const CGSize size = pageControl_->sizeForNumberOfPages(pages);
-    pageControl_->setFrame(CGRectIntegral({{(width - size.width) / 2, kScrollViewHeight},
-                                           {size.width, size.height - kPageControlHeightTrim}}));
+    pageControl_->setFrame(CGRectIntegral(
+        {{(width - size.width) / 2, kScrollViewHeight}, {size.width, size.height - kPageControlHeightTrim}}));
 }
 
 void ZXEmojiKeyboardView::layoutSubviews() {
@@ -192,7 +194,8 @@ void ZXEmojiKeyboardView::setSelectedCategoryImageInSegmentControl(UISegmentedCo
     for (std::size_t i = 0; i < others.size(); ++i)
         segments.setImage(others[i], long(i));
     const auto& selected = imagesForSelectedSegments();
-    if (index >= 0 && std::size_t(index) < selected.size()) segments.setImage(selected[std::size_t(index)], index);
+    if (index >= 0 && std::size_t(index) < selected.size())
+        segments.setImage(selected[std::size_t(index)], index);
 }
 
 void ZXEmojiKeyboardView::categoryChangedViaSegmentsBar(UISegmentedControl* segments) {
@@ -252,8 +255,8 @@ void ZXEmojiKeyboardView::setEmojiPageViewInScrollView(UIScrollView& scrollView,
     auto page = usableEmojiPageView();
     const CGSize size = scrollView.bounds().size;
     const std::uint64_t perPage = emojiPerPageForFrameSize(size);
-    page->setButtonTexts(emojiTextsForCategory(category_, std::uint64_t(index) * perPage,
-                                               std::uint64_t(index + 1) * perPage));
+    page->setButtonTexts(
+        emojiTextsForCategory(category_, std::uint64_t(index) * perPage, std::uint64_t(index + 1) * perPage));
     page->setFrame({{double(index) * size.width, 0}, size});
 }
 

@@ -47,7 +47,8 @@ public:
         return std::nullopt;
     }
     // The most recents kept (default 50).
-    virtual std::optional<std::uint64_t> recentEmojisMaintainedCountForEmojiKeyboardView(ZXEmojiKeyboardView& keyboard) {
+    virtual std::optional<std::uint64_t>
+    recentEmojisMaintainedCountForEmojiKeyboardView(ZXEmojiKeyboardView& keyboard) {
         (void)keyboard;
         return std::nullopt;
     }
@@ -144,7 +145,8 @@ public:
     // Shared with the input bar: the tint every segmented control takes once a keyboard or a bar is made
     // (red 161, green 160, blue 165), and the images that skin records name (null where a record is).
     static UIColor segmentTintColor();
-    static std::vector<std::shared_ptr<UIImage>> imagesOfSkins(const std::vector<std::shared_ptr<UIInfo>>& skins);
+    static std::vector<std::shared_ptr<UIImage>>
+    imagesOfSkins(const std::vector<std::shared_ptr<UIInfo>>& skins);
 
 private:
     void placePageControl(long pages);

@@ -17,10 +17,12 @@ const UIFont& emojiFont() {
 
 } // namespace
 
-std::shared_ptr<ZXEmojiPageView>
-ZXEmojiPageView::initWithFrame(CGRect frame, std::shared_ptr<UIImage> backSpaceButtonImage,
-                               std::shared_ptr<UIImage> spaceButtonImage, std::shared_ptr<UIImage> returnButtonImage,
-                               CGSize buttonSize, std::uint64_t rows, std::uint64_t columns) {
+std::shared_ptr<ZXEmojiPageView> ZXEmojiPageView::initWithFrame(CGRect frame,
+                                                                std::shared_ptr<UIImage> backSpaceButtonImage,
+                                                                std::shared_ptr<UIImage> spaceButtonImage,
+                                                                std::shared_ptr<UIImage> returnButtonImage,
+                                                                CGSize buttonSize, std::uint64_t rows,
+                                                                std::uint64_t columns) {
     auto page = std::make_shared<ZXEmojiPageView>();
     page->UIView::initWithFrame(frame);
     page->backSpaceButtonImage_ = std::move(backSpaceButtonImage);
@@ -67,8 +69,8 @@ std::shared_ptr<UIButton> ZXEmojiPageView::createButtonAtIndex(std::uint64_t ind
     button->titleLabel()->setFont(emojiFont());
     const std::uint64_t column = columns_ == 0 ? 0 : index % columns_;
     const std::uint64_t row = columns_ == 0 ? 0 : index / columns_;
-    button->setFrame(CGRectIntegral(
-        {{XMarginForButtonInColumn(column), YMarginForButtonInRow(row)}, buttonSize_}));
+    button->setFrame(
+        CGRectIntegral({{XMarginForButtonInColumn(column), YMarginForButtonInRow(row)}, buttonSize_}));
     auto self = std::const_pointer_cast<ZXEmojiPageView>(
         std::static_pointer_cast<const ZXEmojiPageView>(shared_from_this()));
     button->addTarget(self, &ZXEmojiPageView::emojiButtonPressed, UIControlEventTouchUpInside);
@@ -95,9 +97,16 @@ double ZXEmojiPageView::YMarginForButtonInRow(std::uint64_t row) const {
 void ZXEmojiPageView::emojiButtonPressed(UIButton* button) {
     if (!button || !delegate_) return;
     switch (button->tag()) {
-    case kBackSpaceTag: delegate_->emojiPageViewDidPressBackSpace(*this); break;
-    case kSpaceTag: delegate_->emojiPageViewDidPressSpace(*this); break;
-    case kReturnTag: delegate_->emojiPageViewDidPressReturn(*this); break;
-    default: delegate_->emojiPageViewDidUseEmoji(*this, button->titleForState(UIControlStateNormal).value_or(""));
+    case kBackSpaceTag:
+        delegate_->emojiPageViewDidPressBackSpace(*this);
+        break;
+    case kSpaceTag:
+        delegate_->emojiPageViewDidPressSpace(*this);
+        break;
+    case kReturnTag:
+        delegate_->emojiPageViewDidPressReturn(*this);
+        break;
+    default:
+        delegate_->emojiPageViewDidUseEmoji(*this, button->titleForState(UIControlStateNormal).value_or(""));
     }
 }

@@ -104,8 +104,12 @@ public:
     const std::shared_ptr<PageScrollView>& textStylePages() const { return panelTextStylePageScrollView_; }
     const std::shared_ptr<PageScrollView>& textBgPages() const { return panelTextBgPageScrollView_; }
     const std::shared_ptr<VTCColorPickerView>& colorPicker() const { return colorPicker_; }
-    const std::shared_ptr<UILabel>& textStyleLabel(long index) const { return textStyleSmallLabel_.at(index); }
-    const std::shared_ptr<UIImageView>& textBgCell(long index) const { return textBgSmallImageView_.at(index); }
+    const std::shared_ptr<UILabel>& textStyleLabel(long index) const {
+        return textStyleSmallLabel_.at(index);
+    }
+    const std::shared_ptr<UIImageView>& textBgCell(long index) const {
+        return textBgSmallImageView_.at(index);
+    }
     const std::shared_ptr<UIButton>& keyboardButton() const { return textKeyBoardButton_; }
     const std::shared_ptr<UIButton>& textStyleButton() const { return textStyleButton_; }
     const std::shared_ptr<UIButton>& textColorButton() const { return textColorButton_; }
@@ -149,7 +153,8 @@ private:
     double minTextFieldBgImageViewWidth_ = 0;
     std::shared_ptr<UIImageView> bottomBgImageView_;
     std::shared_ptr<UIButton> textKeyBoardButton_, textStyleButton_, textColorButton_, textBorderButton_;
-    std::shared_ptr<UIImageView> textDisplayStyleImageView_, textDisplayColorImageView_, textDisplayBgImageView_;
+    std::shared_ptr<UIImageView> textDisplayStyleImageView_, textDisplayColorImageView_,
+        textDisplayBgImageView_;
     std::shared_ptr<PageScrollView> panelTextStylePageScrollView_, panelTextBgPageScrollView_;
     std::vector<std::shared_ptr<UIView>> panelTextStylePageViewArray_, panelTextBgPageViewArray_;
     std::shared_ptr<VTCColorPickerView> colorPicker_;

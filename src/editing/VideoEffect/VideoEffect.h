@@ -41,14 +41,15 @@ public:
                                                const std::shared_ptr<UIImage>& overlayImage,
                                                CallBack saveCompletionBlock);
     // Sets the composition's layer tree: the video, then the image stretched over (0, 0, size).
-    static void addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition, CGSize size,
-                                        const std::shared_ptr<UIImage>& overlayImage);
+    static void addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition,
+                                        CGSize size, const std::shared_ptr<UIImage>& overlayImage);
     // As above with the image's opacity (0…1, kept in single precision).
     static void applyOverlayEffectToVideoAsset(const std::shared_ptr<AVAsset>& asset,
                                                const std::shared_ptr<UIImage>& overlayImage, double alpha,
                                                CallBack saveCompletionBlock);
-    static void addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition, CGSize size,
-                                        const std::shared_ptr<UIImage>& overlayImage, double alpha);
+    static void addOverlayToComposition(const std::shared_ptr<AVMutableVideoComposition>& composition,
+                                        CGSize size, const std::shared_ptr<UIImage>& overlayImage,
+                                        double alpha);
 
     // Where the picture shows inside a view of `videoViewFrame`: the upright picture fitted by its own
     // shape (taller than wide: the full height, centred across; otherwise the full width, centred down).

@@ -14,6 +14,7 @@ inline Value tableNumber(double value) {
 inline ValueArray tableNumbers(std::initializer_list<double> values) {
     ValueArray array;
     array.reserve(values.size());
-    for (double value : values) array.push_back(tableNumber(value));
+    for (double value : values)
+        array.push_back(tableNumber(value));
     return array;
 }

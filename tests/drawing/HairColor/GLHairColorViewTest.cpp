@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "drawing/HairColor/GLHairColorView.h"
-#include "platform/gl/CAEAGLLayer.h"
 #include "platform/core/Log.h"
+#include "platform/gl/CAEAGLLayer.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 

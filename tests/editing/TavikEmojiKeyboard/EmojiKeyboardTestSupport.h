@@ -26,8 +26,8 @@
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UISegmentedControl.h"
-#include "platform/ui/UIWindow.h"
 #include "platform/ui/UITestSupport.h"
+#include "platform/ui/UIWindow.h"
 #include "support/PhoneScreen.h"
 #include "support/TestPaths.h"
 
@@ -46,8 +46,11 @@ public:
     void emojiKeyBoardViewDidPressBackSpace(ZXEmojiKeyboardView&) override { presses.push_back("backspace"); }
     void emojiKeyBoardViewDidPressSpace(ZXEmojiKeyboardView&) override { presses.push_back("space"); }
     void emojiKeyBoardViewDidPressReturn(ZXEmojiKeyboardView&) override { presses.push_back("return"); }
-    std::optional<long> defaultCategoryForEmojiKeyboardView(ZXEmojiKeyboardView&) override { return defaultCategory; }
-    std::optional<std::uint64_t> recentEmojisMaintainedCountForEmojiKeyboardView(ZXEmojiKeyboardView&) override {
+    std::optional<long> defaultCategoryForEmojiKeyboardView(ZXEmojiKeyboardView&) override {
+        return defaultCategory;
+    }
+    std::optional<std::uint64_t>
+    recentEmojisMaintainedCountForEmojiKeyboardView(ZXEmojiKeyboardView&) override {
         return recentsCount;
     }
 };
@@ -60,7 +63,9 @@ public:
     int donePresses = 0;
     std::vector<double> heights;
 
-    void emojiKeyBoardViewDidPressSend(TavikEmojiKeyboard&, const std::string& text) override { sent.push_back(text); }
+    void emojiKeyBoardViewDidPressSend(TavikEmojiKeyboard&, const std::string& text) override {
+        sent.push_back(text);
+    }
     void emojiKeyBoardViewDidPressFont(TavikEmojiKeyboard&) override { ++fontPresses; }
     void emojiKeyBoardViewDidPressDone(TavikEmojiKeyboard&) override { ++donePresses; }
     // Rounded to thousandths of a point: the heights come from single-precision layout records.
@@ -111,10 +116,12 @@ protected:
         std::filesystem::create_directories(copiedBundle);
         for (const auto& entry : std::filesystem::directory_iterator(TAVIK_BUNDLE_DIR)) {
             if (entry.path().filename() == "EmojisList.plist") continue;
-            std::filesystem::create_symlink(entry.path(), copiedBundle + "/" + entry.path().filename().string());
+            std::filesystem::create_symlink(entry.path(),
+                                            copiedBundle + "/" + entry.path().filename().string());
         }
         if (!lists.isNull()) {
-            ASSERT_TRUE(FileSystem::writeFileAtomically(copiedBundle + "/EmojisList.plist", PropertyList::toXML(lists)));
+            ASSERT_TRUE(FileSystem::writeFileAtomically(copiedBundle + "/EmojisList.plist",
+                                                        PropertyList::toXML(lists)));
         }
         Bundle::mainBundle().setBundlePath(copiedBundle);
     }

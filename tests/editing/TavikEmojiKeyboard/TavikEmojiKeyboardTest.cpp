@@ -12,8 +12,8 @@ using emojitest::BarRecorder;
 using emojitest::EmojiKeyboardTest;
 
 // Some emoji by their code points, as UTF-8.
-const std::string kGrinning = "\xF0\x9F\x98\x80";             // U+1F600, two UTF-16 units
-const std::string kSmiling = "\xE2\x98\xBA";                  // U+263A, one unit
+const std::string kGrinning = "\xF0\x9F\x98\x80";                  // U+1F600, two UTF-16 units
+const std::string kSmiling = "\xE2\x98\xBA";                       // U+263A, one unit
 const std::string kJapanFlag = "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"; // two regional indicators
 const std::string kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
 const std::string kThumbsUpMedium = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"; // with a skin tone
@@ -173,7 +173,8 @@ TEST_F(InputBarTest, HeightsAreReportedAtConstructionAndOnEveryShowButNotOnHide)
     EXPECT_EQ(recorder->heights.size(), 3u);
     EXPECT_FALSE(bar->fontTableView()->isHidden());
     EXPECT_FALSE(bar->functionTabBar()->isHidden());
-    EXPECT_NEAR(bar->fontTableView()->frame().origin.y, CGRectGetMaxY(bar->functionTabBar()->frame()), kLayoutPrecision);
+    EXPECT_NEAR(bar->fontTableView()->frame().origin.y, CGRectGetMaxY(bar->functionTabBar()->frame()),
+                kLayoutPrecision);
     EXPECT_NEAR(CGRectGetMaxY(bar->fontTableView()->frame()), 736, kLayoutPrecision);
 
     select(*bar, TavikEmojiKeyboard::kEmojiSegment);

@@ -73,7 +73,8 @@ TEST_F(KeyboardViewTest, APageWithNoRoomForEmojiGivesNoPages) {
 
 TEST_F(KeyboardViewTest, AMissingFileOrCategoryGivesNoPagesAndBadEntriesAreSkipped) {
     LogCapture logs(true);
-    useEmojiFile(Value(ValueDictionary{{"People", Value(ValueArray{"a", 7, "b"})}, {"Objects", "not a list"}}));
+    useEmojiFile(
+        Value(ValueDictionary{{"People", Value(ValueArray{"a", 7, "b"})}, {"Objects", "not a list"}}));
     auto keyboard = makeKeyboard();
     EXPECT_EQ(keyboard->emojiListForCategory("People"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(keyboard->numberOfPagesForCategory("Objects", {414, 185}), 0);
@@ -104,7 +105,8 @@ TEST_F(KeyboardViewTest, RecentsKeepTheNewestFirstWithoutRepeatsAndOutliveThePro
     EXPECT_EQ(makeKeyboard()->recentEmojis(), (std::vector<std::string>{"D", "C", "B"}));
 
     LogCapture logs(true);
-    UserDefaults::standardUserDefaults().setObject(RecentUsedEmojiCharactersKey, Value(ValueArray{"X", 3, "Y"}));
+    UserDefaults::standardUserDefaults().setObject(RecentUsedEmojiCharactersKey,
+                                                   Value(ValueArray{"X", 3, "Y"}));
     EXPECT_EQ(keyboard->recentEmojis(), (std::vector<std::string>{"X", "Y"}));
     UserDefaults::standardUserDefaults().setObject(RecentUsedEmojiCharactersKey, "X");
     EXPECT_TRUE(keyboard->recentEmojis().empty());

@@ -12,7 +12,9 @@ using emojitest::EmojiKeyboardTest;
 class PagePresses : public ZXEmojiPageViewDelegate {
 public:
     std::vector<std::string> presses;
-    void emojiPageViewDidUseEmoji(ZXEmojiPageView&, const std::string& emoji) override { presses.push_back(emoji); }
+    void emojiPageViewDidUseEmoji(ZXEmojiPageView&, const std::string& emoji) override {
+        presses.push_back(emoji);
+    }
     void emojiPageViewDidPressBackSpace(ZXEmojiPageView&) override { presses.push_back("backspace"); }
     void emojiPageViewDidPressSpace(ZXEmojiPageView&) override { presses.push_back("space"); }
     void emojiPageViewDidPressReturn(ZXEmojiPageView&) override { presses.push_back("return"); }
@@ -20,7 +22,8 @@ public:
 
 std::shared_ptr<ZXEmojiPageView> makePage(double width) {
     const CGSize size{width, ZXEmojiKeyboardView::kScrollViewHeight};
-    return ZXEmojiPageView::initWithFrame({{0, 0}, size}, nullptr, nullptr, nullptr, ZXEmojiKeyboardView::kButtonSize,
+    return ZXEmojiPageView::initWithFrame({{0, 0}, size}, nullptr, nullptr, nullptr,
+                                          ZXEmojiKeyboardView::kButtonSize,
                                           ZXEmojiKeyboardView::numberOfRowsForFrameSize(size),
                                           ZXEmojiKeyboardView::numberOfColumnsForFrameSize(size));
 }
@@ -40,7 +43,8 @@ TEST_F(EmojiKeyboardTest, PageGeometryFollowsTheScreenWidth) {
         double gap;
     };
     const Row rows[] = {
-        {320, 7, 32, 5.0 / 7}, {375, 8, 37, 1.875}, {414, 9, 42, 1}, {768, 17, 82, 3.0 / 17}, {1024, 22, 107, 17.0 / 11},
+        {320, 7, 32, 5.0 / 7},   {375, 8, 37, 1.875},        {414, 9, 42, 1},
+        {768, 17, 82, 3.0 / 17}, {1024, 22, 107, 17.0 / 11},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.width);
@@ -50,7 +54,8 @@ TEST_F(EmojiKeyboardTest, PageGeometryFollowsTheScreenWidth) {
         EXPECT_EQ(ZXEmojiKeyboardView::emojiPerPageForFrameSize(size), row.emojiPerPage);
         auto page = makePage(row.width);
         EXPECT_NEAR(page->XMarginForButtonInColumn(0), row.gap / 2, 1e-9);
-        EXPECT_NEAR(page->XMarginForButtonInColumn(1) - page->XMarginForButtonInColumn(0), row.gap + 45, 1e-9);
+        EXPECT_NEAR(page->XMarginForButtonInColumn(1) - page->XMarginForButtonInColumn(0), row.gap + 45,
+                    1e-9);
         EXPECT_NEAR(page->YMarginForButtonInRow(4), 4 * 37.0, 1e-9);
     }
 }

@@ -117,8 +117,8 @@ TEST(VideoEffectOverlay, HalfOpacityShowsTheVideoThrough) {
                                                 effectRecordInto(done));
     effectWaitFor(done);
     ASSERT_FALSE(done->url.empty());
-    expectColour(colourAt(done->url, 0.5), {(video.r + blue.r) / 2, (video.g + blue.g) / 2, (video.b + blue.b) / 2},
-                 "half and half");
+    expectColour(colourAt(done->url, 0.5),
+                 {(video.r + blue.r) / 2, (video.g + blue.g) / 2, (video.b + blue.b) / 2}, "half and half");
 }
 
 TEST(VideoEffectOverlay, WithoutPicturesCallsBackWithoutURL) {

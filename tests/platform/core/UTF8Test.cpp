@@ -48,7 +48,11 @@ TEST(UTF8, DecodesEachCodePointAndAMalformedByteAsReplacement) {
         {"cut short", "\xE4\xB8", {0xFFFD, 0xFFFD}, {1, 1}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, {1, 1, 1, 1}},
-        {"lead byte F8", "\xF8" "a", {0xFFFD, U'a'}, {1, 1}},
+        {"lead byte F8",
+         "\xF8"
+         "a",
+         {0xFFFD, U'a'},
+         {1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +105,8 @@ TEST(UTF8, EncodesUTF16WithSurrogatePairsAndMalformedBytesAsReplacement) {
 
 TEST(UTF8, UTF16OffsetsMapToWholeCodePoints) {
     // a é 中 😀 b: units 0 1 2 3-4 5, bytes 0 1 3 6 10.
-    const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80" "b";
+    const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                             "b";
     const std::pair<std::size_t, std::size_t> cases[] = {
         {0, 0}, {1, 1}, {2, 3}, {3, 6}, {4, 10}, {5, 10}, {6, 11}, {99, 11},
     };

@@ -132,7 +132,8 @@ TEST_F(GLViewDrawableTest, TheHostShowsTheLastPresentOfTheDrawableAsItWasPresent
     EXPECT_TRUE(colorNear(shot, 100, 90, {255, 255, 0, 255}));
     EXPECT_EQ(textures.uploadCount(), uploads + 1);
     // The picture is the drawable's as presented, whenever it is looked at.
-    EXPECT_TRUE(colorNear(static_cast<CAEAGLLayer&>(view->layer()).presentedImage(), 50, 30, {255, 255, 0, 255}));
+    EXPECT_TRUE(
+        colorNear(static_cast<CAEAGLLayer&>(view->layer()).presentedImage(), 50, 30, {255, 255, 0, 255}));
 }
 
 TEST_F(GLViewDrawableTest, ContextsShareOneGroupAndPresentOnlyTheirDrawables) {

@@ -103,7 +103,8 @@ TEST(AVVideoCompositionCoreAnimationTool, AStillTreeLaidOverEachPictureIsTheTree
         tree.parent->addSubview(video);
         tree.parent->addSubview(tree.overlay);
         tree.tool = AVVideoCompositionCoreAnimationTool::
-            videoCompositionCoreAnimationToolWithPostProcessingAsVideoLayer(video->layer(), tree.parent->layer());
+            videoCompositionCoreAnimationToolWithPostProcessingAsVideoLayer(video->layer(),
+                                                                            tree.parent->layer());
         return tree;
     };
     Tree laid = makeTree(false), drawn = makeTree(true);

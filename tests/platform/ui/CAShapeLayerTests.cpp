@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
-#include "platform/core/RunLoop.h"
 #include "platform/ui/CABasicAnimation.h"
 #include "platform/ui/CAShapeLayer.h"
 #include "support/LogCapture.h"
@@ -30,7 +30,8 @@ std::vector<int> drawnRow(const std::string& cap, std::vector<CGFloat> dash) {
     auto image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     std::vector<int> alpha;
-    for (int x = 0; x < 100; ++x) alpha.push_back(image->pixels()[(10 * 100 + x) * 4 + 3]);
+    for (int x = 0; x < 100; ++x)
+        alpha.push_back(image->pixels()[(10 * 100 + x) * 4 + 3]);
     return alpha;
 }
 
@@ -74,7 +75,7 @@ TEST(CAShapeLayerTests, CapsReachPastTheEndsAndDashesLeaveGaps) {
     struct Case {
         const char* cap;
         std::vector<CGFloat> dash;
-        int firstPainted; // the first column of full alpha
+        int firstPainted;      // the first column of full alpha
         std::vector<int> gaps; // columns left clear inside the line
     };
     const std::vector<Case> cases = {
@@ -92,7 +93,8 @@ TEST(CAShapeLayerTests, CapsReachPastTheEndsAndDashesLeaveGaps) {
         }
         EXPECT_EQ(first, c.firstPainted);
         EXPECT_EQ(row[50 - (c.dash.empty() ? 0 : 5)], 255);
-        for (int gap : c.gaps) EXPECT_EQ(row[gap], 0) << gap;
+        for (int gap : c.gaps)
+            EXPECT_EQ(row[gap], 0) << gap;
     }
 }
 

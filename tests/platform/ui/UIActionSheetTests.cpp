@@ -53,7 +53,12 @@ TEST_F(UIActionSheetTests, ButtonsAreIndexedDestructiveFirstAndCancelLast) {
     };
     const std::vector<Case> cases = {
         {"cancel and one", "Cancel", std::nullopt, {"Use"}, 1, -1, 0},
-        {"save sheet", "Cancel", std::nullopt, {"Apply", "Save to Foreground Gallery", "Save to Photo Album"}, 3, -1,
+        {"save sheet",
+         "Cancel",
+         std::nullopt,
+         {"Apply", "Save to Foreground Gallery", "Save to Photo Album"},
+         3,
+         -1,
          0},
         {"destructive", "Cancel", "Delete", {"Keep"}, 2, 0, 1},
         {"cancel only", "Cancel", std::nullopt, {}, 0, -1, -1},
@@ -80,7 +85,8 @@ TEST_F(UIActionSheetTests, ATapReportsItsIndexWithTheSheetsTagThenTheSheetGoes) 
     auto shown = std::dynamic_pointer_cast<UIAlertController>(root->presentedViewController());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->preferredStyle(), UIAlertControllerStyle::ActionSheet);
-    EXPECT_NE(shown->modalPresentationStyle(), UIModalPresentationStyle::Popover) << "a phone shows it in the view";
+    EXPECT_NE(shown->modalPresentationStyle(), UIModalPresentationStyle::Popover)
+        << "a phone shows it in the view";
 
     ASSERT_TRUE(sheet->tapButtonAtIndex(0));
     RunLoop::main().runFor(1);

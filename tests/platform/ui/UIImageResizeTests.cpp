@@ -45,8 +45,8 @@ TEST(UIImageResizeTests, ResizedImageKeepsItsColoursAtScaleOne) {
     EXPECT_EQ(resized->scale(), 1);
     EXPECT_EQ(resized->pixelWidth(), 2);
     EXPECT_EQ(resized->pixelHeight(), 1);
-    EXPECT_GT(resized->pixels()[0], 200);      // red on the left
-    EXPECT_GT(resized->pixels()[4 + 2], 200);  // blue on the right
+    EXPECT_GT(resized->pixels()[0], 200);     // red on the left
+    EXPECT_GT(resized->pixels()[4 + 2], 200); // blue on the right
 }
 
 TEST(UIImageResizeTests, BadInputIsRefusedWithALine) {

@@ -23,7 +23,8 @@ protected:
         window = makeWindow();
         // A 200 x 200 pixel opaque picture shown in a 100 x 100 point image view at (20, 40).
         imageView = UIImageView::create(CGRectMake(20, 40, 100, 100));
-        imageView->setImage(UIImage::imageWithPixels(200, 200, std::vector<std::uint8_t>(200 * 200 * 4, 255)));
+        imageView->setImage(
+            UIImage::imageWithPixels(200, 200, std::vector<std::uint8_t>(200 * 200 * 4, 255)));
         window->addSubview(imageView);
         lasso = UILassoPathView::createOverImageView(imageView);
         listener = std::make_shared<LineListener>();
@@ -32,7 +33,7 @@ protected:
     // The line through the points, given in the lasso's points.
     void drawLine(const std::vector<CGPoint>& points) {
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const auto phase = i == 0 ? UITouchPhase::Began
+            const auto phase = i == 0                   ? UITouchPhase::Began
                                : i + 1 == points.size() ? UITouchPhase::Ended
                                                         : UITouchPhase::Moved;
             touch(*window, 0, phase, CGPointMake(points[i].x + 20, points[i].y + 40));

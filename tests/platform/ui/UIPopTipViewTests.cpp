@@ -62,7 +62,8 @@ TEST_F(UIPopTipViewTest, TheBubbleIsDrawnWithItsArrowTowardsTheTarget) {
     };
     const CGRect frame = tip->frame();
     EXPECT_EQ(pixel(frame.origin.x + 4, frame.origin.y + 12), (std::array<int, 3>{0, 0, 255})); // bubble edge
-    EXPECT_EQ(pixel(160, CGRectGetMaxY(frame) - 3), (std::array<int, 3>{0, 0, 255}));           // arrow, over the target
+    EXPECT_EQ(pixel(160, CGRectGetMaxY(frame) - 3),
+              (std::array<int, 3>{0, 0, 255})); // arrow, over the target
     EXPECT_EQ(pixel(frame.origin.x + 2, CGRectGetMaxY(frame) - 2), (std::array<int, 3>{255, 255, 255}));
 }
 

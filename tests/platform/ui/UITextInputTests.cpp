@@ -17,10 +17,12 @@ protected:
         UIKeyboard::resetForTesting();
         UISegmentedControl::setAppearanceTintColor(std::nullopt);
         window = makeWindow({{0, 0}, {414, 736}});
-        keyboardNotes = NotificationCenter::defaultCenter().addObserver("", nullptr, [this](const Notification& n) {
-            if (n.name.rfind("UIKeyboardWill", 0) == 0)
-                notes.push_back(n.name.substr(14) + " " + n.userInfo[UIKeyboardFrameEndUserInfoKey].asString());
-        });
+        keyboardNotes =
+            NotificationCenter::defaultCenter().addObserver("", nullptr, [this](const Notification& n) {
+                if (n.name.rfind("UIKeyboardWill", 0) == 0)
+                    notes.push_back(n.name.substr(14) + " " +
+                                    n.userInfo[UIKeyboardFrameEndUserInfoKey].asString());
+            });
     }
     void TearDown() override {
         UIKeyboard::resetForTesting();
@@ -49,8 +51,12 @@ class GrowingRecorder : public GrowingTextViewDelegate {
 public:
     std::vector<std::string> calls;
     bool returns = true;
-    void growingTextViewWillChangeHeight(GrowingTextView&, CGFloat h) override { calls.push_back("will " + std::to_string(int(h))); }
-    void growingTextViewDidChangeHeight(GrowingTextView&, CGFloat h) override { calls.push_back("did " + std::to_string(int(h))); }
+    void growingTextViewWillChangeHeight(GrowingTextView&, CGFloat h) override {
+        calls.push_back("will " + std::to_string(int(h)));
+    }
+    void growingTextViewDidChangeHeight(GrowingTextView&, CGFloat h) override {
+        calls.push_back("did " + std::to_string(int(h)));
+    }
     void growingTextViewDidChange(GrowingTextView&) override { calls.push_back("change"); }
     bool growingTextViewShouldReturn(GrowingTextView&) override {
         calls.push_back("return");
@@ -64,8 +70,9 @@ TEST_F(TextInputTest, SegmentedControlSelectsTheTappedSegmentAndTakesTheAppearan
     auto control = UISegmentedControl::create({red, blue, red}, {{0, 100}, {300, 40}});
     window->addSubview(control);
     std::vector<long> changes;
-    control->addTarget(nullptr, [&](UIControl&, UIEvent*) { changes.push_back(control->selectedSegmentIndex()); },
-                       UIControlEventValueChanged);
+    control->addTarget(
+        nullptr, [&](UIControl&, UIEvent*) { changes.push_back(control->selectedSegmentIndex()); },
+        UIControlEventValueChanged);
     EXPECT_EQ(control->selectedSegmentIndex(), UISegmentedControl::kNoSegment);
 
     window->tapAt({250, 120});
@@ -109,8 +116,9 @@ TEST_F(TextInputTest, TextViewTypesAtTheCaretAndBackspaceTakesAWholeCharacter) {
     EXPECT_EQ(view->text(), "ad");
     view->returnKeyPressed();
     EXPECT_EQ(view->text(), "a\nd");
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"begin", "0,0:ad", "1,0:\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5",
-                                                         "5,0:z", "1,4:", "1,0:\n"}));
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"begin", "0,0:ad", "1,0:\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", "5,0:z",
+                                        "1,4:", "1,0:\n"}));
 
     view->resignFirstResponder();
     RunLoop::main().runPending();
