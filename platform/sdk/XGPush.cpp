@@ -75,7 +75,7 @@ std::string XGPush::tokenText(const Data& deviceToken) {
 
 std::string XGPush::registerDevice(const Data& deviceToken, Callback successCallback,
                                    Callback errorCallback) {
-    const std::string text = tokenText(deviceToken);
+    std::string text = tokenText(deviceToken);
     recordPush("registerDevice:successCallback:errorCallback:", text);
     answer("registerDevice:", std::move(successCallback), std::move(errorCallback));
     return text;

@@ -100,7 +100,7 @@ void UILassoPathView::touchesCancelled(const UITouchSet& touches, UIEvent* event
 }
 
 std::shared_ptr<UIImage> UILassoPathView::cutImage(const UIImageView& imageView) const {
-    const auto image = imageView.image();
+    const auto& image = imageView.image();
     if (!image || !hasLine()) {
         TLOG_ERROR("Lasso: no picture or no closed line to cut along");
         return nullptr;

@@ -2,6 +2,8 @@
 // button on the last page, and the fade-in switching.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/TavikHelpNode.h"
 #include "engine/TavikSpriteNode.h"
 #include "foundation/UIInfo.h"
@@ -45,7 +47,7 @@ struct Help {
         help->addPage(record(CGRectMake(20, 10, 360, 150)), indicator, {"help-1", "help-2", "help-3"});
     }
     void run(double seconds) {
-        const int last = frame + int(seconds * 60 + 0.5);
+        const int last = frame + int(std::lround(seconds * 60));
         while (frame <= last)
             view->stepFrame(frame++ / 60.0);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/TavikScene.h"
@@ -45,7 +46,7 @@ struct Stage {
     void step() { view->stepFrame(frame++ / 60.0); }
     // Frames until the clock shows `seconds` after the first frame.
     void runUntil(double seconds) {
-        while (frame <= int(seconds * 60 + 0.5))
+        while (frame <= int(std::lround(seconds * 60)))
             step();
     }
 };
