@@ -7,7 +7,8 @@
 #   90 s of seeded random taps and drags in the Chinese interface (menu, games, over scenes, ads): peak
 #   resident memory.
 # With --long also 300 s of the DaroriraRava road, its resident memory sampled every 10 s: the growth from
-# the first minute's end to the last sample. Targets: launch as measured, 150 MB, 200 MB, growth under 5 MB.
+# the first minute's end to the last sample. Targets: launch under 300 ms on a quiet machine, 130 MB, 170 MB, growth
+# under 5 MB.
 #   bench/gameset_road.sh [path/to/gameset] [--long]
 set -euo pipefail
 bin=build/app/gameset
