@@ -23,6 +23,8 @@
 #include <numbers>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "gameset/GamePlayers.h"
 
 #include "gameset/GameSetRoadSupport.h"
@@ -149,7 +151,9 @@ struct Run {
     std::unique_ptr<HostTestDriver> driver;
     int frame = 0;
 
-    bool open(const Game& game, std::string& error) {
+    // `drawn`: every warm-up frame drawn too, as the app draws each; else the first timed frame would be
+    // the first to show the game, making at once every picture its play changed so far.
+    bool open(const Game& game, std::string& error, bool drawn = false) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-games-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             error = "no temporary folder";
@@ -184,8 +188,12 @@ struct Run {
             return false;
         }
         h->skView()->presentScene(scene);
-        for (int i = 0; i < game.warmUpFrames; ++i)
+        for (int i = 0; i < game.warmUpFrames; ++i) {
             step(game);
+            if (drawn) driver->session().drawFrame(true);
+        }
+        // The rasteriser done with them before timing starts.
+        if (drawn) driver->session().renderer().finish();
         if (shownScene() != scene) {
             error = "the script lost the game before timing";
             return false;
@@ -205,10 +213,37 @@ struct Run {
     }
 };
 
+// Page faults of the process so far: code or memory mapped back in during a frame shows here.
+long pageFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// A frame over a 60 Hz screen's time, told apart: the scene's cycle and the drawing on the wall, the main
+// thread's and the whole process's processor time, the pictures rasterised and the textures made in it, and
+// the page faults. A frame whose processor time is far below its wall time waited on something outside.
+struct SlowFrame {
+    int frame = 0;
+    double total = 0, cycle = 0, draw = 0, calling = 0, processor = 0;
+    std::uint64_t rasterisations = 0, made = 0;
+    long faults = 0;
+};
+
+void printSlowFrames(const char* name, const std::vector<SlowFrame>& frames) {
+    for (const SlowFrame& f : frames)
+        std::fprintf(stderr,
+                     "%s frame %d: %.1f ms (cycle %.1f, draw %.1f); processor %.1f ms, main thread %.1f; "
+                     "%llu rasterised, %llu textures made; %ld page faults\n",
+                     name, f.frame, f.total, f.cycle, f.draw, f.processor, f.calling,
+                     static_cast<unsigned long long>(f.rasterisations),
+                     static_cast<unsigned long long>(f.made), f.faults);
+}
+
 void BM_GameFrame(benchmark::State& state, const Game& game) {
     Run run;
     std::string error;
-    if (!run.open(game, error)) {
+    if (!run.open(game, error, true)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -216,9 +251,12 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
     const auto game0 = shownScene();
     const RendererStats before = session.renderer().stats();
     std::vector<double> totals, cycles, draws, processor, calling;
+    std::vector<SlowFrame> slow;
     for (auto _ : state) {
         state.PauseTiming();
         game.play(*run.driver, run.frame++);
+        const RendererStats stats0 = session.renderer().stats();
+        const long faults0 = pageFaults();
         state.ResumeTiming();
         const double p0 = benchtiming::processMilliseconds();
         const double m0 = benchtiming::threadMilliseconds();
@@ -233,7 +271,16 @@ void BM_GameFrame(benchmark::State& state, const Game& game) {
         cycles.push_back(milliseconds(t1 - t0));
         draws.push_back(milliseconds(t2 - t1));
         totals.push_back(milliseconds(t2 - t0));
+        if (totals.back() > 1000 * kFrame) {
+            state.PauseTiming();
+            const RendererStats stats1 = session.renderer().stats();
+            slow.push_back({run.frame, totals.back(), cycles.back(), draws.back(), calling.back(),
+                            processor.back(), stats1.rasterisations - stats0.rasterisations,
+                            stats1.texturesMade - stats0.texturesMade, pageFaults() - faults0});
+            state.ResumeTiming();
+        }
     }
+    printSlowFrames(game.name, slow);
     state.counters["median_ms"] = median(totals);
     // The frames a player notices: the slow tail, the worst one, and how many miss a 60 Hz screen.
     state.counters["p90_ms"] = benchtiming::percentile(totals, 0.9);
