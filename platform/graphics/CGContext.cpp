@@ -11,6 +11,7 @@
 #include "platform/graphics/HugePages.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ParallelBands.h"
+#include "platform/graphics/PixelBufferPool.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -193,6 +194,9 @@ struct CGContext::Impl {
     ~Impl() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
+        // For the next context's bitmap: its pages are mapped already.
+        if (!bitmap.empty())
+            PixelBufferPool::giveBack(std::make_unique<std::vector<std::uint8_t>>(std::move(bitmap)));
     }
 
     // Sets a colour (or a pattern image) as the source, with the global alpha.
@@ -245,7 +249,7 @@ std::shared_ptr<CGContext> CGContext::create(int pixelWidth, int pixelHeight, CG
     std::shared_ptr<CGContext> context(new CGContext());
     Impl& d = *context->impl_;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth);
-    resizeOnHugePages(d.bitmap, std::size_t(stride) * std::size_t(pixelHeight));
+    d.bitmap = std::move(*PixelBufferPool::takeCleared(std::size_t(stride) * std::size_t(pixelHeight)));
     d.surface = cairo_image_surface_create_for_data(d.bitmap.data(), CAIRO_FORMAT_ARGB32, pixelWidth,
                                                     pixelHeight, stride);
     if (cairo_surface_status(d.surface) != CAIRO_STATUS_SUCCESS) {

@@ -1,5 +1,7 @@
 #include "platform/graphics/PixelBufferPool.h"
 
+#include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "platform/graphics/HugePages.h"
@@ -8,11 +10,15 @@ namespace {
 
 using Buffer = std::vector<std::uint8_t>;
 
+struct Kept {
+    std::unique_ptr<Buffer> buffer;
+    std::uint64_t sweep = 0; // dropIdle's count when it was given back
+};
+
 struct Pool {
     std::mutex mutex;
-    // One buffer: enough for a picture read back while the last one is still shown, and no more held idle
-    // than one picture's worth.
-    std::unique_ptr<Buffer> kept;
+    std::deque<Kept> kept; // the most recently given back first
+    std::uint64_t sweeps = 0;
 };
 
 Pool& pool() {
@@ -21,40 +27,105 @@ Pool& pool() {
     return *instance;
 }
 
+// The kept buffer that fits `bytes` most closely, taken out of the pool; nullptr when none does.
+std::unique_ptr<Buffer> takeKept(std::size_t bytes) {
+    std::lock_guard lock(pool().mutex);
+    auto& kept = pool().kept;
+    auto best = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        const std::size_t room = it->buffer->capacity();
+        if (room >= bytes && room <= bytes + bytes / 2 &&
+            (best == kept.end() || room < best->buffer->capacity()))
+            best = it;
+    }
+    if (best == kept.end()) return nullptr;
+    auto buffer = std::move(best->buffer);
+    kept.erase(best);
+    return buffer;
+}
+
 } // namespace
 
 namespace PixelBufferPool {
 
 std::unique_ptr<Buffer> take(std::size_t bytes) {
-    {
-        std::lock_guard lock(pool().mutex);
-        auto& kept = pool().kept;
-        if (kept && kept->size() == bytes) return std::move(kept);
+    if (auto buffer = takeKept(bytes)) {
+        // Within its capacity: no new memory, and only a grown tail is written.
+        buffer->resize(bytes);
+        return buffer;
     }
     auto buffer = std::make_unique<Buffer>();
     resizeOnHugePages(*buffer, bytes);
     return buffer;
 }
 
+std::unique_ptr<Buffer> takeCleared(std::size_t bytes) {
+    if (auto buffer = takeKept(bytes)) {
+        buffer->resize(bytes);
+        std::memset(buffer->data(), 0, bytes);
+        return buffer;
+    }
+    auto buffer = std::make_unique<Buffer>();
+    resizeOnHugePages(*buffer, bytes);
+    return buffer;
+}
+
+void giveBack(std::unique_ptr<Buffer> buffer) {
+    if (!buffer || buffer->capacity() < kMinimumPooledBytes) return;
+    std::deque<Kept> gone; // freed outside the lock
+    {
+        std::lock_guard lock(pool().mutex);
+        auto& kept = pool().kept;
+        kept.push_front({std::move(buffer), pool().sweeps});
+        std::size_t bytes = 0;
+        std::size_t count = 0;
+        for (auto it = kept.begin(); it != kept.end(); ++count) {
+            bytes += it->buffer->capacity();
+            if (count > 0 && (count >= kKeptBuffers || bytes > kKeptBytes)) {
+                gone.push_back(std::move(*it));
+                it = kept.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
 std::shared_ptr<const Buffer> share(std::unique_ptr<Buffer> buffer) {
     if (!buffer) return nullptr;
-    if (buffer->size() < kMinimumPooledBytes) return std::shared_ptr<const Buffer>(std::move(buffer));
+    if (buffer->capacity() < kMinimumPooledBytes) return std::shared_ptr<const Buffer>(std::move(buffer));
     return std::shared_ptr<const Buffer>(buffer.release(), [](const Buffer* given) {
-        std::unique_ptr<Buffer> back(const_cast<Buffer*>(given));
-        std::lock_guard lock(pool().mutex);
-        pool().kept.swap(back); // the one kept before, if any, is freed as `back` goes
+        giveBack(std::unique_ptr<Buffer>(const_cast<Buffer*>(given)));
     });
 }
 
+void dropIdle() {
+    std::deque<Kept> gone;
+    std::lock_guard lock(pool().mutex);
+    auto& kept = pool().kept;
+    const std::uint64_t sweep = pool().sweeps++;
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->sweep < sweep) {
+            gone.push_back(std::move(*it));
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void drain() {
-    std::unique_ptr<Buffer> gone;
+    std::deque<Kept> gone;
     std::lock_guard lock(pool().mutex);
     gone.swap(pool().kept);
 }
 
 std::size_t keptBytes() {
     std::lock_guard lock(pool().mutex);
-    return pool().kept ? pool().kept->size() : 0;
+    std::size_t bytes = 0;
+    for (const Kept& kept : pool().kept)
+        bytes += kept.buffer->capacity();
+    return bytes;
 }
 
 } // namespace PixelBufferPool

@@ -1,9 +1,10 @@
 #pragma once
-// Large pixel buffers given back by the images that held them, one kept for the next picture of its size.
-// A picture read back from the GPU again and again (a filter preview, a benchmark) then lands in pages that
-// are already mapped, with no zero-fill first. Without it a 16-megapixel picture's 64 MB, past malloc's
-// largest mmap threshold (32 MB), was mapped afresh for every read: 16,000 page faults and a zero-fill, and
-// twice the time per megapixel of a 1-megapixel picture.
+// Large pixel buffers given back by the images and bitmap contexts that held them, a few kept for the next
+// pictures of about their size. A picture drawn or read back again and again (a shape recoloured or turned
+// in play, a filter preview) then lands in pages that are already mapped. Without it each went to fresh
+// pages: a page's first touch costs some 9 us under a hypervisor, 1,700 of them for a 1248 x 1373 picture,
+// and a 16-megapixel read's 64 MB, past malloc's largest mmap threshold (32 MB), was mapped afresh for every
+// read.
 //
 //     auto buffer = PixelBufferPool::take(4 * width * height); // contents undefined
 //     glReadPixels(..., buffer->data());
@@ -20,15 +21,26 @@ namespace PixelBufferPool {
 
 // Buffers below this are left to the allocator: it reuses small ones well, and keeping them saves little.
 inline constexpr std::size_t kMinimumPooledBytes = std::size_t(1) << 20;
+// Kept at most: this many buffers and, past the most recent one, these bytes (a full screen's picture and a
+// few of a game's shapes; the most recent is kept whatever its size).
+inline constexpr std::size_t kKeptBuffers = 4;
+inline constexpr std::size_t kKeptBytes = std::size_t(24) << 20;
 
-// A buffer of exactly `bytes`: the kept one when it has that size (its contents undefined), else a new one
-// (zeroed, on huge pages where it is large).
+// A buffer of exactly `bytes`: a kept one with room for them and at most half as much again (its contents
+// undefined), else a new one (zeroed, on huge pages where it is large).
 std::unique_ptr<std::vector<std::uint8_t>> take(std::size_t bytes);
+// The same, all zero.
+std::unique_ptr<std::vector<std::uint8_t>> takeCleared(std::size_t bytes);
+// Keeps a buffer no longer used (a small one is freed).
+void giveBack(std::unique_ptr<std::vector<std::uint8_t>> buffer);
 // Read-only storage for images that gives the buffer back to the pool once the last of them lets it go.
 std::shared_ptr<const std::vector<std::uint8_t>> share(std::unique_ptr<std::vector<std::uint8_t>> buffer);
-// Lets go of the kept buffer.
+// Lets go of the buffers kept since before the last call that nothing took since: called about once a
+// second, what a screen stopped drawing goes within two.
+void dropIdle();
+// Lets go of every kept buffer.
 void drain();
-// The bytes kept now (0 or one buffer's size).
+// The bytes kept now (the kept buffers' capacities).
 std::size_t keptBytes();
 
 } // namespace PixelBufferPool

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/graphics/PixelBufferPool.h"
 #include "platform/graphics/UIImage.h"
 
 namespace {
@@ -125,7 +127,9 @@ std::shared_ptr<UIImage> UIGraphicsGetImageAndEndImageContext(CGContextRef drawn
     const int width = c->pixelWidth();
     const int height = c->pixelHeight();
     const CGFloat scale = c->scale();
-    return UIImage::imageWithPixels(width, height, CGContext::takePixels(std::move(c)), scale);
+    // The bitmap goes back to the pool once the picture is let go (uploaded and dropped, as a frame's are).
+    auto pixels = std::make_unique<std::vector<std::uint8_t>>(CGContext::takePixels(std::move(c)));
+    return UIImage::imageWithPixelStorage(width, height, PixelBufferPool::share(std::move(pixels)), scale);
 }
 
 void UIGraphicsPushContext(const CGContextRef& c) {

@@ -22,6 +22,7 @@
 #include "platform/gl/Compositor.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/graphics/PixelBufferPool.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostWindow.h"
@@ -81,6 +82,8 @@ void dropDriverCompilerCode() {
 
 void releaseFreeHeapPages() {
     DispatchQueue::global().async([] {
+        // Pixel buffers no picture has used for a second or more go first, so that their pages go too.
+        PixelBufferPool::dropIdle();
         malloc_trim(0);
         dropDriverCompilerCode();
     });

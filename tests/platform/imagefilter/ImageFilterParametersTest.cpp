@@ -114,13 +114,13 @@ TEST_F(ImageFilterParametersTest, AReadBackReusesTheBufferTheLastPictureLetGo) {
     EXPECT_NE(fresh->pixels().data(), firstBuffer);
     EXPECT_EQ(second->pixels(), fresh->pixels());
 
-    // A picture of another size takes a new buffer; a small one is never kept.
+    // Both are kept once let go; a small one never is.
     second.reset();
     fresh.reset();
     auto small = invert->imageByFilteringImage(picture(16, 16));
     ASSERT_TRUE(small);
     small.reset();
-    EXPECT_EQ(PixelBufferPool::keptBytes(), 1024u * 512u * 4u);
+    EXPECT_EQ(PixelBufferPool::keptBytes(), 2u * 1024u * 512u * 4u);
 }
 
 } // namespace
