@@ -156,6 +156,11 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::find(std::uint64_t key, std::uin
     return lookup(Key{false, key}, version);
 }
 
+bool GLTextureCache::holds(std::uint64_t key, std::uint64_t version) const {
+    const auto found = index_.find(Key{false, key});
+    return found != index_.end() && found->second->version == version;
+}
+
 std::shared_ptr<GLPixelTexture> GLTextureCache::upload(std::uint64_t key, std::uint64_t version,
                                                        int pixelWidth, int pixelHeight,
                                                        const std::uint8_t* premultipliedRGBA) {
@@ -296,9 +301,24 @@ std::list<GLTextureCache::Pooled>::const_iterator GLTextureCache::findPooled(int
     });
 }
 
+std::list<GLTextureCache::Pooled>::const_iterator
+GLTextureCache::findPooledToResize(std::size_t bytes) const {
+    auto best = pool_.end();
+    for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+        if (it->texture.use_count() != 1 || it->bytes < bytes || it->bytes > 2 * bytes) continue;
+        if (best == pool_.end() || it->bytes < best->bytes) best = it;
+    }
+    return best;
+}
+
 std::shared_ptr<GLPixelTexture> GLTextureCache::makeTexture(int width, int height,
                                                             const std::uint8_t* pixels) {
-    const auto found = findPooled(width, height);
+    auto found = findPooled(width, height);
+    // Else one a little larger, given the new size: the driver lets its memory go and takes as much again
+    // at once, which it finds among the pages just let go rather than in fresh ones (a shape turned to a
+    // new angle, a label's next value).
+    if (found == pool_.end() && pixels)
+        found = findPooledToResize(std::size_t(width) * std::size_t(height) * 4);
     if (found != pool_.end()) {
         auto texture = found->texture;
         poolBytes_ -= found->bytes;

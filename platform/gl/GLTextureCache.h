@@ -79,6 +79,8 @@ public:
     // The texture stored for `key` at exactly `version`, else nullptr (never stored, older, or evicted:
     // the owner then rasterises again and uploads).
     std::shared_ptr<GLPixelTexture> find(std::uint64_t key, std::uint64_t version);
+    // Whether find would give a texture, without counting it as used.
+    bool holds(std::uint64_t key, std::uint64_t version) const;
     // Stores new premultiplied RGBA pixels for `key`, replacing any other version.
     std::shared_ptr<GLPixelTexture> upload(std::uint64_t key, std::uint64_t version, int pixelWidth,
                                            int pixelHeight, const std::uint8_t* premultipliedRGBA);
@@ -175,6 +177,8 @@ private:
     void letGo(std::shared_ptr<GLPixelTexture> texture);
     // A pooled texture of that size that nobody holds any more; pool_.end() when there is none.
     std::list<Pooled>::const_iterator findPooled(int width, int height) const;
+    // The smallest pooled texture that nobody holds of `bytes` to twice as many; pool_.end() when none.
+    std::list<Pooled>::const_iterator findPooledToResize(std::size_t bytes) const;
     // Lets go of pooled textures past the pool's bytes, oldest first, and of those idle past its frames.
     void trimPool();
 

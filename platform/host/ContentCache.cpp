@@ -104,12 +104,17 @@ void ContentCache::prune() {
             ++it;
         }
     }
+    for (auto it = keyedOwners_.begin(); it != keyedOwners_.end();) {
+        std::erase_if(it->second, [&](const std::string& signature) { return !keyed_.contains(signature); });
+        it = it->second.empty() ? keyedOwners_.erase(it) : std::next(it);
+    }
 }
 
 void ContentCache::removeAll() {
     preloaded_.clear();
     views_.clear();
     keyed_.clear();
+    keyedOwners_.clear();
     drawables_.clear();
     shared_.clear();
     sharedUse_.clear();
@@ -340,12 +345,19 @@ ContentTexture ContentCache::patchDrawable(const CAEAGLLayer& layer, DrawableEnt
 }
 
 ContentTexture ContentCache::keyed(const std::string& signature,
-                                   const std::function<std::shared_ptr<UIImage>()>& rasterise) {
+                                   const std::function<std::shared_ptr<UIImage>()>& rasterise,
+                                   const void* owner) {
+    std::vector<std::string>* recent = owner ? &keyedOwners_[owner] : nullptr;
     auto found = keyed_.find(signature);
     if (found == keyed_.end()) {
         KeyedEntry entry;
-        entry.key = GLTextureCache::makeKey();
+        entry.key = takeOwnersOldestKey(recent);
         found = keyed_.emplace(signature, entry).first;
+    }
+    if (recent) {
+        std::erase(*recent, signature);
+        recent->push_back(signature);
+        if (recent->size() > kOwnerPictures) recent->erase(recent->begin());
     }
     KeyedEntry& entry = found->second;
     entry.lastFrame = frame_;
@@ -357,7 +369,11 @@ ContentTexture ContentCache::keyed(const std::string& signature,
     auto image = rasterise ? rasterise() : nullptr;
     entry.contentId = nextContentId();
     entry.empty = image == nullptr;
-    if (entry.empty) return {};
+    if (entry.empty) {
+        // The key may be an owner's oldest picture's, its texture still holding that picture.
+        textures_->remove(entry.key);
+        return {};
+    }
     ContentTexture content = upload(entry.key, 1, image);
     if (!content) {
         entry.empty = true;
@@ -366,6 +382,26 @@ ContentTexture ContentCache::keyed(const std::string& signature,
     }
     entry.contentId = content.contentId;
     return content;
+}
+
+bool ContentCache::holdsKeyed(const std::string& signature) const {
+    const auto found = keyed_.find(signature);
+    if (found == keyed_.end() || found->second.contentId == 0) return false;
+    return found->second.empty || textures_->holds(found->second.key, 1);
+}
+
+std::uint64_t ContentCache::takeOwnersOldestKey(std::vector<std::string>* recent) {
+    if (recent && recent->size() >= kOwnerPictures) {
+        const auto oldest = keyed_.find(recent->front());
+        recent->erase(recent->begin());
+        // Drawn by someone this frame (another node showing the same picture), it stays.
+        if (oldest != keyed_.end() && oldest->second.lastFrame != frame_ && !oldest->second.empty) {
+            const std::uint64_t key = oldest->second.key;
+            keyed_.erase(oldest);
+            return key;
+        }
+    }
+    return GLTextureCache::makeKey();
 }
 
 std::uint64_t ContentCache::uploads() const {

@@ -57,8 +57,17 @@ public:
     // presents since the one it holds changed pixels (a stroke segment's patch), whole otherwise.
     ContentTexture presentedDrawable(const CAEAGLLayer& layer);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
+    // `owner` (a node, or nullptr) is what draws it. An owner's last few pictures are kept (a shape turned
+    // back to an angle it held is found again); past those, an owner's new picture (a score's next value, a
+    // shape turned to a new angle) goes into the texture of its oldest one, refilled in place, unless
+    // someone drew that one this frame. A new texture beside them would stay until its lifetime ran out,
+    // and costs its pages afresh: a page's first touch is dear under a hypervisor (some 9 us, 300 for a
+    // quarter-megapixel picture).
     ContentTexture keyed(const std::string& signature,
-                         const std::function<std::shared_ptr<UIImage>()>& rasterise);
+                         const std::function<std::shared_ptr<UIImage>()>& rasterise,
+                         const void* owner = nullptr);
+    // Whether keyed would find `signature` without rasterising it.
+    bool holdsKeyed(const std::string& signature) const;
 
     // Enough for the emoji of every keyboard category's first pages at 3x (about 45 kB each), and for the
     // titles of a few screens.
@@ -122,6 +131,9 @@ private:
 
     ContentTexture upload(std::uint64_t key, std::uint64_t version, const std::shared_ptr<UIImage>& image);
     void prune();
+    // The texture key for an owner's new picture: its oldest one's when it has kOwnerPictures and nobody
+    // drew that one this frame (that entry goes), else a new key. `recent`: nullptr without an owner.
+    std::uint64_t takeOwnersOldestKey(std::vector<std::string>* recent);
     // Puts a small see-through picture on a sheet; false when it does not go on one.
     bool placeOnSheet(const UIImage& image, SharedEntry& entry);
     void releaseSlot(const SheetSlot& slot);
@@ -131,6 +143,9 @@ private:
     std::unique_ptr<GLTextureCache> textures_;
     std::unordered_map<const UIView*, ViewEntry> views_;
     std::unordered_map<std::string, KeyedEntry> keyed_;
+    // The signatures each owner of keyed content drew last, the oldest first.
+    static constexpr std::size_t kOwnerPictures = 6;
+    std::unordered_map<const void*, std::vector<std::string>> keyedOwners_;
     std::unordered_map<const UIView*, DrawableEntry> drawables_;
     std::unordered_map<std::string, SharedEntry> shared_;
     std::list<std::string> sharedUse_; // the signatures of shared_, most recently used first

@@ -189,6 +189,7 @@ void SceneRenderer::beginFrame(CGSize frame) {
     std::swap(shown_, lastShown_);
     shown_.clear();
     visible_ = CGRectMake(0, 0, frame.width, frame.height);
+    turnedRasterised_ = false;
 }
 
 bool SceneRenderer::heldStill(const SKNode* node, const CGAffineTransform& t) {
@@ -371,9 +372,9 @@ void SceneRenderer::addLabel(RenderList& list, const SKLabelNode& label, const C
     const std::string signature =
         fmt::format("label|{}|{}|{}|{}|{}|{}", label.text(), label.font().fontName(),
                     label.font().pointSize(), colorText(label.fontColor()), size.width, contentScale);
-    ContentTexture content = cache_.keyed(signature, [&] {
-        return rasteriseLabel(label, size, CGPointMake(-offset.x, -offset.y), contentScale);
-    });
+    ContentTexture content = cache_.keyed(
+        signature,
+        [&] { return rasteriseLabel(label, size, CGPointMake(-offset.x, -offset.y), contentScale); }, &label);
     if (!content) return;
     list.addQuad({.texture = content.texture,
                   .contentId = content.contentId,
@@ -400,8 +401,8 @@ void SceneRenderer::addShape(RenderList& list, const SKShapeNode& shape, const C
     // Where pixels are small (2 or more to the point): there its edges, smoothed once instead of twice,
     // differ by under half a point, while sampling it turned costs several times its fill.
     const bool turned = transform.b != 0 || transform.c != 0;
-    if (turned && scale_ >= 2 && !(shape.glowWidth() > 0) && heldStill(&shape, transform)) {
-        addTurnedShape(list, shape, rect, transform, alpha);
+    if (turned && scale_ >= 2 && !(shape.glowWidth() > 0) && heldStill(&shape, transform) &&
+        addTurnedShape(list, shape, rect, transform, alpha)) {
         return;
     }
     std::string signature = "shape|";
@@ -409,8 +410,8 @@ void SceneRenderer::addShape(RenderList& list, const SKShapeNode& shape, const C
     signature +=
         fmt::format("|{}|{}|{}|{}|{}|{}|{}", colorText(shape.fillColor()), colorText(shape.strokeColor()),
                     shape.lineWidth(), shape.glowWidth(), shape.isAntialiased(), size.width, contentScale);
-    ContentTexture content =
-        cache_.keyed(signature, [&] { return rasteriseShape(shape, rect, size, pad, contentScale); });
+    ContentTexture content = cache_.keyed(
+        signature, [&] { return rasteriseShape(shape, rect, size, pad, contentScale); }, &shape);
     if (!content) return;
     list.addQuad({.texture = content.texture,
                   .contentId = content.contentId,
@@ -463,7 +464,7 @@ void SceneRenderer::addEmitter(RenderList& list, SKEmitterNode& emitter, const C
     }
 }
 
-void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
+bool SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
                                    const CGAffineTransform& transform, CGFloat alpha) {
     // Turned step by step back to an angle it held before (a quarter turn at a time), a node's transform
     // carries new rounding of the order of 1e-14 each time: named by it, the same picture would be drawn
@@ -489,13 +490,20 @@ void SceneRenderer::addTurnedShape(RenderList& list, const SKShapeNode& shape, C
     signature += fmt::format("|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", colorText(shape.fillColor()),
                              colorText(shape.strokeColor()), shape.lineWidth(), shape.isAntialiased(),
                              linear.a, linear.b, linear.c, linear.d, origin.x, origin.y, size.width, scale_);
-    ContentTexture content =
-        cache_.keyed(signature, [&] { return rasteriseTurnedShape(shape, linear, origin, size, scale_); });
-    if (!content) return;
+    if (turnedRasterised_ && !cache_.holdsKeyed(signature)) return false;
+    ContentTexture content = cache_.keyed(
+        signature,
+        [&] {
+            turnedRasterised_ = true;
+            return rasteriseTurnedShape(shape, linear, origin, size, scale_);
+        },
+        &shape);
+    if (!content) return true;
     list.addQuad({.texture = content.texture,
                   .contentId = content.contentId,
                   .transform = CGAffineTransformMakeTranslation(x0, y0),
                   .size = size,
                   .alpha = alpha,
                   .blendMode = blendModeFor(shape.blendMode())});
+    return true;
 }

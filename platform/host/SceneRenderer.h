@@ -58,8 +58,11 @@ private:
     void addEmitter(RenderList& list, SKEmitterNode& emitter, const CGAffineTransform& base,
                     const CGAffineTransform& transform, CGFloat alpha);
 
-    // A turned shape rasterised turned, onto an unturned quad of the frame's pixels.
-    void addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
+    // A turned shape rasterised turned, onto an unturned quad of the frame's pixels. One such picture is
+    // rasterised a frame: false (nothing added) for another not drawn yet, which is drawn unturned and
+    // sampled turned, as while it turns, until a later frame. Shapes coming to rest together (a level's
+    // pieces) would otherwise each cost the same frame a picture and a texture.
+    bool addTurnedShape(RenderList& list, const SKShapeNode& shape, CGRect rect,
                         const CGAffineTransform& transform, CGFloat alpha);
     using Placement = std::array<CGFloat, 6>; // a node's transform to points, as a, b, c, d, tx, ty
     // Records where the node is drawn now; true when the last frame drew it in the same place.
@@ -70,8 +73,9 @@ private:
     CGRect labelInk(const SKLabelNode& label);
 
     ContentCache& cache_;
-    CGFloat scale_ = 1;           // pixels per point of the frame being built
-    CGRect visible_ = CGRectNull; // in points: the frame, within the view being added
+    CGFloat scale_ = 1;             // pixels per point of the frame being built
+    CGRect visible_ = CGRectNull;   // in points: the frame, within the view being added
+    bool turnedRasterised_ = false; // a turned shape's picture was rasterised this frame
     // Only addresses are kept, never dereferenced: a new node at a freed one's address costs at most one
     // picture drawn too early.
     std::unordered_map<const SKNode*, Placement> placed_, lastPlaced_;

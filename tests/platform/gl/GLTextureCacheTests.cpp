@@ -414,9 +414,9 @@ TEST_F(GLTextureCacheTest, TexturesLetGoAreRefilledForPicturesOfTheirSize) {
     GLTextureCache cache;
     const auto label = GLTextureCache::makeKey(), score = GLTextureCache::makeKey();
     auto red = pixels(2, 2, 0), green = pixels(2, 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        red[std::size_t(i * 4)] = 255, red[std::size_t(i * 4 + 3)] = 255;
-        green[std::size_t(i * 4 + 1)] = 255, green[std::size_t(i * 4 + 3)] = 255;
+    for (std::size_t i = 0; i < 4; ++i) {
+        red[i * 4] = 255, red[i * 4 + 3] = 255;
+        green[i * 4 + 1] = 255, green[i * 4 + 3] = 255;
     }
     auto first = cache.upload(label, 1, 2, 2, red.data());
     ASSERT_NE(first, nullptr);
@@ -458,6 +458,41 @@ TEST_F(GLTextureCacheTest, TexturesLetGoAreRefilledForPicturesOfTheirSize) {
     refilled.reset();
     EXPECT_EQ(cache.upload(score + 3, 1, 2, 2, red.data())->name(), name);
     EXPECT_EQ(cache.reusedCount(), 2u);
+}
+
+// With none of its size, a picture takes a texture let go that holds as much or up to twice as much, made
+// anew at its size (the driver finds the memory just let go), rather than the driver making one: the new
+// picture shows whole. Smaller ones, and ones over twice the size, are not taken.
+TEST_F(GLTextureCacheTest, ATextureLetGoIsMadeAnewForAPictureALittleSmaller) {
+    GLTextureCache cache;
+    const auto shape = GLTextureCache::makeKey();
+    auto first = cache.upload(shape, 1, 4, 4, pixels(4, 4, 0).data());
+    ASSERT_NE(first, nullptr);
+    const unsigned int name = first->name();
+    first.reset();
+    cache.remove(shape); // 64 bytes in the pool
+
+    EXPECT_NE(cache.upload(shape + 1, 1, 5, 5, pixels(5, 5, 9).data())->name(), name) << "larger";
+    EXPECT_NE(cache.upload(shape + 2, 1, 2, 2, pixels(2, 2, 9).data())->name(), name) << "under half";
+    std::vector<std::uint8_t> green;
+    for (int i = 0; i < 9; ++i)
+        green.insert(green.end(), {0, 255, 0, 255});
+    auto turned = cache.upload(shape + 3, 1, 3, 3, green.data());
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->name(), name);
+    EXPECT_EQ(turned->pixelWidth(), 3);
+    EXPECT_EQ(turned->pixelHeight(), 3);
+    EXPECT_EQ(cache.madeCount(), 3u);
+    EXPECT_EQ(cache.reusedCount(), 1u);
+    auto target = GLRenderTarget::create(3, 3);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+    compositor_->drawQuad(turned, CGAffineTransformIdentity, CGSizeMake(3, 3));
+    compositor_->endFrame();
+    auto shown = target->readPixels();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_TRUE(pixelNear(shown, x, y, kGreen, 0)) << x << "," << y;
 }
 
 // The pool keeps at most its bytes, the most recently let go, and lets go of what it has kept unused for its

@@ -985,6 +985,80 @@ TEST_F(RendererTest, AShapeWhosePathMovesWholeIsNotDrawnAgain) {
     EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised + 1);
 }
 
+// A shape recoloured again and again keeps its last few pictures; past those each new one goes into the
+// texture of its oldest, made no more. A picture another node shows is never taken from under it: that
+// node's square stays its colour while its twin changes.
+TEST_F(RendererTest, AShapeChangingOnAndOnRefillsItsOldestPicturesTexture) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    // The changing square is drawn first, so that a frame asks for its new picture before its twin shows the
+    // one they share.
+    auto changing = SKShapeNode::shapeNodeWithRect(CGRectMake(20, 20, 40, 40));
+    auto twin = SKShapeNode::shapeNodeWithRect(CGRectMake(20, 20, 40, 40));
+    for (const auto& square : {changing, twin}) {
+        square->setFillColor(UIColor(0, 0, 1, 1));
+        square->setLineWidth(0);
+        scene->addChild(square);
+    }
+    twin->setPosition(CGPointMake(100, 0));
+    twin->setZPosition(1);
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    const std::uint64_t made = driver->renderer().stats().texturesMade;
+    for (int step = 1; step <= 20; ++step) {
+        changing->setFillColor(UIColor(step / 20.0, 0, 0, 1));
+        driver->step(1.0 / 60);
+        const auto shot = driver->screenshot();
+        const int y = (200 - 40) * kTexelsAPoint;
+        EXPECT_TRUE(colorNear(shot, 40 * kTexelsAPoint, y, {int(std::lround(step * 12.75)), 0, 0, 255}, 2))
+            << step;
+        EXPECT_TRUE(colorNear(shot, 140 * kTexelsAPoint, y, {0, 0, 255, 255})) << step;
+    }
+    EXPECT_LE(driver->renderer().stats().texturesMade, made + 6);
+}
+
+// Shapes coming to rest turned in the same frame each get their turned picture in a frame of their own,
+// drawn unturned and sampled turned meanwhile, as while they turned.
+TEST_F(RendererTest, ShapesComingToRestTogetherAreRasterisedTurnedOneAFrame) {
+    std::shared_ptr<SKScene> scene;
+    auto delegate = sceneDelegate(scene);
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    driver = HostTestDriver::launch(delegate, options);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    std::vector<std::shared_ptr<SKShapeNode>> bars;
+    for (int i = 0; i < 3; ++i) {
+        // Of three lengths: three pictures.
+        auto bar = SKShapeNode::shapeNodeWithRect(CGRectMake(-30 + 5 * i, -5, 60 - 10 * i, 10));
+        bar->setFillColor(UIColor(0.2, 0.5, 0.8, 1));
+        bar->setPosition(CGPointMake(40 + 60 * i, 100));
+        scene->addChild(bar);
+        bars.push_back(bar);
+    }
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    for (const auto& bar : bars)
+        bar->setZRotation(std::numbers::pi / 5);
+    driver->step(1.0 / 60);
+    driver->screenshot(); // turning: one unturned picture serves the three
+    std::uint64_t rasterised = driver->renderer().stats().rasterisations;
+    for (int frame = 0; frame < 3; ++frame) {
+        driver->step(1.0 / 60);
+        driver->screenshot();
+        EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised + 1) << frame;
+        rasterised = driver->renderer().stats().rasterisations;
+    }
+    driver->step(1.0 / 60);
+    driver->screenshot();
+    EXPECT_EQ(driver->renderer().stats().rasterisations, rasterised);
+}
+
 namespace {
 
 std::shared_ptr<GLPixelTexture> opaqueTexture() {
