@@ -71,6 +71,14 @@ std::shared_ptr<GLPixelTexture> opaquePattern(CGSize points) {
     return texture;
 }
 
+// The app showing a 200 x 200 point scene (into `scene`) at three pixels a point; nullptr without GL.
+std::unique_ptr<HostTestDriver> launchAtThreeTexels(std::shared_ptr<SKScene>& scene) {
+    HostTestDriver::Options options;
+    options.pointSize = CGSizeMake(200, 200);
+    options.scale = kTexelsAPoint;
+    return HostTestDriver::launch(sceneDelegate(scene), options);
+}
+
 // The list drawn at three pixels a point over what an earlier frame left (magenta), which a pixel left
 // unpainted shows; `filtered` gets the pixels sampled linearly.
 std::shared_ptr<UIImage> drawOverMagenta(Renderer& renderer, const RenderList& list, CGSize frame,
@@ -854,11 +862,7 @@ TEST_F(RendererTest, NodesWithNothingToPaintGiveNoQuad) {
 // is the same but for the smoothing of its edges.
 TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = sceneDelegate(scene);
-    HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(200, 200);
-    options.scale = kTexelsAPoint;
-    driver = HostTestDriver::launch(delegate, options);
+    driver = launchAtThreeTexels(scene);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto square = [&](CGPoint at) {
         auto shape = SKShapeNode::shapeNodeWithRect(CGRectMake(-25, -25, 50, 50));
@@ -928,11 +932,7 @@ TEST_F(RendererTest, TurnedShapesHoldingStillAreDrawnUpright) {
 // with new rounding in its transform each time: it is drawn once per angle, not at every step.
 TEST_F(RendererTest, AShapeTurnedBackToAnAngleItHeldIsNotDrawnAgain) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = sceneDelegate(scene);
-    HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(200, 200);
-    options.scale = kTexelsAPoint;
-    driver = HostTestDriver::launch(delegate, options);
+    driver = launchAtThreeTexels(scene);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto bar = SKShapeNode::shapeNodeWithRect(CGRectMake(-60, -10, 120, 20));
     bar->setFillColor(UIColor(0.2, 0.5, 0.8, 1));
@@ -958,11 +958,7 @@ TEST_F(RendererTest, AShapeTurnedBackToAnAngleItHeldIsNotDrawnAgain) {
 // once, shown where the path is. A dot of another size is another picture.
 TEST_F(RendererTest, AShapeWhosePathMovesWholeIsNotDrawnAgain) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = sceneDelegate(scene);
-    HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(200, 200);
-    options.scale = kTexelsAPoint;
-    driver = HostTestDriver::launch(delegate, options);
+    driver = launchAtThreeTexels(scene);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     auto dot = SKShapeNode::shapeNodeWithEllipseInRect(CGRectMake(20, 20, 10, 10));
     dot->setFillColor(UIColor(1, 0, 0, 1));
@@ -990,11 +986,7 @@ TEST_F(RendererTest, AShapeWhosePathMovesWholeIsNotDrawnAgain) {
 // node's square stays its colour while its twin changes.
 TEST_F(RendererTest, AShapeChangingOnAndOnRefillsItsOldestPicturesTexture) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = sceneDelegate(scene);
-    HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(200, 200);
-    options.scale = kTexelsAPoint;
-    driver = HostTestDriver::launch(delegate, options);
+    driver = launchAtThreeTexels(scene);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     // The changing square is drawn first, so that a frame asks for its new picture before its twin shows the
     // one they share.
@@ -1026,11 +1018,7 @@ TEST_F(RendererTest, AShapeChangingOnAndOnRefillsItsOldestPicturesTexture) {
 // drawn unturned and sampled turned meanwhile, as while they turned.
 TEST_F(RendererTest, ShapesComingToRestTogetherAreRasterisedTurnedOneAFrame) {
     std::shared_ptr<SKScene> scene;
-    auto delegate = sceneDelegate(scene);
-    HostTestDriver::Options options;
-    options.pointSize = CGSizeMake(200, 200);
-    options.scale = kTexelsAPoint;
-    driver = HostTestDriver::launch(delegate, options);
+    driver = launchAtThreeTexels(scene);
     if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     std::vector<std::shared_ptr<SKShapeNode>> bars;
     for (int i = 0; i < 3; ++i) {
