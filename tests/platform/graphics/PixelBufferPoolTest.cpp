@@ -95,8 +95,9 @@ TEST_F(PixelBufferPoolTest, AnImageContextsBitmapIsTheNextOnes) {
     EXPECT_EQ(next->pixels().data(), memory);
     const auto& pixels = next->pixels();
     EXPECT_EQ(pixels[2], 255) << "blue where drawn";
-    EXPECT_TRUE(std::all_of(pixels.begin() + 590 * 4 * 20, pixels.end(), [](std::uint8_t b) { return b == 0; }))
-        << "clear elsewhere";
+    EXPECT_TRUE(std::all_of(pixels.begin() + 590 * 4 * 20, pixels.end(), [](std::uint8_t b) {
+        return b == 0;
+    })) << "clear elsewhere";
 }
 
 } // namespace
