@@ -21,10 +21,10 @@ namespace PixelBufferPool {
 
 // Buffers below this are left to the allocator: it reuses small ones well, and keeping them saves little.
 inline constexpr std::size_t kMinimumPooledBytes = std::size_t(1) << 20;
-// Kept at most: this many buffers and, past the most recent one, these bytes (a full screen's picture and a
-// few of a game's shapes; the most recent is kept whatever its size).
+// Kept at most: this many buffers and, past the most recent one, these bytes (a few of a game's shapes and
+// labels; the most recent is kept whatever its size, a full screen's picture too).
 inline constexpr std::size_t kKeptBuffers = 4;
-inline constexpr std::size_t kKeptBytes = std::size_t(24) << 20;
+inline constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
 
 // A buffer of exactly `bytes`: a kept one with room for them and at most half as much again (its contents
 // undefined), else a new one (zeroed, on huge pages where it is large).

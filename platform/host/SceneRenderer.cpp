@@ -10,6 +10,7 @@
 #include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/NSStringDrawing.h"
+#include "platform/graphics/PixelBufferPool.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
@@ -216,11 +217,14 @@ void SceneRenderer::addView(RenderList& list, const SKView& view, const CGAffine
     const auto& outgoing = view.outgoingScene();
     const auto& transition = view.transition();
     // A scene presented without a transition replaces the last one's pictures at once: the last one's large
-    // textures go before the new one's are uploaded, not a few seconds after.
+    // textures go before the new one's are uploaded, not a few seconds after, and so do the pixel buffers
+    // kept for pictures of the last one's sizes.
     shown_[&view] = scene.get();
     const auto last = lastShown_.find(&view);
-    if (last != lastShown_.end() && last->second != scene.get() && !(outgoing && transition))
+    if (last != lastShown_.end() && last->second != scene.get() && !(outgoing && transition)) {
         cache_.textures().dropLargeUnusedThisFrame();
+        PixelBufferPool::drain();
+    }
     scale_ = scale;
     const CGRect frameVisible = visible_;
     visible_ = CGRectIntersection(
