@@ -23,8 +23,9 @@ const CGRect kBrushBenchFrame = CGRectMake(0, 0, 414, 736);
 // 30 stamps 3 pixels apart: 90 backing pixels, 30 points at scale 3.
 constexpr CGFloat kBrushBenchSegment = 30;
 
-// The stamp path of the benchmark's argument: 0 framebuffer fetch, 1 blending.
-std::shared_ptr<GLPaintView> makeBenchCanvas(const benchmark::State& state) {
+// The stamp path of the benchmark's argument: 0 framebuffer fetch, 1 blending. nullptr, the benchmark
+// skipped, without a canvas of the full size.
+std::shared_ptr<GLPaintView> makeBenchCanvas(benchmark::State& state) {
     GLStampBlending::forcePath(state.range(0) == 0 ? GLStampBlending::Path::FramebufferFetch
                                                    : GLStampBlending::Path::Blending);
     RunLoop::main().useManualClock();
@@ -44,17 +45,22 @@ std::shared_ptr<GLPaintView> makeBenchCanvas(const benchmark::State& state) {
     window = UIWindow::create(kBrushBenchFrame);
     window->addSubview(canvas);
     canvas->layoutSubviews();
-    if (!canvas->isInitialized() || canvas->backingWidth() != 1242) return nullptr;
+    if (!canvas->isInitialized() || canvas->backingWidth() != 1242) {
+        state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
+        return nullptr;
+    }
     return canvas;
+}
+
+// Each stamp path, timed on the wall: the drawing is the rasteriser's threads'.
+void onEachStampPath(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("blending")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 }
 
 // Two points a segment apart, not closed: two strokes of one segment each, each presented.
 void BM_LiveSegmentsPresented(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
-    if (!canvas) {
-        state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
-        return;
-    }
+    if (!canvas) return;
     const std::vector<CGPoint> segment = {CGPointMake(100, 300), CGPointMake(100 + kBrushBenchSegment, 300)};
     int strokes = 0;
     for (auto _ : state) {
@@ -69,20 +75,11 @@ void BM_LiveSegmentsPresented(benchmark::State& state) {
     // Segments: the time of one is half an iteration's.
     state.SetItemsProcessed(state.iterations() * 2);
 }
-BENCHMARK(BM_LiveSegmentsPresented)
-    ->ArgName("blending")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_LiveSegmentsPresented)->Apply(onEachStampPath);
 
 void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
-    if (!canvas) {
-        state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
-        return;
-    }
+    if (!canvas) return;
     // 50 pairs of points 100 points (300 pixels, 100 stamps) apart: 100 strokes there and back.
     for (int i = 0; i < 50; ++i) {
         const CGFloat y = 20 + 14 * i;
@@ -91,31 +88,16 @@ void BM_ReplayOf100StrokesOf100Stamps(benchmark::State& state) {
     for (auto _ : state)
         canvas->playback();
 }
-BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)
-    ->ArgName("blending")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_ReplayOf100StrokesOf100Stamps)->Apply(onEachStampPath);
 
 void BM_ImageRepresentation(benchmark::State& state) {
     auto canvas = makeBenchCanvas(state);
-    if (!canvas) {
-        state.SkipWithError("no OpenGL ES canvas of 1242 x 2208 here");
-        return;
-    }
+    if (!canvas) return;
     canvas->drawPoints({CGPointMake(100, 100), CGPointMake(300, 600)}, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas->imageRepresentation());
 }
-BENCHMARK(BM_ImageRepresentation)
-    ->ArgName("blending")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_ImageRepresentation)->Apply(onEachStampPath);
 
 } // namespace
 
