@@ -329,18 +329,22 @@ ContentTexture Renderer::roundedShape(const ViewFrame& v, CGFloat lineWidth) {
                          [&] { return rasteriseRoundedRect(v.size, v.radius, lineWidth, scale_); });
 }
 
+void Renderer::addRoundedShape(const ViewFrame& v, CGFloat lineWidth, const UIColor& color) {
+    if (ContentTexture shape = roundedShape(v, lineWidth)) {
+        list_->addQuad({.texture = shape.texture,
+                        .contentId = shape.contentId,
+                        .transform = v.boundsQuad,
+                        .size = v.size,
+                        .alpha = v.alpha * color.alpha(),
+                        .blendColor = color,
+                        .colorBlendFactor = 1});
+    }
+}
+
 void Renderer::addViewBackground(const ViewFrame& v, const UIColor& color) {
     if (color.alpha() > 0) {
         if (v.radius > 0) {
-            if (ContentTexture shape = roundedShape(v, 0)) {
-                list_->addQuad({.texture = shape.texture,
-                                .contentId = shape.contentId,
-                                .transform = v.boundsQuad,
-                                .size = v.size,
-                                .alpha = v.alpha * color.alpha(),
-                                .blendColor = color,
-                                .colorBlendFactor = 1});
-            }
+            addRoundedShape(v, 0, color);
         } else {
             list_->addSolid(color, v.boundsQuad, v.size, v.alpha);
         }
@@ -482,15 +486,7 @@ void Renderer::addViewBorder(const ViewFrame& v) {
     const UIColor borderColor = v.layer.borderColor();
     if (!(borderWidth > 0) || !(borderColor.alpha() > 0)) return;
     if (v.radius > 0) {
-        if (ContentTexture ring = roundedShape(v, borderWidth)) {
-            list_->addQuad({.texture = ring.texture,
-                            .contentId = ring.contentId,
-                            .transform = v.boundsQuad,
-                            .size = v.size,
-                            .alpha = v.alpha * borderColor.alpha(),
-                            .blendColor = borderColor,
-                            .colorBlendFactor = 1});
-        }
+        addRoundedShape(v, borderWidth, borderColor);
         return;
     }
     const CGSize size = v.size;

@@ -97,6 +97,8 @@ private:
     void addViewBorder(const ViewFrame& v);
     // The view's rounded rectangle in white, filled (`lineWidth` 0) or stroked, for the compositor to tint.
     ContentTexture roundedShape(const ViewFrame& v, CGFloat lineWidth);
+    // That shape over the view's bounds in `color`.
+    void addRoundedShape(const ViewFrame& v, CGFloat lineWidth, const UIColor& color);
     std::optional<UIColor> clearColor(int pixelWidth, int pixelHeight) const;
     bool playFrame(); // the built list into the frame begun
 
