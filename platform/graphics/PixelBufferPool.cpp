@@ -27,20 +27,33 @@ Pool& pool() {
     return *instance;
 }
 
-// The kept buffer that fits `bytes` most closely, taken out of the pool; nullptr when none does.
-std::unique_ptr<Buffer> takeKept(std::size_t bytes) {
-    std::lock_guard lock(pool().mutex);
-    auto& kept = pool().kept;
-    auto best = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        const std::size_t room = it->buffer->capacity();
-        if (room >= bytes && room <= bytes + bytes / 2 &&
-            (best == kept.end() || room < best->buffer->capacity()))
-            best = it;
+// The kept buffer that fits `bytes` most closely, taken out of the pool and holding `bytes` (its contents
+// undefined); nullptr when none fits.
+std::unique_ptr<Buffer> reuse(std::size_t bytes) {
+    std::unique_ptr<Buffer> buffer;
+    {
+        std::lock_guard lock(pool().mutex);
+        auto& kept = pool().kept;
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            const std::size_t room = it->buffer->capacity();
+            if (room >= bytes && room <= bytes + bytes / 2 &&
+                (best == kept.end() || room < best->buffer->capacity()))
+                best = it;
+        }
+        if (best == kept.end()) return nullptr;
+        buffer = std::move(best->buffer);
+        kept.erase(best);
     }
-    if (best == kept.end()) return nullptr;
-    auto buffer = std::move(best->buffer);
-    kept.erase(best);
+    // Within its capacity: no new memory, and only a grown tail is written.
+    buffer->resize(bytes);
+    return buffer;
+}
+
+// A new buffer of `bytes`, zeroed, on huge pages where it is large.
+std::unique_ptr<Buffer> fresh(std::size_t bytes) {
+    auto buffer = std::make_unique<Buffer>();
+    resizeOnHugePages(*buffer, bytes);
     return buffer;
 }
 
@@ -49,25 +62,16 @@ std::unique_ptr<Buffer> takeKept(std::size_t bytes) {
 namespace PixelBufferPool {
 
 std::unique_ptr<Buffer> take(std::size_t bytes) {
-    if (auto buffer = takeKept(bytes)) {
-        // Within its capacity: no new memory, and only a grown tail is written.
-        buffer->resize(bytes);
-        return buffer;
-    }
-    auto buffer = std::make_unique<Buffer>();
-    resizeOnHugePages(*buffer, bytes);
-    return buffer;
+    auto buffer = reuse(bytes);
+    return buffer ? std::move(buffer) : fresh(bytes);
 }
 
 std::unique_ptr<Buffer> takeCleared(std::size_t bytes) {
-    if (auto buffer = takeKept(bytes)) {
-        buffer->resize(bytes);
+    if (auto buffer = reuse(bytes)) {
         std::memset(buffer->data(), 0, bytes);
         return buffer;
     }
-    auto buffer = std::make_unique<Buffer>();
-    resizeOnHugePages(*buffer, bytes);
-    return buffer;
+    return fresh(bytes);
 }
 
 void giveBack(std::unique_ptr<Buffer> buffer) {

@@ -354,7 +354,8 @@ ContentTexture ContentCache::keyed(const std::string& signature,
         entry.key = takeOwnersOldestKey(recent);
         found = keyed_.emplace(signature, entry).first;
     }
-    if (recent) {
+    // Most frames draw what the last one did: nothing to move then.
+    if (recent && (recent->empty() || recent->back() != signature)) {
         std::erase(*recent, signature);
         recent->push_back(signature);
         if (recent->size() > kOwnerPictures) recent->erase(recent->begin());
