@@ -38,7 +38,7 @@ void GLTextureCache::beginFrame() {
     // The list runs from the most recently used, so the idle ones are at its end.
     for (auto it = entries_.rbegin(); it != entries_.rend() && it->lastFrame + idleFrames_ < frame_;) {
         if (it->bytes >= idleBytes_ && !it->ahead) {
-            erase(std::prev(it.base()));
+            erase(std::prev(it.base()), true);
             // `it` keeps its base, the entry after the erased one, and so now names the one before it.
         } else {
             ++it;
@@ -50,7 +50,7 @@ void GLTextureCache::beginFrame() {
 void GLTextureCache::dropLargeUnusedThisFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         const auto entry = it++;
-        if (entry->bytes >= idleBytes_ && entry->lastFrame != frame_ && !entry->ahead) erase(entry);
+        if (entry->bytes >= idleBytes_ && entry->lastFrame != frame_ && !entry->ahead) erase(entry, true);
     }
 }
 
@@ -72,8 +72,12 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::textureForImage(const std::share
 
 bool GLTextureCache::keepAhead(const std::shared_ptr<UIImage>& image) {
     if (!image) return false;
-    auto found = index_.find(Key{true, image->contentVersion()});
-    if (found == index_.end()) return false;
+    const Key key{true, image->contentVersion()};
+    auto found = index_.find(key);
+    if (found == index_.end()) {
+        if (!takeBack(key, key.id)) return false;
+        found = index_.find(key);
+    }
     found->second->ahead = true;
     image->releasePixels();
     return true;
@@ -158,7 +162,8 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::find(std::uint64_t key, std::uin
 
 bool GLTextureCache::holds(std::uint64_t key, std::uint64_t version) const {
     const auto found = index_.find(Key{false, key});
-    return found != index_.end() && found->second->version == version;
+    if (found == index_.end()) return findKept(Key{false, key}, version) != pool_.end();
+    return found->second->version == version;
 }
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::upload(std::uint64_t key, std::uint64_t version,
@@ -234,7 +239,8 @@ void GLTextureCache::showTiles(GLPixelTexture& texture, const TexelTiles& tiles)
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint64_t version) {
     auto found = index_.find(key);
-    if (found == index_.end() || found->second->version != version) return nullptr;
+    if (found == index_.end()) return takeBack(key, version);
+    if (found->second->version != version) return nullptr;
     found->second->lastFrame = frame_;
     found->second->ahead = false;
     entries_.splice(entries_.begin(), entries_, found->second);
@@ -273,6 +279,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
 void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
                             const std::uint8_t* pixels, std::shared_ptr<TexelTiles> tiles) {
     if (auto found = index_.find(key); found != index_.end()) erase(found->second);
+    forgetKept(key);
     const int width = texture->pixelWidth(), height = texture->pixelHeight();
     if (!tiles && std::size_t(width) * std::size_t(height) >= kRegionTexels) {
         auto regions = std::make_shared<TexelRegions>(TexelRegions::find(pixels, width, height));
@@ -285,12 +292,44 @@ void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_p
     evict();
 }
 
-void GLTextureCache::erase(List::iterator it) {
+void GLTextureCache::erase(List::iterator it, bool findAgain) {
     if (auto image = it->image.lock()) image->setHeldInTexture(false);
     bytes_ -= it->bytes;
     index_.erase(it->key);
-    letGo(std::move(it->texture));
+    std::optional<Kept> kept;
+    if (findAgain) kept = Kept{it->key, it->version, std::move(it->tiles), it->image};
+    letGo(std::move(it->texture), std::move(kept));
     entries_.erase(it);
+}
+
+std::shared_ptr<GLPixelTexture> GLTextureCache::takeBack(const Key& key, std::uint64_t version) {
+    const auto pooled = findKept(key, version);
+    if (pooled == pool_.end()) return nullptr;
+    auto texture = pooled->texture;
+    const std::size_t bytes = pooled->bytes;
+    Kept kept = *pooled->kept;
+    poolBytes_ -= bytes;
+    pool_.erase(pooled);
+    entries_.push_front(Entry{key, version, texture, bytes, frame_, std::move(kept.tiles), false, {}});
+    index_[key] = entries_.begin();
+    bytes_ += bytes;
+    // Decoded again meanwhile (a physics body traced from it), its pixels go again.
+    if (auto image = kept.image.lock()) adoptImage(key, image, *texture);
+    evict();
+    return texture;
+}
+
+std::list<GLTextureCache::Pooled>::const_iterator GLTextureCache::findKept(const Key& key,
+                                                                           std::uint64_t version) const {
+    return std::find_if(pool_.begin(), pool_.end(), [&](const Pooled& pooled) {
+        return pooled.kept && pooled.kept->key == key && pooled.kept->version == version;
+    });
+}
+
+void GLTextureCache::forgetKept(const Key& key) {
+    for (Pooled& pooled : pool_) {
+        if (pooled.kept && pooled.kept->key == key) pooled.kept.reset();
+    }
 }
 
 std::list<GLTextureCache::Pooled>::const_iterator GLTextureCache::findPooled(int width, int height) const {
@@ -338,11 +377,11 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::makeTexture(int width, int heigh
     return texture;
 }
 
-void GLTextureCache::letGo(std::shared_ptr<GLPixelTexture> texture) {
+void GLTextureCache::letGo(std::shared_ptr<GLPixelTexture> texture, std::optional<Kept> kept) {
     if (!texture || poolBudget_ == 0) return;
     const std::size_t bytes = texture->byteSize();
     if (bytes > poolBudget_) return;
-    pool_.push_front(Pooled{std::move(texture), bytes, frame_});
+    pool_.push_front(Pooled{std::move(texture), bytes, frame_, std::move(kept)});
     poolBytes_ += bytes;
     trimPool();
 }
@@ -362,20 +401,24 @@ void GLTextureCache::evict() {
     while (bytes_ > budget_ && entries_.size() > 1) {
         const auto oldest = std::prev(entries_.end());
         if (frame_ > 0 && oldest->lastFrame + 1 >= frame_) break;
-        erase(oldest);
+        erase(oldest, true);
     }
 }
 
 void GLTextureCache::remove(std::uint64_t key) {
-    auto found = index_.find(Key{false, key});
+    const Key entryKey{false, key};
+    auto found = index_.find(entryKey);
     if (found != index_.end()) erase(found->second);
+    forgetKept(entryKey);
 }
 
 void GLTextureCache::removeImage(const std::shared_ptr<UIImage>& image) {
     if (!image) return;
     if (partial_ && partial_->image == image) partial_.reset();
-    auto found = index_.find(Key{true, image->contentVersion()});
+    const Key key{true, image->contentVersion()};
+    auto found = index_.find(key);
     if (found != index_.end()) erase(found->second);
+    forgetKept(key);
 }
 
 void GLTextureCache::removeAll() {

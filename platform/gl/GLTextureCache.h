@@ -38,7 +38,9 @@ public:
     // Textures let go (a label's last picture, a screen left) are kept this long and up to these bytes for
     // a new picture of the same size: refilling one spares the driver making a texture, which it clears whole
     // first (a quarter of a picture's upload for a label, 6 ms for a full-screen background here). Enough
-    // for one full-screen picture and the labels of a game's counters.
+    // for one full-screen picture and the labels of a game's counters. Until refilled, one let go for want of
+    // use still shows its picture, and is taken back for it unchanged (a game's fruit shown again after two
+    // seconds: neither decoded nor uploaded again).
     static constexpr std::size_t defaultPoolBytes = std::size_t(16) << 20;
     static constexpr std::uint64_t defaultPoolFrames = 180;
 
@@ -56,7 +58,7 @@ public:
     void beginFrame();
     // A new screen is about to be drawn: textures of the idle bytes or more that this frame has not used yet
     // go now, before the new screen's pictures are uploaded, instead of after the idle frames. (A picture
-    // the new screen shows again is uploaded again.)
+    // the new screen shows again is taken back from the textures let go while they keep it.)
     void dropLargeUnusedThisFrame();
 
     // The image's texture, uploaded on first use of its content version (which then releases the image's
@@ -139,10 +141,18 @@ private:
         std::weak_ptr<UIImage> image;      // one that can decode again: told whether its pixels are here
     };
     using List = std::list<Entry>; // most recently used first
+    // What a texture let go still shows, its entry having gone only for want of use or room.
+    struct Kept {
+        Key key;
+        std::uint64_t version;
+        std::shared_ptr<TexelTiles> tiles;
+        std::weak_ptr<UIImage> image;
+    };
     struct Pooled {
         std::shared_ptr<GLPixelTexture> texture;
         std::size_t bytes;
-        std::uint64_t frame; // when let go
+        std::uint64_t frame;      // when let go
+        std::optional<Kept> kept; // until it is refilled, or its key stored or removed anew
     };
 
     // A picture going up ahead a band at a time: its texture holds the rows above `rows`.
@@ -167,14 +177,22 @@ private:
     void adoptImage(const Key& key, const std::shared_ptr<UIImage>& image, GLPixelTexture& texture);
     std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);
     static void showTiles(GLPixelTexture& texture, const TexelTiles& tiles);
-    void erase(List::iterator it);
+    // Drops the entry and lets its texture go; `findAgain` when the picture it shows is still that key's
+    // (unused, or no room), so that a frame wanting it while it is pooled takes it back unchanged.
+    void erase(List::iterator it, bool findAgain = false);
+    // The pooled texture still showing that key's picture at that version, back in its entry: nothing to
+    // decode or upload. nullptr when none is pooled.
+    std::shared_ptr<GLPixelTexture> takeBack(const Key& key, std::uint64_t version);
+    std::list<Pooled>::const_iterator findKept(const Key& key, std::uint64_t version) const;
+    // A key stored or removed anew: no texture let go shows its picture any more.
+    void forgetKept(const Key& key);
     void evict();
     // A texture of the size holding `pixels` (null: undefined, all to be put up by the caller), refilled
     // from the pool where one of that size is free, else made.
     std::shared_ptr<GLPixelTexture> makeTexture(int width, int height, const std::uint8_t* pixels);
     // Keeps a texture no entry holds any more for reuse; one that others still hold waits there until they
     // let it go too.
-    void letGo(std::shared_ptr<GLPixelTexture> texture);
+    void letGo(std::shared_ptr<GLPixelTexture> texture, std::optional<Kept> kept = std::nullopt);
     // A pooled texture of that size that nobody holds any more; pool_.end() when there is none.
     std::list<Pooled>::const_iterator findPooled(int width, int height) const;
     // The smallest pooled texture that nobody holds of `bytes` to twice as many; pool_.end() when none.

@@ -51,8 +51,8 @@ TEST_F(GLTextureCacheTest, EvictsLeastRecentlyUsedPastTheBudget) {
     EXPECT_EQ(cache.uploadCount(), 3u);
     cache.textureForImage(a);
     EXPECT_EQ(cache.uploadCount(), 3u);
-    cache.textureForImage(b);
-    EXPECT_EQ(cache.uploadCount(), 4u);
+    cache.textureForImage(b); // taken back from the textures let go, as it was
+    EXPECT_EQ(cache.uploadCount(), 3u);
 
     // One texture over the whole budget is still kept: it is about to be drawn.
     auto big = image(16, 4);
@@ -172,8 +172,8 @@ TEST_F(GLTextureCacheTest, LargeTexturesIdleForTheIdleFramesGo) {
     const auto uploads = cache.uploadCount();
     cache.textureForImage(a);
     EXPECT_EQ(cache.uploadCount(), uploads);
-    cache.textureForImage(b);
-    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    cache.textureForImage(b); // taken back from the textures let go
+    EXPECT_EQ(cache.uploadCount(), uploads);
     cache.beginFrame(); // frame 5
     cache.beginFrame(); // frame 6: c, last drawn in frame 2, goes; a and b were drawn in frame 4
     EXPECT_EQ(cache.count(), 3u);
@@ -181,7 +181,7 @@ TEST_F(GLTextureCacheTest, LargeTexturesIdleForTheIdleFramesGo) {
     cache.beginFrame(); // frame 8: all idle, only the small one left
     EXPECT_EQ(cache.count(), 1u);
     EXPECT_EQ(cache.bytesUsed(), 16u);
-    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    EXPECT_EQ(cache.uploadCount(), uploads);
 }
 
 // A new screen's first frame lets the large textures it has not drawn yet go before it uploads its own.
@@ -201,8 +201,8 @@ TEST_F(GLTextureCacheTest, ANewScreenDropsTheLargeTexturesItHasNotDrawn) {
     cache.textureForImage(kept);
     cache.textureForImage(small);
     EXPECT_EQ(cache.uploadCount(), uploads);
-    cache.textureForImage(old); // shown again: uploaded again
-    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    cache.textureForImage(old); // shown again: taken back from the textures let go
+    EXPECT_EQ(cache.uploadCount(), uploads);
 }
 
 // A picture uploaded ahead of its screen waits for it: neither idle frames nor another screen's first frame
@@ -239,7 +239,7 @@ TEST_F(GLTextureCacheTest, APictureUploadedAheadWaitsForItsFirstFrame) {
     cache.beginFrame();
     cache.dropLargeUnusedThisFrame();
     EXPECT_EQ(cache.count(), 1u);
-    EXPECT_EQ(cache.uploadCount(), uploads + 1);
+    EXPECT_EQ(cache.uploadCount(), uploads); // taken back from the textures let go
     EXPECT_FALSE(cache.keepAhead(image(4, 1)));
     EXPECT_FALSE(cache.uploadAhead(nullptr));
 }
@@ -493,6 +493,55 @@ TEST_F(GLTextureCacheTest, ATextureLetGoIsMadeAnewForAPictureALittleSmaller) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_TRUE(pixelNear(shown, x, y, kGreen, 0)) << x << "," << y;
+}
+
+// A texture let go for want of use (idle, or no room) still shows its picture until it is refilled: a frame
+// that wants that picture again takes it back, neither decoding nor uploading. Once refilled for another
+// picture, or once its key was stored anew or removed, it is not taken back for the old one.
+TEST_F(GLTextureCacheTest, ATextureLetGoForWantOfUseIsTakenBackUntilRefilled) {
+    GLTextureCache cache(GLTextureCache::defaultByteBudget, 1, 16); // 2x2 textures and larger go idle
+    auto fruit = UIImage::imageWithData(UIImagePNGRepresentation(image(4, 90)));
+    ASSERT_NE(fruit, nullptr);
+    const auto label = GLTextureCache::makeKey(), renamed = GLTextureCache::makeKey();
+    cache.beginFrame();
+    auto shown = cache.textureForImage(fruit);
+    ASSERT_NE(shown, nullptr);
+    const unsigned int name = shown->name();
+    shown.reset(); // no frame holds it
+    cache.upload(label, 1, 3, 3, pixels(3, 3, 7).data());
+    cache.upload(renamed, 1, 4, 4, pixels(4, 4, 7).data());
+    cache.beginFrame();
+    cache.beginFrame(); // all idle: let go
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_FALSE(fruit->isHeldInTexture());
+    fruit->pixels(); // decoded again meanwhile (a physics body traced from it)
+
+    const auto uploads = cache.uploadCount(), made = cache.madeCount();
+    EXPECT_EQ(cache.textureForImage(fruit)->name(), name);
+    EXPECT_TRUE(fruit->isHeldInTexture());
+    EXPECT_FALSE(fruit->hasPixels());
+    EXPECT_TRUE(cache.holds(label, 1));
+    EXPECT_FALSE(cache.holds(label, 2));
+    EXPECT_NE(cache.find(label, 1), nullptr);
+    EXPECT_EQ(cache.uploadCount(), uploads);
+    EXPECT_EQ(cache.madeCount(), made);
+
+    // Its key stored anew (an owner's picture drawn into the key of its oldest): the old picture is not
+    // taken back for it, once the new one's texture is refilled.
+    cache.upload(renamed, 1, 2, 2, pixels(2, 2, 9).data());
+    cache.beginFrame();
+    cache.beginFrame();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.upload(GLTextureCache::makeKey(), 1, 2, 2, pixels(2, 2, 3).data())->pixelWidth(), 2);
+    EXPECT_EQ(cache.find(renamed, 1), nullptr);
+    // Refilled for another picture of its size, and removed: neither is taken back.
+    EXPECT_EQ(cache.upload(GLTextureCache::makeKey(), 1, 4, 4, pixels(4, 4, 3).data())->name(), name);
+    cache.remove(label);
+    EXPECT_FALSE(cache.holds(label, 1));
+    EXPECT_EQ(cache.find(label, 1), nullptr);
+    const auto again = cache.textureForImage(fruit);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache.uploadCount(), uploads + 4);
 }
 
 // The pool keeps at most its bytes, the most recently let go, and lets go of what it has kept unused for its
