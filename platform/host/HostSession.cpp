@@ -1,6 +1,7 @@
 #include "platform/host/HostSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -45,8 +47,13 @@ constexpr double kBusyFrameSeconds = 0.008;
 
 // The C library gives back to the system only the top of each heap: what a left scene, a label's picture or
 // the rasteriser's threads let go below live blocks stays resident, some 30 MB after a few screens. About
-// once a second of drawing a worker hands those free pages back (well under a millisecond as a rule).
+// once a second of drawing a worker hands those free pages back, when the process has grown by the given
+// bytes since its lowest point after the last time. Not otherwise: play takes again what it let go, and
+// every page handed back comes back at its first touch (9 us a page under a hypervisor), several hundred in
+// the frame after each trim (a new level's pictures decoded, its labels drawn); the trim itself holds the
+// heaps' locks for milliseconds.
 constexpr std::uint64_t kFramesBetweenHeapTrims = 60;
+constexpr std::size_t kGrowthBeforeHeapTrim = std::size_t(4) << 20;
 
 // The GL driver's compiler library (LLVM, for llvmpipe) runs only when the rasteriser compiles a drawing
 // state new to it, yet its start-up and the first compiles leave some 45 MB of its code resident. Code is
@@ -80,11 +87,30 @@ void dropDriverCompilerCode() {
         madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
 }
 
-void releaseFreeHeapPages() {
-    DispatchQueue::global().async([] {
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The lowest resident bytes since the last heap trim (the trim's own result to begin with).
+std::atomic<std::size_t> lowestResident{0};
+
+enum class HeapTrim { Always, WhenGrown };
+
+void releaseFreeHeapPages(HeapTrim when) {
+    DispatchQueue::global().async([when] {
         // Pixel buffers no picture has used for a second or more go first, so that their pages go too.
         PixelBufferPool::dropIdle();
-        malloc_trim(0);
+        const std::size_t resident = residentBytes();
+        const std::size_t lowest = std::min(lowestResident.load(), resident);
+        if (when == HeapTrim::Always || resident >= lowest + kGrowthBeforeHeapTrim) {
+            malloc_trim(0);
+            lowestResident = residentBytes();
+        } else {
+            lowestResident = lowest;
+        }
         dropDriverCompilerCode();
     });
 }
@@ -166,7 +192,7 @@ bool HostSession::drawFrame(bool force) {
             window_->present();
         else
             renderer_->flush();
-        if (framesDrawn_ % kFramesBetweenHeapTrims == 0) releaseFreeHeapPages();
+        if (framesDrawn_ % kFramesBetweenHeapTrims == 0) releaseFreeHeapPages(HeapTrim::WhenGrown);
     }
     workAhead();
     return drawn;
@@ -192,7 +218,7 @@ void HostSession::compileAhead() {
         renderer_->compileAhead(0, window_->pixelWidth(), window_->pixelHeight());
     }
     // Most of a run's compiles are these: their compiler's code goes once they are done.
-    releaseFreeHeapPages();
+    releaseFreeHeapPages(HeapTrim::Always);
 }
 
 void HostSession::watchPresentations() {
