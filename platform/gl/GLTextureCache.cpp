@@ -286,6 +286,11 @@ void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_p
         if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
     }
     const std::size_t bytes = texture->byteSize();
+    enter(key, version, std::move(texture), bytes, std::move(tiles));
+}
+
+void GLTextureCache::enter(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
+                           std::size_t bytes, std::shared_ptr<TexelTiles> tiles) {
     entries_.push_front(Entry{key, version, std::move(texture), bytes, frame_, std::move(tiles), false, {}});
     index_[key] = entries_.begin();
     bytes_ += bytes;
@@ -310,12 +315,9 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::takeBack(const Key& key, std::ui
     Kept kept = *pooled->kept;
     poolBytes_ -= bytes;
     pool_.erase(pooled);
-    entries_.push_front(Entry{key, version, texture, bytes, frame_, std::move(kept.tiles), false, {}});
-    index_[key] = entries_.begin();
-    bytes_ += bytes;
+    enter(key, version, texture, bytes, std::move(kept.tiles));
     // Decoded again meanwhile (a physics body traced from it), its pixels go again.
     if (auto image = kept.image.lock()) adoptImage(key, image, *texture);
-    evict();
     return texture;
 }
 

@@ -177,6 +177,9 @@ private:
     void adoptImage(const Key& key, const std::shared_ptr<UIImage>& image, GLPixelTexture& texture);
     std::optional<List::iterator> patchable(std::uint64_t key, std::uint64_t version);
     static void showTiles(GLPixelTexture& texture, const TexelTiles& tiles);
+    // The texture as the most recently used entry of `key`, then evicts.
+    void enter(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
+               std::size_t bytes, std::shared_ptr<TexelTiles> tiles);
     // Drops the entry and lets its texture go; `findAgain` when the picture it shows is still that key's
     // (unused, or no room), so that a frame wanting it while it is pooled takes it back unchanged.
     void erase(List::iterator it, bool findAgain = false);
