@@ -1,18 +1,23 @@
-// The decorate canvas views: which gestures reach the delegate and in what states, the container's frame by
-// screen and before its first show, its long presses, and the white thirds guide.
+// The decorate canvas views: which gestures reach the delegate and in what states, a delegate that answers
+// none of them leaving the photo as it was, the container's frame by screen and before its first show, its
+// long presses, and the white thirds guide.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "editing/GridView/Internal/PSDecorateCanvasContainerView.h"
 #include "editing/GridView/Internal/PSDecorateCanvasView.h"
+#include "editing/GridView/Internal/PSDecoratePhotoController.h"
 #include "editing/GridView/Internal/PSDecoratePhotoEditAuxiliaryLineLayer.h"
+#include "editing/GridView/Internal/SNSPhotoEditControl.h"
 #include "foundation/UIDeviceHardware.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/RunLoop.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/ui/CAShapeLayer.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UILongPressGestureRecognizer.h"
@@ -71,6 +76,15 @@ private:
         const std::string line = name + " " + decorateStateName(g.state());
         if (reports.empty() || reports.back() != line) reports.push_back(line);
     }
+};
+
+// What a photo controller tells its cell's owner.
+class PhotoReportCounter : public PSDecoratePhotoControllerDelegate {
+public:
+    int taps = 0, starts = 0, ends = 0;
+    void photoControllerDidTapped(PSDecoratePhotoController&) override { ++taps; }
+    void photoControllerDidStartEdit(PSDecoratePhotoController&) override { ++starts; }
+    void photoControllerDidEndEdit(PSDecoratePhotoController&) override { ++ends; }
 };
 
 class PSDecorateCanvasViewTest : public ::testing::Test {
@@ -146,15 +160,50 @@ TEST_F(PSDecorateCanvasViewTest, PanPinchAndRotationRunTogether) {
 }
 
 TEST_F(PSDecorateCanvasViewTest, ADelegateAnsweringNothingIgnoresEveryGesture) {
-    auto silent = std::make_shared<PSDecorateCanvasViewDelegate>();
-    canvas->setDelegate(silent);
-    window->tapAt({100, 100});
-    window->dragFrom({100, 100}, {180, 140});
-    twoFingers({120, 150}, {180, 150}, {20, -40}, {-20, 40});
+    // A photo cell whose controller moves, zooms and turns it while the controller is the delegate.
+    auto cell = SNSPhotoEditControl::create(CGRectMake(100, 100, 100, 100));
+    cell->hideAuxiliary();
+    canvas->addSubview(cell);
+    auto controller = std::make_shared<PSDecoratePhotoController>();
+    controller->setCanvasView(canvas);
+    controller->setPhotoEditView(cell);
+    auto photoReports = std::make_shared<PhotoReportCounter>();
+    controller->setDelegate(photoReports);
+    canvas->setDelegate(controller);
+    // Tap, drag, long press, then two fingers moving apart and turning.
+    const auto everyGesture = [&] {
+        window->tapAt({150, 150});
+        RunLoop::main().runFor(1);
+        window->dragFrom({150, 150}, {230, 190});
+        RunLoop::main().runFor(1);
+        window->sendTouches({{0, UITouchPhase::Began, {150, 150}}});
+        RunLoop::main().runFor(0.6);
+        window->sendTouches({{0, UITouchPhase::Ended, {150, 150}}});
+        RunLoop::main().runFor(1);
+        twoFingers({120, 150}, {180, 150}, {20, -40}, {-20, 40});
+    };
+
+    // A delegate with none of the optional answers, then none at all.
+    canvas->setDelegate(std::make_shared<PSDecorateCanvasViewDelegate>());
+    everyGesture();
     canvas->setDelegate(nullptr);
-    window->dragFrom({100, 100}, {180, 140});
-    RunLoop::main().runFor(1);
-    EXPECT_TRUE(recorder->reports.empty());
+    everyGesture();
+    EXPECT_EQ(cell->center(), CGPointMake(150, 150));
+    EXPECT_EQ(cell->bounds().size, CGSizeMake(100, 100));
+    EXPECT_TRUE(CGAffineTransformIsIdentity(cell->transform()));
+    EXPECT_TRUE(cell->auxiliaryLayer()->isHidden());
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_EQ(photoReports->taps + photoReports->starts + photoReports->ends, 0);
+    EXPECT_EQ(canvas->frame(), CGRectMake(0, 0, 300, 300));
+    EXPECT_TRUE(CGAffineTransformIsIdentity(canvas->transform()));
+
+    // The same gestures were enough to move, zoom and turn the photo: they do once the controller answers.
+    canvas->setDelegate(controller);
+    everyGesture();
+    EXPECT_NE(cell->center(), CGPointMake(150, 150));
+    EXPECT_GT(cell->bounds().size.width, 100);
+    EXPECT_GT(std::fabs(controller->rotationOfPhoto()), 0.5);
+    EXPECT_GT(photoReports->taps, 0);
 }
 
 TEST_F(PSDecorateCanvasViewTest, TheContainerTakesTheLayoutOfA568PointScreenScaledToTheScreen) {

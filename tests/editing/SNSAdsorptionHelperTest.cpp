@@ -1,4 +1,5 @@
-// Rotation snapping: quarter turns, the nearest quarter turn and the decision by magnitudes.
+// Rotation snapping: where the two tolerances end, quarter turns, the nearest quarter turn and the decision
+// by magnitudes. Edges snapping within 5 points: PSDecoratePhotoControllerTest.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,48 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TEST(SNSAdsorptionHelperTest, TolerancesAreSinglePrecisionValues) {
-    EXPECT_EQ(double(SNSAdsorptionHelper::kIntegralTolerance), 9.999999974752427e-7);
-    EXPECT_EQ(double(SNSAdsorptionHelper::kSnapTolerance), 0.05000000074505806);
+TEST(SNSAdsorptionHelperTest, EachToleranceEndsAtItsSinglePrecisionValue) {
+    // Both tolerances are single-precision values compared in double precision. The quarter-turn one is a
+    // hair below a millionth of a radian, so a millionth off a quarter turn is not on it; the snap one is a
+    // hair above 0.05, so a step of exactly 0.05 radian is still withheld on a quarter turn, and a step
+    // ending exactly 0.05 radian from the nearest quarter turn lands on it.
+    EXPECT_TRUE(SNSAdsorptionHelper::isRotationIntegral(kPi / 2 + 0.99e-6));
+    EXPECT_FALSE(SNSAdsorptionHelper::isRotationIntegral(kPi / 2 + 1e-6));
+    EXPECT_FALSE(SNSAdsorptionHelper::isRotationIntegral(1e-6));
+
+    struct Case {
+        double current;
+        double delta;
+        bool prevented;
+        double turn;
+    };
+    const Case cases[] = {
+        // On a quarter turn: steps up to 0.05 either way are withheld, a longer one is taken as it is.
+        {0, 0.05, true, 0},
+        {0, -0.05, true, 0},
+        {0, 0.0501, false, 0.0501},
+        {kPi / 2, 0.05, true, 0},
+        {-kPi, -0.0501, false, -0.0501},
+        // Off one: a step ending within 0.05 of the nearest quarter turn, short of it or past it, lands on
+        // it.
+        {1.0, kPi / 2 - 0.05 - 1.0, false, kPi / 2 - 1.0},
+        {1.0, kPi / 2 + 0.05 - 1.0, false, kPi / 2 - 1.0},
+        {1.0, kPi / 2 - 0.0501 - 1.0, false, kPi / 2 - 0.0501 - 1.0},
+        {-0.3, 0.3 - 0.05, false, 0.3},
+        {-0.3, 0.3 - 0.0501, false, 0.3 - 0.0501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " by " << c.delta);
+        bool prevented = false;
+        std::optional<double> turn;
+        SNSAdsorptionHelper::rotateWithCurrentRotation(
+            c.current, c.delta, [&] { prevented = true; }, [&](bool, double by) { turn = by; });
+        EXPECT_EQ(prevented, c.prevented);
+        if (!c.prevented) {
+            ASSERT_TRUE(turn);
+            EXPECT_NEAR(*turn, c.turn, 1e-12);
+        }
+    }
 }
 
 TEST(SNSAdsorptionHelperTest, QuarterTurnsAndTheNearestOne) {

@@ -4,45 +4,62 @@
 // ball bouncing inside. Set TAVIK_UPDATE_GOLDEN=1 to rewrite them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "RodorErezaPlayer.h"
-#include "gameset/games/DizedeVazore/DizedeVazoreScene.h"
-#include "gameset/games/RodorEreza/RodorErezaScene.h"
+#include "gameset/games/RodorEreza/SwirlRingScene.h"
 #include "platform/host/HostTestDriver.h"
 #include "support/GoldenImage.h"
 
+namespace rodorerezagoldentest {
+
 namespace {
 
-class RodorErezaGoldenTest : public gamesettest::FirstGameTest {};
+// A ring game played from its first frame for `frames` by its seeded player, and its running frame's golden.
+struct Ring {
+    const char* name;
+    GameSetGameType type;
+    void (*play)(HostTestDriver&, int);
+    int frames;
+    const char* golden;
+    friend void PrintTo(const Ring& c, std::ostream* out) { *out << c.name; }
+};
+
+const Ring kRings[] = {
+    // The four-block swirl with balls falling onto it.
+    {"FourBlockSwirl", kGameSetGameTypeRodorErezaPlus, gameplayers::playRodorErezaForever, 5 * 60 + 10,
+     "crazy-swirl-running"},
+    // The seven-block ring with its ball bouncing inside.
+    {"SevenBlockRing", kGameSetGameTypeDizedeVazore7, gameplayers::playDizedeVazoreForever, 4 * 60 + 20,
+     "twisty-bounce-running"},
+};
+
+class RodorErezaGoldenTest : public gamesettest::FirstGameTest, public ::testing::WithParamInterface<Ring> {};
 
 // The blocks' slanted edges and the balls' rims are soft.
 constexpr GoldenTolerance kRingTolerance{16, 0.01};
 
+TEST_P(RodorErezaGoldenTest, RunningAfterAFewCatches) {
+    const Ring& ring = GetParam();
+    auto game = openFirstGame<SwirlRingScene>(ring.type);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    ASSERT_TRUE(game);
+    ASSERT_EQ(game->type(), ring.type);
+    for (int frame = 0; frame < ring.frames; ++frame) {
+        ring.play(*driver, frame);
+        driver->step(1.0 / 60);
+    }
+    ASSERT_FALSE(game->isGameOver());
+    EXPECT_GE(game->score(), 3);
+    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), ring.golden, kRingTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, RodorErezaGoldenTest, ::testing::ValuesIn(kRings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
-TEST_F(RodorErezaGoldenTest, TheFourBlockSwirlWithBallsFalling) {
-    auto game = openFirstGame<RodorErezaScene>(kGameSetGameTypeRodorErezaPlus);
-    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    ASSERT_TRUE(game);
-    for (int frame = 0; frame < 5 * 60 + 10; ++frame) {
-        gameplayers::playRodorErezaForever(*driver, frame);
-        driver->step(1.0 / 60);
-    }
-    ASSERT_FALSE(game->isGameOver());
-    EXPECT_GE(game->score(), 3);
-    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "crazy-swirl-running", kRingTolerance));
-}
-
-TEST_F(RodorErezaGoldenTest, TheSevenBlockRingWithItsBallBouncing) {
-    auto game = openFirstGame<DizedeVazoreScene>(kGameSetGameTypeDizedeVazore7);
-    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    ASSERT_TRUE(game);
-    for (int frame = 0; frame < 4 * 60 + 20; ++frame) {
-        gameplayers::playDizedeVazoreForever(*driver, frame);
-        driver->step(1.0 / 60);
-    }
-    ASSERT_FALSE(game->isGameOver());
-    EXPECT_GE(game->score(), 3);
-    EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "twisty-bounce-running", kRingTolerance));
-}
+} // namespace rodorerezagoldentest

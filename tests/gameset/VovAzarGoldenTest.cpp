@@ -4,6 +4,9 @@
 // TAVIK_UPDATE_GOLDEN=1 to rewrite them, TAVIK_SCREENSHOT_DIR to keep them.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "GameSetRoadSupport.h"
 #include "GameSetTestSupport.h"
 #include "gameset/games/VovAzar/VovAzarScene.h"
@@ -15,7 +18,30 @@ namespace vovazargoldentest {
 
 namespace {
 
-class VovAzarGoldenTest : public gamesettest::FirstGameTest {
+// A mode of the game, the checks that the game opened in it, and its running frame's golden.
+struct Mode {
+    const char* name;
+    GameSetGameType type;
+    void (*expectMode)(const VovAzarScene&);
+    const char* golden;
+    friend void PrintTo(const Mode& c, std::ostream* out) { *out << c.name; }
+};
+
+const Mode kModes[] = {
+    // Mode 0 in the stick-man skin, under level 0's 60-degree crosses.
+    {"StickManRunning", kGameSetGameTypeVovAzar,
+     [](const VovAzarScene& game) {
+         EXPECT_EQ(game.skinType(), 1);
+         ASSERT_FALSE(game.prevBlockTypes().empty());
+         EXPECT_EQ(game.prevBlockTypes().back(), VovAzarScene::kCross60);
+     },
+     "vovazar-stick-running"},
+    // The dark mode's window.
+    {"DarkWindow", kGameSetGameTypeVovAzarDark,
+     [](const VovAzarScene& game) { EXPECT_TRUE(game.cropNode()); }, "vovazar-dark-window"},
+};
+
+class VovAzarGoldenTest : public gamesettest::FirstGameTest, public ::testing::WithParamInterface<Mode> {
 protected:
     // Level 0 draws the 60-degree crosses.
     void SetUp() override {
@@ -35,29 +61,22 @@ protected:
 // Edges of turned sticks move a little between rasterisers.
 constexpr GoldenTolerance kTolerance{16, 0.01};
 
+TEST_P(VovAzarGoldenTest, AfterTheFirstJump) {
+    const Mode& mode = GetParam();
+    auto game = jumped(mode.type);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    ASSERT_TRUE(game);
+    mode.expectMode(*game);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(game->isGameOver());
+    const auto frame = driver->screenshot();
+    hostdriving::snapshot(*driver, mode.golden);
+    EXPECT_TRUE(matchesGoldenImage(frame, mode.golden, kTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VovAzarGoldenTest, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
-
-TEST_F(VovAzarGoldenTest, StickManRunning) {
-    auto game = jumped(kGameSetGameTypeVovAzar);
-    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    ASSERT_TRUE(game);
-    ASSERT_EQ(game->skinType(), 1);
-    ASSERT_EQ(game->prevBlockTypes().back(), VovAzarScene::kCross60);
-    ASSERT_FALSE(game->isGameOver());
-    const auto frame = driver->screenshot();
-    hostdriving::snapshot(*driver, "vovazar-stick-running");
-    EXPECT_TRUE(matchesGoldenImage(frame, "vovazar-stick-running", kTolerance));
-}
-
-TEST_F(VovAzarGoldenTest, DarkWindow) {
-    auto game = jumped(kGameSetGameTypeVovAzarDark);
-    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    ASSERT_TRUE(game);
-    ASSERT_TRUE(game->cropNode());
-    ASSERT_FALSE(game->isGameOver());
-    const auto frame = driver->screenshot();
-    hostdriving::snapshot(*driver, "vovazar-dark-window");
-    EXPECT_TRUE(matchesGoldenImage(frame, "vovazar-dark-window", kTolerance));
-}
 
 } // namespace vovazargoldentest
