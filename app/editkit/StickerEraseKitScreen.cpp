@@ -16,11 +16,21 @@ std::shared_ptr<UIViewController> StickerEraseKitScreen::make(const std::vector<
 void StickerEraseKitScreen::viewDidLoad() {
     const CGRect bounds = UIScreen::mainScreen().bounds();
     view()->setBackgroundColor(UIColor::colorWithWhite(0.15, 1));
+    // The photo comes back from the erase screen as the user left it, maybe moved or pinched large: it is
+    // clipped to the band between the back button and "Decorate" so that both stay in sight and answering.
+    // The band's bounds start where its frame does, so the container's frame is in the screen's points, as
+    // the erase screen keeps it.
+    const CGRect band =
+        CGRectMake(0, kBandTop, bounds.size.width, bounds.size.height - kBandTop - kBandBottom);
+    clipView_ = UIView::create(band);
+    clipView_->setBounds(band);
+    clipView_->setClipsToBounds(true);
+    view()->addSubview(clipView_);
     // Between the erase screen's head bar and its mode buttons.
     container_ = StickerContainerView::create(
         CGRectMake(0, bounds.size.height * 0.085, bounds.size.width, bounds.size.height * 0.66));
     container_->setImage(EditKitSample::photo());
-    view()->addSubview(container_);
+    clipView_->addSubview(container_);
 
     EditKitSample::addButton(
         *view(), CGRectMake(bounds.size.width / 2 - 60, bounds.size.height - 60, 120, 32), "Decorate",

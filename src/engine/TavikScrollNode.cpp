@@ -272,6 +272,18 @@ void TavikScrollNode::onScrollEnd(CGPoint point, CGPoint velocity) {
     scrollLayer_->runAction(SKActionSKTExtras::actionWithEffect(effect), kScrollActionKey);
 }
 
+void TavikScrollNode::scrollWheel(CGPoint from, CGPoint to) {
+    if (span() <= 1) return;
+    scrollLayer_->removeActionForKey(kScrollActionKey);
+    const double along = GeometryMath::dotProduct(sub(to, from), direction_);
+    const CGPoint target = add(scrollLayer_->position(), scaled(direction_, along));
+    // The nearest point of the range A-B: with no stretch past an end there is no spring back to wait for.
+    const CGPoint range = sub(scrollSideB_, scrollSideA_);
+    const double t =
+        GeometryMath::dotProduct(sub(target, scrollSideA_), range) / GeometryMath::dotProduct(range, range);
+    scrollLayer_->setPosition(add(scrollSideA_, scaled(range, std::clamp(t, 0.0, 1.0))));
+}
+
 bool TavikScrollNode::containsPoint(CGPoint point) const {
     if (isHidden()) return false;
     // The background alone: items scrolled out of the window are cropped and not there to be hit.

@@ -64,6 +64,10 @@ public:
     void onScrollEnd(CGPoint point, CGPoint velocity) override;
     // Point in the parent's coordinates: no when hidden, else whether it lies on the background.
     bool containsPoint(CGPoint point) const override;
+    // The desktop's wheel, its step from `from` to `to` in the parent's coordinates: the layer moves by the
+    // step along the axis and stops at either end, where a finger would stretch it and let it spring back; a
+    // glide stops. Wheeling up thus always comes to scrollSideA, where a drag past the top comes to rest.
+    void scrollWheel(CGPoint from, CGPoint to);
 
     // --- Selection and moves.
     void onItemSelected(std::int64_t index);

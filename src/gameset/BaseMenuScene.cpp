@@ -288,6 +288,21 @@ void BaseMenuScene::didMoveToView(const std::shared_ptr<SKView>& view) {
     if (scrollNode_) scrollNode_->setScrollLayerPosition(settings.lastPosition);
 }
 
+bool BaseMenuScene::scrollWheel(CGPoint viewPoint, CGPoint delta) {
+    // A finger's pan, which the scene's own wheel plays, stretches the list past the top and leaves it there
+    // when it does not pass it: the list takes the wheel itself, unless a finger is on it.
+    if (!scrollNode_ || !view() || previousPannedNode()) return TavikScene::scrollWheel(viewPoint, delta);
+    const CGPoint from = convertPointFromView(viewPoint);
+    const bool onTopNode = hasTopNode() && node(topNodes().front(), from);
+    if (onTopNode || !node(scrollNode_, from)) return TavikScene::scrollWheel(viewPoint, delta);
+    const CGPoint to = convertPointFromView(CGPointMake(viewPoint.x + delta.x, viewPoint.y + delta.y));
+    const auto parent = scrollNode_->parent();
+    if (!parent) return false;
+    scrollNode_->scrollWheel(parent->convertPointFromNode(from, *this),
+                             parent->convertPointFromNode(to, *this));
+    return true;
+}
+
 void BaseMenuScene::loadConfig() {
     Value data;
     if (ADConfigClient::isGame()) data = GameConfigManager::instance().dataForKey("GameSet");

@@ -57,6 +57,9 @@ public:
     ~BaseMenuScene() override;
     // The hint on the first appearance of any menu, the saved position on every later one.
     void didMoveToView(const std::shared_ptr<SKView>& view) override;
+    // The wheel over the list moves it within its range (TavikScrollNode::scrollWheel), so wheeling up meets
+    // the top as a drag does; elsewhere, or over a top node, as any scene takes it.
+    bool scrollWheel(CGPoint viewPoint, CGPoint delta) override;
 
     // Reads the game-set data: the "GameSet" section of the game configuration in a game, else the stored
     // random game set.

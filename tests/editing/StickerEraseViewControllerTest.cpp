@@ -236,7 +236,15 @@ TEST_F(StickerEraseViewControllerTest, DoneGivesTheContainerBackInPlace) {
     auto old = container->attachStickerImage(UIImage::imageNamed("mustache-1"), nullptr);
     const CGRect frame = container->frame();
     auto screen = open();
-    EXPECT_EQ(container->superview(), screen->view());
+    // Borrowed into the band between the head bar and the strip, which clips it, at the frame it had.
+    auto band = screen->stickerContainerClipView();
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(container->superview(), band);
+    EXPECT_EQ(band->superview(), screen->view());
+    EXPECT_TRUE(band->clipsToBounds());
+    EXPECT_GE(CGRectGetMinY(band->frame()), CGRectGetMaxY(screen->doneButton()->frame()));
+    EXPECT_LE(CGRectGetMaxY(band->frame()), CGRectGetMinY(screen->scrollView()->frame()));
+    EXPECT_TRUE(CGRectEqualToRect(container->frame(), frame));
     EXPECT_EQ(old->delegate(), screen);
     EXPECT_FALSE(disabled(screen->colorButton()));
     screen->stickerButtonClickedWithTag(4);

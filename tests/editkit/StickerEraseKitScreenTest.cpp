@@ -1,6 +1,7 @@
 // editkit's sticker-erase screen driven headless as a user would: mustaches from the strip, one moved and
 // pinched, erased, faded and recoloured, a camera sticker through the crop screen, all removed, one more,
-// done; and the two pictures of the screen kept as goldens.
+// done; and the two pictures of the screen kept as goldens. Also the photo itself moved and pinched far
+// past the head bar and the strip, which stay in sight and answering.
 
 #include <gtest/gtest.h>
 
@@ -191,10 +192,54 @@ TEST_F(StickerEraseKitScreenTest, DecorateEraseFadeRecolourRemoveAllAndGiveThePh
     tapButton(screen->doneButton());
     driver->step(1);
     EXPECT_TRUE(log.contains("editkit: sticker-erase finished with 1 stickers", LogFlagInfo));
-    EXPECT_EQ(container->superview(), kit->view());
+    EXPECT_EQ(container->superview(), kit->clipView());
     EXPECT_TRUE(CGRectEqualToRect(container->frame(), homeFrame));
     EXPECT_EQ(shownScreen(), kit);
     EXPECT_EQ(TavikAD::sharedInstance()->moduloInterstitialHitCount(), stripTaps);
+}
+
+TEST_F(StickerEraseKitScreenTest, APhotoPinchedPastTheBarsLeavesTheTickTheStripAndDecorateAnswering) {
+    ADConfigInfo::sharedInstance().setInterstitialModulo(1000);
+    if (!open()) GTEST_SKIP() << "no OpenGL ES";
+    LogCapture log(true);
+    auto container = kit->container();
+    const CGRect homeFrame = container->frame();
+    const CGRect band = screen->stickerContainerClipView()->frame();
+    const CGPoint tick = centreInWindow(*screen->doneButton());
+    ASSERT_LT(tick.y, CGRectGetMinY(band));
+    ASSERT_GT(centreInWindow(*screen->scrollView()).y, CGRectGetMaxY(band));
+
+    // One finger on the photo, away from any sticker, drags it up; two then pinch it to about four times
+    // its size, far over the head bar and the strip.
+    const CGPoint middle = centreInWindow(*container);
+    driver->drag(middle, CGPointMake(middle.x, middle.y - 120));
+    driver->step(0.5);
+    const CGPoint moved = centreInWindow(*container);
+    EXPECT_NEAR(moved.y, middle.y - 120, 3);
+    driver->drag({{CGPointMake(moved.x - 30, moved.y), CGPointMake(moved.x - 170, moved.y)},
+                  {CGPointMake(moved.x + 30, moved.y), CGPointMake(moved.x + 170, moved.y)}});
+    driver->step(0.5);
+    const CGRect pinched = container->frame();
+    ASSERT_LT(CGRectGetMinY(pinched), 0);
+    ASSERT_GT(CGRectGetMaxY(pinched), screen->view()->bounds().size.height);
+
+    // The strip still adds a mustache, and the tick still finishes.
+    tapStrip(2);
+    EXPECT_EQ(container->activeStickersNum(), 1);
+    tapButton(screen->doneButton());
+    driver->step(1);
+    EXPECT_TRUE(log.contains("editkit: sticker-erase finished with 1 stickers", LogFlagInfo));
+    ASSERT_EQ(shownScreen(), kit);
+    EXPECT_EQ(container->superview(), kit->clipView());
+    EXPECT_FALSE(CGRectEqualToRect(container->frame(), homeFrame));
+
+    // The photo given back as large stays under "Decorate", which opens the screen again.
+    driver->tap(CGPointMake(kit->view()->bounds().size.width / 2, kit->view()->bounds().size.height - 44));
+    driver->step(1);
+    auto again = std::dynamic_pointer_cast<StickerEraseViewController>(shownScreen());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, screen);
+    EXPECT_EQ(container->superview(), again->stickerContainerClipView());
 }
 
 } // namespace

@@ -281,6 +281,53 @@ TEST_F(TavikScrollNodeTest, ATouchStopsTheGlideAndAnEndDuringItIsIgnored) {
     EXPECT_NEAR(node->scrollLayerPosition().y, during.y + 10, 1e-4);
 }
 
+TEST_F(TavikScrollNodeTest, TheWheelMovesWithinTheRangeAndStopsAGlide) {
+    // 30 items in 10 lines. The wheel's step (parent points, y up) moves the layer along the axis, never
+    // past an end, whatever is left to it there.
+    auto node = makeGrid(30);
+    const CGPoint b = node->scrollSideB();
+    ASSERT_GT(b.y, 100);
+    const struct {
+        CGFloat from, step, to;
+    } steps[] = {{0, 40, 40}, {40, -40, 0}, {30, -40, 0}, {0, -40, 0}, {b.y - 10, 40, b.y}, {b.y, 40, b.y}};
+    for (const auto& row : steps) {
+        SCOPED_TRACE(testing::Message() << row.from << " by " << row.step);
+        node->setScrollLayerPosition({0, row.from});
+        node->scrollWheel({100, 300}, {100, 300 + row.step});
+        EXPECT_EQ(node->scrollLayerPosition(), CGPointMake(0, row.to));
+    }
+    // Across the axis it does nothing.
+    node->setScrollLayerPosition({0, 50});
+    node->scrollWheel({100, 300}, {160, 300});
+    EXPECT_EQ(node->scrollLayerPosition(), CGPointMake(0, 50));
+
+    // A glide stops where the wheel moves the layer, and does not come back.
+    node->onScrollStart({100, 300});
+    node->onScrollEnd({100, 300}, {0, 1500});
+    ASSERT_TRUE(node->scrollLayer()->actionForKey(TavikScrollNode::kScrollActionKey));
+    runFrames(3);
+    node->scrollWheel({100, 300}, {100, 260});
+    EXPECT_FALSE(node->scrollLayer()->actionForKey(TavikScrollNode::kScrollActionKey));
+    const CGPoint wheeled = node->scrollLayerPosition();
+    runFrames(30);
+    EXPECT_EQ(node->scrollLayerPosition(), wheeled);
+
+    // A horizontal node's range runs to the left: the wheel stops at both of its ends too.
+    auto across = makeNode(true);
+    across->setItemPerLine(4);
+    for (int i = 0; i < 4; ++i)
+        across->addItemWithInfo(record(CGRectMake(15, 15, 90, 90), 15, 15), false);
+    across->scrollWheel({100, 300}, {-100, 300});
+    EXPECT_EQ(across->scrollLayerPosition(), across->scrollSideB());
+    across->scrollWheel({100, 300}, {400, 300});
+    EXPECT_EQ(across->scrollLayerPosition(), across->scrollSideA());
+
+    // With nothing to scroll it stays.
+    auto shortList = makeGrid(3);
+    shortList->scrollWheel({100, 300}, {100, 340});
+    EXPECT_EQ(shortList->scrollLayerPosition(), CGPointZero);
+}
+
 TEST_F(TavikScrollNodeTest, TapsReportTheItemUnderTheFingerInsideTheWindow) {
     auto owner = std::make_shared<Recorder>();
     auto node = makeGrid(12, owner);

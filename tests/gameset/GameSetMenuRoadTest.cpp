@@ -13,6 +13,7 @@
 #include "gameset/games/DaroriraRava/DaroriraRavaScene.h"
 #include "gameset/games/DaroriraRava/EquationGenerator.h"
 #include "gameset/games/ZovorIvi/ZovorIviScene.h"
+#include "platform/host/HostSession.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/sprite/SKShapeNode.h"
 
@@ -167,4 +168,47 @@ TEST_F(GameSetMenuRoadTest, InAGameOpenedFromTheMenuATapOnAFormerIconsPlaceOnlyF
     driver->step(0.1);
     EXPECT_EQ(shownScene(), game) << "no other game opened";
     EXPECT_EQ(game->shootCircles().size(), 1u);
+}
+
+TEST_F(GameSetMenuRoadTest, WheelingUpBringsTheListToTheTopADragReaches) {
+    if (!launch()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    auto menu = openMenu();
+    ASSERT_TRUE(menu);
+    driver->step(2); // past the first appearance's hint
+    auto scroll = menu->scrollNode();
+    const auto& items = scroll->itemNodes();
+    const CGPoint firstRow = windowPoint(items[0]);
+    const CGPoint over = windowPoint(items[4]);
+    const auto wheel = [&](CGFloat step, int notches) {
+        for (int notch = 0; notch < notches; ++notch) {
+            EXPECT_TRUE(driver->session().wheel(over, CGPointMake(0, step)));
+            driver->step(0.1);
+        }
+        driver->step(1);
+    };
+
+    // A drag down past the top springs back to where the list rests.
+    driver->drag(over, CGPointMake(over.x, over.y + 80), 0.5, 10);
+    driver->step(1.5);
+    const CGPoint top = scroll->scrollLayerPosition();
+    EXPECT_EQ(top, scroll->scrollSideA());
+
+    // Notches toward the user show what lies below; as many away, or more, bring the first row back to
+    // that top, whole below the header (a step ending exactly at the top, or just short of it, included).
+    struct Case {
+        CGFloat step;
+        int down, up;
+    };
+    for (const Case& c : {Case{40, 3, 3}, Case{40, 3, 5}, Case{25, 4, 4}, Case{37, 2, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.step << " x " << c.down << " down, " << c.up << " up");
+        wheel(-c.step, c.down);
+        EXPECT_GT(scroll->scrollLayerPosition().y, top.y + c.step * c.down * 0.9);
+        wheel(c.step, c.up);
+        EXPECT_EQ(scroll->scrollLayerPosition(), top);
+        EXPECT_EQ(windowPoint(items[0]), firstRow);
+    }
+
+    // Toward the user the wheel stops at the end of the list and moves it no further.
+    wheel(-400, 12);
+    EXPECT_EQ(scroll->scrollLayerPosition(), scroll->scrollSideB());
 }

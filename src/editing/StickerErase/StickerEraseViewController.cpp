@@ -1,5 +1,6 @@
 #include "editing/StickerErase/StickerEraseViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/TavikAD.h"
@@ -159,14 +160,34 @@ void StickerEraseViewController::drawHead() {
     }
 }
 
+CGRect StickerEraseViewController::stickerContainerBand() {
+    const CGRect bounds = view()->bounds();
+    const CGFloat top = headTitle_ ? CGRectGetMaxY(headTitle_->imageRect()) : CGRectGetMinY(bounds);
+    const CGFloat bottom = bottomBG_ ? CGRectGetMinY(bottomBG_->imageRect()) : CGRectGetMaxY(bounds);
+    return CGRectMake(bounds.origin.x, top, bounds.size.width, std::max<CGFloat>(bottom - top, 0));
+}
+
 void StickerEraseViewController::drawMiddleImage() {
     if (!stickerContainerView_) {
         TLOG_ERROR("No sticker container to decorate");
         return;
     }
+    // A photo moved and pinched would otherwise spread over the head bar and the strip, hiding the done
+    // button and taking its taps: the container goes into a view that clips it to the band between them,
+    // below the head bar and below all that is drawn after it. The band's bounds start where its frame
+    // does, so inside it the container keeps the screen's coordinates (its frame, the sticker padding and
+    // the brush preview's centre mean what they meant).
+    const CGRect band = stickerContainerBand();
+    stickerContainerClipView_ = UIView::create(band);
+    stickerContainerClipView_->setBounds(band);
+    stickerContainerClipView_->setClipsToBounds(true);
+    if (headImageView_ && headImageView_->superview() == view())
+        view()->insertSubviewBelow(stickerContainerClipView_, headImageView_);
+    else
+        view()->addSubview(stickerContainerClipView_);
     const CGRect frame = stickerContainerView_->frame();
     stickerContainerView_->removeFromSuperview();
-    view()->addSubview(stickerContainerView_);
+    stickerContainerClipView_->addSubview(stickerContainerView_);
     // The frame is the one it had: the container keeps its fitted frame through the move.
     if (!CGRectEqualToRect(stickerContainerView_->frame(), frame)) stickerContainerView_->setFrame(frame);
 }

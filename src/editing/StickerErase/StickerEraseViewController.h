@@ -127,6 +127,9 @@ public:
     const std::shared_ptr<UIPopUpSlider>& brushSizeSlider() const { return brushSizeSlider_; }
     const std::shared_ptr<UIPopUpSlider>& colorSlider() const { return colorSlider_; }
     const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }
+    // Holds the borrowed container, clipped to the band between the head bar and the strip; its bounds are
+    // its frame, so the container's frame is in the screen view's points.
+    const std::shared_ptr<UIView>& stickerContainerClipView() const { return stickerContainerClipView_; }
     const std::shared_ptr<CAShapeLayer>& circleLayer() const { return circleLayer_; }
     // The strip button with the tag, nullptr past the strip.
     std::shared_ptr<UIImageView> stickerButton(long tag) const;
@@ -151,6 +154,8 @@ private:
     void drawBackground();
     void drawHead();
     void drawMiddleImage();
+    // The band the borrowed container shows in: below the head bar, above the strip (the view's points).
+    CGRect stickerContainerBand();
     void drawMiddleButton();
     void drawMiddleSlider();
     void drawMiddleBrush();
@@ -176,6 +181,7 @@ private:
     std::array<std::shared_ptr<UIImageView>, kMaxStickerNum> bottomScrollButtons_;
     std::shared_ptr<UIButton> selectedButton_;
     std::shared_ptr<UIView> stickerContainerSuperView_;
+    std::shared_ptr<UIView> stickerContainerClipView_;
     std::weak_ptr<StickerEraseViewControllerDelegate> delegate_;
     std::shared_ptr<StickerContainerView> stickerContainerView_;
     std::shared_ptr<UIImageView> imageView_;
