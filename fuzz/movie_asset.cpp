@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     __builtin_trap();
             }
         } else if (auto decoder = MovieSoundDecoder::open(path, track->streamIndex())) {
-            if (decoder->read(0, 4410, 44100).size() != 4410 * 2) __builtin_trap();
+            auto samples = decoder->read(0, 4410, 44100);
+            if (samples && samples->size() != 4410 * 2) __builtin_trap();
         }
     }
 

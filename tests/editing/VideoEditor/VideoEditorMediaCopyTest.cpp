@@ -9,6 +9,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/SoundFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
@@ -239,6 +240,29 @@ TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
         EXPECT_EQ(answer->url, "");
         EXPECT_TRUE(log.contains(c.log, LogFlagError));
     }
+}
+
+// A sound file with a track that cannot be decoded (its header claims 65,535 channels) fails the
+// conversion: the last conversion's file stays byte for byte, the callback comes without a URL, and one
+// line names the file and why.
+TEST(VideoEditorWavConversion, ASoundThatCannotBeDecodedLeavesTheLastWavAsItWas) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    ASSERT_EQ(convert(monoAAC("tone.m4a", 1.0))->url, wav);
+    auto before = FileSystem::readFile(wav);
+    ASSERT_TRUE(before);
+    ASSERT_GT(before->size(), 44100u * 4);
+
+    std::string bad = copyTestPath("65535-channels.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(bad, SoundFixtures::wavClaimingChannels(65535)));
+    LogCapture log(true);
+    auto answer = convert(bad);
+    EXPECT_EQ(answer->calls, 1);
+    EXPECT_FALSE(answer->onMain);
+    EXPECT_EQ(answer->url, "");
+    EXPECT_EQ(FileSystem::readFile(wav), before);
+    EXPECT_EQ(log.count("", LogFlagError), 1);
+    EXPECT_TRUE(log.contains("cannot decode the sound of \"" + bad + "\": its sound has 65535 channels",
+                             LogFlagError));
 }
 
 } // namespace
