@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetReader.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
@@ -38,7 +39,7 @@ std::string fuzzMoviePath() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::setConsoleEnabled(false);
     Log::setAsynchronous(false);
-    MovieFile::quietLibraryLog();
+    FFmpegLibrary::get(); // loaded first, so that the level below holds
     av_log_set_level(AV_LOG_QUIET);
     return 0;
 }

@@ -174,8 +174,14 @@ bool drawLayers(const AVMutableVideoComposition& composition, CMTime time, Expor
             reason = "cannot read the pictures of \"" + key.first + "\": " + reason;
             return false;
         }
-        if (const auto* picture = decoder->pictureAtTime(exportSourceSeconds(*segment, time)))
-            canvas.paint(*picture, *layer, time, opacity);
+        // Nothing decodes (the picture before or after a time stands in for it otherwise): black in its place
+        // would be written as if it were the movie.
+        const auto* picture = decoder->pictureAtTime(exportSourceSeconds(*segment, time));
+        if (!picture) {
+            reason = "no picture of \"" + key.first + "\" can be decoded";
+            return false;
+        }
+        canvas.paint(*picture, *layer, time, opacity);
     }
     return true;
 }

@@ -133,7 +133,9 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
                                     frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!image || !d.sws) {
-        TLOG_ERROR("AVAssetReader: cannot convert a picture of {}x{}", frame->width, frame->height);
+        // The pictures after it would be lost: the reader fails rather than seem to end here.
+        failReading("cannot convert a picture of " + std::to_string(frame->width) + "x" +
+                    std::to_string(frame->height));
         ff.av_frame_unref(frame);
         return nullptr;
     }

@@ -38,8 +38,11 @@ bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, R
             return false;
         }
     }
+    // A reader that failed midway (it logged why) would reverse only the pictures before.
+    bool whole = reader.status() != AVAssetReaderStatus::Failed;
     // The decoder goes before the encoder comes.
     reader.cancelReading();
+    if (!whole) return false;
     if (times.empty()) {
         TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
         return false;
@@ -136,7 +139,10 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     }
     auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(asset->tracks());
     if (!reader->canAddOutput(output)) {
-        TLOG_ERROR("can't add reder output...die!");
+        // The editor's own words, then what they mean for this file.
+        TLOG_ERROR("can't add reder output...die! (\"{}\" {})", url,
+                   asset->tracksWithMediaType(AVMediaTypeVideo).empty() ? "holds no sound that can be read"
+                                                                        : "is a movie, not a sound");
         return callBackWithout();
     }
     reader->addOutput(output);

@@ -224,14 +224,18 @@ TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
     std::string movie = writeTestClip("convert-movie.mov", fiveFrames());
     std::string notMedia = copyTestPath("not-media.m4a");
     ASSERT_TRUE(FileSystem::writeFileAtomically(notMedia, std::string("no sound in here")));
+    std::string missing = copyTestPath("missing.m4a");
+    // The editor's own line, and a line that says what is wrong with the file.
     struct Case {
         const char* name;
         std::string input;
-        const char* log;
+        std::string log, cause;
     };
-    for (const Case& c : {Case{"a movie", movie, "can't add reder output...die!"},
-                          Case{"not a sound file", notMedia, "error: "},
-                          Case{"no such file", copyTestPath("missing.m4a"), "error: "}}) {
+    for (const Case& c :
+         {Case{"a movie", movie, "can't add reder output...die!",
+               "\"" + movie + "\" is a movie, not a sound"},
+          Case{"not a sound file", notMedia, "error: ", "\"" + notMedia + "\": not a movie ("},
+          Case{"no such file", missing, "error: ", "\"" + missing + "\": no such file"}}) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
         auto answer = convert(c.input);
@@ -239,6 +243,7 @@ TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
         EXPECT_FALSE(answer->onMain);
         EXPECT_EQ(answer->url, "");
         EXPECT_TRUE(log.contains(c.log, LogFlagError));
+        EXPECT_TRUE(log.contains(c.cause, LogFlagError));
     }
 }
 
