@@ -388,4 +388,36 @@ TEST(MovieAsset, ASoundThatCannotBeDecodedFailsEveryReader) {
     }
 }
 
+// A movie whose pictures do not decode is not exported as black frames: the export fails, naming the file.
+TEST(MovieAsset, PicturesThatCannotBeDecodedFailTheExport) {
+    movieclips::ClipSpec spec;
+    spec.toneHz = 0;
+    std::string path = writtenClip("damaged-pictures.mov", spec);
+    auto bytes = FileSystem::readFile(path);
+    ASSERT_TRUE(bytes);
+    std::string file(bytes->begin(), bytes->end());
+    const std::size_t mdat = file.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    const std::size_t size = std::size_t(std::uint8_t(file[mdat - 4])) << 24 |
+                             std::size_t(std::uint8_t(file[mdat - 3])) << 16 |
+                             std::size_t(std::uint8_t(file[mdat - 2])) << 8 | std::uint8_t(file[mdat - 1]);
+    ASSERT_LE(mdat - 4 + size, file.size());
+    // Every picture's bytes, length prefixes included, overwritten: the index still reads.
+    std::fill(file.begin() + std::ptrdiff_t(mdat + 4), file.begin() + std::ptrdiff_t(mdat - 4 + size),
+              '\xaa');
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, file));
+    auto asset = AVURLAsset::URLAssetWithURL(path);
+    ASSERT_EQ(asset->tracksWithMediaType(AVMediaTypeVideo).size(), 1u);
+
+    auto session = AVAssetExportSession::exportSessionWithAsset(asset, AVAssetExportPresetHighestQuality);
+    std::string out = clipPath("damaged-pictures-out.mov");
+    session->setOutputURL(out);
+    session->setOutputFileType(AVFileTypeQuickTimeMovie);
+    LogCapture log(true);
+    EXPECT_EQ(runExport(session), AVAssetExportSessionStatus::Failed);
+    ASSERT_TRUE(session->error());
+    EXPECT_EQ(session->error()->localizedDescription, "no picture of \"" + path + "\" can be decoded");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 } // namespace
