@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetReader.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
@@ -38,7 +39,7 @@ std::string fuzzMoviePath() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::setConsoleEnabled(false);
     Log::setAsynchronous(false);
-    MovieFile::quietLibraryLog();
+    FFmpegLibrary::get(); // loaded first, so that the level below holds
     av_log_set_level(AV_LOG_QUIET);
     return 0;
 }
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     __builtin_trap();
             }
         } else if (auto decoder = MovieSoundDecoder::open(path, track->streamIndex())) {
-            if (decoder->read(0, 4410, 44100).size() != 4410 * 2) __builtin_trap();
+            auto samples = decoder->read(0, 4410, 44100);
+            if (samples && samples->size() != 4410 * 2) __builtin_trap();
         }
     }
 

@@ -30,6 +30,21 @@ constexpr const char* kVideoKitShapeTitles[] = {"Square", "Wide", "Tall"};
 // The one operation that can go without the movie: the music file's conversion.
 constexpr std::size_t kVideoKitWAVButton = 7;
 
+std::string videoKitFileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// What keeps the file at `path` from being a sound to convert (or, with `movieAllowed`, to lay under the
+// movie), naming it; empty when it is one.
+std::string videoKitSoundProblem(const AVURLAsset& asset, const std::string& path, bool movieAllowed) {
+    const std::string name = videoKitFileName(path);
+    if (!asset.isReadable()) return name + ": " + asset.unreadableReason();
+    if (asset.tracksWithMediaType(AVMediaTypeAudio).empty()) return name + " holds no sound that can be read";
+    if (!movieAllowed && !asset.tracksWithMediaType(AVMediaTypeVideo).empty())
+        return name + " is a movie, not a sound";
+    return {};
+}
+
 std::string videoKitSeconds(CMTime time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", CMTimeGetSeconds(time));
@@ -113,12 +128,15 @@ void VideoKitScreen::viewDidLoad() {
     movie_ = AVURLAsset::URLAssetWithURL(moviePath_);
     if (!musicPath_.empty()) music_ = AVURLAsset::URLAssetWithURL(musicPath_);
     auto video = movie_->tracksWithMediaType(AVMediaTypeVideo);
-    std::string name = std::filesystem::path(moviePath_).filename().string();
+    std::string name = videoKitFileName(moviePath_);
     if (video.empty()) {
-        // Nothing to show or edit: the preview says so, and only the music's conversion stays.
-        info_->setText(name + ": no picture track that can be read");
+        // Nothing to show or edit: the preview says so, and only the music's conversion stays. A file that
+        // cannot be read was logged with its reason by the asset.
+        const std::string& why = movie_->unreadableReason();
+        info_->setText(name + ": " + (why.empty() ? "no picture track that can be read" : why));
         showUnreadableMovie(name);
-        TLOG_ERROR("editkit: the movie \"{}\" cannot be read", moviePath_);
+        if (why.empty())
+            TLOG_ERROR("editkit: the movie \"{}\" has no picture track that can be read", moviePath_);
     } else {
         CGSize size = video.front()->naturalSize();
         bool portrait = VideoEditor::decideAvassetIsPortraitWithAVAssetTrack(video.front());
@@ -182,11 +200,14 @@ std::string VideoKitScreen::resultPath(const std::string& name) const {
     return FileSystem::joinPath(folder, name);
 }
 
-std::function<void(const std::string&)> VideoKitScreen::report(const std::string& operation) {
+std::function<void(const std::string&)> VideoKitScreen::report(const std::string& operation,
+                                                               const std::string& cause) {
     busy_ = true;
     status_->setText(operation + ": working...");
     std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
-    return [weak, operation](const std::string& url) {
+    const std::string nothing =
+        operation + ": nothing written" + (cause.empty() ? std::string(" (see the log)") : ": " + cause);
+    return [weak, operation, nothing](const std::string& url) {
         if (url.empty())
             TLOG_INFO("editkit: {} wrote nothing", operation);
         else
@@ -194,9 +215,7 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
         auto self = weak.lock();
         if (!self) return;
         self->busy_ = false;
-        self->status_->setText(url.empty() ? operation + ": nothing written (see the log)"
-                                           : operation + ": " +
-                                                 std::filesystem::path(url).filename().string() + " written");
+        self->status_->setText(url.empty() ? nothing : operation + ": " + videoKitFileName(url) + " written");
         if (!url.empty()) self->showPicture(url);
     };
 }
@@ -268,10 +287,12 @@ void VideoKitScreen::join() {
 void VideoKitScreen::music() {
     if (busy_ || !movie_) return;
     // Music that cannot be heard fails as the editor's refusals do: a movie without it, written as if it
-    // had it, would lose the movie's own sound for nothing.
+    // had it, would lose the movie's own sound for nothing. (A movie's sound is music enough.)
     if (music_ && music_->tracksWithMediaType(AVMediaTypeAudio).empty()) {
-        TLOG_ERROR("editkit: the music \"{}\" has no sound that can be read", musicPath_);
-        auto done = report("music");
+        // A file that cannot be read was logged by its asset.
+        if (music_->isReadable())
+            TLOG_ERROR("editkit: the music \"{}\" has no sound that can be read", musicPath_);
+        auto done = report("music", videoKitSoundProblem(*music_, musicPath_, true));
         dispatchAsyncToMain([done] { done(""); });
         return;
     }
@@ -334,8 +355,11 @@ void VideoKitScreen::reverse() {
 
 void VideoKitScreen::convert() {
     if (busy_ || !movie_) return;
-    VideoEditor::convertAudioFileTypeToWavWithFile(musicPath_.empty() ? moviePath_ : musicPath_,
-                                                   videoKitOnMain(report("wav")));
+    // The editor refuses what is no sound; the status says what the file is instead.
+    const bool ofMusic = !musicPath_.empty();
+    const std::string& path = ofMusic ? musicPath_ : moviePath_;
+    std::string problem = videoKitSoundProblem(ofMusic ? *music_ : *movie_, path, false);
+    VideoEditor::convertAudioFileTypeToWavWithFile(path, videoKitOnMain(report("wav", problem)));
 }
 
 void VideoKitScreen::overlay() {

@@ -4,7 +4,11 @@
 // extract its sound, place it in a scrolled view, reverse it, convert its (or the music's) sound to WAV, lay
 // the sample photo over it and pixellate it; each result goes to the data folder, its first picture shows in
 // the preview, and every callback is logged. Without a file the screen says how to give one; a file with no
-// readable picture is named in the preview as unreadable, and what needs the movie is disabled.
+// readable picture is named in the preview as unreadable, what is wrong with it is said above the preview
+// (missing, not a regular file, not a movie, no pictures), and what needs the movie is disabled. A file is
+// logged once: by the asset that cannot read it, or here when it reads but holds no pictures. When the WAV
+// conversion or the music writes nothing for a file that is missing, unreadable or a movie given as a
+// sound, the status line says so.
 
 #include "platform/ui/UIViewController.h"
 
@@ -12,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class AVAsset;
+class AVURLAsset;
 class UIButton;
 class UIImageView;
 class UILabel;
@@ -42,6 +46,9 @@ public:
     const std::vector<std::shared_ptr<UIButton>>& operationButtons() const { return operationButtons_; }
     const std::vector<std::shared_ptr<UIButton>>& shapeButtons() const { return shapeButtons_; }
     const std::shared_ptr<UIImageView>& preview() const { return preview_; }
+    // The line above the preview (the movie, or what is wrong with it) and the status line below the buttons.
+    const std::shared_ptr<UILabel>& info() const { return info_; }
+    const std::shared_ptr<UILabel>& status() const { return status_; }
     bool isBusy() const { return busy_; }
 
 private:
@@ -49,8 +56,10 @@ private:
                                         void (VideoKitScreen::*action)());
     // The path of a result in the data folder.
     std::string resultPath(const std::string& name) const;
-    // Marks the screen busy until the callback that this returns has run once.
-    std::function<void(const std::string&)> report(const std::string& operation);
+    // Marks the screen busy until the callback that this returns has run once. `cause`: what the status
+    // says when nothing was written, where it is known beforehand ("x.mov is a movie, not a sound").
+    std::function<void(const std::string&)> report(const std::string& operation,
+                                                   const std::string& cause = {});
     void showPicture(const std::string& path);
     // The shape and operation buttons; the WAV conversion stays enabled while a music file was given.
     void setMovieButtonsEnabled(bool enabled);
@@ -59,8 +68,8 @@ private:
 
     std::string moviePath_;
     std::string musicPath_;
-    std::shared_ptr<AVAsset> movie_;
-    std::shared_ptr<AVAsset> music_;
+    std::shared_ptr<AVURLAsset> movie_;
+    std::shared_ptr<AVURLAsset> music_;
     std::shared_ptr<UILabel> info_;
     std::shared_ptr<UILabel> status_;
     std::shared_ptr<UIImageView> preview_;

@@ -38,6 +38,7 @@ std::shared_ptr<AVURLAsset> AVURLAsset::URLAssetWithURL(const std::string& url) 
     auto file = MovieFile::open(path, &error);
     if (!file) {
         TLOG_ERROR("AVURLAsset: cannot read \"{}\": {}", path, error);
+        asset->unreadableReason_ = error;
         return asset;
     }
     asset->readable_ = true;

@@ -92,12 +92,16 @@ public:
 
     const std::string& URL() const { return url_; }
     bool isReadable() const { return readable_; }
+    // Why the file cannot be read, in a few words without its path ("no such file", "not a movie (...)");
+    // empty when it can. A screen shows it where the log has the whole line.
+    const std::string& unreadableReason() const { return unreadableReason_; }
     CMTime duration() const override { return duration_; }
     std::vector<std::shared_ptr<AVAssetTrack>> tracks() const override { return tracks_; }
 
 private:
     std::string url_;
     bool readable_ = false;
+    std::string unreadableReason_;
     CMTime duration_ = kCMTimeZero;
     std::vector<std::shared_ptr<AVAssetTrack>> tracks_;
 };

@@ -174,8 +174,14 @@ bool drawLayers(const AVMutableVideoComposition& composition, CMTime time, Expor
             reason = "cannot read the pictures of \"" + key.first + "\": " + reason;
             return false;
         }
-        if (const auto* picture = decoder->pictureAtTime(exportSourceSeconds(*segment, time)))
-            canvas.paint(*picture, *layer, time, opacity);
+        // Nothing decodes (the picture before or after a time stands in for it otherwise): black in its place
+        // would be written as if it were the movie.
+        const auto* picture = decoder->pictureAtTime(exportSourceSeconds(*segment, time));
+        if (!picture) {
+            reason = "no picture of \"" + key.first + "\" can be decoded";
+            return false;
+        }
+        canvas.paint(*picture, *layer, time, opacity);
     }
     return true;
 }
@@ -386,9 +392,15 @@ bool AVAssetExportSession::mixSound(const Plan& plan, std::vector<float>& mix) {
             std::int64_t length = soundFrames(CMTimeGetSeconds(CMTimeRangeGetEnd(segment.targetRange))) - at;
             std::int64_t sourceLength = soundFrames(CMTimeGetSeconds(segment.sourceRange.duration));
             if (length <= 0 || sourceLength <= 0 || at >= std::int64_t(mix.size() / 2)) continue;
-            auto window = resampleToLength(decoder->read(CMTimeGetSeconds(segment.sourceRange.start),
-                                                         std::size_t(sourceLength), kSoundSampleRate),
-                                           std::size_t(length));
+            auto source = decoder->read(CMTimeGetSeconds(segment.sourceRange.start),
+                                        std::size_t(sourceLength), kSoundSampleRate);
+            // Silence in its place would be written as if it were the sound.
+            if (!source) {
+                fail(AVErrorExportFailed,
+                     "cannot decode the sound of \"" + key.first + "\": " + decoder->failure());
+                return false;
+            }
+            auto window = resampleToLength(*source, std::size_t(length));
             std::size_t count = std::min(window.size(), mix.size() - std::size_t(at) * 2);
             for (std::size_t i = 0; i < count; ++i)
                 mix[std::size_t(at) * 2 + i] += window[i];

@@ -2,7 +2,8 @@
 // Writes an asset (a movie file or a composition) to a new file with a preset's encoding, on a worker thread.
 // Each output picture's time is mapped through the video tracks' edit lists to a source picture, which is
 // drawn through its layer instruction (transform, crop, opacity) into the render size and encoded; the sound
-// tracks are mixed, each window resampled to the length it is played over.
+// tracks are mixed, each window resampled to the length it is played over. A sound track whose sound cannot
+// be decoded fails the export (nothing is written): silence in its place would pass for the sound.
 //
 //     auto session = AVAssetExportSession::exportSessionWithAsset(composition,
 //     AVAssetExportPresetHighestQuality); session->setOutputURL(path);

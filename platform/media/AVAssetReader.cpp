@@ -21,6 +21,12 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderOutput::copyNextSampleBuffer() {
     return buffer;
 }
 
+void AVAssetReaderOutput::failReading(std::string reason) {
+    TLOG_ERROR("AVAssetReader: cannot read the asset ({})", reason);
+    failure_ = std::move(reason);
+    ended_ = true;
+}
+
 // The FFmpeg state of one picture stream being decoded in order.
 struct AVAssetReaderTrackOutput::Decoder {
     std::unique_ptr<MovieFile> file;
@@ -127,7 +133,9 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
                                     frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!image || !d.sws) {
-        TLOG_ERROR("AVAssetReader: cannot convert a picture of {}x{}", frame->width, frame->height);
+        // The pictures after it would be lost: the reader fails rather than seem to end here.
+        failReading("cannot convert a picture of " + std::to_string(frame->width) + "x" +
+                    std::to_string(frame->height));
         ff.av_frame_unref(frame);
         return nullptr;
     }
@@ -179,12 +187,14 @@ bool AVAssetReaderAudioMixOutput::start(std::string& error) {
     }
     decoders_.clear();
     for (const auto& track : tracks_) {
-        auto decoder = MovieSoundDecoder::open(track->filePath(), track->streamIndex(), &error);
-        if (!decoder) {
+        std::string why;
+        auto decoder = MovieSoundDecoder::open(track->filePath(), track->streamIndex(), &why);
+        if (decoder && !decoder->begin(0, kSampleRate)) why = decoder->failure();
+        if (!decoder || !why.empty()) {
+            error = "cannot decode the sound of \"" + track->filePath() + "\": " + why;
             decoders_.clear();
             return false;
         }
-        decoder->begin(0, kSampleRate);
         decoders_.push_back(std::move(decoder));
     }
     frames_ = std::size_t(std::llround(seconds * kSampleRate));
@@ -196,10 +206,17 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderAudioMixOutput::next() {
     if (decoders_.empty() || nextFrame_ >= frames_) return nullptr;
     std::size_t count = std::min(kFramesPerBuffer, frames_ - nextFrame_);
     std::vector<float> samples(count * kChannels);
-    decoders_.front()->readNext(samples.data(), count);
-    for (std::size_t t = 1; t < decoders_.size(); ++t) {
+    for (std::size_t t = 0; t < decoders_.size(); ++t) {
         track_.resize(samples.size());
-        decoders_[t]->readNext(track_.data(), count);
+        float* into = t == 0 ? samples.data() : track_.data();
+        // A track that stops decoding would go on as silence: the mix fails instead.
+        if (!decoders_[t]->readNext(into, count)) {
+            failReading("cannot decode the sound of \"" + tracks_[t]->filePath() +
+                        "\": " + decoders_[t]->failure());
+            stop();
+            return nullptr;
+        }
+        if (t == 0) continue;
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] += track_[i];
     }
@@ -227,6 +244,20 @@ std::shared_ptr<AVAssetReader> AVAssetReader::assetReaderWithAsset(std::shared_p
     auto reader = std::make_shared<AVAssetReader>();
     reader->asset_ = std::move(asset);
     return reader;
+}
+
+AVAssetReaderStatus AVAssetReader::status() const {
+    if (status_ == AVAssetReaderStatus::Reading)
+        for (const auto& output : outputs_)
+            if (output->failure_) return AVAssetReaderStatus::Failed;
+    return status_;
+}
+
+std::optional<AVError> AVAssetReader::error() const {
+    if (status_ == AVAssetReaderStatus::Reading)
+        for (const auto& output : outputs_)
+            if (output->failure_) return AVError{AVErrorUnknown, *output->failure_};
+    return error_;
 }
 
 bool AVAssetReader::canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& output) const {

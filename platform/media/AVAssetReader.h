@@ -9,7 +9,10 @@
 //     reader->startReading();
 //     while (auto buffer = output->copyNextSampleBuffer()) ...
 //
-// The reader works on the caller's thread; an output is read from one thread at a time.
+// The reader works on the caller's thread; an output is read from one thread at a time. An output that
+// cannot decode what it was asked for fails the reader (one line logged): its next buffer is nullptr and the
+// reader's status is Failed, so that a nullptr is not taken for the end. Ask status() on the thread that
+// reads.
 
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetExportSession.h"
@@ -31,12 +34,14 @@ class AVAssetReaderOutput {
 public:
     virtual ~AVAssetReaderOutput() = default;
     const std::string& mediaType() const { return mediaType_; }
-    // The next buffer in presentation order; nullptr at the end, after a failure (logged) or before the
-    // reader has started.
+    // The next buffer in presentation order; nullptr at the end, after a failure (logged; the reader's
+    // status is then Failed) or before the reader has started.
     std::shared_ptr<CMSampleBuffer> copyNextSampleBuffer();
 
 protected:
     friend class AVAssetReader;
+    // Ends the output with the reason, logged once; the reader then reports Failed.
+    void failReading(std::string reason);
     // False, with the reason, when the output cannot read its tracks.
     virtual bool start(std::string& error) = 0;
     virtual std::shared_ptr<CMSampleBuffer> next() = 0;
@@ -45,6 +50,7 @@ protected:
     std::string mediaType_;
     bool reading_ = false;
     bool ended_ = false;
+    std::optional<std::string> failure_;
 };
 
 class AVAssetReaderTrackOutput : public AVAssetReaderOutput {
@@ -104,8 +110,9 @@ public:
                                                                std::optional<AVError>* error = nullptr);
 
     const std::shared_ptr<AVAsset>& asset() const { return asset_; }
-    AVAssetReaderStatus status() const { return status_; }
-    std::optional<AVError> error() const { return error_; }
+    // Failed also once an output failed while reading.
+    AVAssetReaderStatus status() const;
+    std::optional<AVError> error() const;
     const std::vector<std::shared_ptr<AVAssetReaderOutput>>& outputs() const { return outputs_; }
 
     // A track output needs a picture track of a file with '420f' or BGRA asked for; an audio-mix output

@@ -1,6 +1,7 @@
 #include "platform/media/FFmpegLibrary.h"
 
 #include "platform/core/Log.h"
+#include "platform/media/FFmpegLog.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -75,6 +76,7 @@ const FFmpegLibrary& FFmpegLibrary::get() {
         if (auto found = load(Sonames{}, &reason)) {
             table = *found;
             loadedFFmpeg.store(&table, std::memory_order_release);
+            FFmpegLog::route(table);
         } else {
             TLOG_ERROR("{}: {}; movies and sound files cannot be read or written", kUnavailable, reason);
         }

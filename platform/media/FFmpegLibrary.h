@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -39,6 +40,8 @@ extern "C" {
     X(avutil, av_free)                                                                                       \
     X(avutil, av_freep)                                                                                      \
     X(avutil, av_get_bytes_per_sample)                                                                       \
+    X(avutil, av_log_get_level)                                                                              \
+    X(avutil, av_log_set_callback)                                                                           \
     X(avutil, av_log_set_level)                                                                              \
     X(avutil, av_malloc)                                                                                     \
     X(avutil, av_opt_set)                                                                                    \
@@ -109,8 +112,9 @@ public:
     // The reason every call that needs FFmpeg gives when it cannot be loaded.
     static constexpr const char* kUnavailable = "FFmpeg is not available";
 
-    // The process's table, loaded by the first call from whichever thread. When a library or one of the
-    // functions is missing, one error is logged (once) and available() is false: every pointer is null.
+    // The process's table, loaded by the first call from whichever thread, with FFmpeg's own lines routed
+    // into the app's log (FFmpegLog). When a library or one of the functions is missing, one error is
+    // logged (once) and available() is false: every pointer is null.
     static const FFmpegLibrary& get();
     // The process's table if get() has loaded it, else nullptr; never loads. For freeing what FFmpeg made:
     // nothing it made can exist before it is loaded.

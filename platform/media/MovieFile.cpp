@@ -31,6 +31,33 @@ CMTimeScale trackTimescale(AVRational timeBase) {
     return 600;
 }
 
+// Why `path` names no file a movie can be read from, in a few words; empty for a regular file (through
+// links). FFmpeg would wait on a named pipe for ever and read a device without end.
+std::string notAMovieFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return "no file given";
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(path, ec);
+    if (!fs::exists(link)) return "no such file";
+    const fs::file_status target = fs::status(path, ec);
+    if (!fs::exists(target)) return "a link to a file that is not there";
+    switch (target.type()) {
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::directory:
+        return "a folder, not a file";
+    case fs::file_type::fifo:
+        return "a named pipe, not a regular file";
+    case fs::file_type::socket:
+        return "a socket, not a regular file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device, not a regular file";
+    default:
+        return "not a regular file";
+    }
+}
+
 CMTime streamTime(std::int64_t ticks, AVRational timeBase) {
     CMTimeScale scale = trackTimescale(timeBase);
     return CMTimeMake(FFmpegLibrary::get().av_rescale_q(ticks, timeBase, AVRational{1, scale}), scale);
@@ -60,13 +87,6 @@ MovieFile::~MovieFile() {
     if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) ff->avformat_close_input(&format_);
 }
 
-void MovieFile::quietLibraryLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (const auto& ff = FFmpegLibrary::get(); ff.available()) ff.av_log_set_level(AV_LOG_ERROR);
-    });
-}
-
 int MovieFile::decoderThreadCount(int width, int height) {
     constexpr long kSmallPicturePixels = 320 * 240;
     return long(width) * long(height) <= kSmallPicturePixels ? 1 : 0;
@@ -94,13 +114,12 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         error = FFmpegLibrary::kUnavailable;
         return false;
     }
-    quietLibraryLog();
     path_ = path;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        error = "no movie file at \"" + path + "\"";
+    if (auto why = notAMovieFile(path); !why.empty()) {
+        error = std::move(why);
         return false;
     }
+    std::error_code ec;
     AVDictionary* options = nullptr;
     ff.av_dict_set(&options, "format_whitelist", kMovieFormatWhitelist, 0);
     ff.av_dict_set(&options, "protocol_whitelist", "file", 0);

@@ -37,12 +37,11 @@ public:
     MovieFile(const MovieFile&) = delete;
     MovieFile& operator=(const MovieFile&) = delete;
 
-    // Nullptr, with the reason in `error`, when the path is no regular file or no movie of the allowed kinds,
-    // or FFmpeg cannot be loaded.
+    // Nullptr, with the reason in `error` (a few words, without the path: "no such file", "a named pipe, not
+    // a regular file", "not a movie (...)"), when the path is no regular file or no movie of the allowed
+    // kinds, or FFmpeg cannot be loaded.
     static std::unique_ptr<MovieFile> open(const std::string& path, std::string* error = nullptr);
 
-    // FFmpeg's own console lines are kept to errors: its progress reports are noise in the app's log.
-    static void quietLibraryLog();
     // The thread count a decoder of pictures this size is opened with: as many as the machine has (0), but
     // one for small pictures, which each thread's copy of the decoder and its start cost more than they save.
     static int decoderThreadCount(int width, int height);

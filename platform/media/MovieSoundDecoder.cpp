@@ -1,6 +1,5 @@
 #include "platform/media/MovieSoundDecoder.h"
 
-#include "platform/core/Log.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
 
@@ -16,10 +15,21 @@ extern "C" {
 
 namespace {
 
-// Sound formats outside these are no real movie's: the window is left silent.
+// Sound formats outside these are no real movie's: such a stream is refused, and a window that meets one
+// fails.
 constexpr int kSoundDecoderMinRate = 1000;
 constexpr int kSoundDecoderMaxRate = 384000;
 constexpr int kSoundDecoderMaxChannels = 8;
+
+// Why a stream's declared format is refused; empty for one the decoder takes.
+std::string refusedSoundFormat(int channels, int sampleRate) {
+    if (channels > kSoundDecoderMaxChannels)
+        return "its sound has " + std::to_string(channels) + " channels (at most " +
+               std::to_string(kSoundDecoderMaxChannels) + " are read)";
+    if (sampleRate < kSoundDecoderMinRate || sampleRate > kSoundDecoderMaxRate)
+        return "its sound's rate of " + std::to_string(sampleRate) + " Hz is out of range";
+    return {};
+}
 
 } // namespace
 
@@ -35,6 +45,10 @@ std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::open(const std::string& pa
     }
     for (const auto& stream : file->streams()) {
         if (stream.kind == MovieFile::StreamKind::Audio && (streamIndex < 0 || stream.index == streamIndex)) {
+            if (auto refused = refusedSoundFormat(stream.channels, stream.sampleRate); !refused.empty()) {
+                if (error) *error = refused;
+                return nullptr;
+            }
             std::unique_ptr<MovieSoundDecoder> decoder(new MovieSoundDecoder);
             decoder->stream_ = stream.index;
             for (unsigned i = 0; i < file->context()->nb_streams; ++i)
@@ -65,10 +79,14 @@ struct MovieSoundDecoder::Window {
     double startSeconds = 0;
     int sampleRate = 0;
     bool usable = false;
-    // The format the converter was set up for; a stream that changes it, or holds one out of range, ends
+    // The format the converter was set up for; a stream that changes it, or holds one out of range, fails
     // the window there (the rest is silence) rather than feeding the converter what it was not made for.
     int inRate = 0, inFormat = -1, inChannels = 0;
     bool failed = false;
+    std::string why; // the failure, in a few words
+    // Packets the decoder refused and frames it gave: a stream none of whose packets decode fails, where a
+    // damaged packet among good ones is skipped as players do.
+    std::size_t refusedPackets = 0, decodedFrames = 0;
     bool finished = false; // no more samples will come
     // Where the next converted sample lands, in frames from the window's start (may be negative), once the
     // first decoded frame said where the stream is.
@@ -98,15 +116,21 @@ struct MovieSoundDecoder::Window {
         aheadAt = run.end;
     }
 
+    // False from here on, with the reason.
+    bool fail(std::string reason) {
+        if (!failed) why = std::move(reason);
+        failed = true;
+        return false;
+    }
+
     // Sets the converter up for the first frame's format; false (the window failed) for one out of range.
     bool openConverter(const AVFrame& first) {
         const auto& ff = FFmpegLibrary::get();
-        if (first.sample_rate < kSoundDecoderMinRate || first.sample_rate > kSoundDecoderMaxRate ||
-            first.ch_layout.nb_channels > kSoundDecoderMaxChannels ||
-            ff.av_get_bytes_per_sample(AVSampleFormat(first.format)) <= 0) {
-            failed = true;
-            return false;
-        }
+        if (auto refused = refusedSoundFormat(first.ch_layout.nb_channels, first.sample_rate);
+            !refused.empty())
+            return fail(refused);
+        if (ff.av_get_bytes_per_sample(AVSampleFormat(first.format)) <= 0)
+            return fail("its sound's sample format is unknown");
         AVChannelLayout in{};
         if (first.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || first.ch_layout.nb_channels <= 0)
             ff.av_channel_layout_default(&in, std::max(1, first.ch_layout.nb_channels));
@@ -118,8 +142,7 @@ struct MovieSoundDecoder::Window {
         ff.av_channel_layout_uninit(&in);
         if (rc < 0 || ff.swr_init(swr) < 0) {
             ff.swr_free(&swr);
-            failed = true;
-            return false;
+            return fail("its sound cannot be converted");
         }
         inRate = first.sample_rate;
         inFormat = first.format;
@@ -133,10 +156,9 @@ struct MovieSoundDecoder::Window {
         if (failed) return false;
         if (decoded && swr &&
             (decoded->sample_rate != inRate || decoded->format != inFormat ||
-             decoded->ch_layout.nb_channels != inChannels)) {
-            failed = true;
-            return false;
-        }
+             decoded->ch_layout.nb_channels != inChannels))
+            return fail("its sound changes format midway");
+        if (decoded) ++decodedFrames;
         if (!swr) {
             if (!decoded) return true;
             if (!openConverter(*decoded)) return false;
@@ -155,7 +177,7 @@ struct MovieSoundDecoder::Window {
         int made = ff.swr_convert(
             swr, &target, room, decoded ? const_cast<const std::uint8_t**>(decoded->extended_data) : nullptr,
             decoded ? decoded->nb_samples : 0);
-        if (made < 0) return false;
+        if (made < 0) return fail("its sound cannot be converted");
         place(made, run);
         return true;
     }
@@ -179,25 +201,27 @@ struct MovieSoundDecoder::Window {
     // Every frame the decoder has ready; false when the window can take no more.
     bool receive(const Run& run) {
         const auto& ff = FFmpegLibrary::get();
-        while (ff.avcodec_receive_frame(codec, frame) >= 0) {
+        int rc = 0;
+        while ((rc = ff.avcodec_receive_frame(codec, frame)) >= 0) {
             bool ok = take(frame, run);
             ff.av_frame_unref(frame);
             if (!ok) return false;
         }
+        if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) ++refusedPackets;
         return true;
     }
 };
 
-std::vector<float> MovieSoundDecoder::read(double startSeconds, std::size_t frames, int sampleRate) {
+std::optional<std::vector<float>> MovieSoundDecoder::read(double startSeconds, std::size_t frames,
+                                                          int sampleRate) {
     std::vector<float> out(frames * 2, 0.0f);
-    if (frames == 0) return out;
-    begin(startSeconds, sampleRate);
-    readNext(out.data(), frames);
+    bool ok = begin(startSeconds, sampleRate) && (frames == 0 || readNext(out.data(), frames));
     window_.reset();
+    if (!ok) return std::nullopt;
     return out;
 }
 
-void MovieSoundDecoder::begin(double startSeconds, int sampleRate) {
+bool MovieSoundDecoder::begin(double startSeconds, int sampleRate) {
     const auto& ff = FFmpegLibrary::get();
     AVFormatContext* format = file_->context();
     AVStream* stream = format->streams[stream_];
@@ -217,16 +241,23 @@ void MovieSoundDecoder::begin(double startSeconds, int sampleRate) {
     if (!codec || !w.codec || !w.packet || !w.frame ||
         ff.avcodec_parameters_to_context(w.codec, stream->codecpar) < 0 ||
         ff.avcodec_open2(w.codec, codec, nullptr) < 0) {
-        TLOG_ERROR("movie \"{}\": cannot decode its sound", file_->path());
+        w.fail("its sound's decoder cannot be opened");
+        failure_ = w.why;
         w.finished = true;
-        return;
+        return false;
     }
     w.usable = true;
+    failure_.clear();
+    return true;
 }
 
-void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
+bool MovieSoundDecoder::readNext(float* out, std::size_t frames) {
     std::fill(out, out + frames * 2, 0.0f);
-    if (!window_ || frames == 0) return;
+    if (!window_) {
+        failure_ = "no window was begun";
+        return false;
+    }
+    if (frames == 0) return !window_->failed;
     Window& w = *window_;
     const auto& ff = FFmpegLibrary::get();
     AVFormatContext* format = file_->context();
@@ -239,12 +270,17 @@ void MovieSoundDecoder::readNext(float* out, std::size_t frames) {
             w.receive(run);
             w.take(nullptr, run);
             w.finished = true;
+            if (w.decodedFrames == 0 && w.refusedPackets > 0)
+                w.fail("not one of its sound's packets decodes");
             break;
         }
         bool ours = w.packet->stream_index == stream_;
-        if (ours) ff.avcodec_send_packet(w.codec, w.packet); // a damaged packet is skipped
+        // A damaged packet is skipped; the count tells a stream that is all damage.
+        if (ours && ff.avcodec_send_packet(w.codec, w.packet) < 0) ++w.refusedPackets;
         ff.av_packet_unref(w.packet);
         if (ours && !w.receive(run)) w.finished = true;
     }
     w.cursor += frames;
+    if (w.failed) failure_ = w.why;
+    return !w.failed;
 }

@@ -70,7 +70,6 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
     };
     const auto& ff = FFmpegLibrary::get();
     if (!ff.available()) return fail(FFmpegLibrary::kUnavailable);
-    MovieFile::quietLibraryLog();
     settings_ = settings;
     path_ = path;
     // A temporary named as the atomic writes name theirs, so a killed export's file is cleaned up with them.

@@ -22,6 +22,11 @@
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
+#include "platform/media/SoundFixtures.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace {
 
 class VideoKitScreenTest : public editkittest::EditKitHostTest {
@@ -114,8 +119,10 @@ TEST_F(VideoKitScreenTest, MusicThatCannotBeReadWritesNothing) {
     screen->music();
     EXPECT_TRUE(screen->isBusy());
     waitUntilDone(*screen);
-    EXPECT_TRUE(
-        log.contains("editkit: the music \"" + notMusic + "\" has no sound that can be read", LogFlagError));
+    // Named once, by the asset that cannot read it, and on the status line with what is wrong.
+    EXPECT_EQ(log.count(notMusic, LogFlagError), 1);
+    EXPECT_TRUE(log.contains("AVURLAsset: cannot read \"" + notMusic + "\": not a movie (", LogFlagError));
+    EXPECT_EQ(screen->status()->text().substr(0, 41), "music: nothing written: notes.m4a: not a ");
     EXPECT_TRUE(log.contains("editkit: music wrote nothing"));
     EXPECT_FALSE(log.contains("editkit: music written"));
     EXPECT_FALSE(FileSystem::fileExists(written));
@@ -142,7 +149,9 @@ TEST_F(VideoKitScreenTest, AnUnreadableMovieIsNamedInThePreviewAndWhatNeedsItIsO
         auto notice = std::dynamic_pointer_cast<UILabel>(screen->preview()->subviews().front());
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text(), "The movie \"notes.txt\" cannot be read");
-        EXPECT_TRUE(log.contains("editkit: the movie \"" + notes + "\" cannot be read", LogFlagError));
+        EXPECT_EQ(screen->info()->text(),
+                  "notes.txt: not a movie (Invalid data found when processing input)");
+        EXPECT_TRUE(log.contains("AVURLAsset: cannot read \"" + notes + "\": not a movie (", LogFlagError));
         for (const auto& button : screen->shapeButtons())
             EXPECT_FALSE(button->isEnabled());
         for (const auto& button : screen->operationButtons()) {
@@ -152,6 +161,89 @@ TEST_F(VideoKitScreenTest, AnUnreadableMovieIsNamedInThePreviewAndWhatNeedsItIsO
         if (!c.wavOn) EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "editkit-video-unreadable"));
         driver.reset();
     }
+}
+
+// The line above the preview says what is wrong with a movie that cannot be opened, and the file is logged
+// once, by the asset.
+TEST_F(VideoKitScreenTest, WhatIsWrongWithTheMovieIsSaid) {
+    std::string folder = Sandbox::tmpDirectory();
+    std::string pipe = FileSystem::joinPath(folder, "pipe.mov");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string link = FileSystem::joinPath(folder, "link.mov");
+    std::filesystem::create_symlink(FileSystem::joinPath(folder, "gone.mov"), link);
+    struct Case {
+        std::string path, info;
+    };
+    const Case cases[] = {
+        {FileSystem::joinPath(folder, "missing.mov"), "missing.mov: no such file"},
+        {pipe, "pipe.mov: a named pipe, not a regular file"},
+        {link, "link.mov: a link to a file that is not there"},
+        {folder, std::filesystem::path(folder).filename().string() + ": a folder, not a file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LogCapture opened(true);
+        auto screen = open({c.path}, "iphone4");
+        if (!driver) GTEST_SKIP() << "no OpenGL ES";
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->info()->text(), c.info);
+        EXPECT_EQ(opened.count(c.path, LogFlagError), 1);
+        driver.reset();
+    }
+}
+
+// The WAV conversion of a file that is no sound says what it is; of a sound that cannot be decoded, it and
+// the music leave what they wrote before as it was.
+TEST_F(VideoKitScreenTest, ASoundThatIsNoneIsNamedAndReplacesNothing) {
+    movieclips::ClipSpec spec;
+    spec.width = 96;
+    spec.height = 64;
+    std::string movie = FileSystem::joinPath(Sandbox::tmpDirectory(), "mine.mov");
+    ASSERT_TRUE(movieclips::writeClip(movie, spec));
+    auto screen = open({movie, movie});
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    screen->convert();
+    waitUntilDone(*screen);
+    EXPECT_EQ(screen->status()->text(), "wav: nothing written: mine.mov is a movie, not a sound");
+    EXPECT_TRUE(log.contains("can't add reder output...die! (\"" + movie + "\" is a movie, not a sound)",
+                             LogFlagError));
+    driver.reset();
+
+    std::string data = FolderUtility::applicationTavikDataDirectory();
+    std::string good = FileSystem::joinPath(Sandbox::tmpDirectory(), "good.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(good, SoundFixtures::sineWav(1.0, 44100, 2)));
+    screen = open({movie, good});
+    ASSERT_TRUE(screen);
+    for (void (VideoKitScreen::*run)() : {&VideoKitScreen::convert, &VideoKitScreen::music}) {
+        (*screen.*run)();
+        waitUntilDone(*screen);
+    }
+    std::string wav = FileSystem::joinPath(data, "mixAudio.wav");
+    std::string withMusic = FileSystem::joinPath(data, "editkit-video-music.mov");
+    auto wavBefore = FileSystem::readFile(wav);
+    auto movieBefore = FileSystem::readFile(withMusic);
+    ASSERT_TRUE(wavBefore && movieBefore);
+    driver.reset();
+
+    std::string bad = FileSystem::joinPath(Sandbox::tmpDirectory(), "65535-channels.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(bad, SoundFixtures::wavClaimingChannels(65535)));
+    screen = open({movie, bad});
+    ASSERT_TRUE(screen);
+    struct Case {
+        const char* name;
+        void (VideoKitScreen::*run)();
+    };
+    for (const Case& c : {Case{"wav", &VideoKitScreen::convert}, Case{"music", &VideoKitScreen::music}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture ran(true);
+        (*screen.*c.run)();
+        waitUntilDone(*screen);
+        EXPECT_EQ(screen->status()->text(), std::string(c.name) + ": nothing written (see the log)");
+        EXPECT_TRUE(ran.contains("cannot decode the sound of \"" + bad + "\"", LogFlagError) ||
+                    ran.contains("cannot read the sound of \"" + bad + "\"", LogFlagError));
+    }
+    EXPECT_EQ(FileSystem::readFile(wav), wavBefore);
+    EXPECT_EQ(FileSystem::readFile(withMusic), movieBefore);
 }
 
 } // namespace

@@ -124,7 +124,8 @@ public:
     // The sound of a sound file as 44,100 Hz 16-bit stereo linear PCM in "mixAudio.wav" of the app data
     // folder (replacing it). Returns at once; the copy runs on the serial queue "mediaInputQueue" and the
     // callback runs once on a worker thread (not the main queue) with the file's plain path, or with an
-    // empty string after a logged failure. An input holding pictures is refused.
+    // empty string after a logged failure. An input holding pictures is refused; so is one whose sound cannot
+    // be decoded, or holds none, and the last conversion's file then stays as it was.
     static void convertAudioFileTypeToWavWithFile(const std::string& url, CallBack callBack);
 
     // The arithmetic the operations share, open to tests.

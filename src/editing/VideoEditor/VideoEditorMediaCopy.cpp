@@ -38,8 +38,11 @@ bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, R
             return false;
         }
     }
+    // A reader that failed midway (it logged why) would reverse only the pictures before.
+    bool whole = reader.status() != AVAssetReaderStatus::Failed;
     // The decoder goes before the encoder comes.
     reader.cancelReading();
+    if (!whole) return false;
     if (times.empty()) {
         TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
         return false;
@@ -136,7 +139,10 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     }
     auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(asset->tracks());
     if (!reader->canAddOutput(output)) {
-        TLOG_ERROR("can't add reder output...die!");
+        // The editor's own words, then what they mean for this file.
+        TLOG_ERROR("can't add reder output...die! (\"{}\" {})", url,
+                   asset->tracksWithMediaType(AVMediaTypeVideo).empty() ? "holds no sound that can be read"
+                                                                        : "is a movie, not a sound");
         return callBackWithout();
     }
     reader->addOutput(output);
@@ -169,8 +175,8 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     }
     input->setExpectsMediaDataInRealTime(false);
     writer->addInput(input);
-    writer->startWriting();
-    if (!reader->startReading()) {
+    if (!writer->startWriting()) return callBackWithout(); // the writer logged why
+    if (!reader->startReading()) {                         // so did the reader
         writer->cancelWriting();
         return callBackWithout();
     }
@@ -178,40 +184,47 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
     writer->startSessionAtSourceTime(CMTimeMake(0, tracks.front()->timeRange().duration.timescale));
 
     auto queue = DispatchQueue::create("mediaInputQueue");
-    input->requestMediaDataWhenReadyOnQueue(queue, [reader, output, writer, input, callBack, wav] {
-        bool ended = false;
-        while (!ended && input->isReadyForMoreMediaData()) {
-            auto buffer = output->copyNextSampleBuffer();
-            if (buffer) {
-                input->appendSampleBuffer(buffer);
-                continue;
-            }
-            ended = true;
-            input->markAsFinished();
-            reader->cancelReading();
-            writer->finishWritingWithCompletionHandler([reader, writer, callBack, wav] {
+    input->requestMediaDataWhenReadyOnQueue(
+        queue, [reader, output, writer, input, callBack, wav, url, appended = false]() mutable {
+            while (input->isReadyForMoreMediaData()) {
+                auto buffer = output->copyNextSampleBuffer();
+                if (buffer) {
+                    appended = input->appendSampleBuffer(buffer) || appended;
+                    continue;
+                }
+                // The end of the sound, or a sound that stopped decoding: only the end is written.
+                input->markAsFinished();
+                bool decoded = reader->status() != AVAssetReaderStatus::Failed;
                 reader->cancelReading();
-                bool finished = writer->status() == AVAssetWriterStatus::Completed;
-                if (!finished) {
+                if (!decoded || !appended) {
+                    writer->cancelWriting();
+                    wav.discard();
+                    if (decoded) TLOG_ERROR("VideoEditor: \"{}\" holds no sound to convert", url);
+                    if (callBack) callBack("");
+                    return;
+                }
+                writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
+                    bool finished = writer->status() == AVAssetWriterStatus::Completed;
+                    if (!finished) {
+                        wav.discard();
+                        TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
+                                   avErrorText(writer->error()));
+                    }
+                    bool written = finished && wav.commit();
+                    if (callBack) callBack(written ? wav.path() : "");
+                });
+                return;
+            }
+            // A failed writer stops asking for data: finish it anyway so the callback comes.
+            if (writer->status() == AVAssetWriterStatus::Failed) {
+                input->markAsFinished();
+                reader->cancelReading();
+                writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
                     wav.discard();
                     TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
                                avErrorText(writer->error()));
-                }
-                bool written = finished && wav.commit();
-                if (callBack) callBack(written ? wav.path() : "");
-            });
-            reader->cancelReading();
-        }
-        // A failed writer stops asking for data: finish it anyway so the callback comes.
-        if (!ended && writer->status() == AVAssetWriterStatus::Failed) {
-            input->markAsFinished();
-            reader->cancelReading();
-            writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
-                wav.discard();
-                TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
-                           avErrorText(writer->error()));
-                if (callBack) callBack("");
-            });
-        }
-    });
+                    if (callBack) callBack("");
+                });
+            }
+        });
 }

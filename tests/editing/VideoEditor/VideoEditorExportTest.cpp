@@ -13,6 +13,7 @@
 #include "platform/media/AVVideoComposition.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
+#include "platform/media/SoundFixtures.h"
 #include "platform/ui/UIAlertView.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
@@ -86,7 +87,7 @@ double soundSeconds(const std::shared_ptr<AVAsset>& asset) {
 double soundLevel(const std::string& path, double seconds) {
     auto decoder = MovieSoundDecoder::open(path, -1);
     if (!decoder) return -1;
-    auto samples = decoder->read(0, std::size_t(seconds * 44100), 44100);
+    auto samples = decoder->read(0, std::size_t(seconds * 44100), 44100).value_or(std::vector<float>{});
     double sum = 0;
     for (float v : samples)
         sum += double(v) * v;
@@ -291,6 +292,40 @@ TEST_F(VideoEditorExportTest, BackgroundMusicWithAndWithoutTheVideosOwnSound) {
             EXPECT_GT(soundLevel(out, 1.5), 0.2);
         }
     }
+}
+
+// Music whose sound cannot be decoded fails the export: the movie written before stays as it was, byte for
+// byte, rather than being replaced by one without sound, and the callback comes without a URL.
+TEST_F(VideoEditorExportTest, MusicThatCannotBeDecodedLeavesTheLastMovieAsItWas) {
+    auto video = clip("video.mov", small(1));
+    auto goodMusic = clip("music.mov", small(2));
+    std::string badPath = tmpPath("65535-channels.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(badPath, SoundFixtures::wavClaimingChannels(65535, 2)));
+    auto badMusic = AVURLAsset::URLAssetWithURL(badPath);
+    ASSERT_EQ(badMusic->tracksWithMediaType(AVMediaTypeAudio).size(), 1u);
+    std::string out = tmpPath("music-export.mov");
+    auto exportWith = [&](const std::shared_ptr<AVAsset>& music) {
+        auto composition = VideoEditor::addBackgroundMusicWithVideoAsset(video, music, false);
+        auto layer =
+            AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
+                composition->tracksWithMediaType(AVMediaTypeVideo).front());
+        auto answer = std::make_shared<Answer>();
+        VideoEditor::saveVideoWithAVMutableComposition(
+            composition, AVMutableVideoCompositionInstruction::videoCompositionInstruction(), {160, 90},
+            {layer}, out, 1, recordInto(answer));
+        waitFor(answer);
+        return answer->url;
+    };
+    ASSERT_EQ(exportWith(goodMusic), out);
+    auto before = FileSystem::readFile(out);
+    ASSERT_TRUE(before);
+
+    LogCapture log(true);
+    EXPECT_EQ(exportWith(badMusic), "");
+    EXPECT_EQ(FileSystem::readFile(out), before);
+    EXPECT_TRUE(log.contains("cannot read the sound of \"" + badPath + "\": its sound has 65535 channels",
+                             LogFlagError));
+    EXPECT_TRUE(log.contains("VideoEditor: nothing written to \"" + out + "\"", LogFlagError));
 }
 
 TEST_F(VideoEditorExportTest, EveryFailureCallsBackOnceWithoutAURL) {

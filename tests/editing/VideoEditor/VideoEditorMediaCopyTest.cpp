@@ -9,6 +9,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/media/SoundFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
@@ -223,14 +224,18 @@ TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
     std::string movie = writeTestClip("convert-movie.mov", fiveFrames());
     std::string notMedia = copyTestPath("not-media.m4a");
     ASSERT_TRUE(FileSystem::writeFileAtomically(notMedia, std::string("no sound in here")));
+    std::string missing = copyTestPath("missing.m4a");
+    // The editor's own line, and a line that says what is wrong with the file.
     struct Case {
         const char* name;
         std::string input;
-        const char* log;
+        std::string log, cause;
     };
-    for (const Case& c : {Case{"a movie", movie, "can't add reder output...die!"},
-                          Case{"not a sound file", notMedia, "error: "},
-                          Case{"no such file", copyTestPath("missing.m4a"), "error: "}}) {
+    for (const Case& c :
+         {Case{"a movie", movie, "can't add reder output...die!",
+               "\"" + movie + "\" is a movie, not a sound"},
+          Case{"not a sound file", notMedia, "error: ", "\"" + notMedia + "\": not a movie ("},
+          Case{"no such file", missing, "error: ", "\"" + missing + "\": no such file"}}) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
         auto answer = convert(c.input);
@@ -238,7 +243,31 @@ TEST(VideoEditorWavConversion, FailuresCallBackWithoutURLAfterTheirLogLine) {
         EXPECT_FALSE(answer->onMain);
         EXPECT_EQ(answer->url, "");
         EXPECT_TRUE(log.contains(c.log, LogFlagError));
+        EXPECT_TRUE(log.contains(c.cause, LogFlagError));
     }
+}
+
+// A sound file with a track that cannot be decoded (its header claims 65,535 channels) fails the
+// conversion: the last conversion's file stays byte for byte, the callback comes without a URL, and one
+// line names the file and why.
+TEST(VideoEditorWavConversion, ASoundThatCannotBeDecodedLeavesTheLastWavAsItWas) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    ASSERT_EQ(convert(monoAAC("tone.m4a", 1.0))->url, wav);
+    auto before = FileSystem::readFile(wav);
+    ASSERT_TRUE(before);
+    ASSERT_GT(before->size(), 44100u * 4);
+
+    std::string bad = copyTestPath("65535-channels.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(bad, SoundFixtures::wavClaimingChannels(65535)));
+    LogCapture log(true);
+    auto answer = convert(bad);
+    EXPECT_EQ(answer->calls, 1);
+    EXPECT_FALSE(answer->onMain);
+    EXPECT_EQ(answer->url, "");
+    EXPECT_EQ(FileSystem::readFile(wav), before);
+    EXPECT_EQ(log.count("", LogFlagError), 1);
+    EXPECT_TRUE(log.contains("cannot decode the sound of \"" + bad + "\": its sound has 65535 channels",
+                             LogFlagError));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/media/MovieSoundDecoder.h"
+#include "platform/media/SoundFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
@@ -302,13 +303,13 @@ TEST(MovieAsset, SoundReadInRunsIsTheWindowReadWhole) {
         auto whole = MovieSoundDecoder::open(path, -1);
         auto inRuns = MovieSoundDecoder::open(path, -1);
         ASSERT_TRUE(whole && inRuns);
-        std::vector<float> expected = whole->read(start, frames, 44100);
+        std::vector<float> expected = whole->read(start, frames, 44100).value_or(std::vector<float>{});
         std::vector<float> got(frames * 2, 1.0f);
-        inRuns->begin(start, 44100);
+        ASSERT_TRUE(inRuns->begin(start, 44100));
         const std::size_t runs[] = {1, 1000, 8192, 333, 70000};
         for (std::size_t at = 0, i = 0; at < frames; ++i) {
             std::size_t count = std::min(runs[i % std::size(runs)], frames - at);
-            inRuns->readNext(got.data() + at * 2, count);
+            EXPECT_TRUE(inRuns->readNext(got.data() + at * 2, count));
             at += count;
         }
         EXPECT_EQ(got, expected);
@@ -331,6 +332,92 @@ TEST(MovieAsset, SoundReadInRunsIsTheWindowReadWhole) {
     ASSERT_GT(mixed.size(), 2 * AVAssetReaderAudioMixOutput::kFramesPerBuffer);
     auto decoder = MovieSoundDecoder::open(path, -1);
     EXPECT_EQ(mixed, decoder->read(0, mixed.size() / 2, 44100));
+    EXPECT_EQ(reader->status(), AVAssetReaderStatus::Reading);
+}
+
+// A sound with a track that cannot be decoded is no silence: the decoder refuses it, the reader's mix fails
+// to start and the export fails, each naming the file and why, and nothing is written.
+TEST(MovieAsset, ASoundThatCannotBeDecodedFailsEveryReader) {
+    std::string wav = clipPath("65535-channels.wav");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(wav, SoundFixtures::wavClaimingChannels(65535)));
+    auto asset = AVURLAsset::URLAssetWithURL(wav);
+    auto sound = asset->tracksWithMediaType(AVMediaTypeAudio);
+    ASSERT_EQ(sound.size(), 1u) << "the stream is listed: its header reads";
+    const std::string why = "its sound has 65535 channels (at most 8 are read)";
+
+    std::string error;
+    EXPECT_EQ(MovieSoundDecoder::open(wav, -1, &error), nullptr);
+    EXPECT_EQ(error, why);
+
+    LogCapture log(true);
+    auto reader = AVAssetReader::assetReaderWithAsset(asset);
+    auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(sound);
+    ASSERT_TRUE(reader && reader->canAddOutput(output));
+    reader->addOutput(output);
+    EXPECT_FALSE(reader->startReading());
+    EXPECT_EQ(reader->status(), AVAssetReaderStatus::Failed);
+    EXPECT_EQ(output->copyNextSampleBuffer(), nullptr);
+    EXPECT_EQ(log.count("", LogFlagError), 1);
+    EXPECT_TRUE(log.contains("cannot decode the sound of \"" + wav + "\": " + why, LogFlagError));
+
+    // The sound under a movie's pictures: the export fails rather than writing the movie silent.
+    movieclips::ClipSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.seconds = 0.4;
+    auto movie = AVURLAsset::URLAssetWithURL(writtenClip("pictures.mov", spec));
+    auto composition = AVMutableComposition::composition();
+    auto pictures = composition->addMutableTrackWithMediaType(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
+    auto music = composition->addMutableTrackWithMediaType(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
+    CMTimeRange range = CMTimeRangeMake(kCMTimeZero, movie->duration());
+    pictures->insertTimeRange(range, movie->tracksWithMediaType(AVMediaTypeVideo).front(), kCMTimeZero);
+    music->insertTimeRange(range, sound.front(), kCMTimeZero);
+    ASSERT_EQ(music->segments().size(), 1u);
+    for (const auto& preset : {AVAssetExportPresetHighestQuality, AVAssetExportPresetAppleM4A}) {
+        SCOPED_TRACE(preset);
+        LogCapture exportLog(true);
+        auto session = AVAssetExportSession::exportSessionWithAsset(composition, preset);
+        std::string out = clipPath("undecodable-" + preset);
+        session->setOutputURL(out);
+        session->setOutputFileType(session->supportedFileTypes().front());
+        EXPECT_EQ(runExport(session), AVAssetExportSessionStatus::Failed);
+        ASSERT_TRUE(session->error());
+        EXPECT_EQ(session->error()->localizedDescription, "cannot read the sound of \"" + wav + "\": " + why);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(exportLog.count("", LogFlagError), 1);
+    }
+}
+
+// A movie whose pictures do not decode is not exported as black frames: the export fails, naming the file.
+TEST(MovieAsset, PicturesThatCannotBeDecodedFailTheExport) {
+    movieclips::ClipSpec spec;
+    spec.toneHz = 0;
+    std::string path = writtenClip("damaged-pictures.mov", spec);
+    auto bytes = FileSystem::readFile(path);
+    ASSERT_TRUE(bytes);
+    std::string file(bytes->begin(), bytes->end());
+    const std::size_t mdat = file.find("mdat");
+    ASSERT_NE(mdat, std::string::npos);
+    const std::size_t size = std::size_t(std::uint8_t(file[mdat - 4])) << 24 |
+                             std::size_t(std::uint8_t(file[mdat - 3])) << 16 |
+                             std::size_t(std::uint8_t(file[mdat - 2])) << 8 | std::uint8_t(file[mdat - 1]);
+    ASSERT_LE(mdat - 4 + size, file.size());
+    // Every picture's bytes, length prefixes included, overwritten: the index still reads.
+    std::fill(file.begin() + std::ptrdiff_t(mdat + 4), file.begin() + std::ptrdiff_t(mdat - 4 + size),
+              '\xaa');
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, file));
+    auto asset = AVURLAsset::URLAssetWithURL(path);
+    ASSERT_EQ(asset->tracksWithMediaType(AVMediaTypeVideo).size(), 1u);
+
+    auto session = AVAssetExportSession::exportSessionWithAsset(asset, AVAssetExportPresetHighestQuality);
+    std::string out = clipPath("damaged-pictures-out.mov");
+    session->setOutputURL(out);
+    session->setOutputFileType(AVFileTypeQuickTimeMovie);
+    LogCapture log(true);
+    EXPECT_EQ(runExport(session), AVAssetExportSessionStatus::Failed);
+    ASSERT_TRUE(session->error());
+    EXPECT_EQ(session->error()->localizedDescription, "no picture of \"" + path + "\" can be decoded");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 } // namespace

@@ -62,6 +62,16 @@ inline Data sineWav(double seconds, int rate = 44100, int channels = 1) {
     return wavFromSamples(sineSamples(seconds, rate, channels), rate, channels);
 }
 
+// A tone whose header claims `channels` channels, the rest as it was: a sound that has a track but that
+// cannot be decoded (65,535 channels: FFmpeg lists the stream and refuses to open its decoder).
+inline Data wavClaimingChannels(std::uint16_t channels, double seconds = 0.5) {
+    constexpr std::size_t kChannelsAt = 22;
+    Data wav = sineWav(seconds, 44100, 2);
+    wav[kChannelsAt] = std::uint8_t(channels & 0xff);
+    wav[kChannelsAt + 1] = std::uint8_t(channels >> 8);
+    return wav;
+}
+
 // A folder removed when the test ends.
 class TempFolder : public TempDir {
 public:
