@@ -6,6 +6,8 @@
 #include "EditKitSample.h"
 #include "EditKitScreens.h"
 
+#include <cmath>
+
 #include "ads/TavikAD.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/UIFont.h"
@@ -31,8 +33,11 @@ std::string& photoFile() {
     return path;
 }
 
-// The notice's strip across the top of the screen, over the status bar, in points.
-constexpr CGFloat kNoticeHeight = 20;
+// The notice's strip across the top of the screen, over the status bar: its text at a size one reads on any
+// phone, wrapped to as many lines as a long path takes (the rest cut), inset from the edges. In points.
+constexpr CGFloat kNoticeFontSize = 14;
+constexpr int kNoticeMaxLines = 6;
+constexpr CGFloat kNoticeInset = 6;
 
 } // namespace
 
@@ -76,16 +81,22 @@ void EditKitAppDelegate::showPhotoNotice() {
     const std::string& notice = EditKitSample::photoNotice();
     auto window = UIApplication::sharedApplication().keyWindow();
     if (notice.empty() || !window) return;
-    auto line = UILabel::create(CGRectMake(0, 0, window->bounds().size.width, kNoticeHeight));
+    const CGFloat width = window->bounds().size.width;
+    auto line = UILabel::create();
     line->setText(notice);
-    line->setFont(UIFont::systemFontOfSize(12));
+    line->setFont(UIFont::systemFontOfSize(kNoticeFontSize));
+    line->setNumberOfLines(kNoticeMaxLines);
     line->setTextAlignment(NSTextAlignment::Center);
     line->setTextColor(UIColor::whiteColor());
-    line->setBackgroundColor(UIColor::colorWithRed(0.6, 0.1, 0.1, 0.85));
-    line->setAdjustsFontSizeToFitWidth(true);
+    const CGFloat textWidth = width - 2 * kNoticeInset;
+    const CGFloat textHeight = std::ceil(line->sizeThatFits(CGSizeMake(textWidth, 0)).height);
+    line->setFrame(CGRectMake(kNoticeInset, kNoticeInset / 2, textWidth, textHeight));
+    auto strip = UIView::create(CGRectMake(0, 0, width, textHeight + kNoticeInset));
+    strip->setBackgroundColor(UIColor::colorWithRed(0.6, 0.1, 0.1, 0.85));
     // It only tells: touches go through to the screen under it.
-    line->setUserInteractionEnabled(false);
-    window->addSubview(line);
+    strip->setUserInteractionEnabled(false);
+    strip->addSubview(line);
+    window->addSubview(strip);
 }
 
 void EditKitAppDelegate::applicationWillTerminate(UIApplication& application) {

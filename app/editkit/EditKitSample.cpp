@@ -19,7 +19,7 @@ namespace {
 struct ChosenPhoto {
     std::string path;
     std::shared_ptr<UIImage> image;
-    Data bytes;
+    bool isPNG = false;
     std::string notice;
 };
 
@@ -30,15 +30,18 @@ ChosenPhoto& chosen() {
 
 // The reason a file gives no picture, for the line on screen and in the log; empty when it gives one.
 std::string readPhoto(const std::string& path, ChosenPhoto& into) {
-    auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize);
-    if (!bytes) return "cannot be read";
-    if (bytes->empty()) return "is empty";
+    {
+        const auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize);
+        if (!bytes) return "cannot be read";
+        if (bytes->empty()) return "is empty";
+        into.isPNG = ImageCodec::isPNG(*bytes);
+    }
+    // Decoded to fit as the picker's pick is, so that a camera's largest photo is never held whole: read
+    // again there, where the picture keeps the file's bytes only when they weigh less than its pixels.
     std::string error;
-    auto bitmap = ImageCodec::decode(*bytes, &error);
-    if (!bitmap) return "is no picture the decoder reads (" + error + ")";
-    into.image = UIImage::imageWithPixels(bitmap->width, bitmap->height, std::move(bitmap->pixels));
-    if (!into.image) return "is no picture the decoder reads";
-    into.bytes = std::move(*bytes);
+    into.image = UIImage::imageWithContentsOfFile(
+        path, CGSizeMake(kPickedImageMaxPixels, kPickedImageMaxPixels), &error);
+    if (!into.image) return "is no picture the decoder reads (" + error + ")";
     return {};
 }
 
@@ -55,7 +58,7 @@ bool setPhotoFile(const std::string& path) {
         TLOG_ERROR("editkit: the photo {} {}; the sample photo is used", path, reason);
         return false;
     }
-    TLOG_INFO("editkit: the photo {} ({} x {} pixels) replaces the sample photo", path,
+    TLOG_INFO("editkit: the photo {} ({} x {} pixels as decoded) replaces the sample photo", path,
               photo.image->pixelWidth(), photo.image->pixelHeight());
     return true;
 }
@@ -78,9 +81,10 @@ bool stockPhotoLibrary() {
     // file was called.
     std::optional<Data> bytes;
     std::string name = "editkit-sample.jpg";
+    // The chosen file is read again rather than held: it can weigh tens of megabytes.
     if (chosen().image) {
-        bytes = chosen().bytes;
-        name = ImageCodec::isPNG(*bytes) ? "editkit-photo.png" : "editkit-photo.jpg";
+        bytes = FileSystem::readFile(chosen().path, UIImage::kMaxFileSize);
+        name = chosen().isPNG ? "editkit-photo.png" : "editkit-photo.jpg";
     } else if (const auto sample = Bundle::mainBundle().pathForResource("editkit-sample", "jpg")) {
         bytes = FileSystem::readFile(*sample, UIImage::kMaxFileSize);
     }

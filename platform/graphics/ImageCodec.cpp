@@ -43,12 +43,18 @@ bool sizeAcceptable(std::int64_t width, std::int64_t height, std::int64_t maxPix
     return width > 0 && height > 0 && width * height <= maxPixels;
 }
 
-// Deflate packs at most 1032 bytes into one, and a PNG row takes a filter byte and at least a bit a pixel: a
-// header whose rows the file could not hold is refused before a buffer of its size is made.
+// Whether a file of `fileSize` bytes can hold `units` of a picture whose coder packs at most `unitsPerByte`
+// of them into a byte. A header that declares more than its file could hold is refused before a buffer of its
+// size is made: a file of a few kilobytes would otherwise cost the quarter gigabyte its header names.
+bool fileCanHold(std::int64_t units, std::int64_t unitsPerByte, std::size_t fileSize) {
+    return units <= std::int64_t(fileSize) * unitsPerByte;
+}
+
+// Deflate packs at most 1032 bytes into one, and a PNG row takes a filter byte and at least a bit a pixel.
 constexpr std::int64_t kMaxDeflateRatio = 1032;
 
 bool rowsFit(std::int64_t width, std::int64_t height, std::size_t fileSize) {
-    return height * (1 + (width + 7) / 8) <= std::int64_t(fileSize) * kMaxDeflateRatio;
+    return fileCanHold(height * (1 + (width + 7) / 8), kMaxDeflateRatio, fileSize);
 }
 
 // The size `width` x `height` takes inside the box with its aspect ratio kept; unchanged when it fits.
@@ -320,11 +326,58 @@ void jpegFail(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-// A premature end of data fails: libjpeg would go on and fill the rest of the picture with grey. Other
-// warnings (stray bytes before a marker, say) leave a usable picture.
+// The warnings after which some pixels are made up rather than decoded: the data ends early (libjpeg fills
+// the rest of the picture with grey) or is garbled (a code no table has, a restart marker out of its place, a
+// scan out of order). Other warnings leave every pixel decoded: bytes between a scan's end and the next
+// marker (some cameras pad there), an unknown JFIF revision or colour transform.
+bool losesPixels(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A warning that loses pixels fails the decode; the others are counted, as libjpeg does.
 void jpegMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) jpegFail(info);
-    if (level < 0) ++info->err->num_warnings;
+    if (level >= 0) return;
+    if (losesPixels(info->err->msg_code)) jpegFail(info);
+    ++info->err->num_warnings;
+}
+
+// Huffman coding spends at least a bit on every 8 x 8 block of every component (the code of its DC value),
+// so a file holds at most eight blocks a byte. Arithmetic coding can spend far less on a flat picture and has
+// no such floor; its pixels stay bounded by kMaxPixels and the box a picture is fitted to.
+constexpr std::int64_t kMaxHuffmanBlocksPerByte = 8;
+
+// Whether the file can hold the blocks its header declares (read with jpeg_read_header, which sizes them).
+bool blocksFit(const jpeg_decompress_struct& info, std::size_t fileSize) {
+    if (info.arith_code) return true;
+    std::int64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::int64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return fileCanHold(blocks, kMaxHuffmanBlocksPerByte, fileSize);
+}
+
+// After jpeg_read_header: false with `error` set for a picture over `maxPixels` or larger than its file.
+bool acceptJPEGHeader(const jpeg_decompress_struct& info, std::size_t fileSize, std::int64_t maxPixels,
+                      std::string* error) {
+    if (!sizeAcceptable(info.image_width, info.image_height, maxPixels)) {
+        setError(error, "JPEG: image too large");
+        return false;
+    }
+    if (!blocksFit(info, fileSize)) {
+        setError(error, "JPEG: too short for its size");
+        return false;
+    }
+    return true;
 }
 
 // Reads the rows into reader.bitmap: the whole picture, or fitted into the box (when maxWidth > 0) through
@@ -337,10 +390,7 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
     jpeg_read_header(&info, TRUE);
     const std::int64_t width = info.image_width, height = info.image_height;
     const bool fit = maxWidth > 0;
-    if (!sizeAcceptable(width, height, fit ? kMaxScaledSourcePixels : kMaxPixels)) {
-        setError(error, "JPEG: image too large");
-        return false;
-    }
+    if (!acceptJPEGHeader(info, bytes.size(), fit ? kMaxScaledSourcePixels : kMaxPixels, error)) return false;
     int fitWidth = int(width), fitHeight = int(height);
     if (fit) fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     info.scale_num = 8;
@@ -403,10 +453,7 @@ std::optional<Bitmap> readJPEGSize(const Data& bytes, std::string* error) {
     reader->created = true;
     jpeg_mem_src(&reader->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&reader->info, TRUE);
-    if (!sizeAcceptable(reader->info.image_width, reader->info.image_height)) {
-        setError(error, "JPEG: image too large");
-        return std::nullopt;
-    }
+    if (!acceptJPEGHeader(reader->info, bytes.size(), kMaxPixels, error)) return std::nullopt;
     Bitmap bitmap;
     bitmap.width = int(reader->info.image_width);
     bitmap.height = int(reader->info.image_height);

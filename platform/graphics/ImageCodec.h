@@ -20,14 +20,18 @@ struct Bitmap {
 
 // Bitmaps larger than this many pixels (256 MB) are refused rather than allocated.
 inline constexpr std::int64_t kMaxPixels = 64ll * 1024 * 1024;
-// decodeToFit reads sources up to this many pixels (32768 x 32768): its memory follows the size it decodes
-// to, not the source's, so this bounds only the time a huge file takes.
-inline constexpr std::int64_t kMaxScaledSourcePixels = 1ll << 30;
+// decodeToFit reads sources up to this many pixels (16384 x 12288, about 200 megapixels): the largest photo a
+// camera makes (a 200-megapixel phone sensor's 16320 x 12240) and no more. Its memory follows the size it
+// decodes to, not the source's, so this bounds the time a file takes: a second or so at this size, where a
+// 30000 x 30000 PNG of under a megabyte took six.
+inline constexpr std::int64_t kMaxScaledSourcePixels = 16384ll * 12288;
 
 // Whether the bytes open with the PNG signature.
 bool isPNG(const Data& bytes);
-// PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise. A JPEG whose data ends
-// early is refused (libjpeg would fill the rest with grey).
+// PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise. A header that declares
+// more pixels than its file could hold is refused before they are made ("too short for its size"), and a
+// JPEG whose data ends early or is garbled is refused rather than filled with grey (libjpeg's warnings that
+// pixels were made up count as errors).
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
 // Decoded to fit inside maxWidth x maxHeight pixels with its aspect ratio kept (each side at least 1
 // pixel): whole when it fits, else scaled down while decoding, JPEG through libjpeg's DCT scaling and PNG

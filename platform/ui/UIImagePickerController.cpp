@@ -233,6 +233,8 @@ std::vector<std::string> UIImagePickerController::imagePaths() const {
     return paths;
 }
 
+// A picture larger than any camera makes (ImageCodec::kMaxScaledSourcePixels) is refused from its header
+// here, rather than decoded row by row for seconds of the main thread.
 std::shared_ptr<UIImage> UIImagePickerController::readImage(const std::string& path,
                                                             CGSize maxPixelSize) const {
     std::string error;

@@ -71,12 +71,18 @@ protected:
             names.push_back(std::filesystem::path(path).filename().string());
         return names;
     }
-    // The lines the window holds over every screen.
+    // The labels of the strips the window holds over every screen.
+    std::vector<std::shared_ptr<UILabel>> windowLabels() {
+        std::vector<std::shared_ptr<UILabel>> labels;
+        for (const auto& strip : UIApplication::sharedApplication().keyWindow()->subviews())
+            for (const auto& view : strip->subviews())
+                if (auto label = std::dynamic_pointer_cast<UILabel>(view)) labels.push_back(label);
+        return labels;
+    }
     std::vector<std::string> windowLines() {
         std::vector<std::string> lines;
-        for (const auto& view : UIApplication::sharedApplication().keyWindow()->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<UILabel>(view)) lines.push_back(label->text());
-        }
+        for (const auto& label : windowLabels())
+            lines.push_back(label->text());
         return lines;
     }
 
@@ -155,6 +161,39 @@ TEST_F(EditKitPhotoTest, AFileThatGivesNoPictureIsNamedOnceAndTheSampleIsUsed) {
         EXPECT_NE(lines[0].find("the sample photo is used"), std::string::npos) << lines[0];
         EXPECT_EQ(photoErrors(), 1);
         EXPECT_TRUE(log.contains("editkit: the photo " + path + " " + c.reason, LogFlagError));
+        driver.reset();
+    }
+}
+
+TEST_F(EditKitPhotoTest, TheNoticeWrapsAtALegibleSizeHoweverLongThePath) {
+    struct Case {
+        const char* name;
+        std::string folder; // under the test's root
+        int minimumLines;
+    };
+    const Case cases[] = {
+        {"a short path", "", 2},
+        {"a long path", "/a-folder-of-photos-taken-on-holiday/in-the-mountains/on-the-second-day", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root + c.folder + "/trunc.jpg";
+        ASSERT_TRUE(FileSystem::createDirectories(root + c.folder));
+        const Data jpeg = redJPEG();
+        ASSERT_TRUE(
+            FileSystem::writeFileAtomically(path, Data(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))));
+        if (!openOver(path, c.name)) GTEST_SKIP() << "no OpenGL ES";
+        const auto labels = windowLabels();
+        ASSERT_EQ(labels.size(), 1u);
+        const auto& label = labels[0];
+        // Not shrunk: the whole text at its own size, over as many lines as it takes, inside the screen.
+        EXPECT_EQ(label->fittedFont().pointSize(), 14);
+        const CGFloat lineHeight = label->font().lineHeight();
+        EXPECT_GE(label->frame().size.height, lineHeight * c.minimumLines - 1);
+        EXPECT_GE(label->frame().size.height,
+                  label->sizeThatFits(CGSizeMake(label->frame().size.width, 0)).height);
+        EXPECT_LE(CGRectGetMaxX(label->superview()->frame()), 320);
+        EXPECT_LT(CGRectGetMaxY(label->superview()->frame()), 480 / 2);
         driver.reset();
     }
 }

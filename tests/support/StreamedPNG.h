@@ -1,5 +1,6 @@
 #pragma once
-// A PNG written through libpng row by row, so that a test can make a picture larger than it could hold.
+// A PNG written through libpng row by row, so that a test can make a picture larger than it could hold, and a
+// header made to declare another size.
 // For programs that link the graphics library (which brings libpng).
 
 #include <cstdint>
@@ -57,4 +58,21 @@ inline Data flatStreamedPNG(int w, int h, std::uint8_t r, std::uint8_t g, std::u
             row[x * 4 + 0] = r, row[x * 4 + 1] = g, row[x * 4 + 2] = b, row[x * 4 + 3] = a;
         }
     });
+}
+
+// Gives a PNG's header another size, with the header's checksum made again so that only the size is wrong.
+inline void setPNGSize(Data& png, std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = std::uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = std::uint8_t(height >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xFFFFFFFF; // CRC-32 of the chunk's type and data, as PNG sums its chunks
+    for (std::size_t at = 12; at < 29; ++at) {
+        crc ^= png[at];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFF;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
 }

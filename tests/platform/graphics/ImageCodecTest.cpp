@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 #include "support/StreamedPNG.h"
@@ -45,6 +48,57 @@ Data codecProgressiveJPEG(int w, int h) {
     tjFree(buffer);
     tjDestroy(encoder);
     return out;
+}
+
+// A flat grey progressive JPEG: about the fewest bytes a block Huffman coding can spend (a bit or two each).
+Data codecFlatGreyJPEG(int w, int h) {
+    const std::vector<std::uint8_t> grey(std::size_t(w) * std::size_t(h), 128);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    Data out;
+    if (tjCompress2(encoder, grey.data(), w, w, h, TJPF_GRAY, &buffer, &size, TJSAMP_GRAY, 90,
+                    TJFLAG_PROGRESSIVE) == 0)
+        out.assign(buffer, buffer + size);
+    tjFree(buffer);
+    tjDestroy(encoder);
+    return out;
+}
+
+// A JPEG with a restart marker after every row of blocks (RST0, RST1, ... RST7, RST0, ...).
+Data codecRestartJPEG(int w, int h) {
+    const Bitmap b = codecRamp(w, h, false);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    info.restart_in_rows = 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row =
+            const_cast<JSAMPROW>(b.pixels.data() + std::size_t(info.next_scanline) * std::size_t(w) * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    Data out(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&info);
+    return out;
+}
+
+// Where the two bytes first appear in `bytes` at or after `from`; the size when they do not.
+std::size_t codecFind(const Data& bytes, std::uint8_t first, std::uint8_t second, std::size_t from = 0) {
+    for (std::size_t i = from; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == first && bytes[i + 1] == second) return i;
+    return bytes.size();
 }
 
 Data codecPNG(int w, int h, bool withAlpha) {
@@ -151,17 +205,104 @@ TEST(ImageCodecTest, APictureBeyondTheWholeDecodeLimitIsScaledRowByRow) {
     EXPECT_EQ(std::vector<int>(right, right + 4), (std::vector<int>{250, 120, 0, 255}));
 }
 
-TEST(ImageCodecTest, AJPEGWhoseDataEndsEarlyIsRefusedRatherThanFilledWithGrey) {
+TEST(ImageCodecTest, AJPEGWhosePixelsWouldBeMadeUpIsRefusedRatherThanFilledWithGrey) {
     const Data jpeg = codecJPEG(320, 240);
     const Data cut(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 3 / 5));
+    Data cutWithEnd = cut;
+    cutWithEnd.insert(cutWithEnd.end(), {0xFF, 0xD9});
+    // One restart interval gone with its marker: the decoder meets RST2 where it wants RST1.
+    Data intervalLost = codecRestartJPEG(64, 64);
+    const std::size_t scan = codecFind(intervalLost, 0xFF, 0xDA);
+    const std::size_t rst1 = codecFind(intervalLost, 0xFF, 0xD1, scan);
+    const std::size_t rst2 = codecFind(intervalLost, 0xFF, 0xD2, rst1);
+    ASSERT_LT(rst2, intervalLost.size());
+    ASSERT_TRUE(ImageCodec::decode(intervalLost)); // whole, it decodes
+    intervalLost.erase(intervalLost.begin() + long(rst1), intervalLost.begin() + long(rst2));
+    struct Case {
+        const char* name;
+        Data bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cut", cut, "JPEG: Premature end of JPEG file"},
+        {"cut, its end marker added", cutWithEnd, "JPEG: Corrupt JPEG data: premature end of data segment"},
+        {"a restart interval lost", intervalLost,
+         "JPEG: Corrupt JPEG data: found marker 0xd2 instead of RST1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(ImageCodec::decode(c.bytes, &error));
+        EXPECT_EQ(error, c.error);
+        error.clear();
+        EXPECT_FALSE(ImageCodec::decodeToFit(c.bytes, 40, 40, &error));
+        EXPECT_EQ(error, c.error);
+        // The header alone still reads: the damage is in the body.
+        EXPECT_TRUE(ImageCodec::readSize(c.bytes));
+    }
+}
+
+TEST(ImageCodecTest, AJPEGHeaderDeclaringMoreBlocksThanItsFileHoldsIsRefusedBeforeDecoding) {
+    // A 16 x 16 picture whose frame header is made to say 8000 x 8000: a file of a few hundred bytes
+    // cannot hold the 1.5 million blocks (a bit each at least) of an 8000 x 8000 4:2:0 picture.
+    Data oversized = codecJPEG(16, 16);
+    const std::size_t frame = codecFind(oversized, 0xFF, 0xC0);
+    ASSERT_LT(frame + 9, oversized.size());
+    for (std::size_t at : {frame + 5, frame + 7}) { // height, then width, big-endian
+        oversized[at] = 8000 >> 8;
+        oversized[at + 1] = 8000 & 0xFF;
+    }
     std::string error;
-    EXPECT_FALSE(ImageCodec::decode(cut, &error));
-    EXPECT_EQ(error, "JPEG: Premature end of JPEG file");
+    EXPECT_FALSE(ImageCodec::readSize(oversized, &error));
+    EXPECT_EQ(error, "JPEG: too short for its size");
     error.clear();
-    EXPECT_FALSE(ImageCodec::decodeToFit(cut, 40, 40, &error));
-    EXPECT_EQ(error, "JPEG: Premature end of JPEG file");
-    // The header alone still reads: the damage is in the body.
-    EXPECT_TRUE(ImageCodec::readSize(cut));
+    EXPECT_FALSE(ImageCodec::decode(oversized, &error));
+    EXPECT_EQ(error, "JPEG: too short for its size");
+    error.clear();
+    EXPECT_FALSE(ImageCodec::decodeToFit(oversized, 100, 100, &error));
+    EXPECT_EQ(error, "JPEG: too short for its size");
+
+    // The leanest honest pictures stay well inside the rule.
+    for (const Data& lean : {codecFlatGreyJPEG(2048, 2048), codecJPEG(2048, 16)}) {
+        ASSERT_FALSE(lean.empty());
+        auto decoded = ImageCodec::decode(lean, &error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(decoded->width, 2048);
+    }
+}
+
+TEST(ImageCodecTest, DecodeToFitRefusesSourcesLargerThanAnyCameraMakes) {
+    // The headers alone: beyond the bound a picture is refused as too large, within it the file is then
+    // found too short for the size (no honest file of those sizes is made here).
+    Data png = codecPNG(8, 8, false);
+    Data jpeg = codecJPEG(16, 16);
+    const std::size_t frame = codecFind(jpeg, 0xFF, 0xC0);
+    ASSERT_LT(frame + 9, jpeg.size());
+    auto setJPEGSize = [&](int width, int height) {
+        jpeg[frame + 5] = std::uint8_t(height >> 8), jpeg[frame + 6] = std::uint8_t(height);
+        jpeg[frame + 7] = std::uint8_t(width >> 8), jpeg[frame + 8] = std::uint8_t(width);
+    };
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* pngError;
+        const char* jpegError;
+    };
+    const Case cases[] = {
+        {"30000 x 30000", 30000, 30000, "PNG: image too large", "JPEG: image too large"},
+        {"just over the bound", 16385, 12288, "PNG: image too large", "JPEG: image too large"},
+        {"at the bound", 16384, 12288, "PNG: too short for its size", "JPEG: too short for its size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPNGSize(png, std::uint32_t(c.width), std::uint32_t(c.height));
+        setJPEGSize(c.width, c.height);
+        std::string error;
+        EXPECT_FALSE(ImageCodec::decodeToFit(png, 100, 100, &error));
+        EXPECT_EQ(error, c.pngError);
+        EXPECT_FALSE(ImageCodec::decodeToFit(jpeg, 100, 100, &error));
+        EXPECT_EQ(error, c.jpegError);
+    }
 }
 
 TEST(ImageCodecTest, DecodeToFitRefusesBoxesItCannotHoldAndWhatDecodeRefuses) {

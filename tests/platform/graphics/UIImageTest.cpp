@@ -5,6 +5,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
 #include "support/LogCapture.h"
+#include "support/StreamedPNG.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -142,23 +143,6 @@ TEST(UIImageTest, JPEGRoundTripAndQuality) {
     ASSERT_TRUE(black);
     EXPECT_LE(black->pixels()[0], 2);
     EXPECT_EQ(black->pixels()[3], 255);
-}
-
-// Gives a PNG's header another size, with the header's checksum made again so that only the size is wrong.
-void setPNGSize(Data& png, std::uint32_t width, std::uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = std::uint8_t(width >> (24 - 8 * i));
-        png[20 + i] = std::uint8_t(height >> (24 - 8 * i));
-    }
-    std::uint32_t crc = 0xFFFFFFFF; // CRC-32 of the chunk's type and data, as PNG sums its chunks
-    for (std::size_t at = 12; at < 29; ++at) {
-        crc ^= png[at];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    crc ^= 0xFFFFFFFF;
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
 }
 
 TEST(UIImageTest, UndecodableDataGivesNullAndAnError) {

@@ -161,4 +161,27 @@ TEST_F(UIImagePickerControllerTest, AnUnreadablePictureSaysSoWhereItWouldShowAnd
     }
 }
 
+TEST_F(UIImagePickerControllerTest, APictureNoCameraMakesOrWithMadeUpPixelsIsRefusedAtOnceWithOneLine) {
+    // A PNG whose header says 30000 x 30000 (an honest one compresses to under a megabyte, and would take
+    // seconds of the main thread a decode), and a JPEG cut short with its end marker put back.
+    Data huge = ImageCodec::encodePNG(ImageCodec::Bitmap{1, 1, {128, 128, 128, 255}});
+    setPNGSize(huge, 30000, 30000);
+    Data cut = pickerJPEG(320, 240);
+    cut.resize(cut.size() / 2);
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    addFile("a-huge.png", huge);
+    addFile("b-cut.jpg", cut);
+    LogCapture log(true);
+    show();
+    EXPECT_EQ(pickerLabelsSaying(*picker_, "This photo cannot be read"), 2);
+    EXPECT_FALSE(picker_->pickImageAtIndex(0));
+    EXPECT_FALSE(picker_->pickImageAtIndex(1));
+    EXPECT_TRUE(delegate_->picked.empty());
+    const auto errors = log.messages(LogFlagError);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Image picker: unreadable image " + folder_ + "/a-huge.png: PNG: image too large");
+    EXPECT_EQ(errors[1], "Image picker: unreadable image " + folder_ +
+                             "/b-cut.jpg: JPEG: Corrupt JPEG data: premature end of data segment");
+}
+
 } // namespace
