@@ -1,16 +1,77 @@
 #include "platform/core/UserDefaults.h"
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
 
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kDefaultDomainName = "com.tavik.gameset";
+
+// Flushes a written file and the folder holding its name to the disk. A change is written (and renamed into
+// place) at once but does not wait for the disk: two flushes take 7 to 60 ms, far more on a busy disk, and a
+// change comes from the main thread in the middle of a frame (a game keeps its best score at every point).
+// The kernel holds what was written, so a process that dies loses nothing; the flush, on a pool thread,
+// leaves only a machine that stops within that moment to lose the last change, as the platform's own defaults
+// do.
+class DiskFlusher {
+public:
+    void flushSoon(const std::string& path) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->paths.push_back(path);
+            if (state_->queued) return;
+            state_->queued = true;
+        }
+        DispatchQueue::global().async([state = state_] { flush(*state); });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<std::string> paths; // written since the last flush began
+        bool queued = false;
+    };
+
+    static void flush(State& state) {
+        std::vector<std::string> paths;
+        {
+            std::lock_guard lock(state.mutex);
+            paths.swap(state.paths);
+            state.queued = false;
+        }
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (const auto& path : paths) {
+            syncPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            const std::string folder = std::filesystem::path(path).parent_path().string();
+            syncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+
+    // Gone or replaced by something else meanwhile: nothing to flush.
+    static void syncPath(const std::string& path, int flags) {
+        const int fd = ::open(path.c_str(), flags);
+        if (fd < 0) return;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) ::fsync(fd);
+        ::close(fd);
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 // Nulls exist only as "absent" at the top; a property list has no null inside containers.
 bool isPropertyListValue(const Value& value) {
@@ -38,6 +99,7 @@ struct UserDefaults::Impl {
     ValueDictionary registered;
     ValueDictionary app;
     bool loaded = false;
+    DiskFlusher flusher;
 
     std::string filePathLocked() const {
         return FileSystem::joinPath(Sandbox::preferencesDirectory(), domainName + ".plist");
@@ -60,16 +122,21 @@ struct UserDefaults::Impl {
         app = value->dictionary();
     }
 
-    bool saveLocked() {
+    // Writes the app domain atomically; `durable`: flushed to the disk before it returns, else soon after on
+    // a pool thread.
+    bool saveLocked(bool durable) {
         std::string path = filePathLocked();
         if (!FileSystem::createDirectories(Sandbox::preferencesDirectory())) {
             TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
             return false;
         }
-        if (!PropertyList::writeXMLFile(path, Value(app))) {
+        const std::string xml = PropertyList::toXML(Value(app));
+        FileSystem::AtomicFile file;
+        if (xml.empty() || !file.open(path) || !file.write(xml.data(), xml.size()) || !file.commit(durable)) {
             TLOG_ERROR("UserDefaults: cannot write {}", path);
             return false;
         }
+        if (!durable) flusher.flushSoon(path);
         return true;
     }
 
@@ -96,7 +163,7 @@ struct UserDefaults::Impl {
             if (it != app.end() && it->second == value) return;
             app[key] = std::move(value);
         }
-        saveLocked();
+        saveLocked(false);
     }
 };
 
@@ -215,7 +282,7 @@ void UserDefaults::setDouble(const std::string& key, double value) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(impl_->mutex);
     impl_->ensureLoadedLocked();
-    return impl_->saveLocked();
+    return impl_->saveLocked(true);
 }
 
 ValueDictionary UserDefaults::dictionaryRepresentation() {
