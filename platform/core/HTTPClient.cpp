@@ -1,6 +1,7 @@
 #include "platform/core/HTTPClient.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/HTTPTaskNotifications.h"
 #include "platform/core/HTTPTransferEngine.h"
 #include "platform/core/Log.h"
@@ -13,10 +14,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <strings.h>
 #include <unistd.h>
 #include <variant>
@@ -187,6 +190,52 @@ void startTransfer(const std::shared_ptr<HTTPTask>& task, HTTPTransferEngine::Co
             post(kHTTPTaskDidCompleteNotification);
         },
         std::move(bodyFile));
+}
+
+// Downloads once named their temporaries "<destination>.download-" and mkstemp's six letters or digits, a
+// name without the writer's pid that the launch's sweep of stale temporaries cannot judge. No download
+// makes one now, so any such file in the folder was left by a download that was killed.
+bool isOldDownloadTemporary(const std::string& fileName) {
+    static constexpr std::string_view kMarker = ".download-";
+    constexpr std::size_t kLetters = 6;
+    const std::size_t at = fileName.rfind(kMarker);
+    if (at == std::string::npos || at == 0 || fileName.size() != at + kMarker.size() + kLetters) return false;
+    return std::all_of(fileName.end() - kLetters, fileName.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes those temporaries (plain files only: a link is never followed nor removed) from the folder.
+void removeOldDownloadTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                           ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code statError;
+        if (!isOldDownloadTemporary(it->path().filename().string()) || it->is_symlink(statError) ||
+            !it->is_regular_file(statError))
+            continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError))
+            TLOG_INFO("[HTTPClient] Removed the unfinished download [{}]", it->path().string());
+    }
+}
+
+// A new empty temporary beside the destination, named as the launch's sweep knows a writer's temporary
+// (FileSystem::temporaryPathBeside), so a killed download's goes at the next launch; empty when it cannot be
+// made. What killed downloads left beside a destination outside the sandbox, which the launch does not
+// sweep, goes first.
+std::string createDownloadTemporary(const std::string& destinationPath) {
+    if (destinationPath.empty()) return {};
+    const std::filesystem::path folder = std::filesystem::path(destinationPath).parent_path();
+    removeOldDownloadTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
+    FileSystem::removeStaleTemporariesOf(destinationPath);
+    std::string temp = FileSystem::temporaryPathBeside(destinationPath);
+    // Made here, exclusively, so the transfer writes into this file and never through a link put in its
+    // place.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    ::close(fd);
+    return temp;
 }
 
 } // namespace
@@ -462,13 +511,11 @@ std::shared_ptr<HTTPTask> HTTPClient::downloadFile(const std::string& URLString,
     if (!request) return failNow(HTTPError::urlError(URLErrorCode::BadURL, URLString));
     request->maxBodyBytes = maxBytes;
     // The temporary file lives beside the destination, so the final rename cannot cross file systems.
-    std::string temp = destinationPath + ".download-XXXXXX";
-    int fd = destinationPath.empty() ? -1 : ::mkstemp(temp.data());
-    if (fd < 0) {
+    const std::string temp = createDownloadTemporary(destinationPath);
+    if (temp.empty()) {
         TLOG_ERROR("[HTTPClient] Cannot create a download file beside [{}]", destinationPath);
         return failNow(HTTPError::urlError(URLErrorCode::CannotCreateFile, request->url));
     }
-    ::close(fd);
 
     auto task = std::make_shared<HTTPTask>(std::move(*request));
     Serialization rules;

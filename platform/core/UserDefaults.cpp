@@ -1,11 +1,15 @@
 #include "platform/core/UserDefaults.h"
 
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Sandbox.h"
 
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -30,6 +34,63 @@ bool isPropertyListValue(const Value& value) {
     }
 }
 
+// Writes the domain's file atomically and durably; false, logged, when it cannot.
+bool writeDomain(const std::string& path, const ValueDictionary& domain) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!FileSystem::createDirectories(folder)) {
+        TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
+        return false;
+    }
+    if (!PropertyList::writeXMLFile(path, Value(domain))) {
+        TLOG_ERROR("UserDefaults: cannot write {}", path);
+        return false;
+    }
+    return true;
+}
+
+// The files' writer, off the thread that made a change. A change comes from the main thread in the middle
+// of a frame (a game keeps its best score at every point), and writing the file there waited for the disk:
+// the two flushes of a durable write took 7 to 60 ms, and even creating and renaming the file waits for the
+// file system's journal on a busy disk. So a change is handed to a pool thread, which writes the newest
+// content of each file, in the order the changes were made. Whoever reads the file next (a fresh load, a
+// caller that asks for its path, synchronize, the process's end) first writes what is still waiting, so it
+// never reads a state older than the changes made before it; only a process killed within moments of a
+// change can lose it, as with the platform's own defaults.
+class FileWriter {
+public:
+    static FileWriter& shared() {
+        // Never destroyed: defaults destroyed as the process ends still write through it.
+        static FileWriter* writer = new FileWriter();
+        return *writer;
+    }
+
+    void writeSoon(const std::string& path, const ValueDictionary& domain) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_[path] = domain;
+        }
+        DispatchQueue::global().async([this] { writePending(); });
+    }
+
+    // Writes what waits, on this thread unless a pool thread has taken it; returns once every change handed
+    // over before is in its file.
+    void writePending() {
+        std::lock_guard writing(writing_);
+        std::map<std::string, ValueDictionary> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(pending_);
+        }
+        for (const auto& [path, domain] : batch)
+            writeDomain(path, domain);
+    }
+
+private:
+    std::mutex writing_; // held while files are written, so a newer content never lands before an older
+    std::mutex mutex_;
+    std::map<std::string, ValueDictionary> pending_; // the newest content of each file not yet taken
+};
+
 } // namespace
 
 struct UserDefaults::Impl {
@@ -45,6 +106,7 @@ struct UserDefaults::Impl {
 
     void ensureLoadedLocked() {
         if (loaded) return;
+        FileWriter::shared().writePending();
         loaded = true;
         app.clear();
         std::string path = filePathLocked();
@@ -58,19 +120,6 @@ struct UserDefaults::Impl {
             return;
         }
         app = value->dictionary();
-    }
-
-    bool saveLocked() {
-        std::string path = filePathLocked();
-        if (!FileSystem::createDirectories(Sandbox::preferencesDirectory())) {
-            TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
-            return false;
-        }
-        if (!PropertyList::writeXMLFile(path, Value(app))) {
-            TLOG_ERROR("UserDefaults: cannot write {}", path);
-            return false;
-        }
-        return true;
     }
 
     Value lookupLocked(const std::string& key) {
@@ -96,7 +145,7 @@ struct UserDefaults::Impl {
             if (it != app.end() && it->second == value) return;
             app[key] = std::move(value);
         }
-        saveLocked();
+        FileWriter::shared().writeSoon(filePathLocked(), app);
     }
 };
 
@@ -106,7 +155,9 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 }
 
 UserDefaults::UserDefaults() : impl_(std::make_unique<Impl>()) {}
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+    FileWriter::shared().writePending();
+}
 
 void UserDefaults::setDomainName(const std::string& name) {
     if (!FileSystem::isPlainFileName(name + ".plist") || name.empty() || name.front() == '.') {
@@ -126,6 +177,8 @@ std::string UserDefaults::domainName() const {
 }
 
 std::string UserDefaults::filePath() const {
+    // The caller is about to look at the file: it holds every change made so far.
+    FileWriter::shared().writePending();
     std::lock_guard lock(impl_->mutex);
     return impl_->filePathLocked();
 }
@@ -215,7 +268,9 @@ void UserDefaults::setDouble(const std::string& key, double value) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(impl_->mutex);
     impl_->ensureLoadedLocked();
-    return impl_->saveLocked();
+    // What waits is older than the domain now: written first, so it cannot land over it afterwards.
+    FileWriter::shared().writePending();
+    return writeDomain(impl_->filePathLocked(), impl_->app);
 }
 
 ValueDictionary UserDefaults::dictionaryRepresentation() {
@@ -228,6 +283,7 @@ ValueDictionary UserDefaults::dictionaryRepresentation() {
 }
 
 void UserDefaults::resetForTesting() {
+    FileWriter::shared().writePending();
     std::lock_guard lock(impl_->mutex);
     impl_->registered.clear();
     impl_->app.clear();

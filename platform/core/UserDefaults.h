@@ -1,8 +1,11 @@
 #pragma once
 // User defaults: the app's settings domain, kept as an XML property list in Library/Preferences, over a
 // registration domain of defaults that is never written. Lookups try the app domain first.
-// Changes are saved as they are made (so nothing is lost if the app dies before synchronize), and
-// synchronize() writes the domain again on request. Safe to use from any thread.
+// A change is handed at once to a pool thread that writes the file within moments, without synchronize, so
+// the thread that made it (the main one, mid-frame) never waits for the disk; only a process killed in those
+// moments loses it. Whoever reads the file next (a fresh load, filePath(), synchronize, the process's end)
+// first writes what still waits. synchronize() writes the domain again and waits for the disk. Safe to use
+// from any thread.
 
 #include "platform/core/Value.h"
 
@@ -18,7 +21,7 @@ public:
     // The file's name without ".plist"; the app sets its bundle identifier at start.
     void setDomainName(const std::string& name);
     std::string domainName() const;
-    // Library/Preferences/<domain>.plist in the current sandbox.
+    // Library/Preferences/<domain>.plist in the current sandbox, holding every change made before the call.
     std::string filePath() const;
 
     // Adds to the registration domain (kept in memory only).

@@ -26,6 +26,24 @@ bool endsWith(const std::string& text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Copies once went through "<destination>.copying", a name without the writer's pid that the launch's
+// sweep of stale temporaries cannot judge. No copy makes one now, so any such plain file left in a folder
+// the copies fill was left by a copy that was killed; links are never followed nor removed.
+void removeOldCopyTemporaries(const std::string& directory) {
+    static const std::string kSuffix = ".copying";
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (name.size() <= kSuffix.size() || !endsWith(name, kSuffix) || it->is_symlink(statError) ||
+            !it->is_regular_file(statError))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            TLOG_INFO("Removed the unfinished copy [{}]", it->path().string());
+    }
+}
+
 } // namespace
 
 // --- Layout resources
@@ -143,6 +161,9 @@ bool BaseSharedObject::doCreateMaterialEnvironment() {
         }
     }
 
+    for (const std::string& directory : {imageDirectory, configDirectory})
+        removeOldCopyTemporaries(directory);
+
     const std::string source = UIImageEncryption::encryptFullDir();
     std::vector<std::string> names;
     std::error_code ec;
@@ -180,9 +201,10 @@ bool BaseSharedObject::copyItemAtPath(const std::string& source, const std::stri
             return false;
         }
     }
-    // Copied beside the destination and renamed over it, so a reader never sees half a file.
-    const std::string temporary = destination + ".copying";
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
+    // Copied beside the destination and renamed over it, so a reader never sees half a file. The temporary
+    // is named as the atomic writes name theirs, so the one a killed copy left goes at the next launch.
+    const std::string temporary = FileSystem::temporaryPathBeside(destination);
+    fs::copy_file(source, temporary, ec);
     if (!ec) fs::rename(temporary, destination, ec);
     if (ec) {
         std::error_code ignored;

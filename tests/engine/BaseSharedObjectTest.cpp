@@ -266,6 +266,54 @@ TEST_F(BaseSharedObjectTest, AFailedCopyLeavesTheEnvironmentUnbuiltSoTheNextLaun
     EXPECT_TRUE(shared->environmentBuilt());
 }
 
+// A copy killed before its rename left "<name>.copying" in a folder the copies fill: the next build removes
+// those plain files, and keeps links (and what they point at) and names that only look alike. Its own copies
+// leave no temporary behind.
+TEST_F(BaseSharedObjectTest, TheBuildRemovesWhatKilledCopiesLeft) {
+    TempFolder bundle;
+    ASSERT_TRUE(FileSystem::createDirectories(bundle.path() + "/Material"));
+    bundle.write("Material/a.png", std::string("image"));
+    bundle.write("Material/b.conf", std::string("config"));
+    bundle.write("outside.png", std::string("not the app's"));
+    Bundle::mainBundle().setBundlePath(bundle.path());
+    const std::string images = FolderConstants::imageDirectory();
+    const std::string configs = FolderConstants::configDirectory();
+    ASSERT_TRUE(FileSystem::createDirectories(images));
+    ASSERT_TRUE(FileSystem::createDirectories(configs));
+    struct Case {
+        std::string path;
+        bool stays;
+    };
+    const Case cases[] = {
+        {images + "/a.png.copying", false},
+        {images + "/gone.png.copying", false}, // of a file the bundle no longer has
+        {configs + "/b.conf.copying", false},
+        {images + "/.copying", true},
+        {images + "/a.png.copying.bak", true},
+        {images + "/a.copying.png", true},
+        {FolderConstants::baseDirectory() + "/a.png.copying", true}, // no copy writes there
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(FileSystem::writeFileAtomically(c.path, std::string("half")));
+    const std::string link = images + "/link.png.copying";
+    fs::create_symlink(bundle.path() + "/outside.png", link);
+
+    EXPECT_TRUE(BaseSharedObject::instance()->createMaterialEnvironment());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fs::exists(c.path), c.stays);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(FileSystem::readTextFile(bundle.path() + "/outside.png"), "not the app's");
+    EXPECT_EQ(FileSystem::readTextFile(images + "/a.png"), "image");
+    for (const std::string& folder : {images, configs}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        }
+    }
+}
+
 TEST_F(BaseSharedObjectTest, AFolderThatCannotBeMadeStopsTheBuildBeforeAnyCopy) {
     TempFolder bundle;
     ASSERT_TRUE(FileSystem::createDirectories(bundle.path() + "/Material"));

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace httpclienttest {
 
@@ -474,6 +475,72 @@ TEST_F(HTTPClientTest, DownloadsReplaceTheDestinationOnlyWhenComplete) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+// A download's temporary carries its writer's pid, as the atomic writes' do, so the launch's sweep removes
+// the one a killed download left and keeps a running one's. A download also removes, beside its destination,
+// what killed downloads left: its own destination's in that form, and any in the older form
+// ("<destination>.download-" and six letters or digits). Links, names that only look alike and other
+// destinations' temporaries of a running process stay.
+TEST_F(HTTPClientTest, ADownloadRemovesWhatKilledDownloadsLeftBesideIt) {
+    const TempDir temp("tavik-download-leftovers");
+    const TempDir elsewhere("tavik-download-elsewhere");
+    const std::string& folder = temp.path();
+    const std::string destination = FileSystem::joinPath(folder, "0.mov");
+    const std::string gone = "2147483646"; // above any pid the kernel hands out
+    const std::string running = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"0.mov.download-Ab12Cd", false},
+        {"1.mov.download-x9Y8z7", false},
+        {"0.mov.tmp-" + gone + "-0", false},
+        {"1.mov.tmp-" + gone + "-0", true}, // another destination's: the launch's sweep takes it
+        {"1.mov.tmp-" + running + "-0", true},
+        {"0.mov.download-Ab12C", true},
+        {"0.mov.download-Ab12Cde", true},
+        {"0.mov.download-Ab_2Cd", true},
+        {".download-Ab12Cd", true},
+        {"0.mov.download-Ab12Cd.bak", true},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(
+            FileSystem::writeFileAtomically(FileSystem::joinPath(folder, c.name), std::string("half")));
+    const std::string target = FileSystem::joinPath(elsewhere.path(), "kept.mov");
+    ASSERT_TRUE(FileSystem::writeFileAtomically(target, std::string("not a download")));
+    const std::string link = FileSystem::joinPath(folder, "2.mov.download-Lnk123");
+    std::filesystem::create_symlink(target, link);
+
+    server.route("/files/0.mov", 200, "video/quicktime", std::string(1000, 'm'));
+    auto c = client("/files");
+    bool done = false;
+    std::optional<HTTPError> error;
+    c->downloadFile("0.mov", destination, 0, [&](const auto&, const auto&, const auto& e) {
+        error = e;
+        done = true;
+    });
+    // Under way: its temporary is in the form the sweep judges, and the sweep keeps it.
+    std::vector<std::string> underWay;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("0.mov.tmp-" + running + "-", 0) == 0) underWay.push_back(name);
+    }
+    ASSERT_EQ(underWay.size(), 1u);
+    EXPECT_EQ(FileSystem::removeStaleTemporariesOf(destination), 0u);
+    EXPECT_TRUE(FileSystem::fileExists(FileSystem::joinPath(folder, underWay.front())));
+
+    ASSERT_TRUE(loop.runUntil([&] { return done; }, kPatience));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(FileSystem::readTextFile(destination), std::string(1000, 'm'));
+    EXPECT_FALSE(FileSystem::fileExists(FileSystem::joinPath(folder, underWay.front())));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileSystem::fileExists(FileSystem::joinPath(folder, c.name)), c.stays);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(FileSystem::readTextFile(target), "not a download");
 }
 
 TEST_F(HTTPClientTest, SynchronousRequestsEndAtTheirTimeOutWhateverTheServerTrickles) {

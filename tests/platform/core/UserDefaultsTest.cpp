@@ -159,7 +159,9 @@ TEST_F(UserDefaultsTest, DomainNameChoosesTheFile) {
     LogCapture log(true);
     defaults.setDomainName("com.example.other");
     defaults.setInteger("x", 1);
-    EXPECT_TRUE(FileSystem::fileExists(sandbox.path() + "/Library/Preferences/com.example.other.plist"));
+    // The path asked for holds every change made before the question.
+    EXPECT_EQ(defaults.filePath(), sandbox.path() + "/Library/Preferences/com.example.other.plist");
+    EXPECT_TRUE(FileSystem::fileExists(defaults.filePath()));
     for (const char* bad : {"", "../escape", "a/b", ".hidden"}) {
         defaults.setDomainName(bad);
         EXPECT_EQ(defaults.domainName(), "com.example.other") << bad;
