@@ -208,9 +208,9 @@ private:
             Entry entry = std::move(first->second);
             pending_.erase(first);
             lock.unlock();
-            entry.queue->async(std::move(entry.block)); // counted there again
+            entry.queue->async(std::move(entry.block));
             entry.queue.reset(); // may end a serial queue: not under the lock
-            --gBackgroundBlocks;
+            --gBackgroundBlocks; // counted by its queue now
             lock.lock();
         }
     }

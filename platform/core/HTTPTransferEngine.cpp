@@ -495,8 +495,8 @@ void HTTPTransferEngine::start(std::shared_ptr<HTTPTask> task, Completion comple
     if (!task) return;
     // Work off the main thread until its completion has run or been dropped (a scripted run's clock waits
     // for it).
-    auto held = [work = DispatchQueue::holdBackgroundWork(), completion = std::move(completion)](
-                    HTTPTransferResult result) {
+    auto held = [work = DispatchQueue::holdBackgroundWork(),
+                 completion = std::move(completion)](HTTPTransferResult result) {
         if (completion) completion(std::move(result));
     };
     if (Engine* e = engine()) e->start(std::move(task), std::move(held), std::move(bodyFile));

@@ -110,7 +110,7 @@ struct RunLoop::Impl {
     std::atomic<bool> stopRequested{false};
     std::atomic<int> runDepth{0};
     std::atomic<std::uint64_t> generation{0}; // bumped on reset, so a batch in flight is abandoned
-    std::function<bool()> holdClock;           // main thread only
+    std::function<bool()> holdClock;          // main thread only
 
     const Clock& clock() const { return manual ? static_cast<const Clock&>(manualClock) : realClock; }
     double nowLocked() const { return clock().now(); }

@@ -30,8 +30,8 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
-#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -268,7 +268,8 @@ std::shared_ptr<BlockAppDelegate> movingApp(double workerDelay) {
 std::map<std::string, Data> folderFiles(const std::filesystem::path& folder) {
     std::map<std::string, Data> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = FileSystem::readFile(entry.path().string()).value_or(Data());
+        files[entry.path().filename().string()] =
+            FileSystem::readFile(entry.path().string()).value_or(Data());
     return files;
 }
 
@@ -276,9 +277,10 @@ std::map<std::string, Data> folderFiles(const std::filesystem::path& folder) {
 // the app sees the same times and the same results at the same frames, so every frame is the same.
 TEST_F(HostRun, AScriptedRunDrawsTheSameFramesHoweverLateItsFramesAndWorkersCome) {
     if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
-    const std::string script = "# a flick up the list, then a tap on the square\n"
-                               "0.20 began 160 300\n0.25 moved 160 260\n0.30 moved 160 180\n0.35 ended 160 120\n"
-                               "0.50 began 20 460\n0.55 ended 20 460\n";
+    const std::string script =
+        "# a flick up the list, then a tap on the square\n"
+        "0.20 began 160 300\n0.25 moved 160 260\n0.30 moved 160 180\n0.35 ended 160 120\n"
+        "0.50 began 20 460\n0.55 ended 20 460\n";
     ASSERT_TRUE(FileSystem::writeFileAtomically((folder / "flick.txt").string(), script));
     struct Lateness {
         double frame, worker; // seconds of real time
