@@ -4,6 +4,7 @@
 #include "platform/core/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -33,6 +34,11 @@ void runBlock(const std::string& label, const std::function<void()>& block) {
     }
 }
 
+// Blocks queued on the global queue, a serial queue or for a delay (asyncAfter) that have not yet run to
+// their end or been dropped. One count for all, so that a block that queues another before it ends keeps
+// the count above zero throughout.
+std::atomic<int> gBackgroundBlocks{0};
+
 void nameThread(const std::string& name) {
     // Linux allows 15 characters.
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -50,6 +56,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
+            ++gBackgroundBlocks;
             blocks_.push_back(std::move(block));
         }
         wake_.notify_one();
@@ -66,6 +73,7 @@ public:
             std::unique_lock lock(mutex_);
             stopping_ = true;
             dropped.swap(blocks_);
+            gBackgroundBlocks -= int(dropped.size());
             wake_.notify_all();
             idle = idle_.wait_until(lock, deadline, [this] { return busy_ == 0; });
         }
@@ -114,6 +122,7 @@ private:
             }
             runBlock("global", block);
             block = nullptr; // what the block holds goes before the pool counts it done
+            --gBackgroundBlocks;
             std::lock_guard lock(mutex_);
             if (--busy_ == 0) idle_.notify_all();
         }
@@ -146,6 +155,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
+            ++gBackgroundBlocks;
             pending_.emplace(due, Entry{std::move(queue), std::move(block)});
         }
         wake_.notify_one();
@@ -160,6 +170,7 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
             dropped.swap(pending_);
+            gBackgroundBlocks -= int(dropped.size());
         }
         wake_.notify_all();
         if (thread_.joinable()) thread_.join();
@@ -199,6 +210,7 @@ private:
             lock.unlock();
             entry.queue->async(std::move(entry.block));
             entry.queue.reset(); // may end a serial queue: not under the lock
+            --gBackgroundBlocks; // counted by its queue now
             lock.lock();
         }
     }
@@ -255,6 +267,8 @@ void serialWork(std::shared_ptr<DispatchQueue::Impl> state, std::string label) {
             state->blocks.pop_front();
         }
         runBlock(label, block);
+        block = nullptr; // what the block holds goes before the queue counts it done
+        --gBackgroundBlocks;
     }
 }
 
@@ -310,6 +324,7 @@ void DispatchQueue::async(std::function<void()> block) {
         break;
     case Kind::Serial: {
         std::lock_guard lock(impl_->mutex);
+        ++gBackgroundBlocks;
         impl_->blocks.push_back(std::move(block));
         impl_->wake.notify_one();
         break;
@@ -403,6 +418,15 @@ void DispatchQueue::finishBackgroundWork(double limitSeconds) {
     }
     DelayedDispatcher::shared().finish();
     WorkerPool::shared().finish(deadline);
+}
+
+bool DispatchQueue::hasBackgroundWork() {
+    return gBackgroundBlocks.load() > 0;
+}
+
+std::shared_ptr<void> DispatchQueue::holdBackgroundWork() {
+    ++gBackgroundBlocks;
+    return std::shared_ptr<void>(nullptr, [](void*) { --gBackgroundBlocks; });
 }
 
 void DispatchQueue::resetForTesting() {

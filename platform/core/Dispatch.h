@@ -15,6 +15,14 @@ public:
     // reference runs what is already queued, then ends the thread.
     static std::shared_ptr<DispatchQueue> create(const std::string& label);
     static bool isMainThread();
+    // Whether a block waits or runs on the global queue or a serial queue, or waits for its delay
+    // (asyncAfter on those): work off the main thread whose result may yet reach the main queue. A block
+    // that queues another before it ends keeps this true throughout. (The main queue's blocks are the run
+    // loop's, and other threads, such as the HTTP engine's, are not counted.)
+    static bool hasBackgroundWork();
+    // Counts as background work (hasBackgroundWork) until the last copy is released: held by work that
+    // runs on a thread of its own (an HTTP transfer) for as long as its result may yet reach the main queue.
+    static std::shared_ptr<void> holdBackgroundWork();
     // Called on the main thread before the process ends, while what blocks use still exists: delayed and
     // waiting global blocks are dropped, threads waiting on a main-queue sync are released without their
     // block, and running global blocks get up to `limitSeconds` to end. Later work for those queues is

@@ -1,5 +1,6 @@
 #include "platform/core/HTTPTransferEngine.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NetworkAccess.h"
 #include "platform/core/TextUtil.h"
@@ -492,7 +493,13 @@ void HTTPTransferEngine::ensureStarted() {
 
 void HTTPTransferEngine::start(std::shared_ptr<HTTPTask> task, Completion completion, std::string bodyFile) {
     if (!task) return;
-    if (Engine* e = engine()) e->start(std::move(task), std::move(completion), std::move(bodyFile));
+    // Work off the main thread until its completion has run or been dropped (a scripted run's clock waits
+    // for it).
+    auto held = [work = DispatchQueue::holdBackgroundWork(),
+                 completion = std::move(completion)](HTTPTransferResult result) {
+        if (completion) completion(std::move(result));
+    };
+    if (Engine* e = engine()) e->start(std::move(task), std::move(held), std::move(bodyFile));
 }
 
 void HTTPTransferEngine::wake() {

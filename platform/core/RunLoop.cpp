@@ -29,6 +29,9 @@ constexpr double kLongestDelay = 1e9;
 constexpr double kUntilPoll = 0.005;
 // With an idle block the loop wakes at least this often.
 constexpr double kIdleWait = 0.004;
+// While the clock is held, the loop looks again this often for the work it waits on (which may end
+// without posting anything).
+constexpr double kHoldPoll = 0.0005;
 // Turns at one instant of the manual clock before the loop assumes work keeps re-posting itself.
 constexpr int kMaxTurnsPerInstant = 100000;
 
@@ -107,6 +110,7 @@ struct RunLoop::Impl {
     std::atomic<bool> stopRequested{false};
     std::atomic<int> runDepth{0};
     std::atomic<std::uint64_t> generation{0}; // bumped on reset, so a batch in flight is abandoned
+    std::function<bool()> holdClock;          // main thread only
 
     const Clock& clock() const { return manual ? static_cast<const Clock&>(manualClock) : realClock; }
     double nowLocked() const { return clock().now(); }
@@ -143,6 +147,18 @@ struct RunLoop::Impl {
                 deadline = std::min(deadline, realClock.timePoint(due));
         }
         wake.wait_until(lock, deadline);
+    }
+
+    // Manual clock, nothing due now: whether the clock must wait for work elsewhere. Then waits a moment
+    // for it on the real clock (a post ends the wait at once).
+    bool holdsClock(std::unique_lock<std::mutex>& lock) {
+        if (!manual || !holdClock) return false;
+        const std::function<bool()> busy = holdClock;
+        lock.unlock();
+        const bool held = busy();
+        lock.lock();
+        if (held) waitLocked(lock, SteadyClock::now() + toDuration(kHoldPoll));
+        return held;
     }
 };
 
@@ -187,6 +203,11 @@ void RunLoop::setWallTime(double secondsSince1970) {
     std::lock_guard lock(impl_->mutex);
     impl_->wallBase = secondsSince1970;
     impl_->clockBase = impl_->nowLocked();
+}
+
+void RunLoop::holdClockWhile(std::function<bool()> busy) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->holdClock = std::move(busy);
 }
 
 void RunLoop::advance(double seconds) {
@@ -368,8 +389,9 @@ void RunLoop::runFor(double seconds) {
                 runPending();
             }
             if (d.stopRequested) break;
-            std::lock_guard lock(d.mutex);
+            std::unique_lock lock(d.mutex);
             if (!d.manual) break; // reset during a block
+            if (d.holdsClock(lock)) continue;
             double current = d.manualClock.now();
             double next = d.nextDueLocked();
             if (next <= end + kTimeSlack) {
@@ -428,7 +450,7 @@ void RunLoop::run(std::function<void()> idle) {
         if (idle) runBlock(idle);
         if (d.stopRequested) break;
         std::unique_lock lock(d.mutex);
-        if (d.hasDueWorkLocked()) continue;
+        if (d.hasDueWorkLocked() || d.holdsClock(lock)) continue;
         if (d.manual && !d.order.empty()) {
             // Nothing else can move the manual clock while the loop runs: step to the next timer.
             d.manualClock.set(std::max(d.manualClock.now(), d.nextDueLocked()));
@@ -460,6 +482,7 @@ void RunLoop::resetForTesting() {
         timers.swap(impl_->timers);
         impl_->order.clear();
         impl_->manual = false;
+        impl_->holdClock = nullptr;
         impl_->manualClock.set(0);
         impl_->wallBase = systemTime();
         impl_->clockBase = impl_->realClock.now();

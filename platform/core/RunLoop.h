@@ -29,6 +29,12 @@ public:
     double wallTime() const;
     // Makes wallTime() read this value now (tests pin dates with it); the clock itself does not move.
     void setWallTime(double secondsSince1970);
+    // Manual clock: while `busy()` holds, run and runFor keep the clock where it is, running what is posted
+    // as it comes and waiting on the real clock for the rest. The host holds the clock for work on other
+    // threads in a scripted run: a worker's result then reaches the main thread at the instant its work
+    // began in, however long the work took. Empty (the default): the clock moves once nothing is due. Called
+    // on the main thread, without the run loop's lock.
+    void holdClockWhile(std::function<bool()> busy);
     // Manual clock: moves time forward without running anything; overdue timers fire at the next turn,
     // a repeating one once (missed firings are skipped, as on the real clock).
     void advance(double seconds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProcessExit.h"
@@ -142,8 +144,25 @@ std::optional<RunFailure> applySettings(const std::vector<std::string>& assignme
     return std::nullopt;
 }
 
+// Whether the run draws off screen: asked for, or no display to open a window on.
+bool runsHeadless(const HostOptions& options) {
+    return options.headless || !HostWindow::displayAvailable();
+}
+
+// A scripted headless run steps the run loop's clock by a frame at each frame, and holds it while work on
+// other threads goes on (RunLoop::holdClockWhile): a worker's result reaches the main thread at the instant
+// of the clock its work began in. The app then sees the same times and draws the same frames on any
+// machine, however late its frames, its decodes or its workers come. A window run, and a headless run with
+// no script, keep the real clock: what they show is what the machine manages.
+void stepTheClock(double start) {
+    RunLoop& loop = RunLoop::main();
+    if (!loop.usesManualClock()) loop.useManualClock(start);
+    loop.holdClockWhile(&DispatchQueue::hasBackgroundWork);
+}
+
 // The process as the app expects to find it: the device and locale before anything of the app loads, then
-// the platform's load hooks.
+// the platform's load hooks. A scripted headless run has its clock stepped from here, before anything of
+// the app reads it.
 std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostApp& app,
                                          DeviceProfile* chosen) {
     auto named = DeviceProfile::named(options.device);
@@ -152,6 +171,7 @@ std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostA
     DeviceProfile::setCurrent(profile);
     *chosen = profile;
     if (options.manualClock) RunLoop::main().useManualClock();
+    if (options.scriptPath && runsHeadless(options)) stepTheClock(0);
     if (app.load) app.load();
     return std::nullopt;
 }
@@ -184,13 +204,15 @@ std::optional<RunFailure> openSession(const HostOptions& options, const HostApp&
                                       bool* headless) {
     const CGSize pointSize = CGSizeMake(profile.pointWidth, profile.pointHeight);
     std::unique_ptr<HostSession> session;
-    *headless = options.headless || !HostWindow::displayAvailable();
+    *headless = runsHeadless(options);
     if (!*headless) {
         session =
             HostSession::createWindowed(Host::windowTitle(app), pointSize, profile.scale, options.scale);
         if (!session) {
             TLOG_WARN("No window could open; running headless");
             *headless = true;
+            // The clock steps from the time it reads now on.
+            if (options.scriptPath) stepTheClock(RunLoop::main().now());
         }
     }
     if (*headless) {
@@ -214,9 +236,10 @@ std::optional<RunFailure> openSession(const HostOptions& options, const HostApp&
 
 // Runs the main run loop from the first frame on: the script played and a frame drawn at 60 Hz, until the
 // run's length is over, the window closes or a signal asks the run to end.
-// `firstFrame` is the run loop's time when the first frame was on the screen.
+// `firstFrame` is the run loop's time when the first frame was on the screen; `frameDelay` real seconds
+// are slept before each frame (tests make frames late with it).
 void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std::optional<double> seconds,
-                  double firstFrame) {
+                  double firstFrame, double frameDelay) {
     RunLoop& loop = RunLoop::main();
     if (seconds) {
         // Lines due after the end are never played.
@@ -229,6 +252,7 @@ void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std:
     HostScriptPlayer player(script, events);
     std::optional<double> end = player.finished() ? seconds : std::nullopt;
     const TimerId frames = loop.schedule(kFrameInterval, true, [&] {
+        if (frameDelay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(frameDelay));
         const double elapsed = loop.now() - firstFrame;
         if (!player.finished()) {
             player.play(elapsed);
@@ -359,8 +383,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     std::jthread fonts;
     if (app.loadFonts) fonts = std::jthread(app.loadFonts);
     std::jthread driver;
-    if (options.headless || !HostWindow::displayAvailable())
-        driver = std::jthread(&GLContext::prepareHeadless);
+    if (runsHeadless(options)) driver = std::jthread(&GLContext::prepareHeadless);
     if (auto failure = prepareSandbox(options, profile)) return fail(*failure);
     std::vector<HostScriptLine> script;
     if (auto failure = loadScript(options, &script)) return fail(*failure);
@@ -370,6 +393,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
     for (std::jthread* worker : {&fonts, &driver})
         if (worker->joinable()) worker->join();
     SpriteAudioSink::install();
+    session->setClockStepped(headless && options.scriptPath);
 
     // Installed before the launch, so a signal during it ends the run once the launch is over.
     StopSignals stopSignals;
@@ -383,7 +407,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         options.seconds
             ? options.seconds
             : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
-    playUntilEnd(*session, std::move(script), seconds, firstFrame);
+    playUntilEnd(*session, std::move(script), seconds, firstFrame, options.frameDelayForTesting);
 
     const bool written = !options.screenshotPath || writeScreenshot(*session, *options.screenshotPath,
                                                                     options.scale.value_or(profile.scale));

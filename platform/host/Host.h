@@ -3,6 +3,8 @@
 // line, launches the application with the app's delegate, then runs the main run loop, drawing frames at
 // 60 Hz while the picture changes. With a display the app gets a window (see HostWindow); without one, or
 // with --headless, it runs off screen for --seconds, fed by --script, writing --frames and --screenshot.
+// A scripted headless run steps the run loop's clock 1/60 s a frame and holds it while work off the main
+// thread goes on, so that it draws the same frames on any machine; other runs keep the real clock.
 
 #include <functional>
 #include <memory>

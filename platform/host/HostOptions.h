@@ -23,8 +23,10 @@ struct HostOptions {
     std::optional<double> scale;
     bool headless = false;
     bool help = false;
-    // Not on the command line: tests run the host on the run loop's manual clock.
+    // Not on the command line: tests run the host on the run loop's manual clock, and make each frame of a
+    // run this many seconds of real time late (slept before it), as a loaded machine would.
     bool manualClock = false;
+    double frameDelayForTesting = 0;
 
     static constexpr double kDefaultHeadlessSeconds = 5;
 

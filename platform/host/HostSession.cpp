@@ -201,8 +201,8 @@ bool HostSession::drawFrame(bool force) {
 void HostSession::workAhead() {
     // The rasteriser draws the frame just handed over meanwhile. A picture decoded ahead goes up as a
     // texture here rather than in the frame that first shows it, which would make all its screen's at once.
-    if (threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds && !RunLoop::main().runIdleBlock() &&
-        makeCurrent()) {
+    const bool spare = clockStepped_ || threadSeconds() - lastFrameThreadSeconds_ < kBusyFrameSeconds;
+    if (spare && !RunLoop::main().runIdleBlock() && makeCurrent()) {
         renderer_->contentCache().uploadAhead();
     }
     lastFrameThreadSeconds_ = threadSeconds();

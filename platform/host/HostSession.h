@@ -46,6 +46,9 @@ public:
     // (RunLoop::postWhenIdle) or, when none waits, uploads a picture decoded ahead
     // (UIImage::preloadImagesNamed), a large one a band at a time. True when a frame was drawn.
     bool drawFrame(bool force = false);
+    // The run steps the run loop's clock a frame at a time (a scripted headless run, see Host): work ahead
+    // then runs after every frame, busy or not, so that it falls after the same frame on any machine.
+    void setClockStepped(bool stepped) { clockStepped_ = stepped; }
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Has the renderer build the drawing code later frames commonly need, for the framebuffer frames go to
     // (Renderer::compileAhead). Run once the first frame is on the screen: a software GL compiles a state's
@@ -95,6 +98,7 @@ private:
     std::optional<std::uint64_t> lastSignature_;
     std::uint64_t framesDrawn_ = 0;
     double lastFrameThreadSeconds_ = 0; // the main thread's processor time when the last frame ended
+    bool clockStepped_ = false;
     std::optional<std::string> framesDirectory_;
     std::uint64_t framesWritten_ = 0;
     std::weak_ptr<UIWindow> touchWindow_;

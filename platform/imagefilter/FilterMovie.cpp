@@ -147,6 +147,7 @@ void FilterMovie::startProcessing() {
     framesSent_ = 0;
     firstFrameTime_ = -1;
     startedAt_ = filterMovieWallSeconds();
+    playingSince_ = RunLoop::main().now();
     auto videoTracks = asset_->tracksWithMediaType(AVMediaTypeVideo);
     std::optional<AVError> error;
     reader_ = AVAssetReader::assetReaderWithAsset(asset_, &error);
@@ -248,9 +249,10 @@ void FilterMovie::processNextFrame() {
     auto self = shared_from_this();
     double delay = 0;
     if (playAtActualSpeed_ && !writer) {
-        // The next frame at its own time after this one.
+        // The next frame at its own time after this one, on the run loop's clock (a scripted run's stepped
+        // clock plays the movie at the same frames on any machine).
         if (firstFrameTime_ < 0) firstFrameTime_ = seconds;
-        delay = std::max(0.0, (seconds - firstFrameTime_) - (filterMovieWallSeconds() - startedAt_));
+        delay = std::max(0.0, (seconds - firstFrameTime_) - (RunLoop::main().now() - playingSince_));
     }
     if (delay > 0)
         DispatchQueue::main().asyncAfter(delay, [self] { self->processNextFrame(); });

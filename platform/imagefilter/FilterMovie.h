@@ -84,7 +84,8 @@ private:
     std::vector<std::shared_ptr<FilterInput>> writers_; // the targets told at the end
     bool processing_ = false;
     std::size_t framesSent_ = 0;
-    double startedAt_ = 0;
+    double startedAt_ = 0;    // wall seconds, for the benchmark's line
+    double playingSince_ = 0; // the run loop's clock, for playing at the movie's speed
     double firstFrameTime_ = -1;
     // The pictures decoded ahead, as the graph's RGBA, and the worker decoding them.
     std::unique_ptr<FilterMoviePictureQueue> decoded_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -149,6 +150,46 @@ TEST_F(RunLoopTest, RunForFinishesWorkThatArrivesAtItsLastInstant) {
     loop.runFor(1.0);
     EXPECT_EQ(depth, 5);
     EXPECT_DOUBLE_EQ(loop.now(), 1.0);
+}
+
+// Work elsewhere that posts its result while the clock is held: the result runs at the instant the work
+// began in, and the clock moves on only once the work is over, in run as in runFor.
+TEST_F(RunLoopTest, AHeldClockWaitsForWorkElsewhereAndItsResultRunsAtTheSameInstant) {
+    for (const bool useRun : {false, true}) {
+        SCOPED_TRACE(useRun ? "run" : "runFor");
+        loop.resetForTesting();
+        loop.useManualClock();
+        fired.clear();
+        std::atomic<bool> working{false};
+        std::atomic<int> checks{0};
+        std::thread worker;
+        loop.after(0.1, [&] {
+            record("asked")();
+            working = true;
+            checks = 0;
+            worker = std::thread([&] {
+                // Late: the loop has looked at the work twice, or (with no hold) two seconds have passed.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (checks < 2 && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
+                loop.post(record("result"));
+                working = false; // after the post: the clock may not move before the result has run
+            });
+        });
+        loop.after(0.2, record("next"));
+        loop.holdClockWhile([&] {
+            ++checks;
+            return working.load();
+        });
+        if (useRun) {
+            loop.after(0.3, [&] { loop.stop(); });
+            loop.run();
+        } else {
+            loop.runFor(0.3);
+        }
+        worker.join();
+        EXPECT_EQ(fired, (std::vector<Fired>{{"asked", 0.1}, {"result", 0.1}, {"next", 0.2}}));
+    }
 }
 
 TEST_F(RunLoopTest, AdvanceSkipsMissedRepeatsAndKeepsThePhase) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <time.h>
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
 #include "platform/gl/GLContext.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIPinchGestureRecognizer.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -220,6 +223,90 @@ TEST_F(HostRun, ScriptLinesDueTogetherAfterABusySpellReachTheAppAFrameApart) {
     ASSERT_EQ(view->drawsAtTouches.size(), 5u);
     for (std::size_t i = 1; i < view->drawsAtTouches.size(); ++i)
         EXPECT_GT(view->drawsAtTouches[i], view->drawsAtTouches[i - 1]) << i;
+}
+
+// A picture that moves with the clock and with work on another thread: a list a flick sets coasting, a bar
+// that slides across over a second, and a square that turns red when a worker's result arrives, `workerDelay`
+// seconds of real time after the tap that asked for it.
+std::shared_ptr<BlockAppDelegate> movingApp(double workerDelay) {
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->frame = CGRectMake(0, 0, 320, 480);
+    delegate->build = [workerDelay](UIWindow& window) {
+        window.setBackgroundColor(UIColor::whiteColor());
+        auto list = UIScrollView::create({{0, 0}, {320, 400}});
+        list->setContentSize({320, 4000});
+        for (int row = 0; row < 100; ++row) {
+            auto stripe = UIView::create({{0, 40.0 * row}, {320, 20}});
+            stripe->setBackgroundColor(UIColor(row % 3 / 2.0, row % 5 / 4.0, row % 7 / 6.0, 1));
+            list->addSubview(stripe);
+        }
+        window.addSubview(list);
+        auto bar = UIView::create({{0, 410}, {20, 20}});
+        bar->setBackgroundColor(UIColor(0, 0, 1, 1));
+        window.addSubview(bar);
+        UIView::animateWithDuration(1.0, [bar] { bar->setFrame({{300, 410}, {20, 20}}); });
+        auto square = UIButton::buttonWithType(UIButtonType::Custom);
+        square->setFrame({{0, 440}, {40, 40}});
+        square->setBackgroundColor(UIColor(0, 1, 0, 1));
+        square->addTarget(
+            nullptr,
+            [workerDelay, weak = std::weak_ptr<UIView>(square)](UIControl&, UIEvent*) {
+                DispatchQueue::global().async([workerDelay, weak] {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(workerDelay));
+                    dispatchAsyncToMain([weak] {
+                        if (auto view = weak.lock()) view->setBackgroundColor(UIColor(1, 0, 0, 1));
+                    });
+                });
+            },
+            UIControlEventTouchUpInside);
+        window.addSubview(square);
+    };
+    return delegate;
+}
+
+// Every file of a folder, by name.
+std::map<std::string, Data> folderFiles(const std::filesystem::path& folder) {
+    std::map<std::string, Data> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            FileSystem::readFile(entry.path().string()).value_or(Data());
+    return files;
+}
+
+// The same script, run with no delay and with every frame and the worker made late, as on a loaded machine:
+// the app sees the same times and the same results at the same frames, so every frame is the same.
+TEST_F(HostRun, AScriptedRunDrawsTheSameFramesHoweverLateItsFramesAndWorkersCome) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const std::string script =
+        "# a flick up the list, then a tap on the square\n"
+        "0.20 began 160 300\n0.25 moved 160 260\n0.30 moved 160 180\n0.35 ended 160 120\n"
+        "0.50 began 20 460\n0.55 ended 20 460\n";
+    ASSERT_TRUE(FileSystem::writeFileAtomically((folder / "flick.txt").string(), script));
+    struct Lateness {
+        double frame, worker; // seconds of real time
+    };
+    std::vector<std::map<std::string, Data>> runs;
+    for (const Lateness late : {Lateness{0, 0}, Lateness{0.004, 0.05}}) {
+        SCOPED_TRACE(late.frame);
+        HostTest::reset();
+        HostOptions options = iphone4();
+        options.headless = true; // on the real clock until the script makes it step
+        options.seconds = 1.2;
+        options.scriptPath = (folder / "flick.txt").string();
+        options.framesDirectory = (folder / fmt::format("frames-{}", runs.size())).string();
+        options.frameDelayForTesting = late.frame;
+        HostApp app;
+        app.name = "host-test";
+        app.makeDelegate = [delegate = movingApp(late.worker)] { return delegate; };
+        ASSERT_EQ(Host::run(options, app), 0);
+        runs.push_back(folderFiles(*options.framesDirectory));
+    }
+    ASSERT_GT(runs[0].size(), 40u) << "the picture moves for most of the run";
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (const auto& [name, bytes] : runs[0]) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(runs[1].count(name) && runs[1].at(name) == bytes) << "a frame differs";
+    }
 }
 
 TEST_F(HostRun, ScriptedTextAndKeysGoToTheFieldBeingEditedAndEscapeGoesBack) {
