@@ -66,11 +66,9 @@ struct UserDefaults::Impl {
             TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
             return false;
         }
-        if (!PropertyList::writeXMLFile(path, Value(app))) {
-            TLOG_ERROR("UserDefaults: cannot write {}", path);
-            return false;
-        }
-        return true;
+        // Held to the limits its reader keeps at the next launch: a domain grown past them is not written,
+        // and the file keeps the last domain it can give back (one logged line says which).
+        return PropertyList::writeXMLFile(path, Value(app));
     }
 
     Value lookupLocked(const std::string& key) {

@@ -181,12 +181,8 @@ bool GameCenterSimulator::saveStore() {
             out[id] = Value(percent);
         entry(player)["achievements"] = Value(std::move(out));
     }
-    const std::string xml = PropertyList::toXML(Value(std::move(root)));
-    if (xml.empty() || !FileSystem::writeFileAtomically(storePath(), xml)) {
-        TLOG_ERROR("[GameCenterSimulator] Store[{}] could not be written", storePath());
-        return false;
-    }
-    return true;
+    // Logged when not written; a store its reader would refuse is not written at all.
+    return PropertyList::writeXMLFile(storePath(), Value(std::move(root)));
 }
 
 bool GameCenterSimulator::storeScore(const std::string& leaderboardID, std::int64_t value) {
