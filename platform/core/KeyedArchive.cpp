@@ -18,9 +18,8 @@ Data archive(ValueDictionary top) {
         {kVersionKey, Value(kVersion)},
         {kTopKey, Value(std::move(top))},
     });
-    Data bytes = PropertyList::toBinary(document, PropertyList::NullEncoding::ArchiveReference);
-    if (bytes.empty()) TLOG_ERROR("[KeyedArchiver] Archive failed");
-    return bytes;
+    // Empty, logged, for an archive that KeyedUnarchiver would refuse as too large.
+    return PropertyList::toBinary(document, PropertyList::NullEncoding::ArchiveReference);
 }
 
 } // namespace

@@ -109,6 +109,11 @@ bool ObjectCache::isExpired(double storedAt) const {
 }
 
 bool ObjectCache::writeEntry(const std::string& key, const Data& payload) {
+    // An entry readEntry would drop unread is not written: the old one, if any, stays.
+    if (payload.size() > kMaxEntryFileSize - kHeaderSize) {
+        TLOG_ERROR("Cache write refused: key={} ({} bytes, more than an entry holds)", key, payload.size());
+        return false;
+    }
     std::string folder = diskDirectory();
     if (!FileSystem::isDirectory(folder) && !FileSystem::createDirectories(folder)) {
         TLOG_ERROR("Create dir[{}] error", folder);

@@ -40,11 +40,15 @@ std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t n) {
     return v;
 }
 
-// libplist recurses once per nesting level, so a deep document would overflow the stack there. These
-// scans measure the nesting first without recursion and refuse anything deeper than kMaxDepth.
+// What a scan finds before libplist builds anything: libplist recurses once per nesting level (so a deep
+// document would overflow the stack there) and spends a hundred bytes and more on every element.
+enum class Shape { Acceptable, Malformed, TooDeep, TooLarge };
 
-bool xmlNestingWithinLimit(const char* s, std::size_t size) {
+// Measures nesting and counts elements (start tags, `<plist>` aside) without recursion; stops at the
+// first bound passed.
+Shape xmlShape(const char* s, std::size_t size, std::size_t maxElements) {
     int depth = 0;
+    std::size_t elements = 0;
     std::size_t i = 0;
     auto tagIs = [&](std::size_t at, const char* name) {
         std::size_t n = std::strlen(name);
@@ -58,49 +62,77 @@ bool xmlNestingWithinLimit(const char* s, std::size_t size) {
         i = std::size_t(lt - s) + 1;
         if (startsWith(s + i, size - i, "!--")) {
             const char* end = static_cast<const char*>(memmem(s + i, size - i, "-->", 3));
-            if (!end) return true; // malformed; the parser reports it
+            if (!end) return Shape::Acceptable; // malformed; the parser reports it
             i = std::size_t(end - s) + 3;
             continue;
         }
         if (startsWith(s + i, size - i, "![CDATA[")) {
             const char* end = static_cast<const char*>(memmem(s + i, size - i, "]]>", 3));
-            if (!end) return true;
+            if (!end) return Shape::Acceptable;
             i = std::size_t(end - s) + 3;
             continue;
         }
         bool closing = i < size && s[i] == '/';
+        bool element = !closing && i < size && s[i] != '!' && s[i] != '?' && !tagIs(i, "plist");
+        if (element && ++elements > maxElements) return Shape::TooLarge;
         std::size_t nameAt = closing ? i + 1 : i;
         bool container = tagIs(nameAt, "array") || tagIs(nameAt, "dict");
         const char* gt = static_cast<const char*>(std::memchr(s + i, '>', size - i));
-        if (!gt) return true;
+        if (!gt) return Shape::Acceptable;
         i = std::size_t(gt - s) + 1;
         if (!container) continue;
         if (closing) {
             --depth;
         } else if (*(gt - 1) != '/' && ++depth > kMaxDepth) {
-            return false;
+            return Shape::TooDeep;
         }
     }
-    return true;
+    return Shape::Acceptable;
 }
 
+// What a document costs once read: its elements (each value, each dictionary key) and the bytes of its
+// text and data. Sums saturate, so a hostile document cannot wrap them round.
+struct Cost {
+    std::uint64_t elements = 0;
+    std::uint64_t bytes = 0;
+
+    void add(const Cost& other) {
+        elements = saturatingAdd(elements, other.elements);
+        bytes = saturatingAdd(bytes, other.bytes);
+    }
+    bool within(const Limits& limits) const { return elements <= limits.elements && bytes <= limits.bytes; }
+
+private:
+    static std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+        return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                                 : a + b;
+    }
+};
+
 // Binary property list: a header, objects, an offset table and a 32-byte trailer. Walks the references
-// from the top object with an explicit stack, each object once; false when too deep, cyclic or broken.
+// from the top object with an explicit stack, each object once; Malformed when too deep, cyclic or broken.
 // Dictionary keys must be strings without NUL characters: libplist aborts on reading such a key.
+// libplist copies an object at every reference to it, so three levels of arrays, each referring to the
+// next a thousand times, make 3 KB a billion elements: every object's cost once expanded is summed from
+// its children's, and the walk stops TooLarge as soon as one passes the limits.
 class BinaryStructure {
 public:
-    BinaryStructure(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    BinaryStructure(const std::uint8_t* data, std::size_t size, Limits limits)
+        : data_(data), size_(size), limits_(limits) {}
 
-    bool acceptable() {
-        if (!readTrailer()) return false;
+    Shape shape() {
+        if (!readTrailer()) return Shape::Malformed;
+        // Each object is referred to at least once in a document worth reading, so each costs an element.
+        if (objectCount_ > limits_.elements) return Shape::TooLarge;
         Object top;
-        if (!object(topObject_, top)) return false;
-        if (!isContainer(top)) return true;
-        if (!refsFit(top)) return false;
+        if (!object(topObject_, top)) return Shape::Malformed;
+        if (!isContainer(top)) return Shape::Acceptable;
+        if (!refsFit(top)) return Shape::Malformed;
         state_.assign(objectCount_, Unvisited);
         keyChecked_.assign(objectCount_, 0);
         height_.assign(objectCount_, 0);
-        return walkFrom(topObject_, top);
+        cost_.assign(objectCount_, {});
+        return walkFrom(topObject_, top) ? Shape::Acceptable : failure_;
     }
 
 private:
@@ -116,9 +148,10 @@ private:
         std::uint64_t next;
     };
     enum : std::uint8_t { Unvisited, Open, Done };
+    enum : std::uint8_t { kData = 0x4, kASCII = 0x5, kUTF16 = 0x6, kDictionary = 0xD };
 
     static bool isContainer(const Object& o) { return o.kind >= 0xA && o.kind <= 0xD; }
-    static std::uint64_t refCount(const Object& o) { return o.kind == 0xD ? o.count * 2 : o.count; }
+    static std::uint64_t refCount(const Object& o) { return o.kind == kDictionary ? o.count * 2 : o.count; }
 
     bool readTrailer() {
         if (size_ < 8 + 32) return false;
@@ -142,7 +175,7 @@ private:
         out.kind = marker >> 4;
         out.count = marker & 0xF;
         out.contentAt = std::size_t(offset) + 1;
-        bool counted = (out.kind >= 0x4 && out.kind <= 0x6) || isContainer(out);
+        bool counted = (out.kind >= kData && out.kind <= kUTF16) || isContainer(out);
         if (counted && out.count == 0xF) {
             std::size_t at = out.contentAt;
             if (at >= tableOffset_ || (data_[at] >> 4) != 1) return false;
@@ -159,8 +192,8 @@ private:
     bool validKey(std::uint64_t index) {
         if (keyChecked_[index]) return true;
         Object key;
-        if (!object(index, key) || (key.kind != 0x5 && key.kind != 0x6)) return false;
-        std::size_t width = key.kind == 0x5 ? 1 : 2;
+        if (!object(index, key) || (key.kind != kASCII && key.kind != kUTF16)) return false;
+        std::size_t width = key.kind == kASCII ? 1 : 2;
         if (key.count > (tableOffset_ - key.contentAt) / width) return false;
         const std::uint8_t* text = data_ + key.contentAt;
         for (std::uint64_t i = 0; i < key.count; ++i) {
@@ -170,18 +203,34 @@ private:
         return true;
     }
 
+    // One element, and the bytes its text or data takes once read (UTF-16 text as UTF-8).
+    bool leafCost(const Object& o, Cost& out) const {
+        out.elements = 1;
+        if (o.kind < kData || o.kind > kUTF16) return true;
+        std::size_t width = o.kind == kUTF16 ? 2 : 1;
+        if (o.count > (tableOffset_ - o.contentAt) / width) return false;
+        if (o.kind != kUTF16) {
+            out.bytes = o.count;
+            return true;
+        }
+        for (std::uint64_t i = 0; i < o.count; ++i) {
+            auto unit = readBigEndian(data_ + o.contentAt + 2 * i, 2);
+            out.bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+        }
+        return true;
+    }
+
     bool walkFrom(std::uint64_t topIndex, const Object& top) {
         std::vector<Frame> stack;
-        state_[topIndex] = Open;
-        height_[topIndex] = 1;
+        open(topIndex);
         stack.push_back({topIndex, top, 0});
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next >= refCount(frame.info)) {
-                state_[frame.index] = Done;
-                int h = height_[frame.index];
+                std::uint64_t done = frame.index;
+                state_[done] = Done;
                 stack.pop_back();
-                if (!stack.empty()) raiseHeight(stack.back().index, h);
+                if (!stack.empty() && !addChild(stack.back().index, done)) return false;
                 continue;
             }
             if (!visitNextChild(stack)) return false;
@@ -189,38 +238,50 @@ private:
         return true;
     }
 
+    void open(std::uint64_t index) {
+        state_[index] = Open;
+        height_[index] = 1;
+        cost_[index] = {1, 0};
+    }
+
     // Takes the next reference of the frame on top; opens a frame for a container not yet seen.
     bool visitNextChild(std::vector<Frame>& stack) {
         Frame& frame = stack.back();
+        std::uint64_t parent = frame.index;
         std::uint64_t child = readBigEndian(data_ + frame.info.contentAt + frame.next * refSize_, refSize_);
-        bool isKey = frame.info.kind == 0xD && frame.next < frame.info.count;
+        bool isKey = frame.info.kind == kDictionary && frame.next < frame.info.count;
         ++frame.next;
         if (child >= objectCount_ || state_[child] == Open) return false;
         if (isKey && !validKey(child)) return false;
         if (state_[child] == Done) {
             if (int(stack.size()) + height_[child] > kMaxDepth) return false;
-            raiseHeight(frame.index, height_[child]);
-            return true;
+            return addChild(parent, child);
         }
         Object info;
         if (!object(child, info)) return false;
         if (!isContainer(info)) {
+            if (!leafCost(info, cost_[child])) return false;
             state_[child] = Done;
-            return true;
+            return addChild(parent, child);
         }
         if (int(stack.size()) + 1 > kMaxDepth || !refsFit(info)) return false;
-        state_[child] = Open;
-        height_[child] = 1;
+        open(child);
         stack.push_back({child, info, 0});
         return true;
     }
 
-    void raiseHeight(std::uint64_t parent, int childHeight) {
-        height_[parent] = std::max(height_[parent], childHeight + 1);
+    // Counts a finished child into its parent: its height, and its cost once more for every reference.
+    bool addChild(std::uint64_t parent, std::uint64_t child) {
+        height_[parent] = std::max(height_[parent], height_[child] + 1);
+        cost_[parent].add(cost_[child]);
+        if (cost_[parent].within(limits_)) return true;
+        failure_ = Shape::TooLarge;
+        return false;
     }
 
     const std::uint8_t* data_;
     std::size_t size_;
+    Limits limits_;
     std::size_t offsetSize_ = 0;
     std::size_t refSize_ = 0;
     std::uint64_t objectCount_ = 0;
@@ -229,11 +290,9 @@ private:
     std::vector<std::uint8_t> state_;
     std::vector<std::uint8_t> keyChecked_;
     std::vector<int> height_; // containers nested inside, counting itself
+    std::vector<Cost> cost_;  // once expanded, counting itself
+    Shape failure_ = Shape::Malformed;
 };
-
-bool binaryStructureAcceptable(const std::uint8_t* data, std::size_t size) {
-    return BinaryStructure(data, size).acceptable();
-}
 
 std::optional<Value> fromNode(plist_t node, NullEncoding nulls, int depth) {
     if (!node || depth > kMaxDepth) return std::nullopt;
@@ -280,13 +339,26 @@ std::optional<Value> fromNode(plist_t node, NullEncoding nulls, int depth) {
     }
     case PLIST_ARRAY: {
         ValueArray array;
-        std::uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            auto item = fromNode(plist_array_get_item(node, i), nulls, depth + 1);
-            if (!item) return std::nullopt;
-            array.push_back(std::move(*item));
+        array.reserve(plist_array_get_size(node));
+        // Walked with an iterator: libplist finds an item by its index from the start of the array when the
+        // binary reader built it, which made 100,000 items take ten seconds.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter) return std::nullopt;
+        bool ok = true;
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item) break;
+            auto value = fromNode(item, nulls, depth + 1);
+            if (!value) {
+                ok = false;
+                break;
+            }
+            array.push_back(std::move(*value));
         }
+        std::free(iter);
+        if (!ok) return std::nullopt;
         return Value(std::move(array));
     }
     case PLIST_DICT: {
@@ -367,7 +439,7 @@ plist_t toNode(const Value& value, NullEncoding nulls, std::string& error) {
     return nullptr;
 }
 
-std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nulls) {
+std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nulls, Limits limits) {
     if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         bytes += 3;
         size -= 3;
@@ -376,13 +448,19 @@ std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nul
         TLOG_ERROR("[PropertyList] Empty property list");
         return std::nullopt;
     }
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        TLOG_ERROR("[PropertyList] Property list too large: {} bytes", size);
+    if (size > limits.bytes || size > std::numeric_limits<std::uint32_t>::max()) {
+        TLOG_ERROR("[PropertyList] Property list too large: {} bytes, more than {}", size, limits.bytes);
         return std::nullopt;
     }
     plist_t root = nullptr;
     if (startsWith(bytes, size, "bplist00")) {
-        if (!binaryStructureAcceptable(reinterpret_cast<const std::uint8_t*>(bytes), size)) {
+        Shape shape = BinaryStructure(reinterpret_cast<const std::uint8_t*>(bytes), size, limits).shape();
+        if (shape == Shape::TooLarge) {
+            TLOG_ERROR("[PropertyList] Binary property list of {} bytes expands past {} elements or {} bytes",
+                       size, limits.elements, limits.bytes);
+            return std::nullopt;
+        }
+        if (shape != Shape::Acceptable) {
             TLOG_ERROR("[PropertyList] Malformed binary property list ({} bytes)", size);
             return std::nullopt;
         }
@@ -392,8 +470,14 @@ std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nul
             TLOG_ERROR("[PropertyList] Malformed property list: NUL byte in XML text");
             return std::nullopt;
         }
-        if (!xmlNestingWithinLimit(bytes, size)) {
+        Shape shape = xmlShape(bytes, size, limits.elements);
+        if (shape == Shape::TooDeep) {
             TLOG_ERROR("[PropertyList] Property list nested deeper than {} levels", kMaxDepth);
+            return std::nullopt;
+        }
+        if (shape == Shape::TooLarge) {
+            TLOG_ERROR("[PropertyList] Property list of {} bytes holds more than {} elements", size,
+                       limits.elements);
             return std::nullopt;
         }
         // The parser gets a terminated copy: it must never look past the end of the caller's bytes.
@@ -414,47 +498,91 @@ std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nul
 
 using Json = nlohmann::json;
 
-std::optional<Value> fromJsonNode(const Json& node, int depth) {
-    if (depth > kMaxDepth) return std::nullopt;
-    switch (node.type()) {
-    case Json::value_t::null:
-        return Value();
-    case Json::value_t::boolean:
-        return Value(node.get<bool>());
-    case Json::value_t::number_integer:
-        return Value(node.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-        auto u = node.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return Value(double(u));
-        return Value(std::int64_t(u));
+// Builds values straight from the parser's events, with no JSON tree between, and counts elements as
+// it goes: a document past the limits stops the parser at once.
+class JsonBuilder {
+public:
+    explicit JsonBuilder(Limits limits) : limits_(limits) {}
+
+    // The document, or empty with the reason in error().
+    std::optional<Value> take() { return done_ ? std::optional<Value>(std::move(root_)) : std::nullopt; }
+    const std::string& error() const { return error_; }
+
+    bool null() { return add(Value()); }
+    bool boolean(bool b) { return add(Value(b)); }
+    bool number_integer(std::int64_t i) { return add(Value(i)); }
+    bool number_unsigned(std::uint64_t u) {
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return add(Value(double(u)));
+        return add(Value(std::int64_t(u)));
     }
-    case Json::value_t::number_float:
-        return Value(node.get<double>());
-    case Json::value_t::string:
-        return Value(node.get_ref<const std::string&>());
-    case Json::value_t::array: {
-        ValueArray array;
-        array.reserve(node.size());
-        for (const auto& item : node) {
-            auto value = fromJsonNode(item, depth + 1);
-            if (!value) return std::nullopt;
-            array.push_back(std::move(*value));
+    bool number_float(double d, const std::string& text) {
+        if (!std::isfinite(d)) return fail(fmt::format("Malformed JSON: number overflow parsing '{}'", text));
+        return add(Value(d));
+    }
+    bool string(std::string& s) { return add(Value(std::move(s))); }
+    bool binary(Json::binary_t&) { return fail("Malformed JSON: binary value"); }
+    bool start_object(std::size_t) { return open(Value(ValueDictionary{})); }
+    bool start_array(std::size_t) { return open(Value(ValueArray{})); }
+    bool key(std::string& k) {
+        keys_.back() = std::move(k);
+        return count();
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        return fail(fmt::format("Malformed JSON: {}", e.what()));
+    }
+
+private:
+    bool fail(std::string why) {
+        error_ = std::move(why);
+        return false;
+    }
+
+    bool count() {
+        if (++elements_ <= limits_.elements) return true;
+        return fail(fmt::format("JSON holds more than {} elements", limits_.elements));
+    }
+
+    bool add(Value value) {
+        if (!count()) return false;
+        if (open_.size() > std::size_t(kMaxDepth))
+            return fail(fmt::format("JSON nested deeper than {} levels", kMaxDepth));
+        if (open_.empty()) {
+            root_ = std::move(value);
+            done_ = true;
+        } else if (open_.back().isArray()) {
+            open_.back().mutableArray().push_back(std::move(value));
+        } else {
+            open_.back().mutableDictionary()[keys_.back()] = std::move(value); // the last of equal keys wins
         }
-        return Value(std::move(array));
+        return true;
     }
-    case Json::value_t::object: {
-        ValueDictionary dictionary;
-        for (const auto& [key, item] : node.items()) {
-            auto value = fromJsonNode(item, depth + 1);
-            if (!value) return std::nullopt;
-            dictionary[key] = std::move(*value);
-        }
-        return Value(std::move(dictionary));
+
+    // A container counts once it is closed and added to its parent.
+    bool open(Value container) {
+        if (open_.size() > std::size_t(kMaxDepth))
+            return fail(fmt::format("JSON nested deeper than {} levels", kMaxDepth));
+        open_.push_back(std::move(container));
+        keys_.emplace_back();
+        return true;
     }
-    default:
-        return std::nullopt;
+
+    bool close() {
+        Value container = std::move(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        return add(std::move(container));
     }
-}
+
+    Limits limits_;
+    std::size_t elements_ = 0;
+    std::vector<Value> open_;       // the containers being filled, outermost first
+    std::vector<std::string> keys_; // the key of each open dictionary's next value
+    Value root_;
+    bool done_ = false;
+    std::string error_;
+};
 
 std::string base64(const Data& data) {
     static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -554,6 +682,8 @@ public:
             auto key = word();
             if (!key) return std::nullopt;
             if (!skipSpace()) return fail("unterminated comment");
+            // A key and its value are two elements, as in a property list dictionary.
+            if (2 * (table.size() + 1) > kMaxElements) return fail("more entries than a table may hold");
             if (peek() == ';') { // a lone key stands for itself
                 ++at_;
                 table[*key] = Value(*key);
@@ -706,65 +836,105 @@ private:
     std::string error_;
 };
 
-} // namespace
+// Writing ---------------------------------------------------------------------------------------------
 
-std::optional<Value> fromXML(const std::string& text) {
-    return parse(text.data(), text.size(), NullEncoding::Reject);
-}
-
-std::optional<Value> fromData(const Data& bytes, NullEncoding nulls) {
-    return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), nulls);
-}
-
-std::string toXML(const Value& value) {
-    std::string error;
-    PlistPtr root(toNode(value, NullEncoding::Reject, error));
-    if (!root) {
-        TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
-        return {};
+// A value's cost as its readers count it (see Cost): each value and each key one element.
+void addValueCost(const Value& value, Cost& cost) {
+    cost.add({1, value.isString() ? value.string().size() : value.isData() ? value.data().size() : 0});
+    for (const auto& item : value.array())
+        addValueCost(item, cost);
+    for (const auto& [key, item] : value.dictionary()) {
+        cost.add({1, key.size()});
+        addValueCost(item, cost);
     }
+}
+
+// Empty, with the reason in `error`, when the document of `encodedBytes` bytes made from `value` would be
+// refused by a reader held to `limits`: a writer must not replace a file with one its reader refuses.
+bool readerAccepts(const Value& value, std::size_t encodedBytes, Limits limits, std::string& error) {
+    Cost cost;
+    addValueCost(value, cost);
+    cost.bytes = std::max<std::uint64_t>(cost.bytes, encodedBytes);
+    if (cost.within(limits)) return true;
+    error = fmt::format("{} bytes and {} elements, more than its reader takes ({} bytes, {} elements)",
+                        cost.bytes, cost.elements, limits.bytes, limits.elements);
+    return false;
+}
+
+std::string xmlText(const Value& value, Limits limits, std::string& error) {
+    PlistPtr root(toNode(value, NullEncoding::Reject, error));
+    if (!root) return {};
     char* xml = nullptr;
     std::uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
     if (!xml) {
-        TLOG_ERROR("[PropertyList] Cannot write property list: XML conversion failed");
+        error = "XML conversion failed";
         return {};
     }
     std::string out(xml, length);
     plist_to_xml_free(xml);
+    if (!readerAccepts(value, out.size(), limits, error)) return {};
     return out;
 }
 
-Data toBinary(const Value& value, NullEncoding nulls) {
-    std::string error;
+Data binaryData(const Value& value, NullEncoding nulls, Limits limits, std::string& error) {
     PlistPtr root(toNode(value, nulls, error));
-    if (!root) {
-        TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
-        return {};
-    }
+    if (!root) return {};
     char* bin = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(root.get(), &bin, &length);
     if (!bin) {
-        TLOG_ERROR("[PropertyList] Cannot write property list: binary conversion failed");
+        error = "binary conversion failed";
         return {};
     }
     Data out(bin, bin + length);
     plist_to_bin_free(bin);
+    if (!readerAccepts(value, out.size(), limits, error)) return {};
     return out;
 }
 
-std::optional<Value> fromJSON(const std::string& text) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const std::exception& e) {
-        TLOG_ERROR("[PropertyList] Malformed JSON: {}", e.what());
+} // namespace
+
+std::optional<Value> fromXML(const std::string& text, Limits limits) {
+    return parse(text.data(), text.size(), NullEncoding::Reject, limits);
+}
+
+std::optional<Value> fromData(const Data& bytes, NullEncoding nulls, Limits limits) {
+    return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), nulls, limits);
+}
+
+std::string toXML(const Value& value, Limits limits) {
+    std::string error;
+    std::string xml = xmlText(value, limits, error);
+    if (xml.empty()) TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
+    return xml;
+}
+
+Data toBinary(const Value& value, NullEncoding nulls, Limits limits) {
+    std::string error;
+    Data bytes = binaryData(value, nulls, limits, error);
+    if (bytes.empty()) TLOG_ERROR("[PropertyList] Cannot write property list: {}", error);
+    return bytes;
+}
+
+std::optional<Value> fromJSON(const std::string& text, Limits limits, std::string* error) {
+    auto refuse = [&](std::string why) -> std::optional<Value> {
+        if (error) {
+            *error = std::move(why);
+        } else {
+            TLOG_ERROR("[PropertyList] {}", why);
+        }
         return std::nullopt;
+    };
+    if (text.size() > limits.bytes)
+        return refuse(fmt::format("JSON too large: {} bytes, more than {}", text.size(), limits.bytes));
+    JsonBuilder builder(limits);
+    try {
+        if (!Json::sax_parse(text, &builder)) return refuse(builder.error());
+    } catch (const std::exception& e) {
+        return refuse(fmt::format("Malformed JSON: {}", e.what()));
     }
-    auto value = fromJsonNode(root, 0);
-    if (!value) TLOG_ERROR("[PropertyList] JSON nested deeper than {} levels", kMaxDepth);
-    return value;
+    return builder.take();
 }
 
 std::string toJSON(const Value& value, bool pretty) {
@@ -784,7 +954,7 @@ std::optional<Value> readFile(const std::string& path, std::size_t maxBytes) {
         TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;
     }
-    auto value = fromData(*bytes);
+    auto value = fromData(*bytes, NullEncoding::Reject, Limits{maxBytes});
     if (!value) TLOG_ERROR("[PropertyList] File[{}] is no property list", path);
     return value;
 }
@@ -796,8 +966,9 @@ std::optional<Value> readJSONFile(const std::string& path, std::size_t maxBytes)
         TLOG_ERROR("[PropertyList] Cannot read file[{}]: {}", path, reason);
         return std::nullopt;
     }
-    auto value = fromJSON(*text);
-    if (!value) TLOG_ERROR("[PropertyList] File[{}] is no JSON", path);
+    std::string error;
+    auto value = fromJSON(*text, Limits{maxBytes}, &error);
+    if (!value) TLOG_ERROR("[PropertyList] File[{}] is no JSON: {}", path, error);
     return value;
 }
 
@@ -823,7 +994,7 @@ std::optional<Value> fromStrings(const Data& bytes) {
                  (first != std::string::npos && text.compare(first, 2, "<!") == 0) ||
                  (first != std::string::npos && text.compare(first, 6, "<plist") == 0);
     if (plist) {
-        auto value = parse(text.data(), text.size(), NullEncoding::Reject);
+        auto value = parse(text.data(), text.size(), NullEncoding::Reject, Limits{});
         if (!value) return std::nullopt;
         if (!value->isDictionary()) {
             TLOG_ERROR("[PropertyList] Strings table is no dictionary");
@@ -847,9 +1018,13 @@ std::optional<Value> fromStrings(const Data& bytes) {
     return Value(std::move(*table));
 }
 
-bool writeXMLFile(const std::string& path, const Value& value) {
-    std::string xml = toXML(value);
-    if (xml.empty()) return false;
+bool writeXMLFile(const std::string& path, const Value& value, Limits limits) {
+    std::string error;
+    std::string xml = xmlText(value, limits, error);
+    if (xml.empty()) {
+        TLOG_ERROR("[PropertyList] File[{}] not written, it keeps what it held: {}", path, error);
+        return false;
+    }
     if (!FileSystem::writeFileAtomically(path, xml)) {
         TLOG_ERROR("[PropertyList] Write file[{}] failed", path);
         return false;
@@ -857,9 +1032,14 @@ bool writeXMLFile(const std::string& path, const Value& value) {
     return true;
 }
 
-bool writeJSONFile(const std::string& path, const Value& value) {
+bool writeJSONFile(const std::string& path, const Value& value, Limits limits) {
     std::string json = toJSON(value, true);
     if (json.empty()) return false;
+    std::string error;
+    if (!readerAccepts(value, json.size(), limits, error)) {
+        TLOG_ERROR("[PropertyList] File[{}] not written, it keeps what it held: {}", path, error);
+        return false;
+    }
     if (!FileSystem::writeFileAtomically(path, json)) {
         TLOG_ERROR("[PropertyList] Write file[{}] failed", path);
         return false;

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kDefaultDomainName = "com.tavik.gameset";
+constexpr PropertyList::Limits kLimits{UserDefaults::kMaxFileSize, UserDefaults::kMaxElements};
 
 // Nulls exist only as "absent" at the top; a property list has no null inside containers.
 bool isPropertyListValue(const Value& value) {
@@ -41,11 +42,9 @@ bool writeDomain(const std::string& path, const ValueDictionary& domain) {
         TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
         return false;
     }
-    if (!PropertyList::writeXMLFile(path, Value(domain))) {
-        TLOG_ERROR("UserDefaults: cannot write {}", path);
-        return false;
-    }
-    return true;
+    // Held to the limits its reader keeps at the next launch: a domain grown past them is not written, and
+    // the file keeps the last domain it can give back (one logged line says which).
+    return PropertyList::writeXMLFile(path, Value(domain), kLimits);
 }
 
 // The files' writer, off the thread that made a change. A change comes from the main thread in the middle
@@ -113,8 +112,9 @@ struct UserDefaults::Impl {
         if (!FileSystem::fileExists(path)) return;
         // A file that cannot be read is kept aside: the next change writes a fresh one in its place.
         std::string reason;
-        auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
-        auto value = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
+        auto bytes = FileSystem::readFile(path, kMaxFileSize, &reason);
+        auto value = bytes ? PropertyList::fromData(*bytes, PropertyList::NullEncoding::Reject, kLimits)
+                           : std::nullopt;
         if (!value || !value->isDictionary()) {
             FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);
             return;

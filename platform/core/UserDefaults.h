@@ -9,6 +9,7 @@
 
 #include "platform/core/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,13 @@
 
 class UserDefaults {
 public:
+    // What the file may hold, read or written: settings and best scores take a few kilobytes. Every change
+    // writes the whole file, so these also bound what a launch's dozen changes cost (about half a second
+    // at the limit). A file past them is set aside when read; a domain past them is not written (the file
+    // keeps the last one it can give back, with one logged line).
+    static constexpr std::size_t kMaxFileSize = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxElements = 20'000;
+
     static UserDefaults& standardUserDefaults();
 
     // The file's name without ".plist"; the app sets its bundle identifier at start.

@@ -227,9 +227,10 @@ void AdNetworkSimulator::readScriptFileOnce() {
 bool AdNetworkSimulator::loadScriptFile(const std::string& path) {
     // The data folder's file comes first, so this one is read over it.
     readScriptFileOnce();
-    std::string reason = "no JSON";
-    auto text = FileSystem::readTextFile(path, PropertyList::kMaxFileSize, &reason);
-    auto root = text ? PropertyList::fromJSON(*text) : std::nullopt;
+    std::string reason;
+    auto text = FileSystem::readTextFile(path, kMaxScriptFileSize, &reason);
+    auto root = text ? PropertyList::fromJSON(*text, {kMaxScriptFileSize, kMaxScriptElements}, &reason)
+                     : std::nullopt;
     if (!root) {
         TLOG_ERROR("[AdSimulator] Script file[{}] unreadable ({}), ads keep their defaults", path, reason);
         return false;

@@ -74,6 +74,10 @@ inline constexpr const char* SDK = "sdk";
 class AdNetworkSimulator {
 public:
     static constexpr const char* kScriptFileName = "ad-sim.json";
+    // A script names a few hundred behaviours: a file past these limits is refused unread (or, for the
+    // elements, while it is parsed), so that no script costs more than a few megabytes to read.
+    static constexpr std::size_t kMaxScriptFileSize = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxScriptElements = 50'000;
     static constexpr double kDefaultBannerRefreshInterval = 60;
     // The record keeps the latest events only, so a long run of the app does not grow without end.
     static constexpr std::size_t kEventLimit = 4096;

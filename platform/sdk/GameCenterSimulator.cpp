@@ -10,6 +10,14 @@
 #include "platform/core/Sandbox.h"
 #include "platform/core/Value.h"
 
+namespace {
+
+// The store keeps a best score a board and a percentage an achievement for each player: kilobytes. Every
+// change writes it whole, so it is held to these, read or written.
+constexpr PropertyList::Limits kStoreLimits{std::size_t(1) << 20, 20'000};
+
+} // namespace
+
 GameCenterSimulator& GameCenterSimulator::sharedInstance() {
     static GameCenterSimulator simulator;
     return simulator;
@@ -144,8 +152,9 @@ void GameCenterSimulator::loadStoreOnce() {
     if (!FileSystem::fileExists(path)) return;
     // An unreadable store is kept aside, so the next save does not overwrite the scores in it unseen.
     std::string reason;
-    auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
-    auto root = bytes ? PropertyList::fromData(*bytes) : std::nullopt;
+    auto bytes = FileSystem::readFile(path, kStoreLimits.bytes, &reason);
+    auto root = bytes ? PropertyList::fromData(*bytes, PropertyList::NullEncoding::Reject, kStoreLimits)
+                      : std::nullopt;
     if (!root || !root->isDictionary()) {
         FileSystem::setAsideDamagedFile(path, bytes ? "not a property-list dictionary" : reason);
         return;
@@ -181,12 +190,8 @@ bool GameCenterSimulator::saveStore() {
             out[id] = Value(percent);
         entry(player)["achievements"] = Value(std::move(out));
     }
-    const std::string xml = PropertyList::toXML(Value(std::move(root)));
-    if (xml.empty() || !FileSystem::writeFileAtomically(storePath(), xml)) {
-        TLOG_ERROR("[GameCenterSimulator] Store[{}] could not be written", storePath());
-        return false;
-    }
-    return true;
+    // Logged when not written; a store its reader would refuse is not written at all.
+    return PropertyList::writeXMLFile(storePath(), Value(std::move(root)), kStoreLimits);
 }
 
 bool GameCenterSimulator::storeScore(const std::string& leaderboardID, std::int64_t value) {

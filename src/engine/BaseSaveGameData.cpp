@@ -31,7 +31,9 @@ std::string BaseSaveGameData::getFilePathWithDisplaySceneName(const std::string&
 
 bool BaseSaveGameData::loadFromPath(const std::string& path) {
     std::string reason;
-    auto bytes = FileSystem::readFile(path, PropertyList::kMaxFileSize, &reason);
+    // The archive is held to the property-list limit when written; the digest comes on top.
+    auto bytes =
+        FileSystem::readFile(path, PropertyList::kMaxFileSize + kBaseSaveGameDataDigestLength, &reason);
     if (!bytes) {
         if (FileSystem::fileExists(path)) TLOG_ERROR("Saved game[{}] unreadable: {}", path, reason);
         return false;

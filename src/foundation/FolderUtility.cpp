@@ -11,8 +11,6 @@
 #include "platform/core/UTF8.h"
 #include "platform/graphics/UIImage.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -241,20 +239,12 @@ std::optional<Value> FolderUtility::getDictionaryFromFile(const std::string& fil
     }
     std::string problem;
     auto text = FileSystem::readTextFile(*path, PropertyList::kMaxFileSize, &problem);
-    std::optional<Value> value;
-    if (text) {
-        try {
-            // Parsed here first for the parser's own error text.
-            [[maybe_unused]] auto parsed = nlohmann::json::parse(*text);
-            value = PropertyList::fromJSON(*text);
-            // Like the platform's parser without options: the top level is an object or an array.
-            if (!value || !(value->isDictionary() || value->isArray())) {
-                problem = "the top level is neither an object nor an array";
-                value.reset();
-            }
-        } catch (const std::exception& e) {
-            problem = e.what();
-        }
+    // Parsed once, element by element within the reader's budget; the parser's own error text is kept.
+    auto value = text ? PropertyList::fromJSON(*text, {}, &problem) : std::nullopt;
+    // Like the platform's parser without options: the top level is an object or an array.
+    if (value && !(value->isDictionary() || value->isArray())) {
+        problem = "the top level is neither an object nor an array";
+        value.reset();
     }
     if (!value) {
         TLOG_ERROR("Local config file[{}] not json format: {}", fileName, problem);

@@ -51,7 +51,7 @@ public:
     // or not UTF-8.
     static std::optional<std::vector<std::string>> readFileLineByLineWithName(const std::string& name,
                                                                               const std::string& type);
-    // The bundle JSON file (name with extension), a dictionary or an array.
+    // The bundle JSON file (name with extension), a dictionary or an array, within PropertyList::Limits.
     static std::optional<Value> getDictionaryFromFile(const std::string& fileName);
 
     // Encrypted text files, decrypted with the current resource password.

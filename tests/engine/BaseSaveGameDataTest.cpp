@@ -14,6 +14,7 @@
 #include "platform/core/Crypto.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/KeyedArchive.h"
+#include "platform/core/PropertyList.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +195,28 @@ TEST_F(BaseSaveGameDataTest, AFailedSaveAnswersNoAndKeepsTheOldFile) {
     data->setFilePath(FileSystem::joinPath(blocker, "RunScene"));
     LogCapture quiet(true);
     EXPECT_FALSE(data->saveGameData());
+}
+
+// The archive is held to the property-list limit when saved, and the digest after it does not push the
+// file past what loading reads: a game saved at the limit loads back; one byte more is not saved.
+TEST_F(BaseSaveGameDataTest, AGameSavedAtTheLimitLoadsBackAndOnePastItIsNotSaved) {
+    auto data = savedRun();
+    data->title_ = std::string(70'000, 'x');
+    ASSERT_TRUE(data->saveGameData());
+    // The file around the title: the archive's own bytes and the digest.
+    const std::size_t around = FileSystem::readFile(data->filePath())->size() - data->title_.size();
+    const std::size_t digest = 32;
+
+    data->title_ = std::string(PropertyList::kMaxFileSize - (around - digest), 'x');
+    ASSERT_TRUE(data->saveGameData());
+    EXPECT_EQ(fs::file_size(data->filePath()), PropertyList::kMaxFileSize + digest);
+    EXPECT_EQ(BaseSaveGameData::loadInstanceWithPath<RunGameData>(data->filePath())->title_, data->title_);
+
+    const std::string atTheLimit = data->title_;
+    data->title_ += 'x';
+    LogCapture log(true);
+    EXPECT_FALSE(data->saveGameData());
+    EXPECT_EQ(BaseSaveGameData::loadInstanceWithPath<RunGameData>(data->filePath())->title_, atTheLimit);
 }
 
 TEST_F(BaseSaveGameDataTest, RemovingLogsWhetherTheFileWasDeleted) {

@@ -157,6 +157,35 @@ TEST(KeyedArchiveTest, PlainValuesAsTheRootObject) {
     EXPECT_TRUE(log.contains("no root object", LogFlagError));
 }
 
+// An archive its reader would refuse is never made: at the element budget and at the byte limit the
+// archive reads back, one past either it is not made (empty, one logged line).
+TEST(KeyedArchiveTest, NoArchiveIsMadeThatTheUnarchiverWouldRefuse) {
+    // The archive around the root: the document, "$archiver", "$version" and "$top" with their values,
+    // and the "root" key: 8 elements, then the root array itself.
+    constexpr std::size_t kAround = 9;
+    struct Case {
+        const char* name;
+        Value root;
+        bool made;
+    };
+    const std::size_t dataAtLimit = PropertyList::kMaxFileSize - 1024;
+    const Case cases[] = {
+        {"elements at the budget", Value(ValueArray(PropertyList::kMaxElements - kAround, Value(1))), true},
+        {"elements past the budget", Value(ValueArray(PropertyList::kMaxElements - kAround + 1, Value(1))),
+         false},
+        {"data under the limit", Value(Data(dataAtLimit, 7)), true},
+        {"data past the limit", Value(Data(PropertyList::kMaxFileSize, 7)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        Data archive = KeyedArchive::archivedDataWithRootObject(c.root);
+        EXPECT_EQ(!archive.empty(), c.made);
+        EXPECT_EQ(log.count("", LogFlagError), c.made ? 0 : 1) << ::testing::PrintToString(log.messages());
+        if (c.made) EXPECT_EQ(KeyedArchive::unarchiveObjectWithData(archive), c.root);
+    }
+}
+
 TEST(KeyedArchiveTest, AnythingButAnArchiveOfThisLayoutIsRefused) {
     auto binary = [](const Value& v) { return PropertyList::toBinary(v); };
     Value top(ValueDictionary{{"root", Value(1)}});

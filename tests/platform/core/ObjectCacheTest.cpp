@@ -157,6 +157,13 @@ TEST_F(ObjectCacheTest, ForeignOrDamagedFilesReadAsMissing) {
     EXPECT_EQ(cache->valueForKey("w"), std::nullopt);
 }
 
+// An entry the cache would drop unread is not written: the old entry stays.
+TEST_F(ObjectCacheTest, AnEntryPastTheReadLimitIsNotWritten) {
+    ASSERT_TRUE(cache->storeDataToDisk(Data{1, 2, 3}, "picture"));
+    EXPECT_FALSE(cache->storeDataToDisk(Data(ObjectCache::kMaxEntryFileSize, 0), "picture"));
+    EXPECT_EQ(cache->diskDataForKey("picture"), (Data{1, 2, 3}));
+}
+
 TEST_F(ObjectCacheTest, AnObjectOfAnotherKindIsNoValue) {
     cache->storeObject(std::string("image"), "k", [] { return Data{1}; });
     EXPECT_EQ(cache->valueForKey("k"), std::nullopt);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -74,6 +75,51 @@ Data nestedBinary(int depth, bool cyclic = false) {
         trailer[31 - i] = std::uint8_t(table >> (8 * i));
     d.insert(d.end(), trailer, trailer + 32);
     return d;
+}
+
+// A binary property list of `levels` arrays, each holding `refs` references to the next, the last
+// `refs` references to one string of `leafBytes` letters: a few kilobytes that expand to refs^levels
+// copies, as libplist reads it.
+Data sharedLevels(int levels, int refs, int leafBytes = 1) {
+    Data d = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint32_t> offsets;
+    auto marker = [&](std::uint8_t kind, int count) {
+        d.insert(d.end(),
+                 {std::uint8_t(kind << 4 | 0xF), 0x11, std::uint8_t(count >> 8), std::uint8_t(count)});
+    };
+    for (int level = 0; level < levels; ++level) {
+        offsets.push_back(std::uint32_t(d.size()));
+        marker(0xA, refs);
+        d.insert(d.end(), std::size_t(refs), std::uint8_t(level + 1));
+    }
+    offsets.push_back(std::uint32_t(d.size()));
+    marker(0x5, leafBytes);
+    d.insert(d.end(), std::size_t(leafBytes), 'x');
+    std::uint32_t table = std::uint32_t(d.size());
+    for (auto o : offsets)
+        d.insert(d.end(),
+                 {std::uint8_t(o >> 24), std::uint8_t(o >> 16), std::uint8_t(o >> 8), std::uint8_t(o)});
+    std::uint8_t trailer[32] = {};
+    trailer[6] = 4; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = std::uint8_t(offsets.size());
+    for (int i = 0; i < 4; ++i)
+        trailer[31 - i] = std::uint8_t(table >> (8 * i));
+    d.insert(d.end(), trailer, trailer + 32);
+    return d;
+}
+
+// `count` copies of `item` joined by `separator`, inside `open` and `close`.
+std::string repeated(const std::string& open, const std::string& item, std::size_t count,
+                     const std::string& close, const std::string& separator = ",") {
+    std::string s = open;
+    for (std::size_t i = 0; i < count; ++i)
+        s += (i ? separator : "") + item;
+    return s + close;
+}
+
+std::string xmlOf(const std::string& body) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
 }
 
 class PropertyListTest : public ::testing::Test {
@@ -218,6 +264,101 @@ TEST_F(PropertyListTest, DictionaryKeysWithNULCharactersAreRefused) {
     EXPECT_EQ(log.count("Malformed", LogFlagError), 2);
 }
 
+// A document is held to what it becomes once read, not to its bytes: tiny elements and shared objects
+// are counted before any value is built, and the one past the limit is refused with one line.
+TEST_F(PropertyListTest, DocumentsAreHeldToTheElementsAndBytesTheyExpandTo) {
+    using PropertyList::Limits;
+    struct Case {
+        const char* name;
+        std::function<std::optional<Value>(Limits)> read;
+        Limits limits;
+        bool accepted;
+    };
+    const std::string trues = xmlOf(repeated("<array>", "<true/>", 999, "</array>", ""));
+    const std::string zeros = repeated("[", "0", 999, "]");
+    const std::string empties = repeated("{\"a\":[", "[]", 998, "]}"); // 1 + 1 + 1 + 998 elements
+    auto fromBinary = [](Data d) { return [d](Limits l) { return PropertyList::fromData(d, {}, l); }; };
+    auto fromXML = [](std::string x) { return [x](Limits l) { return PropertyList::fromXML(x, l); }; };
+    auto fromJSON = [](std::string j) { return [j](Limits l) { return PropertyList::fromJSON(j, l); }; };
+    const Case cases[] = {
+        // 3 KB, a billion elements: refused at once, at the default limits.
+        {"three shared levels", fromBinary(sharedLevels(3, 1000)), {}, false},
+        // 1 + 300 + 300 * 300 + ... = 90,301 + 300 elements, 90,000 bytes of text.
+        {"two shared levels", fromBinary(sharedLevels(2, 300)), {}, true},
+        {"two shared levels, few elements", fromBinary(sharedLevels(2, 300)), {1 << 20, 90'000}, false},
+        {"shared text", fromBinary(sharedLevels(2, 100, 1000)), {}, true},
+        {"shared text, few bytes", fromBinary(sharedLevels(2, 100, 1000)), {1 << 20, 100'000}, false},
+        {"XML at its budget", fromXML(trues), {1 << 20, 1000}, true},
+        {"XML past its budget", fromXML(trues), {1 << 20, 999}, false},
+        {"XML past its bytes", fromXML(trues), {trues.size() - 1, 1000}, false},
+        {"JSON at its budget", fromJSON(zeros), {1 << 20, 1000}, true},
+        {"JSON past its budget", fromJSON(zeros), {1 << 20, 999}, false},
+        {"JSON of empty arrays at its budget", fromJSON(empties), {1 << 20, 1001}, true},
+        {"JSON of empty arrays past its budget", fromJSON(empties), {1 << 20, 1000}, false},
+        {"JSON past its bytes", fromJSON(zeros), {zeros.size() - 1, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        EXPECT_EQ(c.read(c.limits).has_value(), c.accepted);
+        EXPECT_EQ(log.count("", LogFlagError), c.accepted ? 0 : 1)
+            << ::testing::PrintToString(log.messages());
+    }
+}
+
+// No writer gives a document its reader refuses: what is written at the limit reads back, one element or
+// byte more is not written (one line), and the file keeps what it held.
+TEST_F(PropertyListTest, WritersRefuseWhatTheirReadersWouldRefuse) {
+    using PropertyList::Limits;
+    auto ints = [](std::size_t n) { return Value(ValueArray(n, Value(7))); }; // n + 1 elements
+    auto texts = [](std::size_t n) { return Value(ValueArray(n, Value(std::string(100, 'x')))); };
+    struct Case {
+        const char* name;
+        std::function<bool(const Value&, Limits)> roundTrip; // written, then read back equal
+        Value value;
+        Limits limits;
+        bool written;
+    };
+    auto xmlFile = [this](const Value& v, Limits l) {
+        if (!PropertyList::writeXMLFile(path("w.plist"), v, l)) return false;
+        auto bytes = FileSystem::readFile(path("w.plist"));
+        return bytes && PropertyList::fromData(*bytes, {}, l) == v;
+    };
+    auto jsonFile = [this](const Value& v, Limits l) {
+        if (!PropertyList::writeJSONFile(path("w.json"), v, l)) return false;
+        auto text = FileSystem::readTextFile(path("w.json"));
+        return text && PropertyList::fromJSON(*text, l) == v;
+    };
+    auto binary = [](const Value& v, Limits l) {
+        Data d = PropertyList::toBinary(v, {}, l);
+        return !d.empty() && PropertyList::fromData(d, {}, l) == v;
+    };
+    const Case cases[] = {
+        {"XML at the budget", xmlFile, ints(999), {1 << 20, 1000}, true},
+        {"XML past the budget", xmlFile, ints(1000), {1 << 20, 1000}, false},
+        {"XML past the bytes", xmlFile, ints(999), {10'000, 1000}, false},
+        {"JSON at the budget", jsonFile, ints(999), {1 << 20, 1000}, true},
+        {"JSON past the budget", jsonFile, ints(1000), {1 << 20, 1000}, false},
+        {"binary at the budget", binary, ints(999), {1 << 20, 1000}, true},
+        {"binary past the budget", binary, ints(1000), {1 << 20, 1000}, false},
+        // libplist writes equal strings once: the file is small, the text it expands to is not.
+        {"binary shared text at the bytes", binary, texts(100), {10'000, 1000}, true},
+        {"binary shared text past the bytes", binary, texts(101), {10'000, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FileSystem::writeFileAtomically(path("w.plist"), std::string("old")));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(path("w.json"), std::string("old")));
+        LogCapture log(true);
+        EXPECT_EQ(c.roundTrip(c.value, c.limits), c.written);
+        EXPECT_EQ(log.count("", LogFlagError), c.written ? 0 : 1) << ::testing::PrintToString(log.messages());
+        if (!c.written) {
+            EXPECT_EQ(FileSystem::readTextFile(path("w.plist")), "old");
+            EXPECT_EQ(FileSystem::readTextFile(path("w.json")), "old");
+        }
+    }
+}
+
 TEST_F(PropertyListTest, JSONKindsMapOntoValues) {
     auto v = PropertyList::fromJSON(
         R"({"i": 7, "neg": -7, "r": 1.0, "n": null, "b": true, "s": "\u4e2d", "big": 18446744073709551615,
@@ -277,7 +418,7 @@ TEST_F(PropertyListTest, FilesAreWrittenWholeAndReadBack) {
     EXPECT_FALSE(PropertyList::readFile(path("missing.plist")));
     EXPECT_FALSE(PropertyList::writeXMLFile(path("no-such-folder/a.plist"), v));
     EXPECT_FALSE(PropertyList::readJSONFile(path("a.plist")));
-    EXPECT_EQ(log.count("", LogFlagError), 4) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count("", LogFlagError), 3) << ::testing::PrintToString(log.messages()); // one a failure
 }
 
 TEST_F(PropertyListTest, OldStyleStringsTablesWithCommentsEscapesAndEncodings) {
@@ -325,6 +466,16 @@ TEST_F(PropertyListTest, MalformedStringsTablesGiveNothing) {
     Data oddUtf16 = {0xFF, 0xFE, 'a'};
     LogCapture log(true);
     EXPECT_FALSE(PropertyList::fromStrings(oddUtf16));
+
+    // Held to the element budget like any document: a key and its value count two.
+    auto table = [](std::size_t entries) {
+        std::string text;
+        for (std::size_t i = 0; i < entries; ++i)
+            text += "k" + std::to_string(i) + ";";
+        return Data(text.begin(), text.end());
+    };
+    EXPECT_TRUE(PropertyList::fromStrings(table(PropertyList::kMaxElements / 2)));
+    EXPECT_FALSE(PropertyList::fromStrings(table(PropertyList::kMaxElements / 2 + 1)));
 }
 
 } // namespace

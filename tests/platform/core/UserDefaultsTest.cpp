@@ -233,6 +233,39 @@ TEST_F(UserDefaultsTest, SynchronizeReportsAFileItCannotWrite) {
     EXPECT_TRUE(log.contains("UserDefaults", LogFlagError));
 }
 
+// Preferences its reader still accepts but that grow when written again (indented XML) are not
+// written: the file is kept as it was, one line says why, and the next launch finds the best score.
+TEST_F(UserDefaultsTest, PreferencesTheReaderWouldRefuseAreNotWrittenAndTheOldFileStays) {
+    // Compact XML just under the reader's limit: 1,000 entries of text, beside the best score.
+    std::string xml =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>best</key><integer>4321</integer>";
+    const std::string closing = "</dict></plist>";
+    const std::size_t entries = 1000;
+    const std::size_t room = UserDefaults::kMaxFileSize - 1024 - xml.size() - closing.size();
+    const std::size_t textSize = room / entries - std::string("<key>k10000</key><string></string>").size();
+    for (std::size_t i = 0; i < entries; ++i)
+        xml += "<key>k" + std::to_string(10000 + i) + "</key><string>" + std::string(textSize, 'x') +
+               "</string>";
+    xml += closing;
+    ASSERT_LE(xml.size(), UserDefaults::kMaxFileSize);
+    ASSERT_TRUE(FileSystem::createDirectories(std::filesystem::path(defaults.filePath()).parent_path()));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(defaults.filePath(), xml));
+
+    LogCapture log(true);
+    EXPECT_EQ(defaults.integerForKey("best"), 4321); // accepted
+    EXPECT_EQ(log.count({}, LogFlagError), 0);
+    defaults.setInteger("best", 5000); // the app writes the domain back: larger than the file
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(log.count("not written", LogFlagError), 2) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count({}, LogFlagError), 2);
+    EXPECT_EQ(FileSystem::readTextFile(defaults.filePath(), UserDefaults::kMaxFileSize), xml);
+
+    UserDefaults launchedAgain;
+    EXPECT_EQ(launchedAgain.integerForKey("best"), 4321);
+    EXPECT_EQ(launchedAgain.stringForKey("k10000")->size(), textSize);
+    EXPECT_FALSE(std::filesystem::exists(defaults.filePath() + ".damaged"));
+}
+
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
     constexpr int kThreads = 4, kKeys = 25;
     std::vector<std::thread> threads;
