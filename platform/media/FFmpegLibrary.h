@@ -125,6 +125,8 @@ public:
 
     bool available() const { return available_; }
 
+// The argument names the member declared, which parentheses would not let stand.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define TAVIK_FFMPEG_POINTER(library, function) decltype(&::function) function = nullptr;
     TAVIK_FFMPEG_FUNCTIONS(TAVIK_FFMPEG_POINTER)
 #undef TAVIK_FFMPEG_POINTER
