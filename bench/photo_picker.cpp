@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -154,19 +155,34 @@ public:
     }
 };
 
-void BM_PickAndCrop(benchmark::State& state) {
-    auto context = GLContext::createHeadless();
-    if (!context) {
-        state.SkipWithError("no OpenGL ES 2 through EGL");
-        return;
+// The phone's screen drawn off screen, on the run loop's manual clock, as both picker benchmarks need it;
+// nullopt, the benchmark skipped, without OpenGL ES.
+struct PickerBenchScreen {
+    std::shared_ptr<GLContext> context;
+    std::shared_ptr<Renderer> renderer;
+    std::shared_ptr<GLRenderTarget> target;
+
+    static std::optional<PickerBenchScreen> start(benchmark::State& state) {
+        auto context = GLContext::createHeadless();
+        if (!context) {
+            state.SkipWithError("no OpenGL ES 2 through EGL");
+            return std::nullopt;
+        }
+        RunLoop::main().useManualClock();
+        DeviceProfile::setCurrent(*DeviceProfile::named("iphone6plus"));
+        Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+        return PickerBenchScreen{context, Renderer::create(),
+                                 GLRenderTarget::create(int(kPickerBenchScreen.width * kPickerBenchScale),
+                                                        int(kPickerBenchScreen.height * kPickerBenchScale))};
     }
-    RunLoop::main().useManualClock();
-    DeviceProfile::setCurrent(*DeviceProfile::named("iphone6plus"));
-    Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
+};
+
+void BM_PickAndCrop(benchmark::State& state) {
+    auto bench = PickerBenchScreen::start(state);
+    if (!bench) return;
+    auto& renderer = bench->renderer;
+    auto& target = bench->target;
     UIImagePickerController::setLibraryFolder(libraryWith(int(state.range(0))));
-    auto renderer = Renderer::create();
-    auto target = GLRenderTarget::create(int(kPickerBenchScreen.width * kPickerBenchScale),
-                                         int(kPickerBenchScreen.height * kPickerBenchScale));
     double peak = 0, before = 0;
     for (auto _ : state) {
         RunLoop::main().runFor(1);
@@ -253,17 +269,10 @@ double longestPickerFrame(Renderer& renderer, GLRenderTarget& target, const std:
 }
 
 void BM_HugePictureFrames(benchmark::State& state) {
-    auto context = GLContext::createHeadless();
-    if (!context) {
-        state.SkipWithError("no OpenGL ES 2 through EGL");
-        return;
-    }
-    RunLoop::main().useManualClock();
-    DeviceProfile::setCurrent(*DeviceProfile::named("iphone6plus"));
-    Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
-    auto renderer = Renderer::create();
-    auto target = GLRenderTarget::create(int(kPickerBenchScreen.width * kPickerBenchScale),
-                                         int(kPickerBenchScreen.height * kPickerBenchScale));
+    auto bench = PickerBenchScreen::start(state);
+    if (!bench) return;
+    auto& renderer = bench->renderer;
+    auto& target = bench->target;
     // First over a library whose one file cannot be read either, so that the programs, fonts and texts
     // that any picker's first frames make are not counted against the picture.
     const fs::path warm = pickerBenchFolder() / "unreadable";
