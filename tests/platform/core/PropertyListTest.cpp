@@ -48,6 +48,23 @@ std::string nestedArrays(int depth) {
     return s + "</plist>";
 }
 
+// Ends a binary property list whose objects start at `offsets`, the first the top: its offset table of
+// four-byte offsets, then the trailer.
+void endBinary(Data& d, const std::vector<std::uint32_t>& offsets, std::uint8_t referenceSize) {
+    std::uint32_t table = std::uint32_t(d.size());
+    for (auto o : offsets)
+        d.insert(d.end(),
+                 {std::uint8_t(o >> 24), std::uint8_t(o >> 16), std::uint8_t(o >> 8), std::uint8_t(o)});
+    std::uint8_t trailer[32] = {};
+    trailer[6] = 4; // offset size
+    trailer[7] = referenceSize;
+    for (int i = 0; i < 4; ++i)
+        trailer[15 - i] = std::uint8_t(std::uint32_t(offsets.size()) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        trailer[31 - i] = std::uint8_t(table >> (8 * i));
+    d.insert(d.end(), trailer, trailer + 32);
+}
+
 // A binary property list of `depth` arrays, each holding the next; `cyclic` makes the last hold the first.
 Data nestedBinary(int depth, bool cyclic = false) {
     Data d = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
@@ -62,18 +79,7 @@ Data nestedBinary(int depth, bool cyclic = false) {
             d.insert(d.end(), {0xA1, std::uint8_t(next >> 16), std::uint8_t(next >> 8), std::uint8_t(next)});
         }
     }
-    std::uint32_t table = std::uint32_t(d.size());
-    for (auto o : offsets)
-        d.insert(d.end(),
-                 {std::uint8_t(o >> 24), std::uint8_t(o >> 16), std::uint8_t(o >> 8), std::uint8_t(o)});
-    std::uint8_t trailer[32] = {};
-    trailer[6] = 4; // offset size
-    trailer[7] = 3; // reference size
-    for (int i = 0; i < 4; ++i)
-        trailer[15 - i] = std::uint8_t(std::uint32_t(depth) >> (8 * i));
-    for (int i = 0; i < 4; ++i)
-        trailer[31 - i] = std::uint8_t(table >> (8 * i));
-    d.insert(d.end(), trailer, trailer + 32);
+    endBinary(d, offsets, 3);
     return d;
 }
 
@@ -95,17 +101,7 @@ Data sharedLevels(int levels, int refs, int leafBytes = 1) {
     offsets.push_back(std::uint32_t(d.size()));
     marker(0x5, leafBytes);
     d.insert(d.end(), std::size_t(leafBytes), 'x');
-    std::uint32_t table = std::uint32_t(d.size());
-    for (auto o : offsets)
-        d.insert(d.end(),
-                 {std::uint8_t(o >> 24), std::uint8_t(o >> 16), std::uint8_t(o >> 8), std::uint8_t(o)});
-    std::uint8_t trailer[32] = {};
-    trailer[6] = 4; // offset size
-    trailer[7] = 1; // reference size
-    trailer[15] = std::uint8_t(offsets.size());
-    for (int i = 0; i < 4; ++i)
-        trailer[31 - i] = std::uint8_t(table >> (8 * i));
-    d.insert(d.end(), trailer, trailer + 32);
+    endBinary(d, offsets, 1);
     return d;
 }
 
