@@ -248,9 +248,10 @@ void FilterMovie::processNextFrame() {
 
     auto self = shared_from_this();
     double delay = 0;
-    if (playAtActualSpeed_ && !writer) {
+    if (playAtActualSpeed_) {
         // The next frame at its own time after this one, on the run loop's clock (a scripted run's stepped
-        // clock plays the movie at the same frames on any machine).
+        // clock plays the movie at the same frames on any machine, and as fast as it can be stepped). A
+        // synchronized writer may hold it back further, never bring it forward.
         if (firstFrameTime_ < 0) firstFrameTime_ = seconds;
         delay = std::max(0.0, (seconds - firstFrameTime_) - (RunLoop::main().now() - playingSince_));
     }
@@ -264,6 +265,13 @@ void FilterMovie::endProcessing() {
     if (!processing_) return;
     processing_ = false;
     stopDecoding();
+    // The decoder has stopped: the reader's status is ours to ask. A reader that failed midway (it logged
+    // why) ended the pictures early, and what was sent is not the movie.
+    std::optional<std::string> readFailure;
+    if (reader_ && reader_->status() == AVAssetReaderStatus::Failed) {
+        auto error = reader_->error();
+        readFailure = error ? error->localizedDescription : "the movie could not be read";
+    }
     if (reader_) reader_->cancelReading();
     reader_.reset();
     output_.reset();
@@ -278,8 +286,10 @@ void FilterMovie::endProcessing() {
         if (auto writer = weak.lock();
             writer && std::find(writers.begin(), writers.end(), writer) == writers.end())
             writers.push_back(writer);
-    for (const auto& writer : writers)
+    for (const auto& writer : writers) {
+        if (readFailure) writer->failProcessing(*readFailure);
         writer->endProcessing();
+    }
 }
 
 std::shared_ptr<FilterMovieWriter> FilterMovieWriter::create(std::string path, int width, int height) {
@@ -415,6 +425,10 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
     picture->time = time;
     toConvert_->give(std::move(*picture));
     ++frames_;
+}
+
+void FilterMovieWriter::failProcessing(const std::string& why) {
+    if (status_ == FilterMovieWriterStatus::Writing) fail("its movie was not read whole: " + why);
 }
 
 void FilterMovieWriter::endProcessing() {

@@ -19,8 +19,10 @@
 // queue, so startProcessing returns at once and the screen stays live while a movie is filtered. Around the
 // graph the work runs side by side: a worker decodes the next few pictures while the main thread filters
 // one, and the writer's two workers convert and encode the last few, in order. With synchronized encoding the
-// writer sets the pace (a frame waits while the encoder is that many behind), so the movie goes as fast as it
-// can be encoded whether or not it plays at its real speed.
+// writer holds the pace back (a frame waits while the encoder is that many behind); playing at the movie's
+// real speed sends each frame no earlier than its time on the run loop's clock, so that a movie filtered
+// while it is shown takes its own length (a stepped clock, as in a scripted run, moves as fast as it is
+// stepped).
 
 #include <atomic>
 #include <cstdint>
@@ -51,7 +53,7 @@ public:
     // Logs the frames sent and the average time a frame took when processing ends.
     bool runBenchmark() const { return runBenchmark_; }
     void setRunBenchmark(bool run) { runBenchmark_ = run; }
-    // Without a synchronized writer, frames are sent at their presentation times rather than at once.
+    // Frames are sent at their presentation times on the run loop's clock rather than at once.
     bool playAtActualSpeed() const { return playAtActualSpeed_; }
     void setPlayAtActualSpeed(bool play) { playAtActualSpeed_ = play; }
 
@@ -63,7 +65,8 @@ public:
     }
 
     // Starts sending the first video track's frames; at the end (or when the movie cannot be read, logged)
-    // every movie writer among the targets is told the processing ended.
+    // every movie writer among the targets is told the processing ended. A movie whose reader failed midway
+    // (a file cut short, too many damaged pictures) fails those writers first: their movie is not written.
     void startProcessing();
     void cancelProcessing();
     bool isProcessing() const { return processing_; }
@@ -128,6 +131,9 @@ public:
     void setFrameTime(double seconds) { frameTime_ = seconds; }
     // The source has no more frames.
     void endProcessing();
+    // The source could not be read to its end (told before endProcessing): the movie is not written, and
+    // the status is Failed once finished.
+    void failProcessing(const std::string& why);
 
     void newFrameReady(const FilterFramebufferPtr& frame, int index) override;
 

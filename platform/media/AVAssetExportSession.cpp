@@ -5,6 +5,7 @@
 #include "platform/media/AVVideoCompositionCoreAnimationTool.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
+#include "platform/media/MoviePictureDamage.h"
 #include "platform/media/MovieSoundDecoder.h"
 #include "platform/media/MovieWriter.h"
 
@@ -150,6 +151,14 @@ struct ExportPictureSources {
     }
     std::map<CMPersistentTrackID, std::vector<AVAssetTrack::Segment>> editLists;
     std::map<ExportStreamKey, std::unique_ptr<MovieFrameDecoder>> decoders;
+
+    // What every source's decoder met.
+    MoviePictureDamage damage() const {
+        MoviePictureDamage all;
+        for (const auto& entry : decoders)
+            if (entry.second) all.add(entry.second->damage());
+        return all;
+    }
 };
 
 // Paints the layers of the instruction at `time` back to front (the first layer instruction ends on top).
@@ -437,5 +446,15 @@ bool AVAssetExportSession::writePictures(const Plan& plan, MovieWriter& writer) 
         }
         progress_ = float(n + 1) / float(frames);
     }
-    return !cancelled_;
+    if (cancelled_) return false;
+    // Concealed pictures would pass for the movie: a few are said with the result, more fail the export.
+    MoviePictureDamage damage = sources.damage();
+    if (!damage.acceptable()) {
+        fail(AVErrorDecodeFailed, "the source's pictures are damaged: " + damage.summary());
+        return false;
+    }
+    if (damage.damaged() > 0)
+        TLOG_WARN("AVAssetExportSession: export to \"{}\": {}, concealed", AVFilePathFromURL(outputURL_),
+                  damage.summary());
+    return true;
 }

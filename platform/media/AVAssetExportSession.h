@@ -3,7 +3,9 @@
 // Each output picture's time is mapped through the video tracks' edit lists to a source picture, which is
 // drawn through its layer instruction (transform, crop, opacity) into the render size and encoded; the sound
 // tracks are mixed, each window resampled to the length it is played over. A sound track whose sound cannot
-// be decoded fails the export (nothing is written): silence in its place would pass for the sound.
+// be decoded fails the export (nothing is written): silence in its place would pass for the sound. So does
+// a source cut short, or one more than MoviePictureDamage::kMaxDamagedShare of whose decoded pictures were
+// damaged (AVErrorDecodeFailed); fewer damaged pictures are said in one warning line with the result.
 //
 //     auto session = AVAssetExportSession::exportSessionWithAsset(composition,
 //     AVAssetExportPresetHighestQuality); session->setOutputURL(path);
@@ -46,6 +48,7 @@ enum AVErrorCode : int {
     AVErrorFileAlreadyExists = -11823,
     AVErrorInvalidVideoComposition = -11841,
     AVErrorExportFailed = -11820,
+    AVErrorDecodeFailed = -11821,
     AVErrorNoDataCaptured = -11805,
     AVErrorOperationCancelled = -11818,
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MovieFile.h"
+#include "platform/media/MoviePictureDamage.h"
 #include "platform/media/MovieSoundDecoder.h"
 
 extern "C" {
@@ -39,6 +40,7 @@ struct AVAssetReaderTrackOutput::Decoder {
     SwsContext* sws = nullptr;
     bool draining = false;
     std::shared_ptr<CVPixelBuffer> spare; // the picture last handed out
+    MoviePictureDamage damage;
 
     ~Decoder() {
         const FFmpegLibrary* ff = FFmpegLibrary::loaded();
@@ -101,21 +103,45 @@ bool AVAssetReaderTrackOutput::decodeNext() {
     const auto& ff = FFmpegLibrary::get();
     for (;;) {
         int rc = ff.avcodec_receive_frame(d.codec, d.frame);
-        if (rc == 0) return true;
+        if (rc == 0) {
+            d.damage.countPicture(*d.frame);
+            return true;
+        }
+        // A picture that does not decode is lost, not the end: the pictures after it still come.
+        if (rc == AVERROR_INVALIDDATA) {
+            d.damage.countRefusedPacket();
+            continue;
+        }
         if (rc != AVERROR(EAGAIN) || d.draining) return false;
         rc = ff.av_read_frame(d.file->context(), d.packet);
         if (rc < 0) {
+            // Short of its end the file is cut or unreadable: what was read would pass for the whole.
+            if (auto stopped = d.file->readStopped(rc); !stopped.empty()) d.damage.readFailed(stopped);
             d.draining = true;
             ff.avcodec_send_packet(d.codec, nullptr);
             continue;
         }
-        if (d.packet->stream_index == d.stream) ff.avcodec_send_packet(d.codec, d.packet);
+        if (d.packet->stream_index == d.stream && ff.avcodec_send_packet(d.codec, d.packet) < 0)
+            d.damage.countRefusedPacket();
         ff.av_packet_unref(d.packet);
     }
 }
 
+void AVAssetReaderTrackOutput::endOfPictures() {
+    const MoviePictureDamage& damage = decoder_->damage;
+    if (!damage.acceptable())
+        failReading("\"" + track_->filePath() + "\": " + damage.summary());
+    else if (damage.damaged() > 0)
+        TLOG_WARN("AVAssetReader: \"{}\": {}, read with the damage concealed", track_->filePath(),
+                  damage.summary());
+}
+
 std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
-    if (!decoder_ || !decodeNext()) return nullptr;
+    if (!decoder_) return nullptr;
+    if (!decodeNext()) {
+        endOfPictures();
+        return nullptr;
+    }
     Decoder& d = *decoder_;
     const auto& ff = FFmpegLibrary::get();
     AVFrame* frame = d.frame;
@@ -247,10 +273,13 @@ std::shared_ptr<AVAssetReader> AVAssetReader::assetReaderWithAsset(std::shared_p
 }
 
 AVAssetReaderStatus AVAssetReader::status() const {
-    if (status_ == AVAssetReaderStatus::Reading)
-        for (const auto& output : outputs_)
-            if (output->failure_) return AVAssetReaderStatus::Failed;
-    return status_;
+    if (status_ != AVAssetReaderStatus::Reading) return status_;
+    bool allEnded = true;
+    for (const auto& output : outputs_) {
+        if (output->failure_) return AVAssetReaderStatus::Failed;
+        allEnded = allEnded && output->ended_;
+    }
+    return allEnded ? AVAssetReaderStatus::Completed : AVAssetReaderStatus::Reading;
 }
 
 std::optional<AVError> AVAssetReader::error() const {

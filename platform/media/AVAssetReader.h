@@ -11,8 +11,10 @@
 //
 // The reader works on the caller's thread; an output is read from one thread at a time. An output that
 // cannot decode what it was asked for fails the reader (one line logged): its next buffer is nullptr and the
-// reader's status is Failed, so that a nullptr is not taken for the end. Ask status() on the thread that
-// reads.
+// reader's status is Failed, so that a nullptr is not taken for the end. So does a file cut short or
+// unreadable midway, and a picture track more than MoviePictureDamage::kMaxDamagedShare of whose pictures
+// the decoder reported damaged (fewer are said in one warning line at the end). Once every output has given
+// its last buffer the status is Completed. Ask status() on the thread that reads.
 
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetExportSession.h"
@@ -69,6 +71,9 @@ private:
     std::shared_ptr<CMSampleBuffer> next() override;
     void stop() override;
     bool decodeNext();
+    // At the last picture: fails the reader when the file was cut short or too many pictures were damaged,
+    // says in one line how many were when a few were.
+    void endOfPictures();
 
     std::shared_ptr<AVAssetTrack> track_;
     std::optional<OSType> pixelFormat_;
@@ -110,7 +115,7 @@ public:
                                                                std::optional<AVError>* error = nullptr);
 
     const std::shared_ptr<AVAsset>& asset() const { return asset_; }
-    // Failed also once an output failed while reading.
+    // Failed also once an output failed while reading; Completed once every output reached its end.
     AVAssetReaderStatus status() const;
     std::optional<AVError> error() const;
     const std::vector<std::shared_ptr<AVAssetReaderOutput>>& outputs() const { return outputs_; }

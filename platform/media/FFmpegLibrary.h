@@ -52,6 +52,7 @@ extern "C" {
     X(swresample, swr_free)                                                                                  \
     X(swresample, swr_get_out_samples)                                                                       \
     X(swresample, swr_init)                                                                                  \
+    X(swresample, swr_set_matrix)                                                                            \
     X(swscale, sws_freeContext)                                                                              \
     X(swscale, sws_getCachedContext)                                                                         \
     X(swscale, sws_getCoefficients)                                                                          \
@@ -89,6 +90,8 @@ extern "C" {
     X(avformat, avformat_close_input)                                                                        \
     X(avformat, avformat_find_stream_info)                                                                   \
     X(avformat, avformat_free_context)                                                                       \
+    X(avformat, avformat_index_get_entries_count)                                                            \
+    X(avformat, avformat_index_get_entry)                                                                    \
     X(avformat, avformat_new_stream)                                                                         \
     X(avformat, avformat_open_input)                                                                         \
     X(avformat, avformat_write_header)                                                                       \

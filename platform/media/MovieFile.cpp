@@ -13,11 +13,16 @@ extern "C" {
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
-// The QuickTime/MPEG-4 family (one demuxer in FFmpeg) and WAV: all the kit reads.
-constexpr const char* kMovieFormatWhitelist = "mov,wav";
+// The QuickTime/MPEG-4 family (one demuxer in FFmpeg, which covers M4A) and the sound files users choose as
+// music: WAV, MP3, AAC (ADTS), AIFF and CAF. Pictures are read from the QuickTime family only.
+constexpr const char* kMovieFormatWhitelist = "mov,wav,mp3,aac,aiff,caf";
+
+// FFmpeg's name of the QuickTime/MPEG-4 demuxer begins so ("mov,mp4,m4a,3gp,3g2,mj2").
+constexpr std::string_view kMovieDemuxerPrefix = "mov,";
 
 std::string movieAVError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -108,6 +113,12 @@ double MovieFile::streamStartSeconds(int index) const {
     return double(stream->start_time) * av_q2d(stream->time_base);
 }
 
+std::string MovieFile::readStopped(int rc) const {
+    if (rc != AVERROR_EOF) return "the file cannot be read to its end (" + movieAVError(rc) + ")";
+    if (cutShort_) return "the file is cut short";
+    return {};
+}
+
 bool MovieFile::load(const std::string& path, std::string& error) {
     const auto& ff = FFmpegLibrary::get();
     if (!ff.available()) {
@@ -148,11 +159,14 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         error = "unreadable stream information (" + movieAVError(rc) + ")";
         return false;
     }
+    const bool movieContainer = std::string_view(format_->iformat->name).starts_with(kMovieDemuxerPrefix);
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         AVStream* stream = format_->streams[i];
         const AVCodecParameters& par = *stream->codecpar;
         if (par.codec_type != AVMEDIA_TYPE_VIDEO && par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue; // cover art, no track
+        // A sound file's demuxer is trusted with sound only: movies are QuickTime movies.
+        if (par.codec_type == AVMEDIA_TYPE_VIDEO && !movieContainer) continue;
         if (!ff.avcodec_find_decoder(par.codec_id)) {
             TLOG_ERROR("movie \"{}\": stream {} left out, no decoder for {}", path, i,
                        ff.avcodec_get_name(par.codec_id));
@@ -197,6 +211,15 @@ bool MovieFile::load(const std::string& path, std::string& error) {
                                          streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));
         duration_ = CMTimeMaximum(duration_, CMTimeRangeGetEnd(info.timeRange));
         streams_.push_back(info);
+    }
+    // The demuxer reads a cut file to where it stops and reports its end, as it would at the true end.
+    const auto size = std::filesystem::file_size(path, ec);
+    for (const auto& listed : streams_) {
+        AVStream* stream = format_->streams[listed.index];
+        int entries = ff.avformat_index_get_entries_count(stream);
+        const AVIndexEntry* last = entries > 0 ? ff.avformat_index_get_entry(stream, entries - 1) : nullptr;
+        if (!ec && last && last->pos >= 0 && std::uintmax_t(last->pos) + std::uintmax_t(last->size) > size)
+            cutShort_ = true;
     }
     return true;
 }

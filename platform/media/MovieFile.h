@@ -1,8 +1,10 @@
 #pragma once
 // A movie or sound file opened for reading through FFmpeg, as the assets, the frame and sound decoders and
-// the export share it. Movies come from outside, so a file opens only through the QuickTime/MPEG-4 and WAV
-// demuxers, reads no other file (no reference movies, no playlists), and lists only the streams it can
-// decode: pictures larger than kMaxPictureSide on a side and streams without a decoder are left out, logged.
+// the export share it. Movies come from outside, so a file opens only through the QuickTime/MPEG-4 demuxer
+// or those of the sound files the platform opens (WAV, MP3, AAC, AIFF, CAF; their pictures, such as cover
+// art, are not listed), reads no other file (no reference movies, no playlists), and lists only the streams
+// it can decode: pictures larger than kMaxPictureSide on a side and streams without a decoder are left out,
+// logged.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/media/CMTime.h"
@@ -53,6 +55,12 @@ public:
     AVFormatContext* context() const { return format_; }
     // The stream's start time in seconds (what its first timestamp means as zero).
     double streamStartSeconds(int index) const;
+    // The index places samples past the file's end: a copy or a download stopped midway. Such a file opens
+    // (what is there can be shown), but a reader that meets its end has not read the movie.
+    bool cutShort() const { return cutShort_; }
+    // Why reading stopped short of the movie's end after av_read_frame gave `rc` (< 0), in a few words;
+    // empty at the true end.
+    std::string readStopped(int rc) const;
 
 private:
     MovieFile() = default;
@@ -62,4 +70,5 @@ private:
     AVFormatContext* format_ = nullptr;
     std::vector<Stream> streams_;
     CMTime duration_ = kCMTimeZero;
+    bool cutShort_ = false;
 };

@@ -109,6 +109,7 @@ bool MovieFrameDecoder::decodeNext() {
             std::int64_t pts = frame_->best_effort_timestamp;
             double time = pts == AV_NOPTS_VALUE ? (currentTime_ < 0 ? 0 : currentTime_)
                                                 : double(pts) * timeBase_ - startSeconds_;
+            damage_.countPicture(*frame_);
             bool ok = convert(*frame_, next_);
             ff.av_frame_unref(frame_);
             if (!ok) continue;
@@ -123,6 +124,7 @@ bool MovieFrameDecoder::decodeNext() {
             ended_ = true;
             return false;
         }
+        if (rc == AVERROR_INVALIDDATA) damage_.countRefusedPacket();
         if (draining_) {
             ended_ = true;
             return false;
@@ -130,13 +132,16 @@ bool MovieFrameDecoder::decodeNext() {
         // The decoder wants more input.
         for (;;) {
             rc = ff.av_read_frame(file_->context(), packet_);
+            // Short of its end the file is cut or unreadable: the pictures after would be the last one again.
             if (rc < 0) {
+                if (auto stopped = file_->readStopped(rc); !stopped.empty()) damage_.readFailed(stopped);
                 ff.avcodec_send_packet(codec_, nullptr);
                 draining_ = true;
                 break;
             }
             bool ours = packet_->stream_index == stream_;
-            if (ours) ff.avcodec_send_packet(codec_, packet_); // a damaged packet is skipped, as players do
+            // A damaged packet is skipped, as players do, and counted.
+            if (ours && ff.avcodec_send_packet(codec_, packet_) < 0) damage_.countRefusedPacket();
             ff.av_packet_unref(packet_);
             if (ours) break;
         }

@@ -3,6 +3,8 @@
 // when asked for an earlier time or one far ahead, so reading a movie in order decodes each frame once.
 // Pictures come as 32-bit premultiplied BGRA rows (Cairo's ARGB32 on a little-endian machine).
 
+#include "platform/media/MoviePictureDamage.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ public:
     // The picture shown at `seconds` from the stream's start: the last frame that begins at or before it
     // (the first frame before the first, the last after the end). Nullptr when nothing decodes.
     const Picture* pictureAtTime(double seconds);
+    // The pictures decoded so far and those the decoder reported damaged; whether the file read on.
+    const MoviePictureDamage& damage() const { return damage_; }
 
 private:
     MovieFrameDecoder() = default;
@@ -59,4 +63,5 @@ private:
     Picture next_;
     double nextTime_ = -1;
     bool hasNext_ = false;
+    MoviePictureDamage damage_;
 };

@@ -140,6 +140,10 @@ struct MovieSoundDecoder::Window {
         int rc = ff.swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &in,
                                         AVSampleFormat(first.format), first.sample_rate, 0, nullptr);
         ff.av_channel_layout_uninit(&in);
+        // A mono sound goes to both channels at its own level: the converter's own upmix would lower it by
+        // 3 dB, as if one centre speaker were spread over two.
+        const double monoToStereo[2] = {1.0, 1.0};
+        if (rc >= 0 && first.ch_layout.nb_channels == 1) rc = ff.swr_set_matrix(swr, monoToStereo, 1);
         if (rc < 0 || ff.swr_init(swr) < 0) {
             ff.swr_free(&swr);
             return fail("its sound cannot be converted");
@@ -265,7 +269,9 @@ bool MovieSoundDecoder::readNext(float* out, std::size_t frames) {
                     av_q2d(format->streams[stream_]->time_base), file_->streamStartSeconds(stream_)};
     w.takeAhead(run);
     while (w.usable && !w.finished && (!w.positioned || w.position < run.end)) {
-        if (ff.av_read_frame(format, w.packet) < 0) {
+        if (int rc = ff.av_read_frame(format, w.packet); rc < 0) {
+            // Short of its end the file is cut or unreadable: silence would pass for the rest of the sound.
+            if (auto stopped = file_->readStopped(rc); !stopped.empty()) w.fail(stopped);
             ff.avcodec_send_packet(w.codec, nullptr);
             w.receive(run);
             w.take(nullptr, run);

@@ -94,7 +94,8 @@ protected:
         std::string url;
     };
 
-    // Runs the effect to its callback, turning the main queue as the app's run loop would.
+    // Runs the effect to its callback, turning the main queue as the app's run loop would and stepping its
+    // clock a frame at a time (the effect plays the movie at its own speed).
     Result run(long type, const std::string& source) {
         Result result;
         VideoEffect::videoAddFilterEffect(type, AVURLAsset::URLAssetWithURL(source), host_,
@@ -106,7 +107,7 @@ protected:
         EXPECT_EQ(result.calls, 0) << "the effect returns before it calls back";
         auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (result.calls == 0 && std::chrono::steady_clock::now() < limit)
-            RunLoop::main().runPending();
+            RunLoop::main().runFor(1.0 / 60);
         RunLoop::main().runPending();
         return result;
     }

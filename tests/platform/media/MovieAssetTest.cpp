@@ -332,7 +332,7 @@ TEST(MovieAsset, SoundReadInRunsIsTheWindowReadWhole) {
     ASSERT_GT(mixed.size(), 2 * AVAssetReaderAudioMixOutput::kFramesPerBuffer);
     auto decoder = MovieSoundDecoder::open(path, -1);
     EXPECT_EQ(mixed, decoder->read(0, mixed.size() / 2, 44100));
-    EXPECT_EQ(reader->status(), AVAssetReaderStatus::Reading);
+    EXPECT_EQ(reader->status(), AVAssetReaderStatus::Completed);
 }
 
 // A sound with a track that cannot be decoded is no silence: the decoder refuses it, the reader's mix fails
