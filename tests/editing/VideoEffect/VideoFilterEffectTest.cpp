@@ -13,6 +13,7 @@
 #include "platform/imagefilter/FilterMovie.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/ui/UIView.h"
+#include "support/DamagedClips.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ protected:
         int calls = 0;
         bool onMain = false;
         std::string url;
+        double at = -1; // the run loop's clock at the callback
     };
 
     // Runs the effect to its callback, turning the main queue as the app's run loop would and stepping its
@@ -103,6 +105,7 @@ protected:
                                               ++result.calls;
                                               result.onMain = DispatchQueue::isMainThread();
                                               result.url = url;
+                                              result.at = RunLoop::main().now();
                                           });
         EXPECT_EQ(result.calls, 0) << "the effect returns before it calls back";
         auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -230,6 +233,9 @@ TEST_F(VideoFilterEffect, FramesKeepTheirOrderAndTimesThroughTheWorkers) {
         EXPECT_NEAR(centre[0], want.b, 12);
     }
     EXPECT_EQ(videotest::probe(result.url)["streams"][0]["nb_frames"], "8");
+    // The movie plays at its own speed on the run loop's clock: the last frame goes at 7 s.
+    EXPECT_GE(result.at, 7.0);
+    EXPECT_LT(result.at, 8.0);
 }
 
 TEST_F(VideoFilterEffect, ACancelledMovieStopsItsWorkersAndWritesWhatWasSent) {
@@ -254,6 +260,30 @@ TEST_F(VideoFilterEffect, ACancelledMovieStopsItsWorkersAndWritesWhatWasSent) {
     EXPECT_EQ(videotest::probe(path)["streams"][0]["nb_frames"], "5");
     RunLoop::main().runPending(); // a turn still queued finds the movie ended
     EXPECT_EQ(movie->framesSent(), 5u);
+}
+
+// A movie whose reader fails midway (the file cut short, or too many pictures damaged) is not written as if
+// the pictures before were all of it: the callback comes without a URL and the last effect's movie stays.
+TEST_F(VideoFilterEffect, AMovieReadShortIsNotWrittenAndTheLastEffectStays) {
+    std::string clean = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-pattern.mov");
+    std::string cut = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-pattern-cut.mov");
+    std::string many = FileSystem::joinPath(Sandbox::tmpDirectory(), "filter-pattern-many.mov");
+    ASSERT_TRUE(damagedclips::writePatternClip(clean));
+    ASSERT_TRUE(damagedclips::writeCutCopy(clean, cut));
+    ASSERT_TRUE(damagedclips::writeDamagedCopy(clean, many, 0.2, 11));
+    Result first = run(0, clean);
+    ASSERT_FALSE(first.url.empty());
+    auto before = FileSystem::readFile(first.url);
+    ASSERT_TRUE(before);
+    for (const std::string& source : {cut, many}) {
+        SCOPED_TRACE(source);
+        LogCapture log(true);
+        Result result = run(0, source);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.url, "");
+        EXPECT_EQ(FileSystem::readFile(first.url), before);
+        EXPECT_TRUE(log.contains("its movie was not read whole", LogFlagError));
+    }
 }
 
 TEST_F(VideoFilterEffect, WhatCannotBeFilteredCallsBackWithoutURL) {

@@ -1,0 +1,93 @@
+// A damaged movie through the editor's cut and reversal: a few damaged pictures are said once with the
+// result, more fail the work and leave the last output byte for byte, and nothing is reversed from them.
+
+#include "editing/VideoEditor/VideoEditor.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Sandbox.h"
+#include "platform/ui/UIAlertView.h"
+#include "support/DamagedClips.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string damageTestPath(const std::string& name) {
+    return FileSystem::joinPath(Sandbox::tmpDirectory(), name);
+}
+
+class VideoEditorDamage : public testing::Test {
+protected:
+    void SetUp() override {
+        UIAlertView::resetForTesting();
+        ASSERT_TRUE(damagedclips::writePatternClip(clean_));
+        ASSERT_TRUE(damagedclips::writeDamagedCopy(clean_, few_, 0.002, 7));
+        ASSERT_TRUE(damagedclips::writeDamagedCopy(clean_, many_, 0.2, 11));
+        ASSERT_TRUE(damagedclips::writeCutCopy(clean_, cut_));
+    }
+
+    // The cut of [0.5 s, 2.5 s) into `out`, waited for; the callback's URL.
+    static std::string cutInto(const std::string& source, const std::string& out) {
+        auto url = std::make_shared<std::optional<std::string>>();
+        VideoEditor::cutAndSaveSingleAvasset(AVURLAsset::URLAssetWithURL(source), CMTimeMake(15, 30),
+                                             CMTimeMake(75, 30), 0, {160, 120}, out, 0,
+                                             [url](const std::string& written) { *url = written; });
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return url->has_value(); }, 300)) << "no callback";
+        return url->value_or("none");
+    }
+
+    std::string clean_ = damageTestPath("pattern.mov");
+    std::string few_ = damageTestPath("pattern-few.mov");
+    std::string many_ = damageTestPath("pattern-many.mov");
+    std::string cut_ = damageTestPath("pattern-cut.mov");
+};
+
+TEST_F(VideoEditorDamage, ACutSaysAFewDamagedPicturesAndFailsOnManyKeepingTheLastFile) {
+    const std::string out = damageTestPath("damage-cut-out.mov");
+    ASSERT_EQ(cutInto(clean_, out), out);
+    const auto clean = FileSystem::readFile(out);
+    ASSERT_TRUE(clean);
+
+    struct Case {
+        const char* name;
+        std::string source;
+        bool written;
+    };
+    for (const Case& c : {Case{"many damaged", many_, false}, Case{"cut short", cut_, false},
+                          Case{"a few damaged", few_, true}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        const std::string url = cutInto(c.source, out);
+        Log::flush();
+        if (c.written) {
+            EXPECT_EQ(url, out);
+            EXPECT_EQ(log.count("pictures were damaged", LogFlagWarning), 1);
+            EXPECT_NE(FileSystem::readFile(out), clean);
+        } else {
+            EXPECT_EQ(url, "");
+            EXPECT_EQ(FileSystem::readFile(out), clean) << "the last cut stays byte for byte";
+            EXPECT_TRUE(log.contains("VideoEditor: nothing written to", LogFlagError));
+        }
+    }
+}
+
+TEST_F(VideoEditorDamage, NothingIsReversedFromManyDamagedPicturesOrACutFile) {
+    for (const std::string& source : {many_, cut_}) {
+        SCOPED_TRACE(source);
+        const std::string out = damageTestPath("damage-reversed.mp4");
+        LogCapture log(true);
+        EXPECT_EQ(VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(source), out), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_TRUE(log.contains("AVAssetReader: cannot read the asset", LogFlagError));
+    }
+    EXPECT_NE(
+        VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(few_), damageTestPath("few.mp4")),
+        nullptr);
+}
+
+} // namespace
