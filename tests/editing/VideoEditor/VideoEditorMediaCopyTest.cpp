@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,74 @@ TEST(VideoEditorWavConversion, MonoAACBecomesStereo44kWithSamplesAtByte46) {
         auto info = probe(wav);
         ASSERT_TRUE(info.is_object());
         EXPECT_EQ(info["streams"][0]["codec_name"], "pcm_s16le");
+    }
+}
+
+// A sound file made by the ffmpeg tool: one second of a 440 Hz tone at half of full scale in one channel or
+// in both (the same tone at the same level), with the options that choose its format.
+std::string toneFile(const std::string& name, const std::string& options, int sampleRate = 44100,
+                     bool stereo = false) {
+    std::string path = copyTestPath(name);
+    std::filesystem::remove(path);
+    std::string command =
+        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+        ":duration=1 -af 'volume=4" + (stereo ? ",pan=stereo|c0=c0|c1=c0" : "") + "' " + options + " '" +
+        path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+// The music files users have open as sounds and convert.
+TEST(VideoEditorWavConversion, MP3AACAndM4AMusicIsAccepted) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    struct Case {
+        const char* name;
+        std::string options;
+    };
+    for (const Case& c : {Case{"music.mp3", "-c:a libmp3lame"}, Case{"music.aac", "-c:a aac"},
+                          Case{"music.m4a", "-c:a aac"}}) {
+        SCOPED_TRACE(c.name);
+        std::string path = toneFile(c.name, c.options);
+        LogCapture log(true);
+        auto asset = AVURLAsset::URLAssetWithURL(path);
+        EXPECT_TRUE(asset->isReadable()) << asset->unreadableReason();
+        EXPECT_EQ(asset->tracksWithMediaType(AVMediaTypeAudio).size(), 1u);
+        EXPECT_TRUE(asset->tracksWithMediaType(AVMediaTypeVideo).empty());
+        EXPECT_NEAR(CMTimeGetSeconds(asset->duration()), 1.0, 0.1);
+        EXPECT_EQ(convert(path)->url, wav);
+        Log::flush();
+        EXPECT_EQ(log.count("", LogFlagError), 0);
+    }
+}
+
+// Every sound keeps its level in the WAV: a mono one goes to both channels as it is, not 3 dB lower.
+TEST(VideoEditorWavConversion, SoundsKeepTheirLevel) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    struct Case {
+        const char* name;
+        std::string codec;
+        int sampleRate;
+        bool stereo;
+    };
+    const double expected = 0.5 / std::sqrt(2.0); // a sine's RMS at half of full scale
+    for (const Case& c :
+         {Case{"mono.wav", "pcm_s16le", 44100, false}, Case{"stereo.wav", "pcm_s16le", 44100, true},
+          Case{"96k.wav", "pcm_s16le", 96000, true}, Case{"24bit.wav", "pcm_s24le", 48000, false},
+          Case{"float.wav", "pcm_f32le", 44100, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(convert(toneFile(c.name, "-c:a " + c.codec, c.sampleRate, c.stereo))->url, wav);
+        auto bytes = FileSystem::readFile(wav);
+        ASSERT_TRUE(bytes);
+        std::string file(bytes->begin(), bytes->end());
+        // The middle of the second, past the resampler's start and end.
+        double sums[2] = {0, 0};
+        std::size_t frames = 0;
+        for (std::size_t at = 46 + 4 * 4410; at + 4 * 4410 + 4 <= file.size(); at += 4, ++frames)
+            for (std::size_t channel = 0; channel < 2; ++channel)
+                sums[channel] += std::pow(double(std::int16_t(le(file, at + 2 * channel, 2))) / 32768, 2);
+        ASSERT_GT(frames, 30000u);
+        for (double sum : sums)
+            EXPECT_NEAR(std::sqrt(sum / double(frames)), expected, expected * 0.02);
     }
 }
 
