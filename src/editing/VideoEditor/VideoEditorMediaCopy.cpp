@@ -50,6 +50,130 @@ bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, R
     return true;
 }
 
+// One WAV conversion under way: what its data requests read from and write to, until the writer has
+// finished and the callback has been called.
+struct WavConversion {
+    std::shared_ptr<AVAssetReader> reader;
+    std::shared_ptr<AVAssetReaderOutput> output;
+    std::shared_ptr<AVAssetWriter> writer;
+    std::shared_ptr<AVAssetWriterInput> input;
+    ReplacedOutput wav;
+    std::string url;
+    VideoEditor::CallBack callBack;
+    bool appended = false;
+};
+
+// The sound editor's own format: 44,100 Hz 16-bit stereo linear PCM, interleaved, little-endian.
+AVAudioOutputSettings wavOutputSettings() {
+    AVAudioOutputSettings settings;
+    settings.formatID = kAudioFormatLinearPCM;
+    settings.sampleRate = 44100.0;
+    settings.numberOfChannels = 2;
+    AudioChannelLayout layout;
+    layout.mChannelLayoutTag = kAudioChannelLayoutTag_Stereo;
+    settings.channelLayout = layout;
+    settings.bitDepth = 16;
+    settings.nonInterleaved = false;
+    settings.isFloat = false;
+    settings.isBigEndian = false;
+    return settings;
+}
+
+// A reader of every track of the asset mixed into one sound; nullptr, logged, when there is none.
+std::shared_ptr<AVAssetReader> openSoundReader(const std::shared_ptr<AVAsset>& asset,
+                                               const std::string& url) {
+    std::optional<AVError> error;
+    auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
+    if (!reader) {
+        TLOG_ERROR("error: {}", avErrorText(error));
+        return nullptr;
+    }
+    auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(asset->tracks());
+    if (!reader->canAddOutput(output)) {
+        // The editor's own words, then what they mean for this file.
+        TLOG_ERROR("can't add reder output...die! (\"{}\" {})", url,
+                   asset->tracksWithMediaType(AVMediaTypeVideo).empty() ? "holds no sound that can be read"
+                                                                        : "is a movie, not a sound");
+        return nullptr;
+    }
+    reader->addOutput(output);
+    return reader;
+}
+
+// The WAV writer and its input beside "mixAudio.wav", with the reader it copies from; nullptr, logged, when
+// the writer cannot be made.
+std::shared_ptr<WavConversion> openWavWriter(const std::shared_ptr<AVAssetReader>& reader,
+                                             const std::string& url, VideoEditor::CallBack callBack) {
+    // The data folder may not have been made yet on a fresh install.
+    std::string folder = FolderUtility::applicationTavikDataDirectory();
+    FolderUtility::initFolder(folder);
+    // The last conversion's file stays until the new one is whole and moved over it.
+    ReplacedOutput wav(FileSystem::joinPath(folder, VideoEditor::kWavFileName));
+    std::optional<AVError> error;
+    auto writer = AVAssetWriter::assetWriterWithURL(wav.temporaryPath(), AVFileTypeWAVE, &error);
+    if (!writer) {
+        TLOG_ERROR("error: {}", avErrorText(error));
+        return nullptr;
+    }
+    auto input = AVAssetWriterInput::assetWriterInputWithMediaType(AVMediaTypeAudio, wavOutputSettings());
+    if (!writer->canAddInput(input)) {
+        TLOG_ERROR("VideoEditor: the WAV writer refuses its sound settings");
+        return nullptr;
+    }
+    input->setExpectsMediaDataInRealTime(false);
+    writer->addInput(input);
+    return std::make_shared<WavConversion>(
+        WavConversion{reader, reader->outputs().front(), writer, input, wav, url, std::move(callBack)});
+}
+
+// The writer has all the sound: the file is moved over "mixAudio.wav" once whole.
+void finishWav(WavConversion& conversion) {
+    conversion.writer->finishWritingWithCompletionHandler(
+        [writer = conversion.writer, callBack = conversion.callBack, wav = conversion.wav] {
+            bool finished = writer->status() == AVAssetWriterStatus::Completed;
+            if (!finished) {
+                wav.discard();
+                TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
+                           avErrorText(writer->error()));
+            }
+            bool written = finished && wav.commit();
+            if (callBack) callBack(written ? wav.path() : "");
+        });
+}
+
+// One data request: sound is copied while the input takes it; at its end the file is finished, or given up
+// when the sound stopped decoding or there was none.
+void copySoundWhileReady(WavConversion& conversion) {
+    AVAssetWriterInput& input = *conversion.input;
+    AVAssetWriter& writer = *conversion.writer;
+    while (input.isReadyForMoreMediaData()) {
+        if (auto buffer = conversion.output->copyNextSampleBuffer()) {
+            conversion.appended = input.appendSampleBuffer(buffer) || conversion.appended;
+            continue;
+        }
+        // The end of the sound, or a sound that stopped decoding: only the end is written.
+        input.markAsFinished();
+        bool decoded = conversion.reader->status() != AVAssetReaderStatus::Failed;
+        conversion.reader->cancelReading();
+        if (decoded && conversion.appended) return finishWav(conversion);
+        writer.cancelWriting();
+        conversion.wav.discard();
+        if (decoded) TLOG_ERROR("VideoEditor: \"{}\" holds no sound to convert", conversion.url);
+        if (conversion.callBack) conversion.callBack("");
+        return;
+    }
+    // A failed writer stops asking for data: finish it anyway so the callback comes.
+    if (writer.status() == AVAssetWriterStatus::Failed) {
+        input.markAsFinished();
+        conversion.reader->cancelReading();
+        writer.finishWritingWithCompletionHandler([writer = conversion.writer, callBack = conversion.callBack,
+                                                   wav = conversion.wav] {
+            wav.discard();
+            TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(), avErrorText(writer->error()));
+            if (callBack) callBack("");
+        });
+    }
+}
 } // namespace
 
 std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
@@ -131,100 +255,21 @@ void VideoEditor::convertAudioFileTypeToWavWithFile(const std::string& url, Call
         if (callBack) DispatchQueue::global().async([callBack] { callBack(""); });
     };
     auto asset = AVURLAsset::URLAssetWithURL(url);
-    std::optional<AVError> error;
-    auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
-    if (!reader) {
-        TLOG_ERROR("error: {}", avErrorText(error));
-        return callBackWithout();
-    }
-    auto output = AVAssetReaderAudioMixOutput::audioMixOutputWithAudioTracks(asset->tracks());
-    if (!reader->canAddOutput(output)) {
-        // The editor's own words, then what they mean for this file.
-        TLOG_ERROR("can't add reder output...die! (\"{}\" {})", url,
-                   asset->tracksWithMediaType(AVMediaTypeVideo).empty() ? "holds no sound that can be read"
-                                                                        : "is a movie, not a sound");
-        return callBackWithout();
-    }
-    reader->addOutput(output);
-
-    // The data folder may not have been made yet on a fresh install.
-    std::string folder = FolderUtility::applicationTavikDataDirectory();
-    FolderUtility::initFolder(folder);
-    // The last conversion's file stays until the new one is whole and moved over it.
-    ReplacedOutput wav(FileSystem::joinPath(folder, kWavFileName));
-    auto writer = AVAssetWriter::assetWriterWithURL(wav.temporaryPath(), AVFileTypeWAVE, &error);
-    if (!writer) {
-        TLOG_ERROR("error: {}", avErrorText(error));
-        return callBackWithout();
-    }
-    AVAudioOutputSettings settings;
-    settings.formatID = kAudioFormatLinearPCM;
-    settings.sampleRate = 44100.0;
-    settings.numberOfChannels = 2;
-    AudioChannelLayout layout;
-    layout.mChannelLayoutTag = kAudioChannelLayoutTag_Stereo;
-    settings.channelLayout = layout;
-    settings.bitDepth = 16;
-    settings.nonInterleaved = false;
-    settings.isFloat = false;
-    settings.isBigEndian = false;
-    auto input = AVAssetWriterInput::assetWriterInputWithMediaType(AVMediaTypeAudio, settings);
-    if (!writer->canAddInput(input)) {
-        TLOG_ERROR("VideoEditor: the WAV writer refuses its sound settings");
-        return callBackWithout();
-    }
-    input->setExpectsMediaDataInRealTime(false);
-    writer->addInput(input);
-    if (!writer->startWriting()) return callBackWithout(); // the writer logged why
-    if (!reader->startReading()) {                         // so did the reader
-        writer->cancelWriting();
+    auto reader = openSoundReader(asset, url);
+    if (!reader) return callBackWithout();
+    auto conversion = openWavWriter(reader, url, callBack);
+    if (!conversion) return callBackWithout();
+    if (!conversion->writer->startWriting()) return callBackWithout(); // the writer logged why
+    if (!reader->startReading()) {                                     // so did the reader
+        conversion->writer->cancelWriting();
         return callBackWithout();
     }
     auto tracks = asset->tracks();
-    writer->startSessionAtSourceTime(CMTimeMake(0, tracks.front()->timeRange().duration.timescale));
+    conversion->writer->startSessionAtSourceTime(
+        CMTimeMake(0, tracks.front()->timeRange().duration.timescale));
 
-    auto queue = DispatchQueue::create("mediaInputQueue");
-    input->requestMediaDataWhenReadyOnQueue(
-        queue, [reader, output, writer, input, callBack, wav, url, appended = false]() mutable {
-            while (input->isReadyForMoreMediaData()) {
-                auto buffer = output->copyNextSampleBuffer();
-                if (buffer) {
-                    appended = input->appendSampleBuffer(buffer) || appended;
-                    continue;
-                }
-                // The end of the sound, or a sound that stopped decoding: only the end is written.
-                input->markAsFinished();
-                bool decoded = reader->status() != AVAssetReaderStatus::Failed;
-                reader->cancelReading();
-                if (!decoded || !appended) {
-                    writer->cancelWriting();
-                    wav.discard();
-                    if (decoded) TLOG_ERROR("VideoEditor: \"{}\" holds no sound to convert", url);
-                    if (callBack) callBack("");
-                    return;
-                }
-                writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
-                    bool finished = writer->status() == AVAssetWriterStatus::Completed;
-                    if (!finished) {
-                        wav.discard();
-                        TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
-                                   avErrorText(writer->error()));
-                    }
-                    bool written = finished && wav.commit();
-                    if (callBack) callBack(written ? wav.path() : "");
-                });
-                return;
-            }
-            // A failed writer stops asking for data: finish it anyway so the callback comes.
-            if (writer->status() == AVAssetWriterStatus::Failed) {
-                input->markAsFinished();
-                reader->cancelReading();
-                writer->finishWritingWithCompletionHandler([writer, callBack, wav] {
-                    wav.discard();
-                    TLOG_ERROR("VideoEditor: \"{}\" was not written: {}", wav.path(),
-                               avErrorText(writer->error()));
-                    if (callBack) callBack("");
-                });
-            }
-        });
+    // The block holds the conversion until the writer has finished.
+    auto input = conversion->input;
+    input->requestMediaDataWhenReadyOnQueue(DispatchQueue::create("mediaInputQueue"),
+                                            [conversion] { copySoundWhileReady(*conversion); });
 }
