@@ -25,12 +25,6 @@ namespace {
 constexpr const char* kFormatWhitelist = "wav,w64,mp3,mov,aac,caf,ogg,flac,aiff,amr";
 constexpr int kIOBufferSize = 32 * 1024;
 
-std::string averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
-    return text;
-}
-
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
@@ -142,14 +136,14 @@ public:
         int rc = ff.avformat_open_input(&format_, nullptr, nullptr, &options); // frees format_ on failure
         ff.av_dict_free(&options);
         if (rc < 0) {
-            error = "not a sound file (" + averror(rc) + ")";
+            error = "not a sound file (" + FFmpegLibrary::get().errorText(rc) + ")";
             return false;
         }
         error = headerProblem(*format_);
         if (!error.empty()) return false;
         rc = ff.avformat_find_stream_info(format_, nullptr);
         if (rc < 0) {
-            error = "unreadable stream information (" + averror(rc) + ")";
+            error = "unreadable stream information (" + FFmpegLibrary::get().errorText(rc) + ")";
             return false;
         }
         const AVCodec* decoder = nullptr;
@@ -165,7 +159,7 @@ public:
         }
         rc = ff.avcodec_open2(codec_, decoder, nullptr);
         if (rc < 0) {
-            error = "cannot open its decoder (" + averror(rc) + ")";
+            error = "cannot open its decoder (" + FFmpegLibrary::get().errorText(rc) + ")";
             return false;
         }
         if (codec_->sample_rate <= 0 || codec_->ch_layout.nb_channels <= 0) {
@@ -216,7 +210,7 @@ public:
                 rc = ff.avcodec_send_packet(codec_, packet_);
                 if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
                     ff.av_packet_unref(packet_);
-                    error = "decoding failed (" + averror(rc) + ")";
+                    error = "decoding failed (" + FFmpegLibrary::get().errorText(rc) + ")";
                     return false;
                 }
                 if (!receive(sink, error)) {
@@ -246,7 +240,7 @@ private:
                     ++damaged_;
                     continue;
                 }
-                error = "decoding failed (" + averror(rc) + ")";
+                error = "decoding failed (" + FFmpegLibrary::get().errorText(rc) + ")";
                 return false;
             }
             ++frames_;
@@ -336,7 +330,7 @@ private:
                                         AVSampleFormat(inFormat_), inRate_, 0, nullptr);
         ff.av_channel_layout_uninit(&outLayout);
         if (rc < 0 || (rc = ff.swr_init(swr_)) < 0) {
-            error = "cannot convert its samples (" + averror(rc) + ")";
+            error = "cannot convert its samples (" + FFmpegLibrary::get().errorText(rc) + ")";
             ff.swr_free(&swr_);
             return false;
         }
@@ -347,7 +341,7 @@ private:
         const auto& ff = FFmpegLibrary::get();
         int room = ff.swr_get_out_samples(swr_, count);
         if (room < 0) {
-            error = "cannot convert its samples (" + averror(room) + ")";
+            error = "cannot convert its samples (" + FFmpegLibrary::get().errorText(room) + ")";
             return false;
         }
         if (room == 0) return true;
@@ -361,7 +355,7 @@ private:
         int made = ff.swr_convert(swr_, &target, room, const_cast<const std::uint8_t**>(input), count);
         if (made < 0) {
             out.resize(start);
-            error = "cannot convert its samples (" + averror(made) + ")";
+            error = "cannot convert its samples (" + FFmpegLibrary::get().errorText(made) + ")";
             return false;
         }
         if (swrChannels_ == 1 && channels_ > 1) {

@@ -87,3 +87,9 @@ const FFmpegLibrary& FFmpegLibrary::get() {
 const FFmpegLibrary* FFmpegLibrary::loaded() {
     return loadedFFmpeg.load(std::memory_order_acquire);
 }
+
+std::string FFmpegLibrary::errorText(int code) const {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}

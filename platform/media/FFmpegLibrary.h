@@ -127,6 +127,8 @@ public:
     static std::optional<FFmpegLibrary> load(const Sonames& sonames, std::string* error = nullptr);
 
     bool available() const { return available_; }
+    // FFmpeg's text for an error code ("Invalid data found when processing input").
+    std::string errorText(int code) const;
 
 // The argument names the member declared, which parentheses would not let stand.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)

@@ -24,12 +24,6 @@ constexpr const char* kMovieFormatWhitelist = "mov,wav,mp3,aac,aiff,caf";
 // FFmpeg's name of the QuickTime/MPEG-4 demuxer begins so ("mov,mp4,m4a,3gp,3g2,mj2").
 constexpr std::string_view kMovieDemuxerPrefix = "mov,";
 
-std::string movieAVError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
-    return text;
-}
-
 // A track's timescale: the stream's when it is a whole number of ticks a second, else 600 ticks.
 CMTimeScale trackTimescale(AVRational timeBase) {
     if (timeBase.num == 1 && timeBase.den > 0) return timeBase.den;
@@ -114,7 +108,8 @@ double MovieFile::streamStartSeconds(int index) const {
 }
 
 std::string MovieFile::readStopped(int rc) const {
-    if (rc != AVERROR_EOF) return "the file cannot be read to its end (" + movieAVError(rc) + ")";
+    if (rc != AVERROR_EOF)
+        return "the file cannot be read to its end (" + FFmpegLibrary::get().errorText(rc) + ")";
     if (cutShort_) return "the file is cut short";
     return {};
 }
@@ -142,7 +137,7 @@ bool MovieFile::load(const std::string& path, std::string& error) {
     int rc = ff.avformat_open_input(&format_, url.c_str(), nullptr, &options);
     ff.av_dict_free(&options);
     if (rc < 0) {
-        error = "not a movie (" + movieAVError(rc) + ")";
+        error = "not a movie (" + ff.errorText(rc) + ")";
         return false;
     }
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -156,7 +151,7 @@ bool MovieFile::load(const std::string& path, std::string& error) {
     }
     rc = ff.avformat_find_stream_info(format_, nullptr);
     if (rc < 0) {
-        error = "unreadable stream information (" + movieAVError(rc) + ")";
+        error = "unreadable stream information (" + ff.errorText(rc) + ")";
         return false;
     }
     const bool movieContainer = std::string_view(format_->iformat->name).starts_with(kMovieDemuxerPrefix);

@@ -22,12 +22,6 @@ namespace {
 // Two seconds of pictures between key frames: a player seeks within that.
 constexpr int kMovieWriterKeyFrameSeconds = 2;
 
-std::string writerAVError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    FFmpegLibrary::get().av_strerror(code, text, sizeof text);
-    return text;
-}
-
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
 }
@@ -82,12 +76,12 @@ bool MovieWriter::open(const std::string& path, const Settings& settings, std::s
     packet_ = ff.av_packet_alloc();
     if (!packet_) return fail("out of memory");
     rc = ff.avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) return fail("cannot create \"" + temp_ + "\" (" + writerAVError(rc) + ")");
+    if (rc < 0) return fail("cannot create \"" + temp_ + "\" (" + FFmpegLibrary::get().errorText(rc) + ")");
     AVDictionary* options = nullptr;
     if (settings.fastStart) ff.av_dict_set(&options, "movflags", "+faststart", 0);
     rc = ff.avformat_write_header(format_, &options);
     ff.av_dict_free(&options);
-    if (rc < 0) return fail("cannot start the file (" + writerAVError(rc) + ")");
+    if (rc < 0) return fail("cannot start the file (" + FFmpegLibrary::get().errorText(rc) + ")");
     headerWritten_ = true;
     return true;
 }
@@ -123,7 +117,7 @@ bool MovieWriter::addVideoStream(std::string& error) {
         ff.av_opt_set(video_->priv_data, "crf", std::to_string(settings_.x264Quality).c_str(), 0);
     int rc = ff.avcodec_open2(video_, codec, nullptr);
     if (rc < 0) {
-        error = "cannot open the H.264 encoder (" + writerAVError(rc) + ")";
+        error = "cannot open the H.264 encoder (" + FFmpegLibrary::get().errorText(rc) + ")";
         return false;
     }
     ff.avcodec_parameters_from_context(videoStream_->codecpar, video_);
@@ -171,7 +165,7 @@ bool MovieWriter::addSoundStream(std::string& error) {
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = ff.avcodec_open2(sound_, codec, nullptr);
     if (rc < 0) {
-        error = "cannot open the AAC encoder (" + writerAVError(rc) + ")";
+        error = "cannot open the AAC encoder (" + FFmpegLibrary::get().errorText(rc) + ")";
         return false;
     }
     ff.avcodec_parameters_from_context(soundStream_->codecpar, sound_);
@@ -347,7 +341,7 @@ bool MovieWriter::finish(std::string* error) {
     if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
     const auto& ff = FFmpegLibrary::get();
     int rc = ff.av_write_trailer(format_);
-    if (rc < 0) return fail("cannot finish the file (" + writerAVError(rc) + ")");
+    if (rc < 0) return fail("cannot finish the file (" + FFmpegLibrary::get().errorText(rc) + ")");
     ff.avio_closep(&format_->pb);
     std::error_code ec;
     std::filesystem::rename(temp_, path_, ec);
