@@ -7,7 +7,7 @@
 // - the overlay of a picture at half opacity over 10 s at 1280x720 (x264 "faster", quality 18, AAC) beside
 //   ffmpeg's overlay filter;
 // - 5 s at 1280x720 pixellated (x264 "faster", quality 18, AAC) beside ffmpeg's scale-down-and-up
-//   pixellation.
+//   pixellation, on a stepped run-loop clock (the effect plays at the movie's speed on the real one).
 // Reported: wall time per run.
 #include <benchmark/benchmark.h>
 
@@ -193,6 +193,9 @@ void BM_Pixellate_VideoEffect(benchmark::State& state) {
     auto asset = AVURLAsset::URLAssetWithURL(clip(5));
     auto host = std::make_shared<UIView>();
     host->setFrame({0, 0, 320, 180});
+    // The effect plays the movie at its own speed on the run loop's clock: on a stepped clock, as in a
+    // scripted run, it goes as fast as the work allows, which is what is measured beside the tool.
+    RunLoop::main().useManualClock();
     for (auto _ : state) {
         bool done = false;
         std::string url;
@@ -200,8 +203,11 @@ void BM_Pixellate_VideoEffect(benchmark::State& state) {
             url = written;
             done = true;
         });
+        for (int step = 0; !done && step < 600 * 30; ++step)
+            RunLoop::main().runFor(1.0 / 30);
         waitFor(state, url, done);
     }
+    RunLoop::main().resetForTesting();
 }
 
 void BM_Pixellate_ffmpeg(benchmark::State& state) {
