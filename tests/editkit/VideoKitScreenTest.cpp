@@ -24,6 +24,7 @@
 
 #include "platform/media/SoundFixtures.h"
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -37,8 +38,13 @@ protected:
         return std::dynamic_pointer_cast<VideoKitScreen>(shownScreen());
     }
 
+    // Work on other threads hops to the main queue; the pixellation plays the movie at its own speed on the
+    // run loop's clock, so the clock moves a frame whenever nothing came for a moment.
     void waitUntilDone(VideoKitScreen& screen) {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen.isBusy(); }, 300));
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (screen.isBusy() && std::chrono::steady_clock::now() < limit)
+            if (!RunLoop::main().runUntil([&] { return !screen.isBusy(); }, 0.05)) driver->step(1.0 / 30);
+        ASSERT_FALSE(screen.isBusy());
         driver->step(1);
     }
 
