@@ -3,9 +3,10 @@
 // frame the fingers move, the run loop turns and the screen is built and composited with OpenGL ES at
 // 1242 x 2208 pixels. The frame after the fingers lift makes the canvas's one drawable at its new size,
 // clamped to the device's render-buffer limit. Target: peak resident memory under 350 MB, no frame over
-// 100 ms. `peak_mb` is the process's peak from the pinch's start (the set-up's before it not counted),
-// `longest_ms` the longest frame on the wall, `end_ms` the frame of the lift, `backing` the canvas's
-// drawable side in pixels after it.
+// 100 ms. `peak_mb` is the process's peak from the pinch's start (`start_mb` the resident size then),
+// `longest_ms` the longest frame on the wall, `pinch_ms` the longest before the lift, `end_ms` the lift's,
+// `backing` the canvas's drawable side in pixels after it. Run each alone (--benchmark_filter): the
+// process's memory after one canvas is the next one's start.
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
@@ -185,6 +186,7 @@ void runPinch(benchmark::State& state, PinchBenchScreenMaker make) {
             const CGFloat apart = kPinchFrom + (kPinchTo - kPinchFrom) * CGFloat(i) / kPinchFrames;
             longest = std::max(longest, frame(fingers(apart, UITouchPhase::Moved)));
         }
+        const double pinching = longest;
         const double end = frame(fingers(kPinchTo, UITouchPhase::Ended));
         longest = std::max(longest, end);
         for (int i = 0; i < 5; ++i)
@@ -192,6 +194,7 @@ void runPinch(benchmark::State& state, PinchBenchScreenMaker make) {
         state.counters["start_mb"] = before;
         state.counters["peak_mb"] = peakMemoryMB();
         state.counters["longest_ms"] = longest;
+        state.counters["pinch_ms"] = pinching;
         state.counters["end_ms"] = end;
         state.counters["backing"] = std::max(screen.canvas->backingWidth(), screen.canvas->backingHeight());
         state.counters["scale"] = screen.canvas->brushScale();
