@@ -186,7 +186,7 @@ bool splashBenchHasImageMagick() {
 const std::string& splashBenchPictureFile() {
     static const std::string path = [] {
         splashBenchSetUp("iphone6plus");
-        const std::string file = (std::filesystem::temp_directory_path() / "bench-colorsplash.png").string();
+        std::string file = (std::filesystem::temp_directory_path() / "bench-colorsplash.png").string();
         FileSystem::writeFileAtomically(file, UIImagePNGRepresentation(splashBenchPicture()));
         return file;
     }();

@@ -34,7 +34,7 @@ std::string vendorIdentifier(const std::string& seed) {
 }
 
 DeviceProfile make(std::string key, std::string machine, std::string model, std::string name,
-                   std::string systemVersion, double width, double height, double scale) {
+                   std::string systemVersion, double width, double height, double scale, int gpuLimit) {
     DeviceProfile p;
     p.identifierForVendor = vendorIdentifier("tavik-" + key);
     p.key = std::move(key);
@@ -46,6 +46,8 @@ DeviceProfile make(std::string key, std::string machine, std::string model, std:
     p.pointWidth = width;
     p.pointHeight = height;
     p.scale = scale;
+    p.maxTextureSize = gpuLimit;
+    p.maxRenderbufferSize = gpuLimit;
     p.preferredLanguages = {"en"};
     p.timeZone = "UTC";
     return p;
@@ -57,9 +59,9 @@ std::optional<DeviceProfile> DeviceProfile::named(const std::string& key) {
     std::string k = key;
     std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (k == "iphone6plus" || k == "iphone")
-        return make("iphone6plus", "iPhone7,1", "iPhone", "iPhone 6 Plus", "10.3", 414, 736, 3);
-    if (k == "ipad") return make("ipad", "iPad4,1", "iPad", "iPad Air", "10.3", 768, 1024, 2);
-    if (k == "iphone4") return make("iphone4", "iPhone4,1", "iPhone", "iPhone 4S", "9.3", 320, 480, 2);
+        return make("iphone6plus", "iPhone7,1", "iPhone", "iPhone 6 Plus", "10.3", 414, 736, 3, 4096);
+    if (k == "ipad") return make("ipad", "iPad4,1", "iPad", "iPad Air", "10.3", 768, 1024, 2, 4096);
+    if (k == "iphone4") return make("iphone4", "iPhone4,1", "iPhone", "iPhone 4S", "9.3", 320, 480, 2, 2048);
     return std::nullopt;
 }
 

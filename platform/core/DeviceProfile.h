@@ -17,7 +17,11 @@ struct DeviceProfile {
     std::string systemVersion; // e.g. "10.3"
     double pointWidth = 0;     // portrait screen size in points
     double pointHeight = 0;
-    double scale = 1;                            // pixels per point
+    double scale = 1; // pixels per point
+    // The device's GPU limits, in pixels a side: what GL_MAX_TEXTURE_SIZE and GL_MAX_RENDERBUFFER_SIZE
+    // answer on it (the A8 and later GPUs 4096, the iPhone 4 class 2048).
+    int maxTextureSize = 4096;
+    int maxRenderbufferSize = 4096;
     std::vector<std::string> preferredLanguages; // first = the user's language, e.g. {"en"}
     std::string identifierForVendor;             // UUID text
     std::string timeZone;                        // IANA name

@@ -71,3 +71,10 @@ std::shared_ptr<UIImage> CAEAGLLayer::readPresented(CGRect pixels) const {
     if (!reader_) return nullptr;
     return reader_(pixels);
 }
+
+std::shared_ptr<UIImage> CAEAGLLayer::readPresented() const {
+    // Read already (or handed over as an image): that picture is the present's.
+    if (!pendingRead_) return presented_;
+    if (auto image = pendingRead_(std::nullopt)) return image;
+    return presentedImage();
+}

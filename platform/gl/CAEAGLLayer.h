@@ -64,6 +64,9 @@ public:
     // The last present's pixels in `pixels` (row 0 at the top), read now from its drawable; nullptr when no
     // drawable holds it any more.
     std::shared_ptr<UIImage> readPresented(CGRect pixels) const;
+    // The last present's whole picture read now and not kept (the host uploads it and lets it go: a canvas
+    // zoomed to the device's limit is a picture of 64 MB); presentedImage() when no drawable holds it.
+    std::shared_ptr<UIImage> readPresented() const;
     // A drawable was given new storage: what it held before says nothing about its next picture.
     void drawableReplaced();
 

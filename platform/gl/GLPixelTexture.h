@@ -60,7 +60,9 @@ public:
     // Copies `texels` pixels from one byte order to the other (RGBA to BGRA or back); `from` may be `to`.
     static void swapRedAndBlue(const std::uint8_t* from, std::uint8_t* to, std::size_t texels);
 
-    // The largest width or height the current context accepts (0 without a context).
+    // The largest width or height the current context accepts (0 without a context). The driver's figure:
+    // these are the host's own textures (it stands for Core Animation, which shows any layer); what the app's
+    // GL code may ask for is the device's (GLDeviceLimits).
     static int maxSize();
 
 private:

@@ -1,6 +1,6 @@
 #include "platform/graphics/CVPixelBuffer.h"
 
-std::shared_ptr<CVPixelBuffer> CVPixelBuffer::create(int width, int height, OSType format) {
+std::shared_ptr<CVPixelBuffer> CVPixelBuffer::create(int width, int height, OSType format, bool ioSurface) {
     if (width <= 0 || height <= 0) return nullptr;
     if (format != kCVPixelFormatType_32BGRA && format != kCVPixelFormatType_420YpCbCr8BiPlanarFullRange)
         return nullptr;
@@ -8,11 +8,14 @@ std::shared_ptr<CVPixelBuffer> CVPixelBuffer::create(int width, int height, OSTy
     buffer->format_ = format;
     buffer->width_ = width;
     buffer->height_ = height;
-    buffer->planes_[0].assign(std::size_t(buffer->bytesPerRowOfPlane(0)) * std::size_t(height), 0);
-    if (buffer->isPlanar())
-        buffer->planes_[1].assign(
-            std::size_t(buffer->bytesPerRowOfPlane(1)) * std::size_t(buffer->heightOfPlane(1)), 0);
+    buffer->ioSurface_ = ioSurface;
+    if (!ioSurface) buffer->allocatePlanes();
     return buffer;
+}
+
+void CVPixelBuffer::allocatePlanes() {
+    planes_[0].resize(std::size_t(bytesPerRowOfPlane(0)) * std::size_t(height_));
+    if (isPlanar()) planes_[1].resize(std::size_t(bytesPerRowOfPlane(1)) * std::size_t(heightOfPlane(1)));
 }
 
 int CVPixelBuffer::widthOfPlane(int plane) const {
@@ -34,7 +37,26 @@ const std::uint8_t* CVPixelBuffer::baseAddress() const {
 }
 
 int CVPixelBuffer::lockBaseAddress() {
-    if (backing_ && !backing_->read(*this)) return kCVReturnInvalidArgument;
+    if (backing_ || ioSurface_) allocatePlanes();
+    if (backing_ && !backing_->read(*this)) {
+        releasePlanes();
+        return kCVReturnInvalidArgument;
+    }
     locked_ = true;
     return kCVReturnSuccess;
+}
+
+void CVPixelBuffer::unlockBaseAddress() {
+    locked_ = false;
+    if (backing_) releasePlanes();
+}
+
+void CVPixelBuffer::setBacking(std::unique_ptr<Backing> backing) {
+    backing_ = std::move(backing);
+    if (backing_ && !locked_) releasePlanes();
+}
+
+void CVPixelBuffer::releasePlanes() {
+    planes_[0] = {};
+    planes_[1] = {};
 }

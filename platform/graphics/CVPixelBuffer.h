@@ -38,8 +38,11 @@ public:
         virtual unsigned int textureName() const = 0;
     };
 
-    // Zeroed memory; nullptr for an empty size or another format than the two above.
-    static std::shared_ptr<CVPixelBuffer> create(int width, int height, OSType format);
+    // Zeroed memory; nullptr for an empty size or another format than the two above. An `ioSurface` buffer
+    // (the platform's IOSurface properties: memory the GPU shares) is for a texture cache to back: it holds
+    // no memory until it is first locked, so that a canvas-sized one costs nothing before its backing comes.
+    static std::shared_ptr<CVPixelBuffer> create(int width, int height, OSType format,
+                                                 bool ioSurface = false);
     CVPixelBuffer(const CVPixelBuffer&) = delete;
     CVPixelBuffer& operator=(const CVPixelBuffer&) = delete;
 
@@ -59,21 +62,26 @@ public:
     // (nullptr otherwise).
     std::size_t bytesPerRow() const { return std::size_t(bytesPerRowOfPlane(0)); }
     const std::uint8_t* baseAddress() const;
-    // The bytes of every plane.
+    // The bytes of every plane held in memory (a backed buffer's only while locked).
     std::size_t dataSize() const { return planes_[0].size() + planes_[1].size(); }
 
     // A backed buffer reads its picture into memory, kept until unlock: kCVReturnSuccess, or an error when
     // the backing cannot read it. A memory buffer is always ready.
     int lockBaseAddress();
-    void unlockBaseAddress() { locked_ = false; }
+    // A backed buffer lets its memory go: the picture stays in the backing.
+    void unlockBaseAddress();
 
     Backing* backing() const { return backing_.get(); }
-    void setBacking(std::unique_ptr<Backing> backing) { backing_ = std::move(backing); }
+    // A backing takes the picture over: the buffer's memory goes until the next lock (a canvas's picture at
+    // a pinch's size is tens of megabytes that nobody reads between snapshots).
+    void setBacking(std::unique_ptr<Backing> backing);
     // The backing's texture (0 for a memory buffer).
     unsigned int textureName() const { return backing_ ? backing_->textureName() : 0; }
 
 private:
     CVPixelBuffer() = default;
+    void allocatePlanes();
+    void releasePlanes();
 
     OSType format_ = kCVPixelFormatType_32BGRA;
     int width_ = 0;
@@ -81,4 +89,5 @@ private:
     std::vector<std::uint8_t> planes_[2];
     std::unique_ptr<Backing> backing_;
     bool locked_ = false;
+    bool ioSurface_ = false;
 };

@@ -306,7 +306,8 @@ ContentTexture ContentCache::presentedDrawable(const CAEAGLLayer& layer) {
     }
     // The whole picture, into the same texture where nobody else holds it.
     entry.contentId = 0;
-    const auto& image = layer.presentedImage();
+    // Read for the upload alone: the layer keeps no copy of a picture the texture now holds.
+    const auto image = layer.readPresented();
     if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
         textures_->remove(entry.key);
         return {};

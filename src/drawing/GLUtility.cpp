@@ -14,6 +14,7 @@
 #include "platform/core/UTF8.h"
 #include "platform/gl/CVPixelBuffer.h"
 #include "platform/gl/EAGLContext.h"
+#include "platform/gl/GLDeviceLimits.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIColor.h"
@@ -71,9 +72,8 @@ int GLUtility::maxRenderBufferSize(const std::shared_ptr<EAGLContext>& context) 
         return 0;
     }
     makeCurrentIfNeeded(context);
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size);
-    return int(size) - kGLRenderBufferMargin;
+    // The phone's limit, not this machine's: the pinch's clamp is written against it.
+    return GLDeviceLimits::maxRenderbufferSize() - kGLRenderBufferMargin;
 }
 
 std::shared_ptr<UIImage> GLUtility::imageRepresentation(const std::shared_ptr<EAGLContext>& context,
@@ -138,7 +138,8 @@ void GLUtility::createTextureCaching(const std::shared_ptr<EAGLContext>& context
         TLOG_ERROR("Error at CVOpenGLESTextureCacheCreate {}", status);
         return;
     }
-    auto buffer = CVPixelBuffer::create(width, height, kCVPixelFormatType_32BGRA);
+    // IOSurface-backed, as the system asks: the texture holds the picture, memory only a snapshot's lock.
+    auto buffer = CVPixelBuffer::create(width, height, kCVPixelFormatType_32BGRA, true);
     auto texture = buffer ? cache->textureFromImage(buffer, &status) : nullptr;
     if (texture) {
         glBindTexture(texture->target(), texture->name());

@@ -19,8 +19,8 @@ public:
     // The colour's premultiplied components (red x alpha, green x alpha, blue x alpha, alpha) in one shared
     // 4-float buffer, overwritten by the next call; nullopt fills transparent black. Main thread only.
     static const float* getColorBuffer(const std::optional<UIColor>& color);
-    // The largest render-buffer side the canvases may use: the driver's maximum less 8, with the context
-    // made current. 0, with "Context is nil...", without a context.
+    // The largest render-buffer side the canvases may use: the device's maximum (GLDeviceLimits) less 8,
+    // with the context made current. 0, with "Context is nil...", without a context.
     static int maxRenderBufferSize(const std::shared_ptr<EAGLContext>& context);
     // The whole pixel buffer as an image of scale 1 (its size in points is its size in pixels), upright.
     static std::shared_ptr<UIImage> imageRepresentation(const std::shared_ptr<EAGLContext>& context,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/GeometryMath.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/gl/CADisplayLink.h"
 #include "platform/graphics/CGPath.h"
 #include "platform/ui/CAShapeLayer.h"
@@ -189,6 +190,40 @@ TEST_F(GLBaseViewTest, APinchIsClampedToTheRenderBufferLimit) {
     EXPECT_EQ(observer->bounds().size, canvas->bounds().size);
     // The centre stays where it was.
     EXPECT_EQ(canvas->center(), CGPointMake(160, 240));
+}
+
+TEST_F(GLBaseViewTest, APinchPastTheDevicesLimitMakesOneClampedDrawableWhenItEnds) {
+    // The iPhone 4 class stops at 2048 pixels (2040 for the canvases); this machine's driver allows more.
+    DeviceProfile::setCurrent(*DeviceProfile::named("iphone4"));
+    OPEN_CANVAS_OR_SKIP(CGRectMake(10, 40, 300, 400), CGSizeMake(320, 480));
+    ASSERT_EQ(canvas->backingWidth(), 600);
+    canvas->drawPoints({CGPointMake(150, 200)}, true);
+    const CGPoint a = CGPointMake(150, 240), b = CGPointMake(170, 240);
+    driver->touches({{0, UITouchPhase::Began, a}, {1, UITouchPhase::Began, b}});
+    LogCapture log;
+    for (int i = 1; i <= 10; ++i) {
+        driver->step(1.0 / 60);
+        driver->touches({{0, UITouchPhase::Moved, CGPointMake(a.x - 15 * i, a.y)},
+                         {1, UITouchPhase::Moved, CGPointMake(b.x + 23 * i, b.y)}});
+        // While the fingers move the bounds follow them; the drawable stays as it was.
+        EXPECT_EQ(canvas->backingWidth(), 600);
+        EXPECT_EQ(canvas->backingHeight(), 800);
+    }
+    EXPECT_TRUE(log.contains("maxSize=2040"));
+    driver->step(1.0 / 60);
+    driver->touches(
+        {{0, UITouchPhase::Ended, CGPointMake(0, 240)}, {1, UITouchPhase::Ended, CGPointMake(400, 240)}});
+    // One drawable at the clamped size: 765 x 1020 points (3:4 in a 1020-point square) at scale 2.
+    EXPECT_NEAR(canvas->bounds().size.width, 765, 1e-6);
+    EXPECT_NEAR(canvas->bounds().size.height, 1020, 1e-6);
+    EXPECT_EQ(canvas->backingWidth(), 1530);
+    EXPECT_EQ(canvas->backingHeight(), 2040);
+    // The stroke made before the pinch is replayed into it.
+    auto picture = canvas->imageRepresentation();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixelWidth(), 1530);
+    EXPECT_EQ(picture->pixelHeight(), 2040);
+    EXPECT_FALSE(picture->isFullyTransparent());
 }
 
 TEST_F(GLBaseViewTest, TheTipShowsTheStampOutlineWhilePainting) {

@@ -7,6 +7,7 @@
 #include "drawing/GLTexture.h"
 #include "drawing/GLUtility.h"
 #include "drawing/ShaderObject/QuadEffectsShader.h"
+#include "platform/core/DeviceProfile.h"
 #include "platform/gl/CVPixelBuffer.h"
 #include "platform/gl/EAGLContext.h"
 #include "platform/graphics/CGContext.h"
@@ -39,13 +40,21 @@ TEST_F(GLProgramsTest, QuadProgramsLookUpAmountOnlyForTheirTypes) {
     EXPECT_TRUE(log.contains("Please build program before using..."));
 }
 
-TEST_F(GLProgramsTest, TheRenderBufferLimitIsTheDriversLessEight) {
+TEST_F(GLProgramsTest, TheRenderBufferLimitIsTheDevicesLessEight) {
     OPEN_CANVAS_OR_SKIP();
-    EAGLContext::setCurrentContext(context());
-    GLint driver = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &driver);
-    EXPECT_EQ(GLUtility::maxRenderBufferSize(context()), driver - 8);
-    EXPECT_EQ(canvas->maxRenderBufferSize(), driver - 8);
+    // The phone's limit, not this machine's driver's (16384 on llvmpipe).
+    struct Case {
+        const char* device;
+        int expected;
+    };
+    for (const Case& c : {Case{"iphone6plus", 4088}, Case{"ipad", 4088}, Case{"iphone4", 2040}}) {
+        SCOPED_TRACE(c.device);
+        DeviceProfile::setCurrent(*DeviceProfile::named(c.device));
+        EXPECT_EQ(GLUtility::maxRenderBufferSize(context()), c.expected);
+    }
+    DeviceProfile::setCurrent(*DeviceProfile::named("iphone6plus"));
+    GLBaseView::resetForTesting();
+    EXPECT_EQ(canvas->maxRenderBufferSize(), 4088);
     LogCapture log;
     EXPECT_EQ(GLUtility::maxRenderBufferSize(nullptr), 0);
     EXPECT_TRUE(log.contains("Context is nil..."));

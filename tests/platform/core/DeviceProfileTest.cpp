@@ -27,12 +27,13 @@ TEST_F(DeviceProfileTest, NamedDevicesInAnyCase) {
         const char* machine;
         const char* model;
         double width, height, scale;
+        int gpuLimit; // texture and render-buffer side, pixels
     };
     const Case cases[] = {
-        {"iphone6plus", "iphone6plus", "iPhone7,1", "iPhone", 414, 736, 3},
-        {"iPhone", "iphone6plus", "iPhone7,1", "iPhone", 414, 736, 3},
-        {"IPAD", "ipad", "iPad4,1", "iPad", 768, 1024, 2},
-        {"iPhone4", "iphone4", "iPhone4,1", "iPhone", 320, 480, 2},
+        {"iphone6plus", "iphone6plus", "iPhone7,1", "iPhone", 414, 736, 3, 4096},
+        {"iPhone", "iphone6plus", "iPhone7,1", "iPhone", 414, 736, 3, 4096},
+        {"IPAD", "ipad", "iPad4,1", "iPad", 768, 1024, 2, 4096},
+        {"iPhone4", "iphone4", "iPhone4,1", "iPhone", 320, 480, 2, 2048},
     };
     for (const auto& c : cases) {
         auto p = DeviceProfile::named(c.name);
@@ -43,6 +44,8 @@ TEST_F(DeviceProfileTest, NamedDevicesInAnyCase) {
         EXPECT_EQ(p->pointWidth, c.width);
         EXPECT_EQ(p->pointHeight, c.height);
         EXPECT_EQ(p->scale, c.scale);
+        EXPECT_EQ(p->maxTextureSize, c.gpuLimit);
+        EXPECT_EQ(p->maxRenderbufferSize, c.gpuLimit);
         EXPECT_FALSE(p->systemVersion.empty());
     }
     EXPECT_FALSE(DeviceProfile::named("pixel"));

@@ -56,15 +56,21 @@ private:
     bool works_;
 };
 
-TEST(CVPixelBuffer, ABackedBufferShowsItsPictureOnlyWhileLocked) {
+TEST(CVPixelBuffer, ABackedBufferShowsItsPictureAndHoldsMemoryOnlyWhileLocked) {
+    // An IOSurface buffer holds nothing until its backing comes; a plain one its zeroed bytes.
+    EXPECT_EQ(CVPixelBuffer::create(2, 2, kCVPixelFormatType_32BGRA, true)->dataSize(), 0u);
     auto buffer = CVPixelBuffer::create(2, 2, kCVPixelFormatType_32BGRA);
+    EXPECT_EQ(buffer->dataSize(), 16u);
     buffer->setBacking(std::make_unique<FixedBacking>(true));
     EXPECT_EQ(buffer->textureName(), 42u);
     EXPECT_EQ(buffer->baseAddress(), nullptr);
+    EXPECT_EQ(buffer->dataSize(), 0u);
     ASSERT_EQ(buffer->lockBaseAddress(), kCVReturnSuccess);
     EXPECT_EQ(buffer->baseAddress()[0], 7);
+    EXPECT_EQ(buffer->dataSize(), 16u);
     buffer->unlockBaseAddress();
     EXPECT_EQ(buffer->baseAddress(), nullptr);
+    EXPECT_EQ(buffer->dataSize(), 0u);
 
     buffer->setBacking(std::make_unique<FixedBacking>(false));
     EXPECT_EQ(buffer->lockBaseAddress(), kCVReturnInvalidArgument);
