@@ -52,7 +52,8 @@ public:
     // but no more than keep about kDecoderPictureBudget bytes of pictures in flight (each frame thread holds
     // one) and never more than kMaxDecoderThreads, so memory does not grow with the number of cores.
     static int decoderThreadCount(int width, int height);
-    static constexpr long kDecoderPictureBudget = 100L << 20;
+    // Four 4K pictures: more threads decode a 4K movie little faster but hold 25 MB more each.
+    static constexpr long kDecoderPictureBudget = 50L << 20;
     static constexpr int kMaxDecoderThreads = 8;
 
     const std::string& path() const { return path_; }

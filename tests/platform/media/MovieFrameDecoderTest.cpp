@@ -75,12 +75,9 @@ TEST(MovieFrameDecoder, ThreadsAreBoundedByThePicturesTheyHold) {
     struct Case {
         int width, height, threads;
     };
-    const Case cases[] = {{320, 240, 1},
-                          {1280, 720, most},
-                          {1920, 1080, most},
-                          {3840, 2160, std::min(most, 8)},
-                          {7680, 4320, std::min(most, 2)},
-                          {8192, 8192, 1}};
+    const Case cases[] = {{320, 240, 1},      {1280, 720, most},
+                          {1920, 1080, most}, {3840, 2160, std::min(most, 4)},
+                          {7680, 4320, 1},    {8192, 8192, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const int threads = MovieFile::decoderThreadCount(c.width, c.height);
