@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size.width > MovieFile::kMaxPictureSide || size.height > MovieFile::kMaxPictureSide)
             __builtin_trap();
         if (track->mediaType() == AVMediaTypeVideo) {
+            if (size.width * size.height > double(MovieFile::kMaxPicturePixels)) __builtin_trap();
             if (size.width * size.height > kFuzzMaxPixels) continue;
             auto decoder = MovieFrameDecoder::open(path, track->streamIndex());
             for (int frame = 0; decoder && frame < 3; ++frame) {
@@ -67,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      picture->pixels.size() < std::size_t(picture->stride) * std::size_t(picture->height)))
                     __builtin_trap();
             }
+            // Scaled at decode: never larger than asked.
+            auto scaled = MovieFrameDecoder::open(path, track->streamIndex());
+            if (scaled) scaled->fitPicturesWithin(CGSizeMake(33, 17));
+            const auto* small = scaled ? scaled->pictureAtTime(0.2) : nullptr;
+            if (small && (small->width > 33 || small->height > 17 || small->stride < small->width * 4))
+                __builtin_trap();
         } else if (auto decoder = MovieSoundDecoder::open(path, track->streamIndex())) {
             auto samples = decoder->read(0, 4410, 44100);
             if (samples && samples->size() != 4410 * 2) __builtin_trap();

@@ -125,10 +125,48 @@ void VideoKitScreen::viewDidLoad() {
         setMovieButtonsEnabled(false);
         return;
     }
-    movie_ = AVURLAsset::URLAssetWithURL(moviePath_);
-    if (!musicPath_.empty()) music_ = AVURLAsset::URLAssetWithURL(musicPath_);
+    openMovie();
+}
+
+namespace {
+
+// What the worker hands the screen: the opened files and the movie's picture at the preview's size.
+struct VideoKitOpened {
+    std::shared_ptr<AVURLAsset> movie;
+    std::shared_ptr<AVURLAsset> music;
+    VideoKitPicture picture;
+};
+
+} // namespace
+
+void VideoKitScreen::openMovie() {
+    // Reading a large movie's header and its first picture takes long: the screen stays live meanwhile.
+    loading_ = true;
+    info_->setText(videoKitFileName(moviePath_) + ": opening...");
+    setMovieButtonsEnabled(false);
+    std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
+    const CGSize pixels = previewPixelSize();
+    DispatchQueue::global().async([weak, moviePath = moviePath_, musicPath = musicPath_, pixels] {
+        auto opened = std::make_shared<VideoKitOpened>();
+        opened->movie = AVURLAsset::URLAssetWithURL(moviePath);
+        if (!musicPath.empty()) opened->music = AVURLAsset::URLAssetWithURL(musicPath);
+        if (!opened->movie->tracksWithMediaType(AVMediaTypeVideo).empty())
+            opened->picture = videoKitPicture(moviePath, pixels);
+        dispatchAsyncToMain([weak, opened] {
+            if (auto self = weak.lock())
+                self->movieOpened(opened->movie, opened->music, std::move(opened->picture));
+        });
+    });
+}
+
+void VideoKitScreen::movieOpened(std::shared_ptr<AVURLAsset> movie, std::shared_ptr<AVURLAsset> music,
+                                 VideoKitPicture picture) {
+    loading_ = false;
+    movie_ = std::move(movie);
+    music_ = std::move(music);
     auto video = movie_->tracksWithMediaType(AVMediaTypeVideo);
     std::string name = videoKitFileName(moviePath_);
+    setMovieButtonsEnabled(!video.empty());
     if (video.empty()) {
         // Nothing to show or edit: the preview says so, and only the music's conversion stays. A file that
         // cannot be read was logged with its reason by the asset.
@@ -144,7 +182,7 @@ void VideoKitScreen::viewDidLoad() {
             name + ": " + videoKitSeconds(movie_->duration()) + ", " + std::to_string(int(size.width)) +
             " x " + std::to_string(int(size.height)) + (portrait ? ", portrait" : "") +
             (movie_->tracksWithMediaType(AVMediaTypeAudio).empty() ? ", no sound" : ", with sound"));
-        showPicture(moviePath_);
+        showPicture(std::move(picture));
     }
     TLOG_INFO("editkit: the video screen opened \"{}\"", moviePath_);
 }
@@ -214,20 +252,55 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
             TLOG_INFO("editkit: {} written to {}", operation, url);
         auto self = weak.lock();
         if (!self) return;
-        self->busy_ = false;
         self->status_->setText(url.empty() ? nothing : operation + ": " + videoKitFileName(url) + " written");
-        if (!url.empty()) self->showPicture(url);
+        if (url.empty()) {
+            self->busy_ = false;
+            return;
+        }
+        // Busy until the result's picture shows, decoded off the main queue.
+        self->showPictureOf(url, [weak] {
+            if (auto shown = weak.lock()) shown->busy_ = false;
+        });
     };
 }
 
-void VideoKitScreen::showPicture(const std::string& path) {
+CGSize VideoKitScreen::previewPixelSize() const {
+    const CGFloat scale = UIScreen::mainScreen().scale();
+    return CGSizeMake(std::ceil(preview_->bounds().size.width * scale),
+                      std::ceil(preview_->bounds().size.height * scale));
+}
+
+VideoKitPicture VideoKitScreen::videoKitPicture(const std::string& path, CGSize pixels) {
+    VideoKitPicture shown;
+    auto video = AVURLAsset::URLAssetWithURL(path)->tracksWithMediaType(AVMediaTypeVideo);
+    if (video.empty()) return shown; // a sound file: the preview keeps what it shows
+    // The stored picture, turned upright as the movie's track says: a quarter turn swaps its sides.
+    switch (VideoEditor::decideAvassetOrientationWithAVAssetTrack(video.front())) {
+    case 1:
+        shown.orientation = UIImageOrientation::Down;
+        break;
+    case 2:
+        shown.orientation = UIImageOrientation::Left;
+        break;
+    case 3:
+        shown.orientation = UIImageOrientation::Right;
+        break;
+    default:
+        break;
+    }
+    const bool turned =
+        shown.orientation == UIImageOrientation::Left || shown.orientation == UIImageOrientation::Right;
     auto decoder = MovieFrameDecoder::open(path, -1);
-    const MovieFrameDecoder::Picture* picture = decoder ? decoder->pictureAtTime(0.5) : nullptr;
-    if (!picture) return; // a sound file: the preview keeps what it shows
-    std::vector<std::uint8_t> rgba(std::size_t(picture->width) * std::size_t(picture->height) * 4);
+    if (!decoder) return shown;
+    decoder->fitPicturesWithin(turned ? CGSizeMake(pixels.height, pixels.width) : pixels);
+    const MovieFrameDecoder::Picture* picture = decoder->pictureAtTime(0.5);
+    if (!picture) return shown;
+    shown.width = picture->width;
+    shown.height = picture->height;
+    shown.rgba.resize(std::size_t(picture->width) * std::size_t(picture->height) * 4);
     for (int row = 0; row < picture->height; ++row) {
         const std::uint8_t* from = picture->pixels.data() + std::size_t(row) * std::size_t(picture->stride);
-        std::uint8_t* to = rgba.data() + std::size_t(row) * std::size_t(picture->width) * 4;
+        std::uint8_t* to = shown.rgba.data() + std::size_t(row) * std::size_t(picture->width) * 4;
         for (int x = 0; x < picture->width; ++x, from += 4, to += 4) {
             to[0] = from[2];
             to[1] = from[1];
@@ -235,24 +308,26 @@ void VideoKitScreen::showPicture(const std::string& path) {
             to[3] = from[3];
         }
     }
-    // The stored picture, turned upright as the movie's track says.
-    auto video = AVURLAsset::URLAssetWithURL(path)->tracksWithMediaType(AVMediaTypeVideo);
-    UIImageOrientation orientation = UIImageOrientation::Up;
-    switch (video.empty() ? 0 : VideoEditor::decideAvassetOrientationWithAVAssetTrack(video.front())) {
-    case 1:
-        orientation = UIImageOrientation::Down;
-        break;
-    case 2:
-        orientation = UIImageOrientation::Left;
-        break;
-    case 3:
-        orientation = UIImageOrientation::Right;
-        break;
-    default:
-        break;
-    }
-    preview_->setImage(
-        UIImage::imageWithPixels(picture->width, picture->height, std::move(rgba), 1, orientation));
+    return shown;
+}
+
+void VideoKitScreen::showPicture(VideoKitPicture picture) {
+    if (picture.rgba.empty()) return;
+    preview_->setImage(UIImage::imageWithPixels(picture.width, picture.height, std::move(picture.rgba), 1,
+                                                picture.orientation));
+}
+
+void VideoKitScreen::showPictureOf(const std::string& path, std::function<void()> shown) {
+    std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
+    DispatchQueue::global().async([weak, path, pixels = previewPixelSize(), shown = std::move(shown)] {
+        auto picture = std::make_shared<VideoKitPicture>(videoKitPicture(path, pixels));
+        dispatchAsyncToMain([weak, picture, shown] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->showPicture(std::move(*picture));
+            shown();
+        });
+    });
 }
 
 void VideoKitScreen::cut() {

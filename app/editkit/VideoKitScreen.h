@@ -8,10 +8,14 @@
 // (missing, not a regular file, not a movie, no pictures), and what needs the movie is disabled. A file is
 // logged once: by the asset that cannot read it, or here when it reads but holds no pictures. When the WAV
 // conversion or the music writes nothing for a file that is missing, unreadable or a movie given as a
-// sound, the status line says so.
+// sound, the status line says so. The movie is opened and its picture decoded off the main queue, at the
+// preview's pixel size ("NAME: opening..." until then, the buttons off), and so is each result's picture.
 
+#include "platform/graphics/UIImage.h"
 #include "platform/ui/UIViewController.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +24,14 @@ class AVURLAsset;
 class UIButton;
 class UIImageView;
 class UILabel;
+
+// A movie's picture ready to show: RGBA rows at the size decoded, turned as its track says.
+struct VideoKitPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    UIImageOrientation orientation = UIImageOrientation::Up;
+};
 
 class VideoKitScreen : public UIViewController {
 public:
@@ -50,6 +62,10 @@ public:
     const std::shared_ptr<UILabel>& info() const { return info_; }
     const std::shared_ptr<UILabel>& status() const { return status_; }
     bool isBusy() const { return busy_; }
+    // True from the screen's load until the movie was opened and its picture shown.
+    bool isLoading() const { return loading_; }
+    // The preview's size in pixels, which pictures are decoded to.
+    CGSize previewPixelSize() const;
 
 private:
     std::shared_ptr<UIButton> addButton(const std::string& title, CGRect frame,
@@ -60,7 +76,15 @@ private:
     // says when nothing was written, where it is known beforehand ("x.mov is a movie, not a sound").
     std::function<void(const std::string&)> report(const std::string& operation,
                                                    const std::string& cause = {});
-    void showPicture(const std::string& path);
+    // Opens the movie (and music) on a worker; movieOpened() takes them on the main queue.
+    void openMovie();
+    void movieOpened(std::shared_ptr<AVURLAsset> movie, std::shared_ptr<AVURLAsset> music,
+                     VideoKitPicture picture);
+    // The first picture of the movie at `path` fitted within `pixels`; empty without one. Any thread.
+    static VideoKitPicture videoKitPicture(const std::string& path, CGSize pixels);
+    void showPicture(VideoKitPicture picture);
+    // Decodes the picture of `path` on a worker, shows it on the main queue, then calls `shown`.
+    void showPictureOf(const std::string& path, std::function<void()> shown);
     // The shape and operation buttons; the WAV conversion stays enabled while a music file was given.
     void setMovieButtonsEnabled(bool enabled);
     void showUnreadableMovie(const std::string& name);
@@ -77,4 +101,5 @@ private:
     std::vector<std::shared_ptr<UIButton>> operationButtons_;
     long videoLayerType_ = 0;
     bool busy_ = false;
+    bool loading_ = false;
 };

@@ -38,6 +38,9 @@ double filterMovieWallSeconds() {
 // Pictures decoded ahead of the graph, and frames waiting for the encoder: enough to keep both workers busy
 // while the main thread filters, few enough that a long movie never piles up in memory.
 constexpr std::size_t kFilterMoviePicturesAhead = 3;
+// ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
+// pictures fit, a 4K picture waits alone, so a large movie's copies do not pile up in every queue.
+constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
 
 // BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
 void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
@@ -81,7 +84,10 @@ public:
     // queue is closed.
     std::optional<FilterMoviePicture> room() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return closed_ || waiting_.size() < limit_; });
+        changed_.wait(lock, [&] {
+            return closed_ || waiting_.empty() ||
+                   (waiting_.size() < limit_ && waitingBytes_ < kFilterMovieBytesAhead);
+        });
         if (closed_) return std::nullopt;
         FilterMoviePicture picture;
         if (!spare_.empty()) {
@@ -93,6 +99,7 @@ public:
     void give(FilterMoviePicture picture) {
         std::lock_guard lock(mutex_);
         if (closed_) return;
+        waitingBytes_ += filterMoviePictureBytes(picture);
         waiting_.push_back(std::move(picture));
         changed_.notify_all();
     }
@@ -103,6 +110,7 @@ public:
         if (waiting_.empty()) return std::nullopt;
         FilterMoviePicture picture = std::move(waiting_.front());
         waiting_.pop_front();
+        waitingBytes_ -= filterMoviePictureBytes(picture);
         changed_.notify_all();
         return picture;
     }
@@ -114,12 +122,21 @@ public:
     void close(bool dropWaiting) {
         std::lock_guard lock(mutex_);
         closed_ = true;
-        if (dropWaiting) waiting_.clear();
+        if (dropWaiting) {
+            waiting_.clear();
+            waitingBytes_ = 0;
+        }
         changed_.notify_all();
     }
 
 private:
+    // A picture's size as its RGBA would take (its converted form takes less).
+    static std::size_t filterMoviePictureBytes(const FilterMoviePicture& picture) {
+        return std::size_t(picture.width) * std::size_t(picture.height) * 4;
+    }
+
     const std::size_t limit_;
+    std::size_t waitingBytes_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<FilterMoviePicture> waiting_;

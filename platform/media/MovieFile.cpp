@@ -14,6 +14,7 @@ extern "C" {
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -88,7 +89,13 @@ MovieFile::~MovieFile() {
 
 int MovieFile::decoderThreadCount(int width, int height) {
     constexpr long kSmallPicturePixels = 320 * 240;
-    return long(width) * long(height) <= kSmallPicturePixels ? 1 : 0;
+    const long pixels = long(std::max(width, 1)) * long(std::max(height, 1));
+    if (pixels <= kSmallPicturePixels) return 1;
+    // A decoded 4:2:0 picture: a byte of luma a pixel and half a byte of chroma.
+    const long pictureBytes = pixels * 3 / 2;
+    const long cores = std::max(1L, long(std::thread::hardware_concurrency()));
+    return int(
+        std::clamp(kDecoderPictureBudget / pictureBytes, 1L, std::min<long>(cores, kMaxDecoderThreads)));
 }
 
 std::unique_ptr<MovieFile> MovieFile::open(const std::string& path, std::string* error) {
@@ -140,12 +147,20 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         error = "not a movie (" + ff.errorText(rc) + ")";
         return false;
     }
+    // Before the stream information, which decodes a first picture of every stream.
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const AVCodecParameters& par = *format_->streams[i]->codecpar;
-        if (par.codec_type == AVMEDIA_TYPE_VIDEO &&
-            (par.width > kMaxPictureSide || par.height > kMaxPictureSide)) {
-            error = "a picture of " + std::to_string(par.width) + "x" + std::to_string(par.height) +
-                    " is larger than " + std::to_string(kMaxPictureSide) + " on a side";
+        if (par.codec_type != AVMEDIA_TYPE_VIDEO ||
+            format_->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        const std::string size = std::to_string(par.width) + "x" + std::to_string(par.height);
+        if (par.width > kMaxPictureSide || par.height > kMaxPictureSide) {
+            error =
+                "a picture of " + size + " is larger than " + std::to_string(kMaxPictureSide) + " on a side";
+            return false;
+        }
+        if (long(par.width) * long(par.height) > kMaxPicturePixels) {
+            error = "a picture of " + size + " has more pixels than 3840x2160";
             return false;
         }
     }

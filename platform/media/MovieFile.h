@@ -4,7 +4,10 @@
 // or those of the sound files the platform opens (WAV, MP3, AAC, AIFF, CAF; their pictures, such as cover
 // art, are not listed), reads no other file (no reference movies, no playlists), and lists only the streams
 // it can decode: pictures larger than kMaxPictureSide on a side and streams without a decoder are left out,
-// logged.
+// logged. A movie whose pictures hold more pixels than 3840x2160 (kMaxPicturePixels) is refused at open with
+// one line: that is the largest clip users bring and that every profile edits within its memory; an 8K phone
+// clip would need four times the memory in every decoder, scaler and encoder. Cover art (an attached picture)
+// is no movie picture and does not count.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/media/CMTime.h"
@@ -18,6 +21,7 @@ struct AVFormatContext;
 class MovieFile {
 public:
     static constexpr int kMaxPictureSide = 8192;
+    static constexpr long kMaxPicturePixels = 3840L * 2160L;
 
     enum class StreamKind { Video, Audio };
 
@@ -44,9 +48,14 @@ public:
     // kinds, or FFmpeg cannot be loaded.
     static std::unique_ptr<MovieFile> open(const std::string& path, std::string* error = nullptr);
 
-    // The thread count a decoder of pictures this size is opened with: as many as the machine has (0), but
-    // one for small pictures, which each thread's copy of the decoder and its start cost more than they save.
+    // The thread count a decoder of pictures this size is opened with: one for small pictures, which each
+    // thread's copy of the decoder and its start cost more than they save; else as many as the machine has,
+    // but no more than keep about kDecoderPictureBudget bytes of pictures in flight (each frame thread holds
+    // one) and never more than kMaxDecoderThreads, so memory does not grow with the number of cores.
     static int decoderThreadCount(int width, int height);
+    // Four 4K pictures: more threads decode a 4K movie little faster but hold 25 MB more each.
+    static constexpr long kDecoderPictureBudget = 50L << 20;
+    static constexpr int kMaxDecoderThreads = 8;
 
     const std::string& path() const { return path_; }
     const std::vector<Stream>& streams() const { return streams_; }

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,8 @@ std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& pa
         return fail("cannot set up its decoder");
     decoder->codec_->thread_count =
         MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+    // A stream may change its picture size midway; the decoder refuses frames past the bound.
+    decoder->codec_->max_pixels = MovieFile::kMaxPicturePixels;
     if (ff.avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
     // Only this stream's packets are wanted.
     for (unsigned i = 0; i < file->context()->nb_streams; ++i)
@@ -148,21 +151,32 @@ bool MovieFrameDecoder::decodeNext() {
     }
 }
 
+CGSize MovieFrameDecoder::pictureSizeFor(int width, int height) const {
+    if (fit_.width < 1 || fit_.height < 1 || (width <= fit_.width && height <= fit_.height))
+        return CGSizeMake(width, height);
+    const double scale = std::min(fit_.width / width, fit_.height / height);
+    return CGSizeMake(std::max(1.0, std::round(width * scale)), std::max(1.0, std::round(height * scale)));
+}
+
 bool MovieFrameDecoder::convert(const AVFrame& frame, Picture& picture) {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > MovieFile::kMaxPictureSide ||
-        frame.height > MovieFile::kMaxPictureSide)
+        frame.height > MovieFile::kMaxPictureSide ||
+        long(frame.width) * long(frame.height) > MovieFile::kMaxPicturePixels)
         return false;
     const auto& ff = FFmpegLibrary::get();
-    sws_ = ff.sws_getCachedContext(sws_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                   frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const CGSize size = pictureSizeFor(frame.width, frame.height);
+    const int width = int(size.width), height = int(size.height);
+    // Straight from the decoder's planes to the shown size: no full-size picture is made on the way.
+    sws_ = ff.sws_getCachedContext(sws_, frame.width, frame.height, AVPixelFormat(frame.format), width,
+                                   height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_) return false;
-    picture.width = frame.width;
-    picture.height = frame.height;
+    picture.width = width;
+    picture.height = height;
     // The scaler's vector code writes whole blocks: rows aligned, and room after the last one.
-    picture.stride = (frame.width * 4 + kFrameDecoderRowAlignment - 1) / kFrameDecoderRowAlignment *
-                     kFrameDecoderRowAlignment;
+    picture.stride =
+        (width * 4 + kFrameDecoderRowAlignment - 1) / kFrameDecoderRowAlignment * kFrameDecoderRowAlignment;
     picture.pixels.resize(std::size_t(picture.stride) * std::size_t(picture.height + 1));
     std::uint8_t* planes[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {picture.stride, 0, 0, 0};
-    return ff.sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == frame.height;
+    return ff.sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, planes, strides) == height;
 }

@@ -1,7 +1,17 @@
 #pragma once
 // The pictures of one video stream of a movie, by time: decodes forward from where it stands and seeks only
 // when asked for an earlier time or one far ahead, so reading a movie in order decodes each frame once.
-// Pictures come as 32-bit premultiplied BGRA rows (Cairo's ARGB32 on a little-endian machine).
+// Pictures come as 32-bit premultiplied BGRA rows (Cairo's ARGB32 on a little-endian machine), at the stored
+// size or, once fitPicturesWithin() was asked, scaled straight from the decoded frame to the size they are
+// shown at, so a preview of a 4K clip costs the preview's pixels. Movies with more pixels a picture than
+// MovieFile::kMaxPicturePixels do not open (MovieFile says why), and the decoder refuses a frame larger than
+// that even when the stream's header claimed less.
+//
+//     auto decoder = MovieFrameDecoder::open(path, -1, &why);
+//     decoder->fitPicturesWithin(CGSizeMake(390, 300)); // pixels
+//     const MovieFrameDecoder::Picture* picture = decoder->pictureAtTime(0.5);
+
+#include "platform/graphics/Geometry.h"
 
 #include "platform/media/MoviePictureDamage.h"
 
@@ -40,6 +50,12 @@ public:
     // The pictures decoded so far and those the decoder reported damaged; whether the file read on.
     const MoviePictureDamage& damage() const { return damage_; }
 
+    // Pictures decoded from now on fit within `size` (pixels), keeping their shape; never enlarged, at least
+    // one pixel a side. A zero size gives the stored size again.
+    void fitPicturesWithin(CGSize size) { fit_ = size; }
+    // The size a stored picture of `width` x `height` pixels is given at.
+    CGSize pictureSizeFor(int width, int height) const;
+
 private:
     MovieFrameDecoder() = default;
     bool seekTo(double seconds);
@@ -55,6 +71,7 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     SwsContext* sws_ = nullptr;
+    CGSize fit_ = CGSizeZero;
     bool ended_ = false;
     bool draining_ = false;
 

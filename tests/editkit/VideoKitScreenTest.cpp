@@ -35,7 +35,10 @@ protected:
     std::shared_ptr<VideoKitScreen> open(const std::vector<std::string>& arguments,
                                          const std::string& device = "iphone6plus") {
         if (!launch("video", device, arguments)) return nullptr;
-        return std::dynamic_pointer_cast<VideoKitScreen>(shownScreen());
+        auto screen = std::dynamic_pointer_cast<VideoKitScreen>(shownScreen());
+        // The movie opens on a worker.
+        if (screen) EXPECT_TRUE(RunLoop::main().runUntil([&] { return !screen->isLoading(); }, 120));
+        return screen;
     }
 
     // Work on other threads hops to the main queue; the pixellation plays the movie at its own speed on the
@@ -93,6 +96,44 @@ TEST_F(VideoKitScreenTest, RunsTheOperationsOnTheGivenMovie) {
     screen->place();
     EXPECT_TRUE(log.contains("editkit: placed with transform"));
     EXPECT_TRUE(log.contains("videoCropSize", LogFlagError));
+}
+
+// The movie is opened and its picture decoded on a worker: the screen's load returns at once with the movie
+// named as opening and its buttons off, and the picture comes at the preview's pixel size, not the stored
+// one.
+TEST_F(VideoKitScreenTest, OpensTheMovieOffTheMainQueueAtThePreviewsSize) {
+    movieclips::ClipSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.toneHz = 0;
+    std::string movie = FileSystem::joinPath(Sandbox::tmpDirectory(), "wide.mov");
+    ASSERT_TRUE(movieclips::writeClip(movie, spec));
+    auto shown = open({}, "iphone4");
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(shown);
+
+    // Loaded by hand, without turning the main queue: nothing of the movie can have reached the screen.
+    auto screen = std::dynamic_pointer_cast<VideoKitScreen>(VideoKitScreen::make({movie}));
+    ASSERT_TRUE(screen && screen->view());
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_EQ(screen->info()->text(), "wide.mov: opening...");
+    EXPECT_FALSE(screen->preview()->image());
+    for (const auto& button : screen->operationButtons())
+        EXPECT_FALSE(button->isEnabled());
+
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !screen->isLoading(); }, 120));
+    EXPECT_EQ(screen->info()->text(), "wide.mov: 1.0 s, 1280 x 720, no sound");
+    auto image = screen->preview()->image();
+    ASSERT_TRUE(image);
+    const CGSize pixels = screen->previewPixelSize();
+    ASSERT_LT(pixels.width, 1280);
+    // Fitted within the preview keeping its shape: as wide or as high as the preview, 16:9.
+    EXPECT_LE(image->pixelWidth(), int(pixels.width));
+    EXPECT_LE(image->pixelHeight(), int(pixels.height));
+    EXPECT_TRUE(image->pixelWidth() == int(pixels.width) || image->pixelHeight() == int(pixels.height));
+    EXPECT_NEAR(image->pixelHeight(), image->pixelWidth() * 9.0 / 16, 1);
+    for (const auto& button : screen->operationButtons())
+        EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(VideoKitScreenTest, AMovieWithoutPicturesIsRefusedByTheEditor) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <future>
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -40,8 +41,10 @@ bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, R
     }
     // A reader that failed midway (it logged why) would reverse only the pictures before.
     bool whole = reader.status() != AVAssetReaderStatus::Failed;
-    // The decoder goes before the encoder comes.
+    // The decoder goes before the encoder comes, and the memory its threads freed goes back to the system
+    // rather than stay in their arenas beside the encoder's.
     reader.cancelReading();
+    ::malloc_trim(0);
     if (!whole) return false;
     if (times.empty()) {
         TLOG_ERROR("VideoEditor: nothing to reverse: the video track has no frames");
