@@ -295,11 +295,27 @@ struct TurboHandle {
 // 48-megapixel photo; a larger one is refused rather than held.
 constexpr long kJPEGWorkMemory = 160l << 20;
 
-// libjpeg's error manager first, so that libjpeg's pointer to it leads here.
+// libjpeg's error manager first, so that libjpeg's pointer to it leads here. `refusal`, when set, is the
+// error a failure reports instead of libjpeg's message: a refusal of ours rather than one of libjpeg's.
 struct JPEGErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const char* refusal;
+};
+
+// Every scan of a progressive JPEG passes over all of its blocks, so a small file of many near-empty scans
+// costs minutes of decoding (883 scans over 8000 x 8000 took 35 s). Encoders write about ten; libjpeg-turbo's
+// own tools advise a limit against such files.
+constexpr int kMaxJPEGScans = 100;
+
+// Where the decoder of the current scan stands: its row of blocks, the bytes read when that row and the one
+// before began, and whether its data has ended before its last row.
+struct JPEGScanData {
+    int scan = 0;
+    JDIMENSION row = 0;
+    std::size_t rowStart = 0, lastRowStart = 0;
+    bool ended = false;
 };
 
 // A JPEG read row by row. libjpeg leaves a failing call with a long jump, so everything that needs
@@ -307,6 +323,10 @@ struct JPEGErrors {
 struct JPEGRowReader {
     jpeg_decompress_struct info{};
     JPEGErrors errors{};
+    jpeg_progress_mgr progress{};
+    JPEGScanData scanData;
+    unsigned scannedComponents = 0;
+    std::size_t size = 0;
     bool created = false;
     std::vector<std::uint8_t> row;
     Bitmap bitmap;
@@ -352,6 +372,59 @@ void jpegMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
 }
 
+// Fails the decode with a refusal of ours (a static string) rather than one of libjpeg's messages.
+[[noreturn]] void jpegRefuse(j_common_ptr info, const char* refusal) {
+    auto* errors = reinterpret_cast<JPEGErrors*>(info->err);
+    errors->refusal = refusal;
+    std::longjmp(errors->jump, 1);
+}
+
+// The arithmetic decoder, unlike the Huffman one, does not warn when a scan's data ends before its last row:
+// it decodes zeros in place of the missing bytes and so makes up the rest of the picture. An honest scan may
+// end early too: its encoder drops the zero bytes at its end, and a flat stretch there costs next to nothing
+// (a flat bottom half of a picture, a black border). So the row of blocks where the data ends is measured:
+// one where the picture goes flat took a few bytes, one cut short the bytes of a row of detail. A scan is
+// refused when its remaining rows, each at that row's cost, would have needed over kArithmeticMissingBytes.
+constexpr std::int64_t kArithmeticMissingBytes = 4096;
+
+// The bytes of the file libjpeg has taken from its source so far.
+std::size_t jpegBytesRead(const JPEGRowReader& reader) {
+    return reader.size - reader.info.src->bytes_in_buffer;
+}
+
+void checkArithmeticEnd(JPEGRowReader& reader) {
+    const jpeg_decompress_struct& info = reader.info;
+    JPEGScanData& scan = reader.scanData;
+    if (info.input_iMCU_row != scan.row) {
+        scan.row = info.input_iMCU_row;
+        scan.lastRowStart = scan.rowStart;
+        scan.rowStart = jpegBytesRead(reader);
+    }
+    // A restart marker met early is the end of one interval; the decoder checks it when the next begins.
+    const int marker = info.unread_marker;
+    if (scan.ended || marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) ||
+        info.input_iMCU_row >= info.total_iMCU_rows)
+        return;
+    scan.ended = true;
+    const std::int64_t lastRow = std::int64_t(scan.rowStart - scan.lastRowStart);
+    if (lastRow * (info.total_iMCU_rows - info.input_iMCU_row) > kArithmeticMissingBytes)
+        jpegRefuse(reinterpret_cast<j_common_ptr>(&reader.info), "JPEG: data ends before the last row");
+}
+
+// Called by libjpeg before each row of blocks it reads from a scan and each row it gives out.
+void jpegProgress(j_common_ptr common) {
+    auto& reader = *static_cast<JPEGRowReader*>(common->client_data);
+    const jpeg_decompress_struct& info = reader.info;
+    if (info.input_scan_number > kMaxJPEGScans) jpegRefuse(common, "JPEG: more than 100 scans");
+    if (info.input_scan_number != reader.scanData.scan) {
+        const std::size_t read = jpegBytesRead(reader);
+        reader.scanData = {info.input_scan_number, 0, read, read, false};
+        for (int i = 0; i < info.comps_in_scan; ++i)
+            reader.scannedComponents |= 1u << info.cur_comp_info[i]->component_index;
+    }
+    if (info.arith_code) checkArithmeticEnd(reader);
+}
+
 // Huffman coding spends at least a bit on every 8 x 8 block of every component (the code of its DC value),
 // so a file holds at most eight blocks a byte. Arithmetic coding can spend far less on a flat picture and has
 // no such floor; its pixels stay bounded by kMaxPixels and the box a picture is fitted to.
@@ -380,12 +453,42 @@ bool acceptJPEGHeader(const jpeg_decompress_struct& info, std::size_t fileSize, 
     return true;
 }
 
+// Whether the scans read gave every coefficient of every component: a progressive picture's in full (the
+// last bit of each), a sequential one's in some scan.
+bool scansComplete(const JPEGRowReader& reader) {
+    const jpeg_decompress_struct& info = reader.info;
+    if (!info.progressive_mode) return reader.scannedComponents == (1u << info.num_components) - 1;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0) return false;
+    return true;
+}
+
+// A row of CMYK pixels to RGBA, in place. Adobe's CMYK (the common kind, from Photoshop) stores each ink
+// inverted, 255 for none, so that there a colour is the product of its ink and the black; plain CMYK is
+// inverted first.
+void cmykToRGBA(std::uint8_t* row, int width, bool adobe) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        unsigned ink[4] = {row[0], row[1], row[2], row[3]};
+        if (!adobe)
+            for (unsigned& v : ink)
+                v = 255 - v;
+        for (int k = 0; k < 3; ++k)
+            row[k] = std::uint8_t((ink[k] * ink[3] + 127) / 255);
+        row[3] = 255;
+    }
+}
+
 // Reads the rows into reader.bitmap: the whole picture, or fitted into the box (when maxWidth > 0) through
 // the smallest of libjpeg's scales n/8 that gives twice its size, averaged down from there. Twice: a scaled
 // pixel is the mean of its DCT block, and averaging two or more of them a side hides where the blocks fall.
 bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
     jpeg_decompress_struct& info = reader.info;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    reader.size = bytes.size();
+    info.client_data = &reader;
+    reader.progress.progress_monitor = jpegProgress;
+    info.progress = &reader.progress;
     info.mem->max_memory_to_use = kJPEGWorkMemory;
     jpeg_read_header(&info, TRUE);
     const std::int64_t width = info.image_width, height = info.image_height;
@@ -401,8 +504,15 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
             break;
         }
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    // libjpeg gives a CMYK or YCCK picture out only as CMYK; its rows are turned to RGBA as they come.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
+    // Every scan is read by now; with some missing, parts of the picture would be made up.
+    if (jpeg_has_multiple_scans(&info) && !scansComplete(reader)) {
+        setError(error, "JPEG: scans missing");
+        return false;
+    }
     const int rowWidth = int(info.output_width), rows = int(info.output_height);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
     const bool direct = rowWidth == fitWidth && rows == fitHeight;
@@ -414,6 +524,7 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
         JSAMPROW row = direct ? reader.bitmap.pixels.data() + std::size_t(info.output_scanline) * rowWidth * 4
                               : reader.row.data();
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
         if (!direct) reader.scaler->addRow(reader.row.data(), true);
     }
     // Not jpeg_finish_decompress: nothing after the rows is wanted.
@@ -428,8 +539,11 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, int maxWidth, int maxHeight,
     if (setjmp(reader->errors.jump)) {
         // Out of working memory, libjpeg asks for a backing store on disk, which it does not have.
         const bool tooLarge = reader->errors.manager.msg_code == JERR_NO_BACKING_STORE;
-        setError(error, tooLarge ? "JPEG: progressive image too large"
-                                 : std::string("JPEG: ") + reader->errors.message);
+        if (reader->errors.refusal)
+            setError(error, reader->errors.refusal);
+        else
+            setError(error, tooLarge ? "JPEG: progressive image too large"
+                                     : std::string("JPEG: ") + reader->errors.message);
         return std::nullopt;
     }
     jpeg_create_decompress(&reader->info);
