@@ -305,8 +305,8 @@ struct JPEGErrors {
 };
 
 // Every scan of a progressive JPEG passes over all of its blocks, so a small file of many near-empty scans
-// costs minutes of decoding (883 scans over 8000 x 8000 took 35 s). Encoders write about ten; libjpeg-turbo's
-// own tools advise a limit against such files.
+// costs tens of seconds of decoding (hundreds of scans over 8000 x 8000). Encoders write about ten;
+// libjpeg-turbo's own tools advise a limit against such files.
 constexpr int kMaxJPEGScans = 100;
 
 // Where the decoder of the current scan stands: its row of blocks, the bytes read when that row and the one
@@ -411,6 +411,29 @@ void checkArithmeticEnd(JPEGRowReader& reader) {
         jpegRefuse(reinterpret_cast<j_common_ptr>(&reader.info), "JPEG: data ends before the last row");
 }
 
+// The scans of a JPEG counted on its bytes from `at`, where its first scan's coded data begins, up to one
+// past `limit`: a scan's coded data runs to the next marker (it stuffs a zero after every 0xFF, and its
+// restart markers stay inside it), every other segment gives its length. Stops at the end marker or what does
+// not read, which libjpeg then finds.
+int countJPEGScans(const std::uint8_t* at, const std::uint8_t* end, int limit) {
+    int scans = 1;
+    while (scans <= limit) {
+        at = static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, std::size_t(end - at)));
+        if (!at || end - at < 2) break;
+        const std::uint8_t marker = at[1];
+        if (marker == 0x00 || marker == 0xFF || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_EOI || end - at < 4) break;
+        if (marker == 0xDA) ++scans;
+        const std::size_t length = std::size_t(at[2]) << 8 | at[3];
+        if (std::size_t(end - at) < 2 + length) break;
+        at += 2 + length;
+    }
+    return scans;
+}
+
 // Called by libjpeg before each row of blocks it reads from a scan and each row it gives out.
 void jpegProgress(j_common_ptr common) {
     auto& reader = *static_cast<JPEGRowReader*>(common->client_data);
@@ -494,6 +517,13 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
     const std::int64_t width = info.image_width, height = info.image_height;
     const bool fit = maxWidth > 0;
     if (!acceptJPEGHeader(info, bytes.size(), fit ? kMaxScaledSourcePixels : kMaxPixels, error)) return false;
+    // Counted before any is decoded, a scan bomb costs nothing; libjpeg's count (see jpegProgress) holds
+    // whatever this one misses.
+    if (countJPEGScans(info.src->next_input_byte, bytes.data() + bytes.size(), kMaxJPEGScans) >
+        kMaxJPEGScans) {
+        setError(error, "JPEG: more than 100 scans");
+        return false;
+    }
     int fitWidth = int(width), fitHeight = int(height);
     if (fit) fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     info.scale_num = 8;
