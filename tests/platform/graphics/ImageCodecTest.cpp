@@ -473,6 +473,7 @@ TEST(ImageCodecTest, AnArithmeticCodedJPEGLoadsWholeAndIsRefusedWhenItsDataEndsE
         Bitmap picture;
         bool progressive;
         int quality;
+        int restartRows = 0; // a restart marker after each so many rows of blocks
     };
     const Honest honest[] = {
         {"baseline photo", photo, false, 90},
@@ -487,13 +488,21 @@ TEST(ImageCodecTest, AnArithmeticCodedJPEGLoadsWholeAndIsRefusedWhenItsDataEndsE
         {"flat bottom half", halfFlat, false, 90},
         {"flat bottom half, progressive", halfFlat, true, 90},
         {"black bottom eighth", letterbox, false, 90},
+        {"a restart each row", photo, false, 90, 1},
+        {"flat bottom half, a restart each row", halfFlat, false, 90, 1},
+        {"flat bottom half, progressive, a restart each row", halfFlat, true, 90, 1},
     };
     for (const Honest& c : honest) {
         SCOPED_TRACE(c.name);
-        const Data arithmetic = codecArithmeticJPEG(c.picture, c.progressive, c.quality);
-        const Data huffman = codecLibJPEG(c.picture, c.quality, [&](jpeg_compress_struct& info) {
+        auto configure = [&](jpeg_compress_struct& info) {
             if (c.progressive) jpeg_simple_progression(&info);
+            info.restart_in_rows = c.restartRows;
+        };
+        const Data arithmetic = codecLibJPEG(c.picture, c.quality, [&](jpeg_compress_struct& info) {
+            configure(info);
+            info.arith_code = TRUE;
         });
+        const Data huffman = codecLibJPEG(c.picture, c.quality, configure);
         std::string error;
         auto decoded = ImageCodec::decode(arithmetic, &error);
         ASSERT_TRUE(decoded) << error;
