@@ -309,24 +309,15 @@ struct JPEGErrors {
 // libjpeg-turbo's own tools advise a limit against such files.
 constexpr int kMaxJPEGScans = 100;
 
-// Where the decoder of the current scan stands: its row of blocks, the bytes read when that row and the one
-// before began, and whether its data has ended before its last row.
-struct JPEGScanData {
-    int scan = 0;
-    JDIMENSION row = 0;
-    std::size_t rowStart = 0, lastRowStart = 0;
-    bool ended = false;
-};
-
 // A JPEG read row by row. libjpeg leaves a failing call with a long jump, so everything that needs
 // destroying lives here, outside the frames it jumps over.
 struct JPEGRowReader {
     jpeg_decompress_struct info{};
     JPEGErrors errors{};
     jpeg_progress_mgr progress{};
-    JPEGScanData scanData;
-    unsigned scannedComponents = 0;
-    std::size_t size = 0;
+    int scan = 0;                   // the last scan the progress monitor saw
+    unsigned scannedComponents = 0; // a bit for each component some scan carried
+    Data padded;                    // an arithmetic-coded file as decoded (see padArithmeticScans)
     bool created = false;
     std::vector<std::uint8_t> row;
     Bitmap bitmap;
@@ -379,59 +370,83 @@ void jpegMessage(j_common_ptr info, int level) {
     std::longjmp(errors->jump, 1);
 }
 
-// The arithmetic decoder, unlike the Huffman one, does not warn when a scan's data ends before its last row:
-// it decodes zeros in place of the missing bytes and so makes up the rest of the picture. An honest scan may
-// end early too: its encoder drops the zero bytes at its end, and a flat stretch there costs next to nothing
-// (a flat bottom half of a picture, a black border). So the row of blocks where the data ends is measured:
-// one where the picture goes flat took a few bytes, one cut short the bytes of a row of detail. A scan is
-// refused when its remaining rows, each at that row's cost, would have needed over kArithmeticMissingBytes.
-constexpr std::int64_t kArithmeticMissingBytes = 4096;
-
-// The bytes of the file libjpeg has taken from its source so far.
-std::size_t jpegBytesRead(const JPEGRowReader& reader) {
-    return reader.size - reader.info.src->bytes_in_buffer;
-}
-
-void checkArithmeticEnd(JPEGRowReader& reader) {
-    const jpeg_decompress_struct& info = reader.info;
-    JPEGScanData& scan = reader.scanData;
-    if (info.input_iMCU_row != scan.row) {
-        scan.row = info.input_iMCU_row;
-        scan.lastRowStart = scan.rowStart;
-        scan.rowStart = jpegBytesRead(reader);
-    }
-    // A restart marker met early is the end of one interval; the decoder checks it when the next begins.
-    const int marker = info.unread_marker;
-    if (scan.ended || marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) ||
-        info.input_iMCU_row >= info.total_iMCU_rows)
-        return;
-    scan.ended = true;
-    const std::int64_t lastRow = std::int64_t(scan.rowStart - scan.lastRowStart);
-    if (lastRow * (info.total_iMCU_rows - info.input_iMCU_row) > kArithmeticMissingBytes)
-        jpegRefuse(reinterpret_cast<j_common_ptr>(&reader.info), "JPEG: data ends before the last row");
-}
-
-// The scans of a JPEG counted on its bytes from `at`, where its first scan's coded data begins, up to one
-// past `limit`: a scan's coded data runs to the next marker (it stuffs a zero after every 0xFF, and its
-// restart markers stay inside it), every other segment gives its length. Stops at the end marker or what does
-// not read, which libjpeg then finds.
-int countJPEGScans(const std::uint8_t* at, const std::uint8_t* end, int limit) {
+// Walks a JPEG's segments from `at`, where its first scan's coded data begins: a scan's coded data runs to
+// the next marker (it stuffs a zero after every 0xFF, and its restart markers stay inside it), every other
+// segment gives its length. Calls `scanEnd` with the scan's header (from its SOS marker; null for the first
+// scan) and where its coded data ends (before any fill bytes 0xFF), and gives the number of scans, counting
+// up to one past `maxScans`. Stops at the end marker or what does not read, which libjpeg then finds.
+template <typename ScanEnd>
+int walkJPEGScans(const std::uint8_t* at, const std::uint8_t* end, int maxScans, ScanEnd&& scanEnd) {
     int scans = 1;
-    while (scans <= limit) {
-        at = static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, std::size_t(end - at)));
-        if (!at || end - at < 2) break;
+    bool inScan = true;
+    const std::uint8_t* header = nullptr;
+    const std::uint8_t* fill = nullptr; // where a run of 0xFF before a marker began
+    while (scans <= maxScans) {
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, std::size_t(end - at)));
+        if (!found || end - found < 2) break;
+        if (!fill || found != at) fill = found;
+        at = found;
         const std::uint8_t marker = at[1];
-        if (marker == 0x00 || marker == 0xFF || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) {
+        if (marker == 0xFF ||
+            (inScan && (marker == 0x00 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)))) {
             ++at;
+            if (marker != 0xFF) fill = nullptr;
             continue;
         }
+        if (inScan) scanEnd(header, fill);
+        fill = nullptr;
         if (marker == JPEG_EOI || end - at < 4) break;
-        if (marker == 0xDA) ++scans;
         const std::size_t length = std::size_t(at[2]) << 8 | at[3];
         if (std::size_t(end - at) < 2 + length) break;
+        inScan = marker == 0xDA;
+        if (inScan) ++scans, header = at;
         at += 2 + length;
     }
     return scans;
+}
+
+// The arithmetic decoder, unlike the Huffman one, does not warn when a scan's data ends before its last row:
+// it decodes zeros in place of the missing bytes and so makes up the rest of the picture. An honest scan's
+// data may end early too, as its encoder leaves out the zero bytes that would end it: a few where the picture
+// is flat, but up to a bit a block in a scan refining DC values (coded at an even chance, so an unchanging
+// bit costs a whole one). So the file is decoded from a copy with zero bytes put before the marker that ends
+// each scan's data, as many as its encoder could have left out: the copy decodes as the file does, and a
+// scan that reads through them and meets its marker with rows still to decode was cut (see jpegProgress).
+constexpr std::size_t kArithmeticPadding = 256;
+
+void padArithmeticScans(JPEGRowReader& reader, const Data& bytes) {
+    const jpeg_decompress_struct& info = reader.info;
+    std::size_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::size_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    // Whether the scan whose header starts at `sos` (the first scan when null) refines DC values.
+    auto refinesDC = [&](const std::uint8_t* sos) {
+        if (!sos) return info.Ss == 0 && info.Ah != 0;
+        const std::size_t length = std::size_t(sos[2]) << 8 | sos[3];
+        if (length < 3) return false;
+        const std::size_t components = sos[4];
+        return length >= 6 + 2 * components && sos[5 + 2 * components] == 0 &&
+               (sos[7 + 2 * components] >> 4) != 0;
+    };
+    // Encoders refine DC values in a scan or two; a file of many such scans gets no more than four scans'
+    // padding, so that a small file cannot make a large copy.
+    std::size_t refinementPadding = blocks / 2;
+    jpeg_source_mgr& source = *reader.info.src;
+    const std::uint8_t* start = source.next_input_byte;
+    const std::uint8_t* copied = bytes.data();
+    reader.padded.reserve(bytes.size() + 4096);
+    walkJPEGScans(start, bytes.data() + bytes.size(), kMaxJPEGScans,
+                  [&](const std::uint8_t* sos, const std::uint8_t* scanEnd) {
+                      reader.padded.insert(reader.padded.end(), copied, scanEnd);
+                      const std::size_t refinement =
+                          refinesDC(sos) ? std::min(blocks / 8, refinementPadding) : 0;
+                      refinementPadding -= refinement;
+                      reader.padded.insert(reader.padded.end(), kArithmeticPadding + refinement, 0);
+                      copied = scanEnd;
+                  });
+    reader.padded.insert(reader.padded.end(), copied, bytes.data() + bytes.size());
+    source.next_input_byte = reader.padded.data() + (start - bytes.data());
+    source.bytes_in_buffer = reader.padded.size() - std::size_t(start - bytes.data());
 }
 
 // Called by libjpeg before each row of blocks it reads from a scan and each row it gives out.
@@ -439,13 +454,17 @@ void jpegProgress(j_common_ptr common) {
     auto& reader = *static_cast<JPEGRowReader*>(common->client_data);
     const jpeg_decompress_struct& info = reader.info;
     if (info.input_scan_number > kMaxJPEGScans) jpegRefuse(common, "JPEG: more than 100 scans");
-    if (info.input_scan_number != reader.scanData.scan) {
-        const std::size_t read = jpegBytesRead(reader);
-        reader.scanData = {info.input_scan_number, 0, read, read, false};
+    if (info.input_scan_number != reader.scan) {
+        reader.scan = info.input_scan_number;
         for (int i = 0; i < info.comps_in_scan; ++i)
             reader.scannedComponents |= 1u << info.cur_comp_info[i]->component_index;
     }
-    if (info.arith_code) checkArithmeticEnd(reader);
+    // The arithmetic decoder has met a marker, past the padding, with rows of the scan left. A restart marker
+    // met early is the end of one interval, which the decoder checks when the next begins.
+    const int marker = info.unread_marker;
+    if (info.arith_code && marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) &&
+        info.input_iMCU_row < info.total_iMCU_rows)
+        jpegRefuse(common, "JPEG: data ends before the last row");
 }
 
 // Huffman coding spends at least a bit on every 8 x 8 block of every component (the code of its DC value),
@@ -508,7 +527,6 @@ void cmykToRGBA(std::uint8_t* row, int width, bool adobe) {
 bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
     jpeg_decompress_struct& info = reader.info;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    reader.size = bytes.size();
     info.client_data = &reader;
     reader.progress.progress_monitor = jpegProgress;
     info.progress = &reader.progress;
@@ -519,11 +537,12 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
     if (!acceptJPEGHeader(info, bytes.size(), fit ? kMaxScaledSourcePixels : kMaxPixels, error)) return false;
     // Counted before any is decoded, a scan bomb costs nothing; libjpeg's count (see jpegProgress) holds
     // whatever this one misses.
-    if (countJPEGScans(info.src->next_input_byte, bytes.data() + bytes.size(), kMaxJPEGScans) >
-        kMaxJPEGScans) {
+    if (walkJPEGScans(info.src->next_input_byte, bytes.data() + bytes.size(), kMaxJPEGScans,
+                      [](const std::uint8_t*, const std::uint8_t*) {}) > kMaxJPEGScans) {
         setError(error, "JPEG: more than 100 scans");
         return false;
     }
+    if (info.arith_code) padArithmeticScans(reader, bytes);
     int fitWidth = int(width), fitHeight = int(height);
     if (fit) fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     info.scale_num = 8;

@@ -461,9 +461,12 @@ TEST(ImageCodecTest, AnArithmeticCodedJPEGLoadsWholeAndIsRefusedWhenItsDataEndsE
     // codings carry the same coefficients), a flat stretch at their end, which costs next to no data,
     // included.
     const Bitmap photo = codecPhoto(640, 480);
-    Bitmap halfFlat = photo, letterbox = photo;
-    for (std::size_t i = halfFlat.pixels.size() / 2; i < halfFlat.pixels.size(); ++i)
-        halfFlat.pixels[i] = 200;
+    auto codecHalfFlat = [](Bitmap b) {
+        std::fill(b.pixels.begin() + long(b.pixels.size() / 2), b.pixels.end(), std::uint8_t(200));
+        return b;
+    };
+    const Bitmap halfFlat = codecHalfFlat(photo);
+    Bitmap letterbox = photo;
     for (std::size_t i = letterbox.pixels.size() * 7 / 8; i < letterbox.pixels.size(); ++i)
         letterbox.pixels[i] = (i % 4 == 3) ? 255 : 0;
     Bitmap flat = photo;
@@ -487,6 +490,8 @@ TEST(ImageCodecTest, AnArithmeticCodedJPEGLoadsWholeAndIsRefusedWhenItsDataEndsE
         {"flat, progressive", flat, true, 90},
         {"flat bottom half", halfFlat, false, 90},
         {"flat bottom half, progressive", halfFlat, true, 90},
+        // Its scan refining the DC values ends a bit a block early: the flat half's bits are all zero.
+        {"flat bottom half, progressive, larger", codecHalfFlat(codecPhoto(1600, 1200)), true, 90},
         {"black bottom eighth", letterbox, false, 90},
         {"a restart each row", photo, false, 90, 1},
         {"flat bottom half, a restart each row", halfFlat, false, 90, 1},
