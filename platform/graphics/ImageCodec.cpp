@@ -295,18 +295,29 @@ struct TurboHandle {
 // 48-megapixel photo; a larger one is refused rather than held.
 constexpr long kJPEGWorkMemory = 160l << 20;
 
-// libjpeg's error manager first, so that libjpeg's pointer to it leads here.
+// libjpeg's error manager first, so that libjpeg's pointer to it leads here. `refusal`, when set, is the
+// error a failure reports instead of libjpeg's message: a refusal of ours rather than one of libjpeg's.
 struct JPEGErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const char* refusal;
 };
+
+// Every scan of a progressive JPEG passes over all of its blocks, so a small file of many near-empty scans
+// costs tens of seconds of decoding (hundreds of scans over 8000 x 8000). Encoders write about ten;
+// libjpeg-turbo's own tools advise a limit against such files.
+constexpr int kMaxJPEGScans = 100;
 
 // A JPEG read row by row. libjpeg leaves a failing call with a long jump, so everything that needs
 // destroying lives here, outside the frames it jumps over.
 struct JPEGRowReader {
     jpeg_decompress_struct info{};
     JPEGErrors errors{};
+    jpeg_progress_mgr progress{};
+    int scan = 0;                   // the last scan the progress monitor saw
+    unsigned scannedComponents = 0; // a bit for each component some scan carried
+    Data padded;                    // an arithmetic-coded file as decoded (see padArithmeticScans)
     bool created = false;
     std::vector<std::uint8_t> row;
     Bitmap bitmap;
@@ -352,6 +363,110 @@ void jpegMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
 }
 
+// Fails the decode with a refusal of ours (a static string) rather than one of libjpeg's messages.
+[[noreturn]] void jpegRefuse(j_common_ptr info, const char* refusal) {
+    auto* errors = reinterpret_cast<JPEGErrors*>(info->err);
+    errors->refusal = refusal;
+    std::longjmp(errors->jump, 1);
+}
+
+// Walks a JPEG's segments from `at`, where its first scan's coded data begins: a scan's coded data runs to
+// the next marker (it stuffs a zero after every 0xFF, and its restart markers stay inside it), every other
+// segment gives its length. Calls `scanEnd` with the scan's header (from its SOS marker; null for the first
+// scan) and where its coded data ends (before any fill bytes 0xFF), and gives the number of scans, counting
+// up to one past `maxScans`. Stops at the end marker or what does not read, which libjpeg then finds.
+template <typename ScanEnd>
+int walkJPEGScans(const std::uint8_t* at, const std::uint8_t* end, int maxScans, ScanEnd&& scanEnd) {
+    int scans = 1;
+    bool inScan = true;
+    const std::uint8_t* header = nullptr;
+    const std::uint8_t* fill = nullptr; // where a run of 0xFF before a marker began
+    while (scans <= maxScans) {
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, std::size_t(end - at)));
+        if (!found || end - found < 2) break;
+        if (!fill || found != at) fill = found;
+        at = found;
+        const std::uint8_t marker = at[1];
+        if (marker == 0xFF ||
+            (inScan && (marker == 0x00 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)))) {
+            ++at;
+            if (marker != 0xFF) fill = nullptr;
+            continue;
+        }
+        if (inScan) scanEnd(header, fill);
+        fill = nullptr;
+        if (marker == JPEG_EOI || end - at < 4) break;
+        const std::size_t length = std::size_t(at[2]) << 8 | at[3];
+        if (std::size_t(end - at) < 2 + length) break;
+        inScan = marker == 0xDA;
+        if (inScan) ++scans, header = at;
+        at += 2 + length;
+    }
+    return scans;
+}
+
+// The arithmetic decoder, unlike the Huffman one, does not warn when a scan's data ends before its last row:
+// it decodes zeros in place of the missing bytes and so makes up the rest of the picture. An honest scan's
+// data may end early too, as its encoder leaves out the zero bytes that would end it: a few where the picture
+// is flat, but up to a bit a block in a scan refining DC values (coded at an even chance, so an unchanging
+// bit costs a whole one). So the file is decoded from a copy with zero bytes put before the marker that ends
+// each scan's data, as many as its encoder could have left out: the copy decodes as the file does, and a
+// scan that reads through them and meets its marker with rows still to decode was cut (see jpegProgress).
+constexpr std::size_t kArithmeticPadding = 256;
+
+void padArithmeticScans(JPEGRowReader& reader, const Data& bytes) {
+    const jpeg_decompress_struct& info = reader.info;
+    std::size_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::size_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    // Whether the scan whose header starts at `sos` (the first scan when null) refines DC values.
+    auto refinesDC = [&](const std::uint8_t* sos) {
+        if (!sos) return info.Ss == 0 && info.Ah != 0;
+        const std::size_t length = std::size_t(sos[2]) << 8 | sos[3];
+        if (length < 3) return false;
+        const std::size_t components = sos[4];
+        return length >= 6 + 2 * components && sos[5 + 2 * components] == 0 &&
+               (sos[7 + 2 * components] >> 4) != 0;
+    };
+    // Encoders refine DC values in a scan or two; a file of many such scans gets no more than four scans'
+    // padding, so that a small file cannot make a large copy.
+    std::size_t refinementPadding = blocks / 2;
+    jpeg_source_mgr& source = *reader.info.src;
+    const std::uint8_t* start = source.next_input_byte;
+    const std::uint8_t* copied = bytes.data();
+    reader.padded.reserve(bytes.size() + 4096);
+    walkJPEGScans(start, bytes.data() + bytes.size(), kMaxJPEGScans,
+                  [&](const std::uint8_t* sos, const std::uint8_t* scanEnd) {
+                      reader.padded.insert(reader.padded.end(), copied, scanEnd);
+                      const std::size_t refinement =
+                          refinesDC(sos) ? std::min(blocks / 8, refinementPadding) : 0;
+                      refinementPadding -= refinement;
+                      reader.padded.insert(reader.padded.end(), kArithmeticPadding + refinement, 0);
+                      copied = scanEnd;
+                  });
+    reader.padded.insert(reader.padded.end(), copied, bytes.data() + bytes.size());
+    source.next_input_byte = reader.padded.data() + (start - bytes.data());
+    source.bytes_in_buffer = reader.padded.size() - std::size_t(start - bytes.data());
+}
+
+// Called by libjpeg before each row of blocks it reads from a scan and each row it gives out.
+void jpegProgress(j_common_ptr common) {
+    auto& reader = *static_cast<JPEGRowReader*>(common->client_data);
+    const jpeg_decompress_struct& info = reader.info;
+    if (info.input_scan_number > kMaxJPEGScans) jpegRefuse(common, "JPEG: more than 100 scans");
+    if (info.input_scan_number != reader.scan) {
+        reader.scan = info.input_scan_number;
+        for (int i = 0; i < info.comps_in_scan; ++i)
+            reader.scannedComponents |= 1u << info.cur_comp_info[i]->component_index;
+    }
+    // The arithmetic decoder has met a marker, past the padding, with rows of the scan left. A restart marker
+    // met early is the end of one interval, which the decoder checks when the next begins.
+    const int marker = info.unread_marker;
+    if (info.arith_code && marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7) &&
+        info.input_iMCU_row < info.total_iMCU_rows)
+        jpegRefuse(common, "JPEG: data ends before the last row");
+}
+
 // Huffman coding spends at least a bit on every 8 x 8 block of every component (the code of its DC value),
 // so a file holds at most eight blocks a byte. Arithmetic coding can spend far less on a flat picture and has
 // no such floor; its pixels stay bounded by kMaxPixels and the box a picture is fitted to.
@@ -380,17 +495,54 @@ bool acceptJPEGHeader(const jpeg_decompress_struct& info, std::size_t fileSize, 
     return true;
 }
 
+// Whether the scans read gave every coefficient of every component: a progressive picture's in full (the
+// last bit of each), a sequential one's in some scan.
+bool scansComplete(const JPEGRowReader& reader) {
+    const jpeg_decompress_struct& info = reader.info;
+    if (!info.progressive_mode) return reader.scannedComponents == (1u << info.num_components) - 1;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0) return false;
+    return true;
+}
+
+// A row of CMYK pixels to RGBA, in place. Adobe's CMYK (the common kind, from Photoshop) stores each ink
+// inverted, 255 for none, so that there a colour is the product of its ink and the black; plain CMYK is
+// inverted first.
+void cmykToRGBA(std::uint8_t* row, int width, bool adobe) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        unsigned ink[4] = {row[0], row[1], row[2], row[3]};
+        if (!adobe)
+            for (unsigned& v : ink)
+                v = 255 - v;
+        for (int k = 0; k < 3; ++k)
+            row[k] = std::uint8_t((ink[k] * ink[3] + 127) / 255);
+        row[3] = 255;
+    }
+}
+
 // Reads the rows into reader.bitmap: the whole picture, or fitted into the box (when maxWidth > 0) through
 // the smallest of libjpeg's scales n/8 that gives twice its size, averaged down from there. Twice: a scaled
 // pixel is the mean of its DCT block, and averaging two or more of them a side hides where the blocks fall.
 bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
     jpeg_decompress_struct& info = reader.info;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    info.client_data = &reader;
+    reader.progress.progress_monitor = jpegProgress;
+    info.progress = &reader.progress;
     info.mem->max_memory_to_use = kJPEGWorkMemory;
     jpeg_read_header(&info, TRUE);
     const std::int64_t width = info.image_width, height = info.image_height;
     const bool fit = maxWidth > 0;
     if (!acceptJPEGHeader(info, bytes.size(), fit ? kMaxScaledSourcePixels : kMaxPixels, error)) return false;
+    // Counted before any is decoded, a scan bomb costs nothing; libjpeg's count (see jpegProgress) holds
+    // whatever this one misses.
+    if (walkJPEGScans(info.src->next_input_byte, bytes.data() + bytes.size(), kMaxJPEGScans,
+                      [](const std::uint8_t*, const std::uint8_t*) {}) > kMaxJPEGScans) {
+        setError(error, "JPEG: more than 100 scans");
+        return false;
+    }
+    if (info.arith_code) padArithmeticScans(reader, bytes);
     int fitWidth = int(width), fitHeight = int(height);
     if (fit) fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     info.scale_num = 8;
@@ -401,8 +553,15 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
             break;
         }
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    // libjpeg gives a CMYK or YCCK picture out only as CMYK; its rows are turned to RGBA as they come.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
+    // Every scan is read by now; with some missing, parts of the picture would be made up.
+    if (jpeg_has_multiple_scans(&info) && !scansComplete(reader)) {
+        setError(error, "JPEG: scans missing");
+        return false;
+    }
     const int rowWidth = int(info.output_width), rows = int(info.output_height);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
     const bool direct = rowWidth == fitWidth && rows == fitHeight;
@@ -414,6 +573,7 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
         JSAMPROW row = direct ? reader.bitmap.pixels.data() + std::size_t(info.output_scanline) * rowWidth * 4
                               : reader.row.data();
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
         if (!direct) reader.scaler->addRow(reader.row.data(), true);
     }
     // Not jpeg_finish_decompress: nothing after the rows is wanted.
@@ -428,8 +588,11 @@ std::optional<Bitmap> decodeJPEG(const Data& bytes, int maxWidth, int maxHeight,
     if (setjmp(reader->errors.jump)) {
         // Out of working memory, libjpeg asks for a backing store on disk, which it does not have.
         const bool tooLarge = reader->errors.manager.msg_code == JERR_NO_BACKING_STORE;
-        setError(error, tooLarge ? "JPEG: progressive image too large"
-                                 : std::string("JPEG: ") + reader->errors.message);
+        if (reader->errors.refusal)
+            setError(error, reader->errors.refusal);
+        else
+            setError(error, tooLarge ? "JPEG: progressive image too large"
+                                     : std::string("JPEG: ") + reader->errors.message);
         return std::nullopt;
     }
     jpeg_create_decompress(&reader->info);

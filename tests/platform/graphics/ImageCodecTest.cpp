@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -11,6 +15,7 @@
 #include <turbojpeg.h>
 
 #include "support/StreamedPNG.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -94,11 +99,105 @@ Data codecRestartJPEG(int w, int h) {
     return out;
 }
 
+// A w x h picture with a photo's detail: the ramp under a fine noise, the same on every run.
+Bitmap codecPhoto(int w, int h) {
+    Bitmap b = codecRamp(w, h, false);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < b.pixels.size(); ++i) {
+        if (i % 4 == 3) continue;
+        seed = seed * 1664525u + 1013904223u;
+        b.pixels[i] = std::uint8_t(std::clamp(int(b.pixels[i]) + int(seed >> 27) - 16, 0, 255));
+    }
+    return b;
+}
+
+// `b` (four bytes a pixel, RGBX unless `in` says otherwise) through libjpeg at `quality`, with `configure`
+// setting what differs from libjpeg's defaults.
+Data codecLibJPEG(const Bitmap& b, int quality, const std::function<void(jpeg_compress_struct&)>& configure,
+                  J_COLOR_SPACE in = JCS_EXT_RGBX) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(b.width);
+    info.image_height = JDIMENSION(b.height);
+    info.input_components = 4;
+    info.in_color_space = in;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    configure(info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(b.pixels.data() +
+                                         std::size_t(info.next_scanline) * std::size_t(b.width) * 4);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    Data out(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&info);
+    return out;
+}
+
+Data codecArithmeticJPEG(const Bitmap& b, bool progressive, int quality = 90) {
+    return codecLibJPEG(b, quality, [&](jpeg_compress_struct& info) {
+        info.arith_code = TRUE;
+        if (progressive) jpeg_simple_progression(&info);
+    });
+}
+
+// A grey progressive JPEG of 1 + 63 + refined * refinements scans: the DC, then each AC coefficient alone,
+// the first `refined` of them a bit at a time from `refinements` bits down. Every scan is valid; a file of
+// hundreds of them is the scan bomb a decoder must not spend minutes on.
+Data codecManyScansJPEG(int w, int h, int refined, int refinements) {
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < DCTSIZE2; ++k) {
+        if (k > refined) {
+            scans.push_back({1, {0}, k, k, 0, 0});
+            continue;
+        }
+        scans.push_back({1, {0}, k, k, 0, refinements});
+        for (int bit = refinements; bit > 0; --bit)
+            scans.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    return codecLibJPEG(codecPhoto(w, h), 90, [&](jpeg_compress_struct& info) {
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    });
+}
+
 // Where the two bytes first appear in `bytes` at or after `from`; the size when they do not.
 std::size_t codecFind(const Data& bytes, std::uint8_t first, std::uint8_t second, std::size_t from = 0) {
     for (std::size_t i = from; i + 1 < bytes.size(); ++i)
         if (bytes[i] == first && bytes[i + 1] == second) return i;
     return bytes.size();
+}
+
+// Where the n-th scan (from 0) of a JPEG begins (its SOS marker) and where its data ends (the next marker
+// but a restart; coded data stuffs a zero after every 0xFF).
+std::size_t codecScanStart(const Data& jpeg, int n) {
+    std::size_t at = codecFind(jpeg, 0xFF, 0xDA);
+    for (int i = 0; i < n; ++i)
+        at = codecFind(jpeg, 0xFF, 0xDA, at + 2);
+    return at;
+}
+
+std::size_t codecScanEnd(const Data& jpeg, std::size_t scanStart) {
+    for (std::size_t i = scanStart + 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7)) return i;
+    return jpeg.size();
+}
+
+// The first `size` bytes of `jpeg` with an end marker after them.
+Data codecCutWithEnd(const Data& jpeg, std::size_t size) {
+    Data cut(jpeg.begin(), jpeg.begin() + long(size));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
 }
 
 Data codecPNG(int w, int h, bool withAlpha) {
@@ -330,6 +429,199 @@ TEST(ImageCodecTest, DecodeToFitRefusesBoxesItCannotHoldAndWhatDecodeRefuses) {
         else
             EXPECT_EQ(error.rfind("PNG: ", 0), 0u) << error;
     }
+}
+
+TEST(ImageCodecTest, AJPEGOfMoreScansThanEncodersWriteIsRefusedAtTheFirstScanPastTheBound) {
+    struct Case {
+        const char* name;
+        Data bytes;
+        const char* error; // null: it loads
+    };
+    const Case cases[] = {
+        {"100 scans", codecManyScansJPEG(64, 48, 36, 1), nullptr},
+        {"101 scans", codecManyScansJPEG(64, 48, 37, 1), "JPEG: more than 100 scans"},
+        {"694 scans", codecManyScansJPEG(64, 48, 63, 10), "JPEG: more than 100 scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        std::string error;
+        auto whole = ImageCodec::decode(c.bytes, &error);
+        auto fitted = ImageCodec::decodeToFit(c.bytes, 16, 16, &error);
+        EXPECT_EQ(bool(whole), c.error == nullptr);
+        EXPECT_EQ(bool(fitted), c.error == nullptr);
+        if (c.error) EXPECT_EQ(error, c.error);
+        // The header alone still reads: the scans come after it.
+        EXPECT_TRUE(ImageCodec::readSize(c.bytes));
+    }
+}
+
+TEST(ImageCodecTest, AnArithmeticCodedJPEGLoadsWholeAndIsRefusedWhenItsDataEndsEarly) {
+    // Honest files of several kinds load with the very pixels of the same picture Huffman coded (the two
+    // codings carry the same coefficients), a flat stretch at their end, which costs next to no data,
+    // included.
+    const Bitmap photo = codecPhoto(640, 480);
+    auto codecHalfFlat = [](Bitmap b) {
+        std::fill(b.pixels.begin() + long(b.pixels.size() / 2), b.pixels.end(), std::uint8_t(200));
+        return b;
+    };
+    const Bitmap halfFlat = codecHalfFlat(photo);
+    Bitmap letterbox = photo;
+    for (std::size_t i = letterbox.pixels.size() * 7 / 8; i < letterbox.pixels.size(); ++i)
+        letterbox.pixels[i] = (i % 4 == 3) ? 255 : 0;
+    Bitmap flat = photo;
+    std::fill(flat.pixels.begin(), flat.pixels.end(), std::uint8_t(128));
+    struct Honest {
+        const char* name;
+        Bitmap picture;
+        bool progressive;
+        int quality;
+        int restartRows = 0; // a restart marker after each so many rows of blocks
+    };
+    const Honest honest[] = {
+        {"baseline photo", photo, false, 90},
+        {"progressive photo", photo, true, 90},
+        {"baseline, low quality", photo, false, 40},
+        {"progressive, high quality", photo, true, 98},
+        {"odd sizes", codecPhoto(333, 77), true, 75},
+        {"a single block", codecPhoto(8, 8), false, 90},
+        {"a wide strip", codecPhoto(2000, 16), false, 90},
+        {"flat", flat, false, 90},
+        {"flat, progressive", flat, true, 90},
+        {"flat bottom half", halfFlat, false, 90},
+        {"flat bottom half, progressive", halfFlat, true, 90},
+        // Its scan refining the DC values ends a bit a block early: the flat half's bits are all zero.
+        {"flat bottom half, progressive, larger", codecHalfFlat(codecPhoto(1600, 1200)), true, 90},
+        {"black bottom eighth", letterbox, false, 90},
+        {"a restart each row", photo, false, 90, 1},
+        {"flat bottom half, a restart each row", halfFlat, false, 90, 1},
+        {"flat bottom half, progressive, a restart each row", halfFlat, true, 90, 1},
+    };
+    for (const Honest& c : honest) {
+        SCOPED_TRACE(c.name);
+        auto configure = [&](jpeg_compress_struct& info) {
+            if (c.progressive) jpeg_simple_progression(&info);
+            info.restart_in_rows = c.restartRows;
+        };
+        const Data arithmetic = codecLibJPEG(c.picture, c.quality, [&](jpeg_compress_struct& info) {
+            configure(info);
+            info.arith_code = TRUE;
+        });
+        const Data huffman = codecLibJPEG(c.picture, c.quality, configure);
+        std::string error;
+        auto decoded = ImageCodec::decode(arithmetic, &error);
+        ASSERT_TRUE(decoded) << error;
+        auto expected = ImageCodec::decode(huffman, &error);
+        ASSERT_TRUE(expected) << error;
+        EXPECT_TRUE(decoded->pixels == expected->pixels);
+        EXPECT_TRUE(ImageCodec::decodeToFit(arithmetic, 50, 50, &error)) << error;
+    }
+
+    // Cut short, an end marker added, the decoder would read zeros for the rest and make up its pixels.
+    const Data baseline = codecArithmeticJPEG(codecPhoto(1600, 1200), false);
+    const Data progressive = codecArithmeticJPEG(codecPhoto(1600, 1200), true);
+    // The first 2 KB of a picture whose header says 14000 x 14000 (arithmetic coding has no least size a
+    // block, so the header alone cannot be found too large for the file): its first rows, made to stand for
+    // the whole.
+    Data declaresHuge = codecCutWithEnd(codecArithmeticJPEG(codecPhoto(14000, 16), false), 2048);
+    const std::size_t frame = codecFind(declaresHuge, 0xFF, 0xC9);
+    ASSERT_LT(frame + 9, declaresHuge.size());
+    declaresHuge[frame + 5] = 14000 >> 8;
+    declaresHuge[frame + 6] = 14000 & 0xFF;
+    const Data huffmanProgressive = codecProgressiveJPEG(640, 480);
+    // A scan taken out whole: the simple progression's fourth scan sends the first bits of one colour
+    // component's AC alone (libjpeg finds the refinement of bits it never had).
+    Data componentLost = progressive;
+    const std::size_t fourth = codecScanStart(componentLost, 3);
+    componentLost.erase(componentLost.begin() + long(fourth),
+                        componentLost.begin() + long(codecScanEnd(componentLost, fourth)));
+    // Sequential, a scan a component: the last (Cr) taken out.
+    const Data sequential = codecLibJPEG(codecPhoto(64, 64), 90, [](jpeg_compress_struct& info) {
+        static const jpeg_scan_info scans[] = {
+            {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+        info.scan_info = scans;
+        info.num_scans = 3;
+    });
+    ASSERT_TRUE(ImageCodec::decode(sequential));
+    struct Cut {
+        const char* name;
+        Data bytes;
+        const char* error;
+    };
+    const Cut cuts[] = {
+        {"baseline, half", codecCutWithEnd(baseline, baseline.size() / 2),
+         "JPEG: data ends before the last row"},
+        {"baseline, nine tenths", codecCutWithEnd(baseline, baseline.size() * 9 / 10),
+         "JPEG: data ends before the last row"},
+        {"progressive, half", codecCutWithEnd(progressive, progressive.size() / 2),
+         "JPEG: data ends before the last row"},
+        {"2 KB declaring 14000 x 14000", declaresHuge, "JPEG: data ends before the last row"},
+        {"progressive, cut between scans", codecCutWithEnd(progressive, codecScanStart(progressive, 5)),
+         "JPEG: scans missing"},
+        {"progressive, cut before its last scan",
+         codecCutWithEnd(progressive, codecScanStart(progressive, 9)), "JPEG: scans missing"},
+        {"Huffman progressive, cut between scans",
+         codecCutWithEnd(huffmanProgressive, codecScanStart(huffmanProgressive, 5)), "JPEG: scans missing"},
+        {"a scan of one component taken out", componentLost,
+         "JPEG: Inconsistent progression sequence for component 1 coefficient 1"},
+        {"sequential, a component's scan cut off", codecCutWithEnd(sequential, codecScanStart(sequential, 2)),
+         "JPEG: scans missing"},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(ImageCodec::decodeToFit(c.bytes, 4096, 4096, &error));
+        EXPECT_EQ(error, c.error);
+        if (c.bytes.size() != declaresHuge.size()) {
+            error.clear();
+            EXPECT_FALSE(ImageCodec::decode(c.bytes, &error));
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST(ImageCodecTest, ACMYKJPEGLoadsInItsRGBColours) {
+    // Adobe's CMYK (inks stored inverted), as ImageMagick writes it: patches 16 pixels wide.
+    std::ifstream file(std::string(TAVIK_FIXTURES_DIR) + "/jpeg/adobe-cmyk-patches.jpg", std::ios::binary);
+    const Data cmyk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(cmyk.empty());
+    const int patches[][3] = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255}, {0, 255, 255}, {255, 255, 0},
+                              {128, 128, 128}, {255, 255, 255}, {0, 0, 0},   {192, 96, 32}};
+    std::string error;
+    auto whole = ImageCodec::decode(cmyk, &error);
+    ASSERT_TRUE(whole) << error;
+    ASSERT_EQ(whole->width, 144);
+    auto fitted = ImageCodec::decodeToFit(cmyk, 72, 8, &error);
+    ASSERT_TRUE(fitted) << error;
+    ASSERT_EQ(fitted->width, 72);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& [bitmap, x] : {std::pair{&*whole, i * 16 + 8}, std::pair{&*fitted, i * 8 + 4}}) {
+            const std::uint8_t* p = &bitmap->pixels[(std::size_t(bitmap->width) * 4 + std::size_t(x)) * 4];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k], patches[i][k], 4) << "channel " << k;
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+
+    // YCCK: libjpeg codes Adobe CMYK (black the brightest channel, inks scaled to it) so.
+    const Bitmap ramp = codecRamp(64, 48, false);
+    Bitmap inks = ramp;
+    for (std::size_t i = 0; i < inks.pixels.size(); i += 4) {
+        const std::uint8_t* rgb = &ramp.pixels[i];
+        const int black = std::max({rgb[0], rgb[1], rgb[2], std::uint8_t(1)});
+        for (int k = 0; k < 3; ++k)
+            inks.pixels[i + std::size_t(k)] = std::uint8_t((rgb[k] * 255 + black / 2) / black);
+        inks.pixels[i + 3] = std::uint8_t(black);
+    }
+    const Data ycck = codecLibJPEG(
+        inks, 98, [](jpeg_compress_struct& info) { jpeg_set_colorspace(&info, JCS_YCCK); }, JCS_CMYK);
+    auto decoded = ImageCodec::decode(ycck, &error);
+    ASSERT_TRUE(decoded) << error;
+    int worst = 0;
+    for (std::size_t i = 0; i < ramp.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(decoded->pixels[i]) - int(ramp.pixels[i])));
+    EXPECT_LE(worst, 6);
 }
 
 } // namespace
