@@ -70,7 +70,7 @@ inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(
 }
 
 // A flat w x h picture of one grey byte a pixel, deflated as far as zlib goes: a 30000 x 30000 one is under a
-// megabyte, a 16384 x 12000 one under 200 KB.
+// megabyte, a 16384 x 12000 one about 200 KB.
 inline Data flatGreyPNG(int w, int h, std::uint8_t grey) {
     const StreamedPNGFormat format{PNG_COLOR_TYPE_GRAY, 1, 9, PNG_FILTER_NONE, false};
     return streamedPNG(w, h, format, [&](int, std::uint8_t* row) { std::fill(row, row + w, grey); });
