@@ -7,31 +7,41 @@
 // The same two pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
 // the peak memory of that process above the same run over the sample photo. Target: under 300 MB.
 //
-// A 30000 x 30000 PNG (a megabyte or so, larger than any camera's photo) in the library: the longest frame
-// of the picker's tiles and a pick of it. Target: no frame over 100 ms.
+// The frames of the picker's tiles and of a pick, each with what ran before it on the main thread: the
+// longest frame but the pick's, and the pick's. Over a 30000 x 30000 PNG (a megabyte or so, larger than any
+// camera's photo, refused from its header): no frame over 100 ms. Over a library of three, made at start: the
+// 48-megapixel JPEG, a flat 16384 x 12000 PNG (about 200 KB) and an 8000 x 8000 progressive JPEG of 883
+// scans; the first is picked: no frame over 100 ms but the pick's, and the pick's under 300 ms on a quiet
+// machine. Each also with the main thread's processor time, which a loaded machine stretches less.
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <jpeglib.h>
 #include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/UIImage+Tavik.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GLContext.h"
@@ -82,32 +92,68 @@ Data cameraJPEG(int w, int h) {
     return ImageCodec::encodeJPEG(bitmap, 0.9);
 }
 
-// A w x h PNG of one grey byte a pixel, all mid grey: 30000 x 30000 deflates to under a megabyte.
-Data greyPNG(int w, int h) {
-    Data out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+// A w x h progressive JPEG of 883 scans, a valid progression: each component's DC in a scan of its own, then
+// each AC coefficient of each component alone, sent at four or five bits short of its precision and refined a
+// bit a scan (3 + 124 x 5 + 65 x 4). A smooth picture, so that most scans are nearly empty. Empty on failure.
+Data manyScanJPEG(int w, int h) {
+    struct Failure {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+    } failure{};
+    jpeg_compress_struct cinfo{};
+    cinfo.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = [](j_common_ptr c) {
+        std::longjmp(reinterpret_cast<Failure*>(c->err)->jump, 1);
+    };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<jpeg_scan_info> scans;
+    std::vector<JSAMPLE> row(std::size_t(w) * 3);
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
         return {};
     }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            auto* written = static_cast<Data*>(png_get_io_ptr(p));
-            written->insert(written->end(), data, data + length);
-        },
-        nullptr);
-    png_set_compression_level(png, 9);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(std::size_t(w), 128);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    // Luma at four times the chroma's resolution a side: the coefficients libjpeg keeps for a progressive
+    // picture (72 million, 144 MB) stay within what the decoder allows one picture, so that it is read.
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 4;
+    for (int c = 1; c < 3; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    // Alone, as luma's 16 blocks a unit are more than an interleaved scan may hold.
+    for (int component = 0; component < 3; ++component)
+        scans.push_back({1, {component}, 0, 0, 0, 0});
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k) {
+            const int shift = component * 63 + k <= 124 ? 4 : 3;
+            scans.push_back({1, {component}, k, k, 0, shift});
+            for (int bit = shift; bit > 0; --bit)
+                scans.push_back({1, {component}, k, k, bit, bit - 1});
+        }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            row[std::size_t(x) * 3 + 0] = JSAMPLE(x * 255 / w);
+            row[std::size_t(x) * 3 + 1] = JSAMPLE(y * 255 / h);
+            row[std::size_t(x) * 3 + 2] = 128;
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Data out(buffer, buffer + size);
+    std::free(buffer);
     return out;
 }
 
@@ -123,7 +169,7 @@ constexpr BenchPicture kBenchPictures[] = {{"jpeg", "photo.jpg", "8000 x 6000 JP
 
 Data benchPictureBytes(int which) {
     if (which == 0) return cameraJPEG(8000, 6000);
-    if (which == 2) return greyPNG(30000, 30000);
+    if (which == 2) return flatGreyPNG(30000, 30000, 128);
     return streamedPNG(8192, 8192, false, [](int y, std::uint8_t* row) {
         for (int x = 0; x < 8192; ++x) {
             row[x * 4 + 0] = std::uint8_t(x >> 5);
@@ -237,55 +283,118 @@ BENCHMARK(BM_PickAndCrop)
     ->UseRealTime()
     ->Iterations(3);
 
-// The picker shown over the library folder, its first picture picked: the longest frame's wall time in ms,
-// with what ran before it on the main thread (the picker's tiles, a tap's pick).
-double longestPickerFrame(Renderer& renderer, GLRenderTarget& target, const std::string& folder) {
+// A library of three pictures, each of which once held the main thread for hundreds of milliseconds to
+// seconds a decode; the camera's photo comes first, to be picked.
+std::string libraryOfThree() {
+    const fs::path folder = pickerBenchFolder() / "three";
+    if (fs::exists(folder)) return folder.string();
+    fs::create_directories(folder);
+    auto add = [&](const char* file, const Data& bytes, const char* title) {
+        FileSystem::writeFileAtomically((folder / file).string(), bytes);
+        std::fprintf(stderr, "%s: %zu KB\n", title, bytes.size() / 1024);
+    };
+    fs::copy_file(fs::path(libraryWith(0)) / kBenchPictures[0].file, folder / "a-camera.jpg");
+    add("b-wide.png", flatGreyPNG(16384, 12000, 128), "16384 x 12000 grey PNG");
+    add("c-scans.jpg", manyScanJPEG(8000, 8000), "8000 x 8000 JPEG of 883 scans");
+    return folder.string();
+}
+
+// The times, in ms, of the picker's frames over a library, each with what ran before it on the main thread:
+// the longest frame but the pick's, and the pick's own. Wall time, and the main thread's processor time,
+// which a loaded machine stretches less (the rasteriser's threads are not counted in it).
+struct PickerFrameTimes {
+    double longest = 0;
+    double pick = 0;
+    double longestProcessor = 0;
+    double pickProcessor = 0;
+
+    void keepWorst(const PickerFrameTimes& other) {
+        longest = std::max(longest, other.longest);
+        pick = std::max(pick, other.pick);
+        longestProcessor = std::max(longestProcessor, other.longestProcessor);
+        pickProcessor = std::max(pickProcessor, other.pickProcessor);
+    }
+};
+
+// This thread's processor time in ms.
+double threadProcessorMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The picker shown over the library folder, its first picture picked a few frames in (its tile decoded or
+// not); frames go on until the tiles' decodes are over (at most `waitSeconds` of wall time), and a few more.
+PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const std::string& folder,
+                              double waitSeconds = 120) {
     UIImagePickerController::setLibraryFolder(folder);
     auto window = UIWindow::create({CGPointZero, kPickerBenchScreen});
     auto picker = UICropPickerController::create();
     const std::vector<std::shared_ptr<UIWindow>> windows{window};
-    double longest = 0;
+    PickerFrameTimes times;
+    // The wall and processor times of one frame.
     auto frame = [&](const std::function<void()>& before) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = threadProcessorMs();
         if (before) before();
         RunLoop::main().runFor(1.0 / 60);
         renderer.buildFrame(windows, kPickerBenchScreen, kPickerBenchScale);
         renderer.drawFrame(target);
         renderer.finish();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        longest = std::max(longest, took.count());
+        return std::pair{took.count(), threadProcessorMs() - processorStart};
     };
-    frame([&] {
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto [wall, processor] = frame(nullptr);
+            times.longest = std::max(times.longest, wall);
+            times.longestProcessor = std::max(times.longestProcessor, processor);
+        }
+    };
+    std::tie(times.longest, times.longestProcessor) = frame([&] {
         window->setRootViewController(picker->imagePickerController());
         window->makeKeyAndVisible();
     });
-    for (int i = 0; i < 3; ++i)
-        frame(nullptr);
-    frame([&] { picker->imagePickerController()->pickImageAtIndex(0); });
-    for (int i = 0; i < 20; ++i)
-        frame(nullptr);
+    frames(3);
+    std::tie(times.pick, times.pickProcessor) =
+        frame([&] { picker->imagePickerController()->pickImageAtIndex(0); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+    while (DispatchQueue::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+        frames(1);
+    frames(20);
     window->setRootViewController(nullptr);
-    return longest;
+    return times;
 }
 
+// Arg 0: the 30000 x 30000 PNG alone; 1: the library of three.
 void BM_HugePictureFrames(benchmark::State& state) {
     auto bench = PickerBenchScreen::start(state);
     if (!bench) return;
     auto& renderer = bench->renderer;
     auto& target = bench->target;
     // First over a library whose one file cannot be read either, so that the programs, fonts and texts
-    // that any picker's first frames make are not counted against the picture.
+    // that any picker's first frames make are not counted against the pictures.
     const fs::path warm = pickerBenchFolder() / "unreadable";
     fs::create_directories(warm);
     FileSystem::writeFileAtomically((warm / "cut.png").string(), Data{0x89, 'P', 'N', 'G'});
-    state.counters["warm_up_longest_frame_ms"] = longestPickerFrame(*renderer, *target, warm.string());
-    const std::string huge = libraryWith(2);
-    double longest = 0;
+    const PickerFrameTimes warmUp = pickerFrames(*renderer, *target, warm.string());
+    state.counters["warm_up_longest_frame_ms"] = std::max(warmUp.longest, warmUp.pick);
+    const std::string library = state.range(0) == 0 ? libraryWith(2) : libraryOfThree();
+    PickerFrameTimes worst;
     for (auto _ : state)
-        longest = std::max(longest, longestPickerFrame(*renderer, *target, huge));
-    state.counters["longest_frame_ms"] = longest;
+        worst.keepWorst(pickerFrames(*renderer, *target, library));
+    state.counters["longest_frame_ms"] = worst.longest;
+    state.counters["pick_frame_ms"] = worst.pick;
+    state.counters["longest_frame_cpu_ms"] = worst.longestProcessor;
+    state.counters["pick_frame_cpu_ms"] = worst.pickProcessor;
 }
-BENCHMARK(BM_HugePictureFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HugePictureFrames)
+    ->ArgName("three")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // `editkit` of this build, beside the bundle.
 std::string editkitProgram() {

@@ -194,20 +194,43 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
     }
     const int fitWidth = int(std::clamp<CGFloat>(std::floor(maxPixelSize.width), 0, 1 << 30));
     const int fitHeight = int(std::clamp<CGFloat>(std::floor(maxPixelSize.height), 0, 1 << 30));
-    auto bitmap = ImageCodec::decodeToFit(*bytes, fitWidth, fitHeight, &message);
-    if (!bitmap) {
+    auto image = fittedImage(std::move(*bytes), fitWidth, fitHeight, 1, &message);
+    if (!image) {
         if (error)
             *error = message;
         else
             TLOG_ERROR("Decode image[{}] error: {}", path, message);
+    }
+    return image;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGSize shownPixelSize, CGFloat scale) {
+    std::string error;
+    auto header = ImageCodec::readSize(bytes, &error);
+    if (!header) {
+        TLOG_ERROR("Decode image error: {}", error);
         return nullptr;
     }
+    // The larger reduction that still covers the shown size on both sides.
+    const double reduction = std::min(double(header->width) / std::max<CGFloat>(shownPixelSize.width, 1),
+                                      double(header->height) / std::max<CGFloat>(shownPixelSize.height, 1));
+    if (!(reduction > 1)) return imageWithData(bytes, scale);
+    auto image = fittedImage(bytes, int(std::ceil(header->width / reduction)),
+                             int(std::ceil(header->height / reduction)), scale, &error);
+    if (!image) TLOG_ERROR("Decode image error: {}", error);
+    return image;
+}
+
+std::shared_ptr<UIImage> UIImage::fittedImage(Data bytes, int fitWidth, int fitHeight, CGFloat scale,
+                                              std::string* error) {
+    auto bitmap = ImageCodec::decodeToFit(bytes, fitWidth, fitHeight, error);
+    if (!bitmap) return nullptr;
     std::shared_ptr<const Data> encoded;
-    if (bytes->size() < bitmap->pixels.size()) encoded = std::make_shared<const Data>(std::move(*bytes));
+    if (bytes.size() < bitmap->pixels.size()) encoded = std::make_shared<const Data>(std::move(bytes));
     auto image = std::make_shared<UIImage>(
         bitmap->width, bitmap->height,
-        std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)), std::move(encoded), 1,
-        UIImageOrientation::Up);
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)), std::move(encoded),
+        scale, UIImageOrientation::Up);
     image->fitWidth_ = fitWidth;
     image->fitHeight_ = fitHeight;
     return image;

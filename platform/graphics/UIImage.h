@@ -34,6 +34,12 @@ public:
 
     // PNG or JPEG bytes; nullptr if undecodable.
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
+    // The same decoded to the smallest size that covers `shownPixelSize` with its aspect ratio kept (whole
+    // when no larger; ImageCodec::decodeToFit otherwise), as a downloaded picture is decoded for the view
+    // that shows it: a flat 8000 x 8000 PNG of 250 KB would take 256 MB whole. Sources up to the whole
+    // decode's limit (ImageCodec::kMaxPixels); the bytes are kept, to decode released pixels again, only
+    // where they weigh less than the pixels. nullptr, logged, if undecodable.
+    static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGSize shownPixelSize, CGFloat scale);
     // "@2x"/"@3x" before the extension set the scale. nullptr for a missing file, and nullptr, logged, for
     // one that cannot be read (above kMaxFileSize, say) or decoded.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
@@ -125,6 +131,10 @@ public:
     UIImage& operator=(const UIImage&) = delete;
 
 private:
+    // Decoded to fit in fitWidth x fitHeight pixels, remembering the box to decode released pixels again;
+    // nullptr with `error` set when undecodable.
+    static std::shared_ptr<UIImage> fittedImage(Data bytes, int fitWidth, int fitHeight, CGFloat scale,
+                                                std::string* error);
     // The file's size and bytes, decoded on first use; nullptr for a missing file or a refused header.
     static std::shared_ptr<UIImage> undecodedImageFromFile(const std::string& path);
     // Made from a file's bytes and not decoded yet (released pixels do not count).

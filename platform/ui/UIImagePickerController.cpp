@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -244,6 +245,39 @@ std::shared_ptr<UIImage> UIImagePickerController::readImage(const std::string& p
     return image;
 }
 
+void UIImagePickerController::showDecoded(const std::string& path, CGSize maxPixelSize, ShowDecoded show) {
+    const std::string key = path + "\n" + std::to_string(int(maxPixelSize.width)) + "x" +
+                            std::to_string(int(maxPixelSize.height));
+    if (auto it = decoded_.find(key); it != decoded_.end()) {
+        show(it->second);
+        return;
+    }
+    auto& waiting = decoding_[key];
+    waiting.push_back(std::move(show));
+    if (waiting.size() > 1) return; // already decoding
+    std::weak_ptr<UIImagePickerController> weak =
+        std::static_pointer_cast<UIImagePickerController>(shared_from_this());
+    DispatchQueue::global().async([weak, key, path, maxPixelSize] {
+        std::string error;
+        auto image = UIImage::imageWithContentsOfFile(path, maxPixelSize, &error);
+        if (image) image->isOpaque(); // found here rather than by the frame that uploads it
+        dispatchAsyncToMain([weak, key, path, image, error] {
+            if (auto picker = weak.lock()) picker->finishDecode(key, path, image, error);
+        });
+    });
+}
+
+void UIImagePickerController::finishDecode(const std::string& key, const std::string& path,
+                                           const std::shared_ptr<UIImage>& image, const std::string& error) {
+    decoded_[key] = image;
+    if (!image && reportedUnreadable_.insert(path).second)
+        TLOG_ERROR("Image picker: unreadable image {}: {}", path, error);
+    auto waiting = std::move(decoding_[key]);
+    decoding_.erase(key);
+    for (const auto& show : waiting)
+        show(image);
+}
+
 std::optional<UIImagePickerMediaInfo> UIImagePickerController::loadInfo(const std::string& path) const {
     auto image = readImage(path, kPickedSize);
     if (!image) return std::nullopt;
@@ -378,13 +412,21 @@ void UIImagePickerController::reloadContent() {
         CGRect preview = previewFrame();
         if (preview.size.width <= 0 || preview.size.height <= 0)
             preview = {{0, barHeight}, {bounds.size.width, bounds.size.height - 2 * barHeight}};
-        auto shown = pending_.originalImage;
-        if (!shown && !paths.empty()) shown = readImage(paths.back(), pixelsOf(preview.size));
-        auto imageView = UIImageView::createWithImage(shown);
+        auto imageView = UIImageView::createWithImage(pending_.originalImage);
         imageView->setFrame(preview);
         imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
         content_->addSubview(imageView);
-        if (!shown && !paths.empty()) content_->addSubview(unreadableLabel(preview, 17));
+        if (!pending_.originalImage && !paths.empty()) {
+            std::weak_ptr<UIImageView> place = imageView;
+            showDecoded(paths.back(), pixelsOf(preview.size), [place, preview](const auto& image) {
+                auto view = place.lock();
+                if (!view) return;
+                if (image)
+                    view->setImage(image);
+                else if (auto content = view->superview())
+                    content->insertSubviewAbove(unreadableLabel(preview, 17), view);
+            });
+        }
         if (overlay_) content_->addSubview(overlay_);
         const CGFloat y = bounds.size.height - barHeight;
         if (hasPendingImage()) {
@@ -417,11 +459,15 @@ void UIImagePickerController::reloadContent() {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto button =
             UIButton::create({{tile * CGFloat(i % columns), tile * CGFloat(i / columns)}, {tile, tile}});
-        auto thumbnail = readImage(paths[i], pixelsOf({tile, tile}));
-        if (thumbnail)
-            button->setBackgroundImage(thumbnail, UIControlStateNormal);
-        else
-            button->addSubview(unreadableLabel({{2, 0}, {tile - 4, tile}}, 12));
+        std::weak_ptr<UIButton> place = button;
+        showDecoded(paths[i], pixelsOf({tile, tile}), [place, tile](const auto& thumbnail) {
+            auto button = place.lock();
+            if (!button) return;
+            if (thumbnail)
+                button->setBackgroundImage(thumbnail, UIControlStateNormal);
+            else
+                button->addSubview(unreadableLabel({{2, 0}, {tile - 4, tile}}, 12));
+        });
         if (std::find(selected_.begin(), selected_.end(), i) != selected_.end()) button->setAlpha(0.5);
         const std::string& path = paths[i];
         button->addTarget(

@@ -6,13 +6,16 @@
 // assets over. The delegate hears the result or the cancel and closes the picker itself.
 //
 // Pictures are decoded at the size they are shown: tiles and the camera preview at theirs, a picked one to
-// fit in kPickedImageMaxPixels, so that no file, however large, is held whole. A picture that cannot be
-// read says so on screen where it would show, and once in the log.
+// fit in kPickedImageMaxPixels, so that no file, however large, is held whole. Tiles and the preview are
+// decoded on the global queue: the picker shows at once with empty places, each filled on the main queue
+// when its picture is ready (a camera's photo takes a few hundred milliseconds); a pick waits for its own
+// decode only. A picture that cannot be read says so on screen where it would show, and once in the log.
 //
 // Also the process-wide camera settings (starting camera, preview frame) and the photo-library
 // authorization, which the system asks the user for once with its own alert.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -150,6 +153,12 @@ private:
     void reloadContent();
     // The picture decoded to fit in the size (pixels); nullptr when unreadable, logged once a file.
     std::shared_ptr<UIImage> readImage(const std::string& path, CGSize maxPixelSize) const;
+    // Hands `show` the picture decoded to fit in the size (pixels), or nullptr when unreadable: now when
+    // decoded before, else from the global queue's decode through the main queue. Main thread.
+    using ShowDecoded = std::function<void(const std::shared_ptr<UIImage>&)>;
+    void showDecoded(const std::string& path, CGSize maxPixelSize, ShowDecoded show);
+    void finishDecode(const std::string& key, const std::string& path, const std::shared_ptr<UIImage>& image,
+                      const std::string& error);
     std::optional<UIImagePickerMediaInfo> loadInfo(const std::string& path) const;
     bool pickPath(const std::string& path, std::size_t index);
     void deliver(const UIImagePickerMediaInfo& info);
@@ -165,4 +174,8 @@ private:
     std::shared_ptr<UIView> content_;
     std::shared_ptr<UIView> overlay_;
     mutable std::set<std::string> reportedUnreadable_;
+    // Tiles and previews by path and size: decoded (nullptr when unreadable), and those still decoding
+    // with the places that wait for them.
+    std::map<std::string, std::shared_ptr<UIImage>> decoded_;
+    std::map<std::string, std::vector<ShowDecoded>> decoding_;
 };

@@ -2,6 +2,7 @@
 
 #include "ads/ADConfigInfo.h"
 #include "ads/ADHTTPClient.h"
+#include "ads/DownloadedImage.h"
 #include "ads/PackageCoder.h"
 #include "ads/SKStoreProductViewController+Tavik.h"
 #include "ads/TavikAD.h"
@@ -34,6 +35,10 @@
 #include <cmath>
 
 namespace {
+
+// The game-over screens show the cached app icons as tiles of at most 220 pixels (73 points on the 3x phone,
+// 102 on the iPad): the icons are decoded for that, not whole.
+const CGSize kSelfAppIconSize = CGSizeMake(110, 110);
 
 RecommendedAD::Hooks& environment() {
     static RecommendedAD::Hooks hooks;
@@ -149,7 +154,8 @@ void RecommendedAD::fillAppIcon() {
         if (url.empty() || TavikCache::sharedInstance().searchImage(url)) continue;
         DispatchQueue::global().async([url] {
             auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, kIconTimeout));
-            auto image = result.error ? nullptr : UIImage::imageWithData(result.data);
+            auto image =
+                result.error ? nullptr : DownloadedImage::imageWithData(result.data, kSelfAppIconSize);
             if (image) TavikCache::sharedInstance().updateImage(image, url);
             dispatchAsyncToMain([url, decoded = image != nullptr] {
                 if (decoded)
@@ -554,11 +560,15 @@ void RecommendedAD::adHTTPClient(ADHTTPClient&, const std::optional<HTTPError>& 
 }
 
 void RecommendedAD::downloadImage(const std::string& url, const std::string& appID, bool screenshot) {
-    if (!getMeta(appID)) return;
+    const auto meta = getMeta(appID);
+    if (!meta) return;
     std::weak_ptr<RecommendedAD> weak = std::static_pointer_cast<RecommendedAD>(shared_from_this());
-    DispatchQueue::global().async([weak, url, appID, screenshot] {
+    // The view's size now, on the main thread: the picture is decoded for it.
+    const auto& view = screenshot ? meta->screenshotView : meta->iconView;
+    const CGSize shownSize = view ? view->bounds().size : CGSizeZero;
+    DispatchQueue::global().async([weak, url, appID, screenshot, shownSize] {
         auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, kIconTimeout));
-        auto image = result.error ? nullptr : UIImage::imageWithData(result.data);
+        auto image = result.error ? nullptr : DownloadedImage::imageWithData(result.data, shownSize);
         dispatchAsyncToMain([weak, appID, screenshot, image] {
             auto self = weak.lock();
             if (!self) return;

@@ -1,5 +1,6 @@
 #include "ads/UIImageView+Material.h"
 
+#include "ads/DownloadedImage.h"
 #include "ads/UIImageViewMaterialDelegate.h"
 #include "foundation/FolderUtility.h"
 #include "foundation/UIImage+Encryption.h"
@@ -60,9 +61,9 @@ HTTPClient& downloader() {
     return *client;
 }
 
-std::shared_ptr<UIImage> imageFromCache(const Data& data, bool encrypted) {
+std::shared_ptr<UIImage> imageFromCache(const Data& data, bool encrypted, CGSize shownSize) {
     if (encrypted) return UIImageEncryption::encryptedImageWithData(data);
-    return UIImage::imageWithData(data, UIScreen::mainScreen().scale());
+    return DownloadedImage::imageWithData(data, shownSize, UIScreen::mainScreen().scale());
 }
 
 void finishDownload(const std::shared_ptr<UIImageView>& view, const std::string& materialPath, bool encrypted,
@@ -214,7 +215,7 @@ void attachImageWithMaterialPath(const std::shared_ptr<UIImageView>& view, const
     const std::string finalKey = generateFinalImageKey(materialPath);
     if (FileSystem::fileExists(FileSystem::joinPath(pathName(encrypted), finalKey))) {
         if (auto data = readImageData(finalKey, encrypted)) {
-            if (auto image = imageFromCache(*data, encrypted)) {
+            if (auto image = imageFromCache(*data, encrypted, view->bounds().size)) {
                 TLOG_INFO("Hit image view cache: {}", materialPath);
                 view->setImage(image);
                 if (delegate) delegate->imageView(*view, image);
@@ -243,10 +244,12 @@ void attachImageWithMaterialPath(const std::shared_ptr<UIImageView>& view, const
     };
     auto task = downloader().GET(
         materialPercentEscaped(materialPath), Value(),
-        [done](const std::shared_ptr<HTTPTask>&, const Value& object) {
+        [done, view](const std::shared_ptr<HTTPTask>&, const Value& object) {
             std::shared_ptr<UIImage> image;
+            // Decoded for the view's size when the picture comes (it may have been laid out meanwhile).
             if (object.isData())
-                image = UIImage::imageWithData(object.data(), UIScreen::mainScreen().scale());
+                image = DownloadedImage::imageWithData(object.data(), view->bounds().size,
+                                                       UIScreen::mainScreen().scale());
             done(image);
         },
         [done](const std::shared_ptr<HTTPTask>&, const HTTPError& error) {

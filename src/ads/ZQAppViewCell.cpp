@@ -1,5 +1,6 @@
 #include "ads/ZQAppViewCell.h"
 
+#include "ads/DownloadedImage.h"
 #include "ads/ZQAppObject.h"
 #include "ads/ZQAppsViewController.h"
 #include "platform/core/Bundle.h"
@@ -350,7 +351,7 @@ void ZQAppViewCell::loadIcon() {
     DispatchQueue::global().async([weak, wanted, url, size] {
         auto result = HTTPClient::sendSynchronousRequest(HTTPRequest(url, 15));
         if (result.error || result.data.empty()) return; // the placeholder stays
-        auto icon = UIImage::imageWithData(result.data);
+        auto icon = DownloadedImage::imageWithData(result.data, size);
         if (!icon) return;
         auto masked = maskedIcon(icon, size);
         if (!masked) return;

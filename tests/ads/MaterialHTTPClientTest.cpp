@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -21,8 +22,10 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 #include "support/LocalHTTPServer.h"
 #include "support/LogCapture.h"
+#include "support/StreamedPNG.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -213,6 +216,31 @@ TEST_F(MaterialHTTPClientTest, ImagesAreDownloadedOncePerViewAndCachedPlainOrEnc
         EXPECT_EQ(images->willDownload, 1);
     }
     EXPECT_EQ(server.requestCount("/img/icon.png"), 2u); // once per cache folder
+}
+
+TEST_F(MaterialHTTPClientTest, ALargePictureIsDecodedForTheViewThatShowsIt) {
+    // 64 megapixels in 62 KB: whole, 256 MB.
+    const Data png = flatGreyPNG(8000, 8000, 90);
+    server.route("/img/poster.png", 200, "image/png", std::string(png.begin(), png.end()));
+    const std::string path = server.baseURL() + "/img/poster.png";
+    const CGFloat scale = UIScreen::mainScreen().scale();
+    auto view = UIImageView::create(CGRectMake(0, 0, 100, 80));
+    auto images = std::make_shared<ImageDelegate>();
+    UIImageViewMaterial::attachImageWithMaterialPath(view, path, false, images, 0, nullptr, false);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return images->downloaded == 1; }, kPatience));
+    // The square picture covers the view's 100 x 80 points: 100 points a side, at the screen's scale.
+    auto shown = view->image();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelWidth(), int(std::ceil(100 * scale)));
+    EXPECT_EQ(shown->pixelHeight(), int(std::ceil(100 * scale)));
+    EXPECT_EQ(shown->scale(), scale);
+    EXPECT_EQ(shown->pixels()[0], 90);
+
+    // The cache keeps the picture as shown, not the server's 64 megapixels.
+    auto again = UIImageView::create(CGRectMake(0, 0, 100, 80));
+    UIImageViewMaterial::attachImageWithMaterialPath(again, path, false, images);
+    ASSERT_TRUE(again->image());
+    EXPECT_EQ(again->image()->pixelWidth(), int(std::ceil(100 * scale)));
 }
 
 TEST_F(MaterialHTTPClientTest, ReusedViewKeepsItsImageWhenTheTokenNoLongerMatches) {

@@ -3,6 +3,7 @@
 // header made to declare another size.
 // For programs that link the graphics library (which brings libpng).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -11,9 +12,20 @@
 
 #include "platform/core/Value.h"
 
-// w x h straight RGBA rows, each filled by `row(y, bytes)`, interlaced when asked (the rows are then asked
+// How a streamed PNG is laid out and deflated.
+struct StreamedPNGFormat {
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bytesPerPixel = 4;
+    // Fast: the pictures are large and flat.
+    int compressionLevel = 1;
+    int filter = PNG_FILTER_UP;
+    bool interlaced = false;
+};
+
+// w x h rows in the format, each filled by `row(y, bytes)`, interlaced when asked (the rows are then asked
 // for once a pass). Empty if libpng fails.
-inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(int, std::uint8_t*)>& row) {
+inline Data streamedPNG(int w, int h, const StreamedPNGFormat& format,
+                        const std::function<void(int, std::uint8_t*)>& row) {
     Data out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -21,7 +33,7 @@ inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(
         png_destroy_write_struct(&png, nullptr);
         return {};
     }
-    std::vector<std::uint8_t> bytes(std::size_t(w) * 4);
+    std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(format.bytesPerPixel));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
@@ -33,14 +45,13 @@ inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(
             written->insert(written->end(), data, data + length);
         },
         nullptr);
-    // Fast: the pictures are large and flat.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_UP);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_compression_level(png, format.compressionLevel);
+    png_set_filter(png, 0, format.filter);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, format.colorType,
+                 format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = format.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < h; ++y) {
             row(y, bytes.data());
@@ -49,6 +60,20 @@ inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// w x h straight RGBA rows, each filled by `row(y, bytes)`, interlaced when asked.
+inline Data streamedPNG(int w, int h, bool interlaced, const std::function<void(int, std::uint8_t*)>& row) {
+    StreamedPNGFormat format;
+    format.interlaced = interlaced;
+    return streamedPNG(w, h, format, row);
+}
+
+// A flat w x h picture of one grey byte a pixel, deflated as far as zlib goes: a 30000 x 30000 one is under a
+// megabyte, a 16384 x 12000 one about 200 KB.
+inline Data flatGreyPNG(int w, int h, std::uint8_t grey) {
+    const StreamedPNGFormat format{PNG_COLOR_TYPE_GRAY, 1, 9, PNG_FILTER_NONE, false};
+    return streamedPNG(w, h, format, [&](int, std::uint8_t* row) { std::fill(row, row + w, grey); });
 }
 
 // A flat w x h picture of one straight colour.

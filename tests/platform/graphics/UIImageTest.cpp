@@ -440,6 +440,39 @@ TEST(UIImageAlpha, OpaqueAndFullyTransparentPictures) {
 }
 
 // Pixels of a decoded picture can go and come back; those of an image made from pixels cannot go.
+TEST(UIImageTest, DataDecodedForAShownSizeCoversItAndDecodesAgainAtThatSize) {
+    const Data png = flatStreamedPNG(400, 200, 30, 60, 90, 255);
+    struct Case {
+        CGSize shown;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{100, 100}, 200, 100}, // the height decides: both sides covered
+        {{50, 10}, 50, 25},     // the width decides
+        {{800, 800}, 400, 200}, // no larger than shown: whole
+        {{0, 0}, 2, 1},         // a side of 0 counts as one pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.shown.width << " x " << c.shown.height);
+        auto image = UIImage::imageWithData(png, c.shown, 2);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->pixels()[2], 90);
+        // Released (the file kept where it weighs less than the pixels), the pixels come back at the size
+        // shown, not the file's.
+        const std::size_t bytes = std::size_t(c.width) * std::size_t(c.height) * 4;
+        LogCapture log(true);
+        EXPECT_EQ(image->releasePixels(), png.size() < bytes);
+        EXPECT_EQ(image->pixels().size(), bytes);
+        EXPECT_TRUE(log.messages(LogFlagError).empty());
+    }
+    LogCapture log(true);
+    EXPECT_FALSE(UIImage::imageWithData(Data(png.begin(), png.begin() + 20), CGSizeMake(10, 10), 1));
+    EXPECT_EQ(log.messages(LogFlagError).size(), 1u);
+}
+
 TEST(UIImageAlpha, ReleasedPixelsAreDecodedAgain) {
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 16; ++i)

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 #include "UITestSupport.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/ImageCodec.h"
@@ -80,9 +82,20 @@ protected:
     void addFile(const std::string& name, const Data& bytes) {
         ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder_, name), bytes));
     }
+    // Shows the picker and waits until its tiles or preview, decoded on the global queue, are in place.
     void show() {
         window_->setRootViewController(picker_);
-        RunLoop::main().runPending();
+        settle();
+    }
+    static void settle() {
+        ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
+        RunLoop::main().runPending(); // the decodes' results, posted to the main queue
+    }
+    std::vector<std::shared_ptr<UIImage>> tileImages() {
+        std::vector<std::shared_ptr<UIImage>> tiles;
+        for (const auto& button : viewsOf<UIButton>(*picker_))
+            if (auto image = button->backgroundImageForState(UIControlStateNormal)) tiles.push_back(image);
+        return tiles;
     }
 
     TempDir temp_{"picker-test"};
@@ -97,9 +110,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAP
     addFile("a-huge.png", flatStreamedPNG(8200, 8200, 250, 120, 0, 255));
     addFile("b-photo.jpg", pickerJPEG(3000, 2000));
     show();
-    std::vector<std::shared_ptr<UIImage>> tiles;
-    for (const auto& button : viewsOf<UIButton>(*picker_))
-        if (auto image = button->backgroundImageForState(UIControlStateNormal)) tiles.push_back(image);
+    const auto tiles = tileImages();
     ASSERT_EQ(tiles.size(), 2u);
     const CGFloat scale = UIScreen::mainScreen().scale();
     const int tilePixels = int(std::ceil(320.0 / 3 * scale));
@@ -118,6 +129,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAP
     // capture, which fits the box, comes whole and mirrored.
     picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
     picker_->setMirrorsCapturedImage(true);
+    settle();
     std::shared_ptr<UIImage> preview;
     for (const auto& imageView : viewsOf<UIImageView>(*picker_))
         if (imageView->image()) preview = imageView->image();
@@ -127,6 +139,51 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAP
     ASSERT_EQ(delegate_->picked.size(), 2u);
     EXPECT_EQ(delegate_->picked[1].originalImage->pixelWidth(), 3000);
     EXPECT_EQ(delegate_->picked[1].originalImage->imageOrientation(), UIImageOrientation::UpMirrored);
+}
+
+TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedOffTheMainThreadAndShowWhenReady) {
+    addFile("a-photo.jpg", pickerJPEG(1200, 900));
+    addFile("b-photo.jpg", pickerJPEG(900, 1200));
+    // Every thread of the global queue busy until released: a decode the main thread waited for would never
+    // end, and one made there would show before the release.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 8; ++i)
+        DispatchQueue::global().async([released] { released.wait(); });
+    window_->setRootViewController(picker_);
+    for (int turn = 0; turn < 5; ++turn)
+        RunLoop::main().runPending();
+    EXPECT_EQ(viewsOf<UIButton>(*picker_).size(), 3u); // Cancel and two empty places
+    EXPECT_TRUE(tileImages().empty());
+    release.set_value();
+    settle();
+    const auto tiles = tileImages();
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_LT(tiles[0]->pixelHeight(), tiles[0]->pixelWidth()); // each in its own place
+    EXPECT_GT(tiles[1]->pixelHeight(), tiles[1]->pixelWidth());
+
+    // Shown anew (a selection's toggle, say), the tiles decoded before show at once.
+    picker_->setAllowsMultipleSelection(true);
+    ASSERT_TRUE(picker_->pickImageAtIndex(1));
+    EXPECT_EQ(tileImages(), tiles);
+
+    // The camera's preview comes the same way; the pick waits for its own decode only.
+    picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
+    auto shownImages = [&] {
+        std::vector<std::shared_ptr<UIImage>> shown;
+        for (const auto& imageView : viewsOf<UIImageView>(*picker_))
+            if (imageView->image()) shown.push_back(imageView->image());
+        return shown;
+    };
+    EXPECT_TRUE(shownImages().empty());
+    settle();
+    ASSERT_EQ(shownImages().size(), 1u);
+    EXPECT_GT(shownImages()[0]->pixelHeight(), shownImages()[0]->pixelWidth());
+    picker_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
+    picker_->setAllowsMultipleSelection(false);
+    ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    ASSERT_EQ(delegate_->picked.size(), 1u);
+    EXPECT_EQ(delegate_->picked[0].originalImage->pixelWidth(), 1200);
 }
 
 TEST_F(UIImagePickerControllerTest, AnUnreadablePictureSaysSoWhereItWouldShowAndOnceInTheLog) {
@@ -148,9 +205,11 @@ TEST_F(UIImagePickerControllerTest, AnUnreadablePictureSaysSoWhereItWouldShowAnd
         // The good picture's tile shows it; the cut one's tile says it cannot be read.
         EXPECT_EQ(pickerLabelsSaying(*picker_, c.message), 1);
         picker_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary); // shown anew
+        settle();
         EXPECT_FALSE(picker_->pickImageAtIndex(1));
         // The camera's newest picture is the cut one: its preview says so too, and it takes nothing.
         picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
+        settle();
         EXPECT_EQ(pickerLabelsSaying(*picker_, c.message), 1);
         EXPECT_FALSE(picker_->takePicture());
         EXPECT_TRUE(delegate_->picked.empty());
