@@ -342,3 +342,24 @@ TEST_F(TextViewControllerTest, ScriptedRoadToASticker) {
 }
 
 } // namespace
+
+namespace {
+
+// The iPhone 4's own bar art: its four tab icons fill their 25-point buttons as on the larger screens (the
+// keyboard tab's frame among them), with the font panel open under the star.
+TEST_F(TextViewControllerTest, TheTabIconsOnTheIPhone4) {
+    open("iphone4");
+    type("HI");
+    const auto button = screen->textStyleButton();
+    ASSERT_TRUE(button);
+    const CGPoint p = button->convertPointToWindow(
+        CGPointMake(CGRectGetMidX(button->bounds()), CGRectGetMidY(button->bounds())));
+    auto window = UIApplication::sharedApplication().keyWindow();
+    window->sendTouches({{1, UITouchPhase::Began, p}});
+    window->sendTouches({{1, UITouchPhase::Ended, p}});
+    loop().runFor(0.5);
+    ASSERT_TRUE(screen->textStylePanel());
+    EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(2), "text-screen-iphone4"));
+}
+
+} // namespace
