@@ -8,6 +8,7 @@
 #include "editing/PageScrollView.h"
 #include "editing/StickerView/TavikStickerView.h"
 #include "editing/TextViewController/TextViewController.h"
+#include "foundation/CommonUtility.h"
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIFont+Tavik.h"
 #include "platform/core/DeviceProfile.h"
@@ -56,6 +57,8 @@ protected:
               const std::function<void(TextViewController&)>& configure = {}) {
         DeviceProfile::setCurrent(*DeviceProfile::named(device));
         UIDeviceHardware::resetForTesting();
+        // The iPhone 4's height factor is worked out once, at first use.
+        CommonUtility::resetScaleFactorsForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         UIFontTavik::registerAppFonts();
         appDelegate = std::make_shared<RootScreenAppDelegate>();
