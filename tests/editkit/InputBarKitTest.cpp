@@ -14,6 +14,7 @@
 #include "platform/host/HostTestDriver.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
