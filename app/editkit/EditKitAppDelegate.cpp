@@ -10,6 +10,8 @@
 
 #include "ads/TavikAD.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/host/Host.h"
 #include "platform/ui/UIApplication.h"
@@ -33,11 +35,30 @@ std::string& photoFile() {
     return path;
 }
 
-// The notice's strip across the top of the screen, over the status bar: its text at a size one reads on any
-// phone, wrapped to as many lines as a long path takes (the rest cut), inset from the edges. In points.
+// The notice's strip along the bottom edge of the screen, clear of every screen's head bar (back, cancel,
+// title): its text at a size one reads on any phone, wrapped to as many lines as a long path takes (the
+// rest cut), inset from the edges. In points.
 constexpr CGFloat kNoticeFontSize = 14;
 constexpr int kNoticeMaxLines = 6;
 constexpr CGFloat kNoticeInset = 6;
+
+// It only tells: the first touch anywhere takes it away (what lay under it is free again), and that touch,
+// like every other, goes through to the screen.
+class PhotoNoticeStrip : public UIView {
+public:
+    std::shared_ptr<UIView> hitTest(CGPoint, const UIEvent* event) override {
+        if (event && !leaving_) {
+            leaving_ = true;
+            // Not while the window is still finding the touch's view.
+            RunLoop::main().post(weakly(std::static_pointer_cast<PhotoNoticeStrip>(shared_from_this()),
+                                        [](PhotoNoticeStrip& strip) { strip.removeFromSuperview(); }));
+        }
+        return nullptr;
+    }
+
+private:
+    bool leaving_ = false;
+};
 
 } // namespace
 
@@ -91,10 +112,10 @@ void EditKitAppDelegate::showPhotoNotice() {
     const CGFloat textWidth = width - 2 * kNoticeInset;
     const CGFloat textHeight = std::ceil(line->sizeThatFits(CGSizeMake(textWidth, 0)).height);
     line->setFrame(CGRectMake(kNoticeInset, kNoticeInset / 2, textWidth, textHeight));
-    auto strip = UIView::create(CGRectMake(0, 0, width, textHeight + kNoticeInset));
+    const CGFloat stripHeight = textHeight + kNoticeInset;
+    auto strip = std::make_shared<PhotoNoticeStrip>();
+    strip->initWithFrame(CGRectMake(0, window->bounds().size.height - stripHeight, width, stripHeight));
     strip->setBackgroundColor(UIColor::colorWithRed(0.6, 0.1, 0.1, 0.85));
-    // It only tells: touches go through to the screen under it.
-    strip->setUserInteractionEnabled(false);
     strip->addSubview(line);
     window->addSubview(strip);
 }

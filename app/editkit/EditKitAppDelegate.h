@@ -17,7 +17,8 @@ public:
     // The screen to open instead of the list, with its arguments; an empty name shows the list.
     static void setScreen(std::string name, std::vector<std::string> arguments);
     // The picture every screen edits instead of the sample photo (`--photo FILE`); empty: the sample. One
-    // that cannot be used is named in a line across the top of the screen, over every screen.
+    // that cannot be used is named in a strip along the bottom of the screen, over every screen, until the
+    // first touch.
     static void setPhotoFile(std::string path);
 
     void applicationDidFinishLaunchingPre() override;

@@ -8,6 +8,7 @@
 #include "editing/PageScrollView.h"
 #include "editing/StickerView/TavikStickerView.h"
 #include "editing/TextViewController/TextViewController.h"
+#include "foundation/CommonUtility.h"
 #include "foundation/UIDeviceHardware.h"
 #include "foundation/UIFont+Tavik.h"
 #include "platform/core/DeviceProfile.h"
@@ -56,6 +57,8 @@ protected:
               const std::function<void(TextViewController&)>& configure = {}) {
         DeviceProfile::setCurrent(*DeviceProfile::named(device));
         UIDeviceHardware::resetForTesting();
+        // The iPhone 4's height factor is worked out once, at first use.
+        CommonUtility::resetScaleFactorsForTesting();
         Bundle::mainBundle().setBundlePath(TAVIK_BUNDLE_DIR);
         UIFontTavik::registerAppFonts();
         appDelegate = std::make_shared<RootScreenAppDelegate>();
@@ -339,6 +342,27 @@ TEST_F(TextViewControllerTest, ScriptedRoadToASticker) {
     ASSERT_EQ(results->stickers.size(), 1u);
     EXPECT_EQ(results->stickers.front()->stickerViewType(), 1);
     EXPECT_TRUE(matchesGoldenImage(results->stickers.front()->originalImage(), "text-screen-sticker"));
+}
+
+} // namespace
+
+namespace {
+
+// The iPhone 4's own bar art: its four tab icons fill their 25-point buttons as on the larger screens (the
+// keyboard tab's frame among them), with the font panel open under the star.
+TEST_F(TextViewControllerTest, TheTabIconsOnTheIPhone4) {
+    open("iphone4");
+    type("HI");
+    const auto button = screen->textStyleButton();
+    ASSERT_TRUE(button);
+    const CGPoint p = button->convertPointToWindow(
+        CGPointMake(CGRectGetMidX(button->bounds()), CGRectGetMidY(button->bounds())));
+    auto window = UIApplication::sharedApplication().keyWindow();
+    window->sendTouches({{1, UITouchPhase::Began, p}});
+    window->sendTouches({{1, UITouchPhase::Ended, p}});
+    loop().runFor(0.5);
+    ASSERT_TRUE(screen->textStylePanel());
+    EXPECT_TRUE(matchesGoldenImage(screen->view()->renderToImage(2), "text-screen-iphone4"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
 #include "support/PixelExpectations.h"
@@ -193,7 +194,32 @@ TEST_F(EditKitPhotoTest, TheNoticeWrapsAtALegibleSizeHoweverLongThePath) {
         EXPECT_GE(label->frame().size.height,
                   label->sizeThatFits(CGSizeMake(label->frame().size.width, 0)).height);
         EXPECT_LE(CGRectGetMaxX(label->superview()->frame()), 320);
-        EXPECT_LT(CGRectGetMaxY(label->superview()->frame()), 480 / 2);
+        // Along the bottom edge, clear of the head bar.
+        EXPECT_EQ(CGRectGetMaxY(label->superview()->frame()), 480);
+        EXPECT_GT(CGRectGetMinY(label->superview()->frame()), 480 / 2);
         driver.reset();
     }
+}
+
+// The notice only tells: a double tap inside it reaches the zoom screen under it (which zooms in), and its
+// first touch takes the notice away.
+TEST_F(EditKitPhotoTest, TheFirstTouchTakesTheNoticeAwayAndReachesTheScreen) {
+    const std::string path = root + "/missing.jpg";
+    if (!openOver(path, "missing")) GTEST_SKIP() << "no OpenGL ES";
+    const auto labels = windowLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    const CGRect strip = labels[0]->superview()->frame();
+    auto screen = std::dynamic_pointer_cast<ZoomKitScreen>(shownScreen());
+    ASSERT_TRUE(screen);
+    const auto& scroll = *screen->zoomView()->scrollView();
+    const CGFloat before = scroll.zoomScale();
+
+    const CGPoint inside = CGPointMake(CGRectGetMidX(strip), CGRectGetMidY(strip));
+    driver->tap(inside);
+    driver->step(0.1);
+    EXPECT_EQ(windowLabels().size(), 0u);
+    driver->tap(inside);
+    driver->step(0.5);
+    EXPECT_GT(scroll.zoomScale(), before);
+    EXPECT_EQ(windowLabels().size(), 0u);
 }

@@ -14,6 +14,7 @@
 #include "platform/host/HostTestDriver.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIKeyInput.h"
 #include "platform/ui/UIKeyboard.h"
 #include "platform/ui/UILabel.h"
@@ -153,6 +154,11 @@ TEST_F(InputBarKitTest, ARoadThroughTextEmojiAndAFancyFontEndsInTheMappedTextSen
 // One device per test: the platform's device profile is chosen once per process.
 TEST_F(InputBarKitTest, TheEmojiKeyboardOnANarrowPhone) {
     if (!launch("iphone4")) GTEST_SKIP() << "no OpenGL ES";
+    // The photo takes a column beside the texts, clear of the bar, rather than the few points under them.
+    const CGRect photo = screen->photoView()->frame();
+    EXPECT_GE(photo.size.height, 120);
+    EXPECT_LE(CGRectGetMaxY(photo), bar().functionTabBar()->frame().origin.y);
+    EXPECT_LE(CGRectGetMaxX(bar().emojiTextView()->frame()), photo.origin.x);
     EXPECT_TRUE(matchesGoldenImage(driver->screenshot(), "input-bar-emoji-320"));
 }
 

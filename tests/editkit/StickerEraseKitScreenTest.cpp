@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "AppBackKey.h"
 #include "EditKitTestSupport.h"
 #include "StickerEraseKitScreen.h"
 #include "editing/Picker/TavikPECropViewController.h"
@@ -25,6 +26,7 @@
 #include "support/GoldenImage.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
+#include "support/PixelExpectations.h"
 
 namespace {
 
@@ -239,6 +241,42 @@ TEST_F(StickerEraseKitScreenTest, APhotoPinchedPastTheBarsLeavesTheTickTheStripA
     auto again = std::dynamic_pointer_cast<StickerEraseViewController>(shownScreen());
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, screen);
+    EXPECT_EQ(container->superview(), again->stickerContainerClipView());
+}
+
+// The back key (Esc) on the screen gives the photo back as the tick does, stickers as they are, but without
+// the finish report: the host shows its photo again, not an empty band, and "Decorate" borrows it again.
+TEST_F(StickerEraseKitScreenTest, TheBackKeyGivesThePhotoBackWithoutFinishing) {
+    ADConfigInfo::sharedInstance().setInterstitialModulo(1000);
+    if (!open()) GTEST_SKIP() << "no OpenGL ES";
+    LogCapture log(true);
+    auto container = kit->container();
+    const CGRect homeFrame = container->frame();
+    tapStrip(2);
+    ASSERT_EQ(container->activeStickersNum(), 1);
+    ASSERT_EQ(container->superview(), screen->stickerContainerClipView());
+
+    EXPECT_TRUE(AppBackKey::press());
+    driver->step(1);
+    ASSERT_EQ(shownScreen(), kit);
+    EXPECT_EQ(container->superview(), kit->clipView());
+    EXPECT_TRUE(CGRectEqualToRect(container->frame(), homeFrame));
+    EXPECT_EQ(container->activeStickersNum(), 1);
+    EXPECT_FALSE(log.contains("editkit: sticker-erase finished with 1 stickers", LogFlagInfo));
+    // The photo, not the host's dark grey, in the middle of the band.
+    const CGRect band = kit->clipView()->frame();
+    const auto shot = driver->screenshot();
+    ASSERT_TRUE(shot);
+    const double scale = double(shot->pixelWidth()) / kit->view()->bounds().size.width;
+    const PixelRGBA middle =
+        pixelAt(shot, int(CGRectGetMidX(band) * scale), int(CGRectGetMidY(band) * scale));
+    const int grey = 38; // the host's background, white 0.15
+    EXPECT_GT(std::abs(middle[0] - grey) + std::abs(middle[1] - grey) + std::abs(middle[2] - grey), 60);
+
+    driver->tap(CGPointMake(kit->view()->bounds().size.width / 2, kit->view()->bounds().size.height - 44));
+    driver->step(1);
+    auto again = std::dynamic_pointer_cast<StickerEraseViewController>(shownScreen());
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(container->superview(), again->stickerContainerClipView());
 }
 

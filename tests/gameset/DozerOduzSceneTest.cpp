@@ -13,6 +13,8 @@
 #include "foundation/UIInfo.h"
 #include "gameset/games/DozerOduz/DozerOduzConfig.h"
 #include "gameset/games/DozerOduz/DozerOduzScene.h"
+#include "platform/core/PropertyList.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKPhysicsBody.h"
 #include "platform/sprite/SKPhysicsWorld.h"
@@ -149,6 +151,33 @@ TEST(DozerOduzConfigTest, FourCharactersAsTheTableGivesThem) {
     EXPECT_EQ(data.at(2)["jump"]["contact_area_resource_name"].asString(), "play-batman-jump-contact-area");
     EXPECT_EQ(data.at(0)["run"]["images"].at(7).asString(), "pixel-rush-ninja-run7-gray.png");
     EXPECT_EQ(data.at(0)["others"].at(4)["image"].asString(), "pixel-rush-torii-gray.png");
+}
+
+// The start texts take their font size from their records' heights: on the iPad they keep the phone's size
+// in proportion to the screen's width, as the boxes around them do, rather than its point size.
+TEST(DozerOduzLayoutTest, TheStartTextsOnTheIPadScaleWithTheScreensWidth) {
+    const auto layout = PropertyList::readFile(std::string(TAVIK_BUNDLE_DIR) + "/pixel-rush_resource.plist");
+    ASSERT_TRUE(layout && layout->isDictionary());
+    const auto rect = [&layout](const std::string& key) {
+        const auto& entries = layout->dictionary();
+        const auto entry = entries.find(key);
+        if (entry == entries.end() || !entry->second.isDictionary()) return CGRectZero;
+        const auto found = entry->second.dictionary().find("rect");
+        return found == entry->second.dictionary().end() ? CGRectZero
+                                                         : CGRectFromString(found->second.asString());
+    };
+    // Canvas widths in pixels: the iPhone 6 Plus's and the iPad's.
+    constexpr double kPhoneWidth = 1242, kPadWidth = 1536;
+    for (const char* prefix : {"score", "score-num", "sound", "play-text", "over-text"}) {
+        SCOPED_TRACE(prefix);
+        const CGRect phone = rect(std::string(prefix) + "-i6plus");
+        const CGRect pad = rect(std::string(prefix) + "-pad");
+        ASSERT_GT(phone.size.height, 0);
+        EXPECT_NEAR(pad.size.height / kPadWidth, phone.size.height / kPhoneWidth, 0.002);
+        EXPECT_NEAR(pad.size.width / kPadWidth, phone.size.width / kPhoneWidth, 0.002);
+    }
+    // The play text stays centred in its button.
+    EXPECT_NEAR(CGRectGetMidY(rect("play-text-pad")), CGRectGetMidY(rect("play-button-bg-pad")), 1);
 }
 
 TEST_F(DozerOduzSceneTest, TheSceneIsThePlayBackgroundsSizeWhateverItIsGiven) {

@@ -74,6 +74,20 @@ TEST_P(VovAzarGoldenTest, AfterTheFirstJump) {
     EXPECT_TRUE(matchesGoldenImage(frame, mode.golden, kTolerance));
 }
 
+// The death shake moves the whole game view sideways: the edge it uncovers shows the game's backdrop, not a
+// black band.
+TEST_F(VovAzarGoldenTest, MidShakeTheUncoveredEdgeShowsTheBackdrop) {
+    auto game = jumped(kGameSetGameTypeVovAzar);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    ASSERT_TRUE(game);
+    game->onGameOver();
+    // A frame in: the view is at the right end of its swing, its left 10 points uncovered.
+    driver->step(1.0 / 60);
+    const auto frame = driver->screenshot();
+    hostdriving::snapshot(*driver, "vovazar-shake");
+    EXPECT_TRUE(matchesGoldenImage(frame, "vovazar-shake", kTolerance));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, VovAzarGoldenTest, ::testing::ValuesIn(kModes),
                          [](const auto& info) { return std::string(info.param.name); });
 

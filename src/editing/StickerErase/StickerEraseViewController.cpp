@@ -529,6 +529,16 @@ void StickerEraseViewController::stickerContainerDidChangeToNoSticker(StickerCon
 // ---- Done
 
 void StickerEraseViewController::onDone() {
+    giveBackStickerContainer();
+    if (auto delegate = delegate_.lock()) delegate->stickerEraseViewControllerDidFinish();
+}
+
+void StickerEraseViewController::onBack() {
+    giveBackStickerContainer();
+    TavikViewController::onBack();
+}
+
+void StickerEraseViewController::giveBackStickerContainer() {
     if (auto container = stickerContainerView_) {
         container->hideButtonForAllStickers();
         container->switchToEraseMode(false);
@@ -540,5 +550,4 @@ void StickerEraseViewController::onDone() {
         if (stickerContainerSuperView_) stickerContainerSuperView_->addSubview(container);
         if (!CGRectEqualToRect(container->frame(), frame)) container->setFrame(frame);
     }
-    if (auto delegate = delegate_.lock()) delegate->stickerEraseViewControllerDidFinish();
 }

@@ -101,6 +101,9 @@ public:
     // The tap on the strip button with the tag.
     void stickerButtonClickedWithTag(long tag);
     void onDone();
+    // The back key: the container goes back to its place as with done (stickers as they are), without
+    // the finish report, and the screen goes; left here, the presenter would be left without its photo.
+    void onBack() override;
     void onErase();
     void onTransparent();
     void onColor();
@@ -156,6 +159,8 @@ private:
     void drawMiddleImage();
     // The band the borrowed container shows in: below the head bar, above the strip (the view's points).
     CGRect stickerContainerBand();
+    // Done's hand-back: buttons hidden, erase mode left, delegates cleared, back in its superview.
+    void giveBackStickerContainer();
     void drawMiddleButton();
     void drawMiddleSlider();
     void drawMiddleBrush();

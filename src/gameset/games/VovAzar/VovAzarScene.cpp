@@ -16,6 +16,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Weakly.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/sprite/SKAction+SKTExtras.h"
 #include "platform/sprite/SKAction.h"
 #include "platform/sprite/SKCropNode.h"
@@ -29,6 +30,7 @@
 #include "platform/sprite/SKTexture.h"
 #include "platform/sprite/SKView.h"
 #include "platform/ui/CALayer.h"
+#include "platform/ui/UIImageView.h"
 
 namespace {
 
@@ -543,9 +545,11 @@ void VovAzarScene::onGameOver() {
     }
 
     auto shake = SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
-        if (auto view = scene.view())
+        if (auto view = scene.view()) {
+            scene.showShakeBackdrop(*view);
             UIViewAction::horizontalShake(view, kVovAzarShakeDistance, kVovAzarShakeDuration,
                                           kVovAzarShakeCount);
+        }
     }));
     std::vector<std::shared_ptr<SKAction>> closing{
         SKAction::group({shake, SKAction::waitForDuration(kVovAzarOverDelay)})};
@@ -554,10 +558,30 @@ void VovAzarScene::onGameOver() {
     runAction(SKAction::sequence(
         {SKAction::group(std::move(closing)), SKAction::runBlock(weakly(self(), [](VovAzarScene& scene) {
              if (auto view = scene.view()) view->layer().removeAllAnimations();
+             scene.removeShakeBackdrop();
              scene.gameOver();
              if (scene.emoji_) scene.emoji_->removeAllActions();
          }))}));
     shared->setGamePlayedCount(shared->gamePlayedCount() + 1);
+}
+
+void VovAzarScene::showShakeBackdrop(UIView& view) {
+    // The dark window's world lies on the scene's black: black is its backdrop already.
+    auto host = view.superview();
+    if (!host || cropNode_ || !bgInfo_ || !bgInfo_->imageName()) return;
+    removeShakeBackdrop();
+    const CGRect rect = bgInfo_->imageRect();
+    const CGPoint origin = view.frame().origin;
+    shakeBackdrop_ = UIImageView::create(CGRectOffset(rect, origin.x, origin.y));
+    shakeBackdrop_->setImage(UIImage::imageNamed(*bgInfo_->imageName()));
+    shakeBackdrop_->setContentMode(UIViewContentMode::ScaleToFill);
+    shakeBackdrop_->setUserInteractionEnabled(false);
+    host->insertSubviewBelow(shakeBackdrop_, view.shared_from_this());
+}
+
+void VovAzarScene::removeShakeBackdrop() {
+    if (shakeBackdrop_) shakeBackdrop_->removeFromSuperview();
+    shakeBackdrop_.reset();
 }
 
 void VovAzarScene::gameOver() {

@@ -29,6 +29,8 @@ class SKCropNode;
 class SKLabelNode;
 class SKShapeNode;
 class SKSpriteNode;
+class UIImageView;
+class UIView;
 
 class VovAzarScene : public PlayScene<VovAzarScene>, public SKPhysicsContactDelegate {
 public:
@@ -195,6 +197,10 @@ private:
     void drawDarkWindow();
     void drawBlink();
     void countDown(double dt);
+    // The shake moves the whole view: the backdrop is laid behind it for the time, so the edge it uncovers
+    // shows the game's backdrop rather than the host's black.
+    void showShakeBackdrop(UIView& view);
+    void removeShakeBackdrop();
 
     std::int64_t mode_ = 0;
     std::int64_t skinType_ = 0;
@@ -224,4 +230,5 @@ private:
     std::shared_ptr<SKSpriteNode> emoji_, tip_, mask_, upMask_;
     std::shared_ptr<SKLabelNode> scoreLabel_, timeLabel_;
     std::shared_ptr<SKCropNode> cropNode_;
+    std::shared_ptr<UIImageView> shakeBackdrop_;
 };
