@@ -47,14 +47,15 @@ bool writeDomain(const std::string& path, const ValueDictionary& domain) {
     // platform writes (a binary file of 809 KB came back as XML of 1.11 MB, refused, and every later change
     // was lost). A domain past both is not written and the file keeps the last domain it can give back; one
     // line says so once, not at every change, until the file is written again.
-    static std::mutex mutex;
-    static std::set<std::string> failing;
+    // Never destroyed: defaults destroyed as the process ends still write here.
+    static auto* mutex = new std::mutex();
+    static auto* failing = new std::set<std::string>(); // files whose last write failed
     std::string error;
     const bool written = PropertyList::writeFile(path, Value(domain), kLimits, &error);
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(*mutex);
     if (written) {
-        failing.erase(path);
-    } else if (failing.insert(path).second) {
+        failing->erase(path);
+    } else if (failing->insert(path).second) {
         TLOG_ERROR("UserDefaults: {}", error);
     }
     return written;
