@@ -234,6 +234,23 @@ std::size_t removeStaleTemporariesOf(const std::string& path) {
     return removed;
 }
 
+std::vector<std::string> removeLeftoverFiles(const std::string& folder,
+                                             bool (*isLeftover)(const std::string& fileName)) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder),
+                              fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code statError;
+        if (!isLeftover(it->path().filename().string()) || it->is_symlink(statError) ||
+            !it->is_regular_file(statError))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) removed.push_back(it->path().string());
+    }
+    return removed;
+}
+
 std::string temporaryPathBeside(const std::string& path) {
     static std::atomic<unsigned long> counter{0};
     return path + kTempMarker + std::to_string(::getpid()) + "-" + std::to_string(counter++);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace FileSystem {
 
@@ -49,6 +50,12 @@ std::size_t removeStaleTemporaries(const std::string& folder);
 // The same for the temporaries of one target only, in its folder (not below): for outputs a caller places
 // outside the sandbox, which the launch does not sweep.
 std::size_t removeStaleTemporariesOf(const std::string& path);
+
+// Removes the plain files directly in `folder` whose names pass `isLeftover` (a link is never followed nor
+// removed): the temporaries of an older naming, without the writer's pid, that the sweeps above cannot
+// judge. The paths removed, for the caller to say what they were.
+std::vector<std::string> removeLeftoverFiles(const std::string& folder,
+                                             bool (*isLeftover)(const std::string& fileName));
 
 // "<path>.tmp-<pid>-<n>", a name beside `path` that no other write of this process uses: what the atomic
 // writes write before their rename, and what the removals above know as theirs.

@@ -204,22 +204,6 @@ bool isOldDownloadTemporary(const std::string& fileName) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Removes those temporaries (plain files only: a link is never followed nor removed) from the folder.
-void removeOldDownloadTemporaries(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
-                                           ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code statError;
-        if (!isOldDownloadTemporary(it->path().filename().string()) || it->is_symlink(statError) ||
-            !it->is_regular_file(statError))
-            continue;
-        std::error_code removeError;
-        if (std::filesystem::remove(it->path(), removeError))
-            TLOG_INFO("[HTTPClient] Removed the unfinished download [{}]", it->path().string());
-    }
-}
-
 // A new empty temporary beside the destination, named as the launch's sweep knows a writer's temporary
 // (FileSystem::temporaryPathBeside), so a killed download's goes at the next launch; empty when it cannot be
 // made. What killed downloads left beside a destination outside the sandbox, which the launch does not
@@ -227,7 +211,8 @@ void removeOldDownloadTemporaries(const std::filesystem::path& folder) {
 std::string createDownloadTemporary(const std::string& destinationPath) {
     if (destinationPath.empty()) return {};
     const std::filesystem::path folder = std::filesystem::path(destinationPath).parent_path();
-    removeOldDownloadTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
+    for (const std::string& path : FileSystem::removeLeftoverFiles(folder.string(), &isOldDownloadTemporary))
+        TLOG_INFO("[HTTPClient] Removed the unfinished download [{}]", path);
     FileSystem::removeStaleTemporariesOf(destinationPath);
     std::string temp = FileSystem::temporaryPathBeside(destinationPath);
     // Made here, exclusively, so the transfer writes into this file and never through a link put in its

@@ -90,6 +90,47 @@ Shape xmlShape(const char* s, std::size_t size, std::size_t maxElements) {
     return Shape::Acceptable;
 }
 
+// libplist decodes the references of a text ("&amp;", "&#x10FFFF;") one at a time, moving the rest of the
+// text at each, so a text of n references took time in n²: 1 MB of "&amp;" three seconds, 4 MB fifty. It
+// decodes the parts of a text between comments apart, so an empty comment before every
+// kReferencesPerPart-th reference of a text keeps the work linear and changes nothing that is read.
+constexpr std::size_t kReferencesPerPart = 64;
+
+// The text with those comments put in; a plain copy when no text holds that many references. Markup is
+// skipped as the element scan skips it; a comment or CDATA section already ends a part.
+std::string withShortReferenceParts(const char* s, std::size_t size) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t references = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](const char* end) {
+        const char* found = static_cast<const char*>(memmem(s + i, size - i, end, std::strlen(end)));
+        i = found ? std::size_t(found - s) + std::strlen(end) : size;
+    };
+    while (i < size) {
+        if (s[i] == '&') {
+            if (++references > kReferencesPerPart) {
+                out.append(s + copied, i - copied).append("<!---->");
+                copied = i;
+                references = 1;
+            }
+            ++i;
+        } else if (s[i] == '<') {
+            references = 0;
+            if (startsWith(s + i, size - i, "<!--"))
+                skipPast("-->");
+            else if (startsWith(s + i, size - i, "<![CDATA["))
+                skipPast("]]>");
+            else
+                skipPast(">");
+        } else {
+            ++i;
+        }
+    }
+    if (copied == 0) return std::string(s, size);
+    return out.append(s + copied, size - copied);
+}
+
 // What a document costs once read: its elements (each value, each dictionary key) and the bytes of its
 // text and data. Sums saturate, so a hostile document cannot wrap them round.
 struct Cost {
@@ -481,8 +522,12 @@ std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nul
             return std::nullopt;
         }
         // The parser gets a terminated copy: it must never look past the end of the caller's bytes.
-        std::string text(bytes, size);
-        plist_from_xml(text.c_str(), std::uint32_t(size), &root);
+        std::string text = withShortReferenceParts(bytes, size);
+        if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+            TLOG_ERROR("[PropertyList] Property list too large: {} bytes", size);
+            return std::nullopt;
+        }
+        plist_from_xml(text.c_str(), std::uint32_t(text.size()), &root);
     }
     PlistPtr holder(root);
     if (!root) {
@@ -947,6 +992,14 @@ std::string toJSON(const Value& value, bool pretty) {
     }
 }
 
+std::string toJSON(const Value& value, bool pretty, Limits limits) {
+    std::string json = toJSON(value, pretty);
+    std::string error;
+    if (json.empty() || readerAccepts(value, json.size(), limits, error)) return json;
+    TLOG_ERROR("[PropertyList] Cannot write JSON: {}", error);
+    return {};
+}
+
 std::optional<Value> readFile(const std::string& path, std::size_t maxBytes) {
     std::string reason;
     auto bytes = FileSystem::readFile(path, maxBytes, &reason);
@@ -1044,6 +1097,28 @@ bool writeJSONFile(const std::string& path, const Value& value, Limits limits) {
         TLOG_ERROR("[PropertyList] Write file[{}] failed", path);
         return false;
     }
+    return true;
+}
+
+bool writeFile(const std::string& path, const Value& value, Limits limits, std::string* error) {
+    auto refuse = [&](std::string why) {
+        if (error) {
+            *error = std::move(why);
+        } else {
+            TLOG_ERROR("[PropertyList] {}", why);
+        }
+        return false;
+    };
+    std::string why;
+    bool written = false;
+    if (std::string xml = xmlText(value, limits, why); !xml.empty()) {
+        written = FileSystem::writeFileAtomically(path, xml);
+    } else if (Data binary = binaryData(value, NullEncoding::Reject, limits, why); !binary.empty()) {
+        written = FileSystem::writeFileAtomically(path, binary);
+    } else {
+        return refuse(fmt::format("File[{}] not written, it keeps what it held: {}", path, why));
+    }
+    if (!written) return refuse(fmt::format("Write file[{}] failed", path));
     return true;
 }
 

@@ -43,6 +43,8 @@ Data toBinary(const Value& value, NullEncoding nulls = NullEncoding::Reject, Lim
 // Null in JSON becomes a null Value. Given `error`, a refusal is told there rather than logged.
 std::optional<Value> fromJSON(const std::string& text, Limits limits = {}, std::string* error = nullptr);
 std::string toJSON(const Value& value, bool pretty = false); // data as base64, dates as seconds
+// The same held to the limits of the text's reader: empty, with a logged error, when it would refuse it.
+std::string toJSON(const Value& value, bool pretty, Limits limits);
 
 // A file above `maxBytes` is refused unread, with one logged error, as is one that does not parse.
 std::optional<Value> readFile(const std::string& path, std::size_t maxBytes = kMaxFileSize); // XML or binary
@@ -54,5 +56,9 @@ std::optional<Value> fromStrings(const Data& bytes);
 // file's reader) is not written and the old file stays.
 bool writeXMLFile(const std::string& path, const Value& value, Limits limits = {});
 bool writeJSONFile(const std::string& path, const Value& value, Limits limits = {});
+// The same as XML while its reader takes that, else as a binary property list, which holds the same document
+// in about three quarters of the bytes: a file read in binary near the limit is written back. Given
+// `error`, a refusal is told there rather than logged.
+bool writeFile(const std::string& path, const Value& value, Limits limits = {}, std::string* error = nullptr);
 
 } // namespace PropertyList

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -42,9 +43,22 @@ bool writeDomain(const std::string& path, const ValueDictionary& domain) {
         TLOG_ERROR("UserDefaults: cannot create the folder for {}", path);
         return false;
     }
-    // Held to the limits its reader keeps at the next launch: a domain grown past them is not written, and
-    // the file keeps the last domain it can give back (one logged line says which).
-    return PropertyList::writeXMLFile(path, Value(domain), kLimits);
+    // Held to the limits its reader keeps at the next launch: XML while it fits, else binary, as the
+    // platform writes (a binary file of 809 KB came back as XML of 1.11 MB, refused, and every later change
+    // was lost). A domain past both is not written and the file keeps the last domain it can give back; one
+    // line says so once, not at every change, until the file is written again.
+    // Never destroyed: defaults destroyed as the process ends still write here.
+    static auto* mutex = new std::mutex();
+    static auto* failing = new std::set<std::string>(); // files whose last write failed
+    std::string error;
+    const bool written = PropertyList::writeFile(path, Value(domain), kLimits, &error);
+    std::lock_guard lock(*mutex);
+    if (written) {
+        failing->erase(path);
+    } else if (failing->insert(path).second) {
+        TLOG_ERROR("UserDefaults: {}", error);
+    }
+    return written;
 }
 
 // The files' writer, off the thread that made a change. A change comes from the main thread in the middle

@@ -1,6 +1,7 @@
 #pragma once
-// User defaults: the app's settings domain, kept as an XML property list in Library/Preferences, over a
-// registration domain of defaults that is never written. Lookups try the app domain first.
+// User defaults: the app's settings domain, kept as a property list in Library/Preferences (XML, binary when
+// the XML would pass the limits), over a registration domain of defaults that is never written. Lookups try
+// the app domain first.
 // A change is handed at once to a pool thread that writes the file within moments, without synchronize, so
 // the thread that made it (the main one, mid-frame) never waits for the disk; only a process killed in those
 // moments loses it. Whoever reads the file next (a fresh load, filePath(), synchronize, the process's end)

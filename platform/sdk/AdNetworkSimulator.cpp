@@ -16,9 +16,14 @@ bool isKnown(const std::string& key, std::initializer_list<const char*> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
 }
 
+// A script's value as an error line quotes it: one long value once made a line of 349,715 characters.
+std::string shown(const Value& value) {
+    return Log::excerpt(value.description());
+}
+
 bool readSeconds(const Value& value, const char* key, double& out, std::string& error) {
     if (!value.isNumber() || value.isBool() || !std::isfinite(value.asDouble()) || value.asDouble() < 0) {
-        error = fmt::format("\"{}\" must be a number of seconds, not {}", key, value.description());
+        error = fmt::format("\"{}\" must be a number of seconds, not {}", key, shown(value));
         return false;
     }
     out = value.asDouble();
@@ -28,7 +33,7 @@ bool readSeconds(const Value& value, const char* key, double& out, std::string& 
 // The outcome fields of a dictionary over `base`; empty with `error` set when one is malformed.
 std::optional<AdOutcome> parseOutcome(const Value& fields, AdOutcome base, std::string& error) {
     if (!fields.isDictionary()) {
-        error = fmt::format("an outcome must be a dictionary, not {}", fields.description());
+        error = fmt::format("an outcome must be a dictionary, not {}", shown(fields));
         return std::nullopt;
     }
     for (const auto& [key, value] : fields.dictionary()) {
@@ -42,7 +47,7 @@ std::optional<AdOutcome> parseOutcome(const Value& fields, AdOutcome base, std::
                 base.result = AdOutcome::Result::FailShow;
             else {
                 error = fmt::format("\"result\" must be \"fill\", \"fail\" or \"failShow\", not {}",
-                                    value.description());
+                                    shown(value));
                 return std::nullopt;
             }
         } else if (key == "delay") {
@@ -51,25 +56,25 @@ std::optional<AdOutcome> parseOutcome(const Value& fields, AdOutcome base, std::
             if (!readSeconds(value, "autoClose", base.autoCloseAfter, error)) return std::nullopt;
         } else if (key == "code") {
             if (!value.isInteger()) {
-                error = fmt::format("\"code\" must be an integer, not {}", value.description());
+                error = fmt::format("\"code\" must be an integer, not {}", shown(value));
                 return std::nullopt;
             }
             base.errorCode = int(std::clamp<std::int64_t>(value.asInt(), INT32_MIN, INT32_MAX));
         } else if (key == "message" || key == "rewardType") {
             if (!value.isString()) {
-                error = fmt::format("\"{}\" must be a string, not {}", key, value.description());
+                error = fmt::format("\"{}\" must be a string, not {}", key, shown(value));
                 return std::nullopt;
             }
             (key == "message" ? base.errorMessage : base.rewardType) = value.string();
         } else if (key == "watched" || key == "click") {
             if (!value.isBool()) {
-                error = fmt::format("\"{}\" must be true or false, not {}", key, value.description());
+                error = fmt::format("\"{}\" must be true or false, not {}", key, shown(value));
                 return std::nullopt;
             }
             (key == "watched" ? base.watched : base.clickThrough) = value.asBool();
         } else if (key == "rewardAmount") {
             if (!value.isNumber() || value.isBool() || !std::isfinite(value.asDouble())) {
-                error = fmt::format("\"rewardAmount\" must be a number, not {}", value.description());
+                error = fmt::format("\"rewardAmount\" must be a number, not {}", shown(value));
                 return std::nullopt;
             }
             base.rewardAmount = value.asDouble();
@@ -247,7 +252,7 @@ bool AdNetworkSimulator::applyScript(const Value& root, const std::string& sourc
     for (const auto& [network, kinds] : root.dictionary()) {
         if (!kinds.isDictionary()) {
             TLOG_ERROR("[AdSimulator] Script file[{}]: network[{}] must map kinds to behaviours", source,
-                       network);
+                       Log::excerpt(network));
             clean = false;
             continue;
         }
@@ -260,8 +265,7 @@ bool AdNetworkSimulator::applyScript(const Value& root, const std::string& sourc
                 for (const auto& [key, value] : fields.dictionary()) {
                     if (key == "ready") {
                         if (!value.isBool()) {
-                            error =
-                                fmt::format("\"ready\" must be true or false, not {}", value.description());
+                            error = fmt::format("\"ready\" must be true or false, not {}", shown(value));
                             break;
                         }
                         behaviour.ready = value.asBool();
@@ -269,7 +273,7 @@ bool AdNetworkSimulator::applyScript(const Value& root, const std::string& sourc
                         if (!readSeconds(value, "refreshInterval", behaviour.refreshInterval, error)) break;
                     } else if (key == "outcomes") {
                         if (!value.isArray()) {
-                            error = fmt::format("\"outcomes\" must be an array, not {}", value.description());
+                            error = fmt::format("\"outcomes\" must be an array, not {}", shown(value));
                             break;
                         }
                         behaviour.scripted.clear();
@@ -282,12 +286,13 @@ bool AdNetworkSimulator::applyScript(const Value& root, const std::string& sourc
                     } else if (!isKnown(key, {"result", "delay", "code", "message", "watched", "click",
                                               "autoClose", "rewardType", "rewardAmount"})) {
                         TLOG_WARN("[AdSimulator] Script file[{}]: {}.{} has an unknown key[{}]", source,
-                                  network, kind, key);
+                                  Log::excerpt(network), Log::excerpt(kind), Log::excerpt(key));
                     }
                 }
             }
             if (!error.empty()) {
-                TLOG_ERROR("[AdSimulator] Script file[{}]: {}.{} skipped: {}", source, network, kind, error);
+                TLOG_ERROR("[AdSimulator] Script file[{}]: {}.{} skipped: {}", source, Log::excerpt(network),
+                           Log::excerpt(kind), error);
                 clean = false;
                 continue;
             }

@@ -67,7 +67,7 @@ std::vector<std::string> addressList(const Value& list, const char* name) {
         if (item.isString() && DNSResolver::isIPAddressLiteral(item.string()))
             addresses.push_back(item.string());
         else
-            TLOG_ERROR("Ignored {} entry that is no IP address: {}", name, item.description());
+            TLOG_ERROR("Ignored {} entry that is no IP address: {}", name, Log::excerpt(item.description()));
     }
     return addresses;
 }
@@ -258,13 +258,14 @@ void ADConfigClient::decodeDict(const ValueDictionary& dict) {
             vendorConfig_ = member(*vendors, vendorID);
             if (vendorConfig_)
                 TLOG_WARN("Get vendor ad config success: {}\n{}", vendorID,
-                          Value(*vendorConfig_).description());
+                          Log::excerpt(Value(*vendorConfig_).description()));
         }
     }
     if (auto apps = member(dict, "appField")) {
         appConfig_ = member(*apps, appID);
         if (appConfig_)
-            TLOG_WARN("Get app ad config success: {}\n{}", appID, Value(*appConfig_).description());
+            TLOG_WARN("Get app ad config success: {}\n{}", appID,
+                      Log::excerpt(Value(*appConfig_).description()));
     }
 
     if (globalConfig_ || vendorConfig_ || appConfig_)

@@ -142,7 +142,7 @@ std::optional<ValueDictionary> MaterialHTTPClient::getCachedConfig(const std::st
         TLOG_ERROR("Get config for file[{}] fail", name);
         return std::nullopt;
     }
-    TLOG_INFO("Get config for file[{}] success: {}", name, value->description());
+    TLOG_INFO("Get config for file[{}] success: {}", name, Log::excerpt(value->description()));
     return value->dictionary();
 }
 
@@ -151,9 +151,11 @@ void MaterialHTTPClient::setCachedConfig(const std::string& name, const ValueDic
     if (!isValidConfigName(name)) return;
     auto logResult = [name, configContent](bool ok) {
         if (ok)
-            TLOG_INFO("Set config for file[{}] success: {}", name, Value(configContent).description());
+            TLOG_INFO("Set config for file[{}] success: {}", name,
+                      Log::excerpt(Value(configContent).description()));
         else
-            TLOG_ERROR("Set config for file[{}] failed: {}", name, Value(configContent).description());
+            TLOG_ERROR("Set config for file[{}] failed: {}", name,
+                       Log::excerpt(Value(configContent).description()));
     };
     if (sync) {
         logResult(FolderUtility::saveDictionary(Value(configContent), name, name));

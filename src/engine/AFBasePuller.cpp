@@ -33,7 +33,7 @@ bool AFBasePuller::save(const Data& data, const std::string& path, bool encrypt,
     // The old file stays until the new bytes are validated, encrypted and written beside it.
     if (!validate(data, name)) {
         setStatus(AFInfo::kStatusInvalid, name);
-        TLOG_ERROR("Fail to validate data:{}", std::string(data.begin(), data.end()));
+        TLOG_ERROR("Fail to validate data:{}", Log::excerpt(std::string(data.begin(), data.end())));
         return false;
     }
     Data bytes = data;

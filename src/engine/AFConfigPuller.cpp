@@ -110,25 +110,27 @@ bool AFConfigPuller::validate(const Data& data, const std::string& name) {
 
 bool AFConfigPuller::validateJson(const Data& data, const std::string& name) {
     const std::string text = dataText(data);
-    const std::optional<Value> json = BaseSharedObject::parseJsonString(text);
+    const std::optional<Value> json =
+        BaseSharedObject::parseJsonString(text, BaseSharedObject::kDownloadedConfigLimits);
     if (!json) {
-        TLOG_ERROR("fail to parse json data <{}>.\n{}", name, text);
+        TLOG_ERROR("fail to parse json data <{}>.\n{}", name, Log::excerpt(text));
         return false;
     }
     if (json->isArray()) {
         if (json->size() == 0) {
-            TLOG_ERROR("fail to validate json data [{}], array item count=0. \n{}", name, text);
+            TLOG_ERROR("fail to validate json data [{}], array item count=0. \n{}", name, Log::excerpt(text));
             return false;
         }
         return true;
     }
     if (json->isDictionary()) {
         if (json->size() == 0) {
-            TLOG_ERROR("fail to validate json data {{{}}}, dictionary item count=0. \n{}", name, text);
+            TLOG_ERROR("fail to validate json data {{{}}}, dictionary item count=0. \n{}", name,
+                       Log::excerpt(text));
             return false;
         }
         return true;
     }
-    TLOG_ERROR("fail to validate json data <{}>, not array or dictionary.\n{}", name, text);
+    TLOG_ERROR("fail to validate json data <{}>, not array or dictionary.\n{}", name, Log::excerpt(text));
     return false;
 }

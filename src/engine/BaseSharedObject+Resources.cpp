@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
@@ -27,21 +26,11 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 // Copies once went through "<destination>.copying", a name without the writer's pid that the launch's
-// sweep of stale temporaries cannot judge. No copy makes one now, so any such plain file left in a folder
-// the copies fill was left by a copy that was killed; links are never followed nor removed.
-void removeOldCopyTemporaries(const std::string& directory) {
+// sweep of stale temporaries cannot judge. No copy makes one now, so any such file left in a folder the
+// copies fill was left by a copy that was killed.
+bool isOldCopyTemporary(const std::string& fileName) {
     static const std::string kSuffix = ".copying";
-    std::error_code ec;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code statError;
-        if (name.size() <= kSuffix.size() || !endsWith(name, kSuffix) || it->is_symlink(statError) ||
-            !it->is_regular_file(statError))
-            continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError))
-            TLOG_INFO("Removed the unfinished copy [{}]", it->path().string());
-    }
+    return fileName.size() > kSuffix.size() && endsWith(fileName, kSuffix);
 }
 
 } // namespace
@@ -94,34 +83,30 @@ std::optional<Value> BaseSharedObject::parseJsonFromEncryptedFileWithPath(const 
     return parseJsonString(FolderUtility::readEncryptedFileWithPath(path));
 }
 
-std::optional<Value> BaseSharedObject::parseJsonString(const std::optional<std::string>& text) {
+std::optional<Value> BaseSharedObject::parseJsonString(const std::optional<std::string>& text,
+                                                       PropertyList::Limits limits) {
     if (!text) {
         TLOG_ERROR("[ParseJsonString] Nil input...");
         return std::nullopt;
     }
+    // Read as it is parsed, with no whole JSON tree first: 16 MB of "[0,0,…]" once took 298 MB that way.
     std::string error;
-    try {
-        auto root = nlohmann::json::parse(*text);
-        // As the platform's reader without options: the root is an object or an array.
-        if (!root.is_object() && !root.is_array()) error = "the root is neither an object nor an array";
-    } catch (const std::exception& e) {
-        error = e.what();
+    std::optional<Value> value = PropertyList::fromJSON(*text, limits, &error);
+    // As the platform's reader without options: the root is an object or an array.
+    if (value && !value->isDictionary() && !value->isArray()) {
+        error = "the root is neither an object nor an array";
+        value.reset();
     }
-    std::optional<Value> value;
-    if (error.empty()) {
-        value = PropertyList::fromJSON(*text);
-        if (!value) error = "nested too deeply";
-    }
-    if (!error.empty()) {
-        TLOG_ERROR("[ParseJsonString] Nil result for input[{}]: {}", *text, error);
+    if (!value) {
+        TLOG_ERROR("[ParseJsonString] Nil result for input[{}]: {}", Log::excerpt(*text), error);
         return Value(ValueDictionary{});
     }
     return value;
 }
 
-std::optional<std::string> BaseSharedObject::jsonString(const Value& object) {
+std::optional<std::string> BaseSharedObject::jsonString(const Value& object, PropertyList::Limits limits) {
     if (!object.isArray() && !object.isDictionary()) return std::nullopt;
-    std::string text = PropertyList::toJSON(object, true);
+    std::string text = PropertyList::toJSON(object, true, limits);
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -161,8 +146,10 @@ bool BaseSharedObject::doCreateMaterialEnvironment() {
         }
     }
 
-    for (const std::string& directory : {imageDirectory, configDirectory})
-        removeOldCopyTemporaries(directory);
+    for (const std::string& directory : {imageDirectory, configDirectory}) {
+        for (const std::string& path : FileSystem::removeLeftoverFiles(directory, &isOldCopyTemporary))
+            TLOG_INFO("Removed the unfinished copy [{}]", path);
+    }
 
     const std::string source = UIImageEncryption::encryptFullDir();
     std::vector<std::string> names;

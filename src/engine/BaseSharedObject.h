@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/PropertyList.h"
 #include "platform/core/Value.h"
 
 class BaseGameViewControllerDelegate;
@@ -84,10 +85,20 @@ public:
     // The file, else its ".bak" copy, else none (logged).
     static std::optional<std::string> pathForConfig(const std::string& name);
     static std::optional<Value> parseJsonFromEncryptedFileWithPath(const std::string& path);
-    // JSON text to a value; none for no text, an empty dictionary for text that is not JSON.
-    static std::optional<Value> parseJsonString(const std::optional<std::string>& text);
-    // Pretty-printed JSON; none when the value can't be written.
-    static std::optional<std::string> jsonString(const Value& object);
+    // What a configuration may hold: the encrypted files read here, and the downloads the configuration
+    // puller checks before it stores them. Either is read whole, and counted as it is read, so a document of
+    // tiny elements is refused before it costs many times its bytes.
+    static constexpr PropertyList::Limits kConfigLimits{PropertyList::kMaxFileSize,
+                                                        PropertyList::kMaxElements};
+    static constexpr PropertyList::Limits kDownloadedConfigLimits{std::size_t(32) << 20,
+                                                                  PropertyList::kMaxElements};
+    // JSON text to a value; none for no text, an empty dictionary for text that is not JSON or is past the
+    // limits (logged with an excerpt of the text).
+    static std::optional<Value> parseJsonString(const std::optional<std::string>& text,
+                                                PropertyList::Limits limits = kConfigLimits);
+    // Pretty-printed JSON; none when the value can't be written or its reader would refuse it.
+    static std::optional<std::string> jsonString(const Value& object,
+                                                 PropertyList::Limits limits = kConfigLimits);
     static std::string configNameWithKey(const std::string& key, const std::string& suffix);
     // The first view controller up the view's responder chain.
     static std::shared_ptr<UIViewController> controllerForView(const std::shared_ptr<UIView>& view);

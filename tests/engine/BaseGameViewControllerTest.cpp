@@ -52,7 +52,9 @@ public:
 class BareScene : public TavikScene {
 public:
     int touches = 0;
-    void didMoveToView(const std::shared_ptr<SKView>& view) override { SKScene::didMoveToView(view); }
+    void didMoveToView(const std::shared_ptr<SKView>& view) override {
+        SKScene::didMoveToView(view); // NOLINT(bugprone-parent-virtual-call): past TavikScene's set-up
+    }
     void touchesBegan(const SKTouchSet&) override { ++touches; }
 };
 

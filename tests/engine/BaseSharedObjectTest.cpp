@@ -182,6 +182,44 @@ TEST_F(BaseSharedObjectTest, ParsingJsonText) {
     EXPECT_EQ(BaseSharedObject::configNameWithKey("main", "conf"), "main_conf");
 }
 
+// Configurations are read as they are parsed, held to the limits of their kind: 16 MB of tiny elements
+// is refused before it costs many times its bytes, a download may be larger than a stored file, and a
+// refused document is logged as a short excerpt.
+TEST_F(BaseSharedObjectTest, ConfigurationsAreHeldToTheLimitsOfTheirKind) {
+    std::string zeros = "[0";
+    while (zeros.size() < PropertyList::kMaxFileSize - 2)
+        zeros += ",0";
+    zeros += "]";
+    const std::string large = "{\"a\": \"" + std::string(20 << 20, 'x') + "\"}";
+    struct Row {
+        const char* name;
+        const std::string& text;
+        PropertyList::Limits limits;
+        bool read;
+    };
+    const Row rows[] = {
+        {"16 MB of zeros", zeros, BaseSharedObject::kConfigLimits, false},
+        {"16 MB of zeros downloaded", zeros, BaseSharedObject::kDownloadedConfigLimits, false},
+        {"20 MB of text", large, BaseSharedObject::kConfigLimits, false},
+        {"20 MB of text downloaded", large, BaseSharedObject::kDownloadedConfigLimits, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log(true);
+        auto value = BaseSharedObject::parseJsonString(row.text, row.limits);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->size() == 1, row.read);
+        EXPECT_EQ(log.count({}, LogFlagError), row.read ? 0 : 1);
+        for (const auto& line : log.messages())
+            EXPECT_LT(line.size(), 400u) << "an excerpt, not the document";
+    }
+    LogCapture log(true);
+    EXPECT_EQ(BaseSharedObject::jsonString(Value(ValueArray(PropertyList::kMaxElements, Value(0)))),
+              std::nullopt)
+        << "written only as its reader takes it";
+    EXPECT_EQ(log.count({}, LogFlagError), 1);
+}
+
 TEST_F(BaseSharedObjectTest, ConfigurationsAreReadFromTheFileElseItsBackup) {
     const std::string folder = FolderConstants::configDirectory();
     ASSERT_TRUE(FileSystem::createDirectories(folder));

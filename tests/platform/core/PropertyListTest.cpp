@@ -329,6 +329,16 @@ TEST_F(PropertyListTest, WritersRefuseWhatTheirReadersWouldRefuse) {
         Data d = PropertyList::toBinary(v, {}, l);
         return !d.empty() && PropertyList::fromData(d, {}, l) == v;
     };
+    auto jsonText = [](const Value& v, Limits l) {
+        std::string text = PropertyList::toJSON(v, true, l);
+        return !text.empty() && PropertyList::fromJSON(text, l) == v;
+    };
+    // XML while it fits, else binary.
+    auto fittingFile = [this](const Value& v, Limits l) {
+        if (!PropertyList::writeFile(path("w.plist"), v, l)) return false;
+        auto bytes = FileSystem::readFile(path("w.plist"));
+        return bytes && PropertyList::fromData(*bytes, {}, l) == v;
+    };
     const Case cases[] = {
         {"XML at the budget", xmlFile, ints(999), {1 << 20, 1000}, true},
         {"XML past the budget", xmlFile, ints(1000), {1 << 20, 1000}, false},
@@ -340,6 +350,13 @@ TEST_F(PropertyListTest, WritersRefuseWhatTheirReadersWouldRefuse) {
         // libplist writes equal strings once: the file is small, the text it expands to is not.
         {"binary shared text at the bytes", binary, texts(100), {10'000, 1000}, true},
         {"binary shared text past the bytes", binary, texts(101), {10'000, 1000}, false},
+        {"JSON text at the budget", jsonText, ints(999), {1 << 20, 1000}, true},
+        {"JSON text past the budget", jsonText, ints(1000), {1 << 20, 1000}, false},
+        {"JSON text past the bytes", jsonText, ints(999), {1000, 1000}, false},
+        {"fitting file as XML", fittingFile, ints(999), {1 << 20, 1000}, true},
+        {"fitting file as binary past XML's bytes", fittingFile, ints(999), {10'000, 1000}, true},
+        {"fitting file past binary's bytes", fittingFile, ints(999), {1000, 1000}, false},
+        {"fitting file past the budget", fittingFile, ints(1000), {1 << 20, 1000}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +370,45 @@ TEST_F(PropertyListTest, WritersRefuseWhatTheirReadersWouldRefuse) {
             EXPECT_EQ(FileSystem::readTextFile(path("w.json")), "old");
         }
     }
+}
+
+// libplist decodes a text's references in time that grows with their number squared (1 MB of "&amp;" took
+// three seconds, 15 MB of "&#x10FFFF;" over a minute); the reader cuts long runs of them into parts it
+// decodes apart. What is read stays the same wherever the runs meet markup.
+TEST_F(PropertyListTest, TextsOfManyCharacterReferencesReadWhole) {
+    const std::string max = "\xF4\x8F\xBF\xBF"; // U+10FFFF
+    auto times = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string xml;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"a megabyte of ampersands", xmlOf("<string>" + times("&amp;", 200'000) + "</string>"),
+         Value(std::string(200'000, '&'))},
+        {"the largest character", xmlOf("<array><string>" + times("&#x10FFFF;", 1000) + "</string></array>"),
+         Value(ValueArray{Value(times(max, 1000))})},
+        {"a key and its value",
+         xmlOf("<dict><key>" + times("&lt;k", 100) + "</key><string>" + times("a&#65;&gt;", 100) +
+               "</string></dict>"),
+         Value(ValueDictionary{{times("<k", 100), Value(times("aA>", 100))}})},
+        {"runs that meet a comment and a CDATA section",
+         xmlOf("<string>" + times("&amp;", 70) + "<!-- & -->" + times("&amp;", 70) + "<![CDATA[&amp;" +
+               times("&", 100) + "]]>" + times("&quot;", 130) + "</string>"),
+         Value(std::string(140, '&') + "&amp;" + std::string(100, '&') + std::string(130, '"'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PropertyList::fromXML(c.xml), c.expected);
+    }
+    // What the writer escapes reads back.
+    const Value text(times("<&>\"'", 50'000));
+    EXPECT_EQ(PropertyList::fromXML(PropertyList::toXML(text)), text);
 }
 
 TEST_F(PropertyListTest, JSONKindsMapOntoValues) {

@@ -233,9 +233,10 @@ TEST_F(UserDefaultsTest, SynchronizeReportsAFileItCannotWrite) {
     EXPECT_TRUE(log.contains("UserDefaults", LogFlagError));
 }
 
-// Preferences its reader still accepts but that grow when written again (indented XML) are not
-// written: the file is kept as it was, one line says why, and the next launch finds the best score.
-TEST_F(UserDefaultsTest, PreferencesTheReaderWouldRefuseAreNotWrittenAndTheOldFileStays) {
+// Preferences near the limit whose XML, written again, would pass it: compact XML (indented when written)
+// and the platform's binary form (809 KB of binary is 1.11 MB as XML). They are written in binary, so a new
+// best score survives two more launches, and nothing is logged.
+TEST_F(UserDefaultsTest, PreferencesThatOutgrowXMLAreWrittenInBinaryAndKeepTheBestScore) {
     // Compact XML just under the reader's limit: 1,000 entries of text, beside the best score.
     std::string xml =
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>best</key><integer>4321</integer>";
@@ -247,23 +248,63 @@ TEST_F(UserDefaultsTest, PreferencesTheReaderWouldRefuseAreNotWrittenAndTheOldFi
         xml += "<key>k" + std::to_string(10000 + i) + "</key><string>" + std::string(textSize, 'x') +
                "</string>";
     xml += closing;
-    ASSERT_LE(xml.size(), UserDefaults::kMaxFileSize);
-    ASSERT_TRUE(FileSystem::createDirectories(std::filesystem::path(defaults.filePath()).parent_path()));
-    ASSERT_TRUE(FileSystem::writeFileAtomically(defaults.filePath(), xml));
+    const Data binary = PropertyList::toBinary(
+        Value(ValueDictionary{{"best", 4321}, {"photo", Data(809'000, std::uint8_t(7))}}));
+    ASSERT_GT(PropertyList::toXML(PropertyList::fromData(binary).value_or(Value()), {1 << 30}).size(),
+              UserDefaults::kMaxFileSize);
+    struct Case {
+        const char* name;
+        Data file;
+    };
+    const Case cases[] = {{"compact XML", Data(xml.begin(), xml.end())}, {"binary", binary}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.file.size(), UserDefaults::kMaxFileSize);
+        defaults.resetForTesting();
+        ASSERT_TRUE(FileSystem::createDirectories(std::filesystem::path(defaults.filePath()).parent_path()));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(defaults.filePath(), c.file));
+        const ValueDictionary before = onDisk();
+
+        LogCapture log(true);
+        std::int64_t kept = 4321;
+        for (std::int64_t best : {5000, 6000}) {
+            UserDefaults launch;
+            EXPECT_EQ(launch.integerForKey("best"), kept);
+            launch.setInteger("best", best); // written when the launch ends, with no synchronize
+            kept = best;
+        }
+        UserDefaults launchedAgain;
+        EXPECT_EQ(launchedAgain.integerForKey("best"), 6000);
+        ValueDictionary rest = launchedAgain.dictionaryRepresentation();
+        rest["best"] = before.at("best");
+        EXPECT_EQ(rest, before) << "nothing else lost";
+        EXPECT_EQ(FileSystem::readTextFile(defaults.filePath(), UserDefaults::kMaxFileSize)->substr(0, 8),
+                  "bplist00");
+        EXPECT_EQ(log.count({}, LogFlagError), 0) << ::testing::PrintToString(log.messages());
+    }
+}
+
+// A domain past the limits in any form is not written: the file keeps what it held, and one line says so
+// however many changes follow, until the domain fits again.
+TEST_F(UserDefaultsTest, PreferencesPastEveryLimitAreNotWrittenAndSaySoOnce) {
+    defaults.setInteger("best", 4321);
+    ASSERT_TRUE(defaults.synchronize());
 
     LogCapture log(true);
-    EXPECT_EQ(defaults.integerForKey("best"), 4321); // accepted
-    EXPECT_EQ(log.count({}, LogFlagError), 0);
-    defaults.setInteger("best", 5000); // the app writes the domain back: larger than the file
+    defaults.setObject("many", Value(ValueArray(UserDefaults::kMaxElements, Value(1))));
+    for (int best = 5000; best < 5020; ++best)
+        defaults.setInteger("best", best);
     EXPECT_FALSE(defaults.synchronize());
-    EXPECT_EQ(log.count("not written", LogFlagError), 2) << ::testing::PrintToString(log.messages());
-    EXPECT_EQ(log.count({}, LogFlagError), 2);
-    EXPECT_EQ(FileSystem::readTextFile(defaults.filePath(), UserDefaults::kMaxFileSize), xml);
+    EXPECT_EQ(log.count("not written", LogFlagError), 1) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count({}, LogFlagError), 1);
+    EXPECT_EQ(onDisk(), (ValueDictionary{{"best", 4321}}));
 
-    UserDefaults launchedAgain;
-    EXPECT_EQ(launchedAgain.integerForKey("best"), 4321);
-    EXPECT_EQ(launchedAgain.stringForKey("k10000")->size(), textSize);
-    EXPECT_FALSE(std::filesystem::exists(defaults.filePath() + ".damaged"));
+    defaults.removeObjectForKey("many");
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk(), (ValueDictionary{{"best", 5019}}));
+    defaults.setObject("many", Value(ValueArray(UserDefaults::kMaxElements, Value(1))));
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(log.count("not written", LogFlagError), 2) << "said again once it fitted in between";
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {

@@ -155,6 +155,7 @@ TEST_F(AdNetworkSimulatorTest, AMalformedScriptFileIsLoggedAndLeavesTheDefaults)
 }
 
 TEST_F(AdNetworkSimulatorTest, AMalformedEntryIsSkippedAndTheOthersApply) {
+    const std::string longValue = R"({ "delay": ")" + std::string(350'000, 'x') + "\" }";
     struct Case {
         const char* entry;
         const char* complaint;
@@ -169,9 +170,11 @@ TEST_F(AdNetworkSimulatorTest, AMalformedEntryIsSkippedAndTheOthersApply) {
         {R"({ "outcomes": { "result": "fail" } })", "\"outcomes\" must be an array"},
         {R"({ "outcomes": [ { "result": "fail" }, 3 ] })", "an outcome must be a dictionary"},
         {R"(7)", "an outcome must be a dictionary"},
+        // A long value is quoted as a short excerpt: it once made one line of 349,715 characters.
+        {longValue.c_str(), "\"delay\" must be a number of seconds, not xxx"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
+        SCOPED_TRACE(std::string(c.entry).substr(0, 80));
         LogCapture logs(true);
         writeScript(std::string(R"({ "AdMob": { "interstitial": { "result": "fail", "code": 1 },
                                                 "banner": )") +
@@ -183,5 +186,7 @@ TEST_F(AdNetworkSimulatorTest, AMalformedEntryIsSkippedAndTheOthersApply) {
         EXPECT_FALSE(banner.ready.has_value());
         EXPECT_TRUE(logs.contains("AdMob.banner skipped: " + std::string(c.complaint), LogFlagError));
         EXPECT_TRUE(logs.contains("network[GDT] must map kinds to behaviours", LogFlagError));
+        for (const auto& line : logs.messages())
+            EXPECT_LT(line.size(), 400u);
     }
 }
