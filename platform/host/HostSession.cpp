@@ -258,7 +258,7 @@ bool HostSession::renderFrame(bool force) {
     const bool drawn = window_ ? drawWindowFrame() : renderer_->drawFrame(*target_);
     if (!drawn) return false;
     lastSignature_ = signature;
-    ++framesDrawn_;
+    if (framesDrawn_++ == 0) firstFrameTime_ = RunLoop::main().now();
     return true;
 }
 
@@ -294,8 +294,11 @@ bool HostSession::drawWindowFrame() {
 }
 
 bool HostSession::writeFrame() {
+    // Numbered, so that names sort in drawing order, and timed on the run's clock from the first frame, as
+    // a script's lines are: frames are written only when the picture changed, so numbers alone say little.
     const std::string path =
-        FileSystem::joinPath(*framesDirectory_, fmt::format("frame-{:06d}.png", ++framesWritten_));
+        FileSystem::joinPath(*framesDirectory_, fmt::format("frame-{:06d}-at-{:.3f}s.png", ++framesWritten_,
+                                                            RunLoop::main().now() - firstFrameTime_));
     std::shared_ptr<UIImage> image;
     if (window_) {
         image =

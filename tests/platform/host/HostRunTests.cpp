@@ -360,7 +360,10 @@ TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
     }
     EXPECT_GE(frames, 25u);
     EXPECT_LE(frames, 35u);
-    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001.png"));
+    // Named by their number and their time on the run's clock: the launch's frame, then the first frame
+    // the box moved in, a sixtieth of a second later.
+    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001-at-0.000s.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000002-at-0.017s.png"));
 }
 
 TEST_F(HostRun, TheLaunchDrawsTheFirstFrameBeforeTheRunLoopTurns) {
@@ -525,15 +528,20 @@ TEST(HostOptions, RefusesWhatItCannotRead) {
 
 TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
     std::string error;
-    auto script =
-        HostScript::parse("# comment\n\n0.5 moved 10 20\n0.25,began,1.5,2\r\n1 ended 3 4\n", &error);
+    auto script = HostScript::parse(
+        "# comment\n\n0.25,began,1.5,2\r\n0.5 moved 10 20\n0.5 moved 11 20 1\n1 ended 3 4\n", &error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->size(), 3u);
+    ASSERT_EQ(script->size(), 4u);
     EXPECT_EQ((*script)[0].time, 0.25);
     EXPECT_EQ((*script)[0].phase, UITouchPhase::Began);
     EXPECT_EQ((*script)[0].location, CGPointMake(1.5, 2));
     EXPECT_EQ((*script)[1].phase, UITouchPhase::Moved);
-    EXPECT_EQ((*script)[2].phase, UITouchPhase::Ended);
+    EXPECT_EQ((*script)[2].finger, 1) << "lines of one time keep the order written";
+    EXPECT_EQ((*script)[3].phase, UITouchPhase::Ended);
+
+    // A line before the one above it is refused, naming both times.
+    EXPECT_FALSE(HostScript::parse("# late\n1 began 1 2\n2 moved 1 3\n1.5 ended 1 3\n", &error));
+    EXPECT_NE(error.find("line 4: 1.5 s is before the line above it (2 s)"), std::string::npos) << error;
 
     for (const char* bad : {"0.1 began 1", "x began 1 2", "-1 began 1 2", "0.1 tapped 1 2", "0.1 began 1 y",
                             "0.1 began 1 2 3 4", "0.1 began 1 2 10", "0.1 began 1 2 -1", "0.1 began 1 2 1.5",
@@ -545,7 +553,7 @@ TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
 
 TEST(HostScript, ReadsTextAndKeyLines) {
     std::string error;
-    auto script = HostScript::parse("2 key Return\n1.5\ttext  Hello, world \r\n1 key Escape\n1.2 text #7\n"
+    auto script = HostScript::parse("1 key Escape\n1.2 text #7\n1.5\ttext  Hello, world \r\n2 key Return\n"
                                     "3,key,Backspace\n",
                                     &error);
     ASSERT_TRUE(script) << error;
