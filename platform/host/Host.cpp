@@ -156,17 +156,45 @@ bool runsHeadless(const HostOptions& options) {
 // no script, keep the real clock: what they show is what the machine manages.
 // The hold is bounded by `limit` real seconds for each piece of work: a transfer that never answers, or
 // trickles, or a worker that never ends (or waits for a timer of the held clock) would keep it for ever.
-// Work past it no longer holds the clock, and one line names it.
+// Work past it no longer holds the clock, and one line names it. Work that keeps queueing fresh work
+// (a worker polling for what the held clock keeps from coming) holds it as long with no piece past the
+// bound: once the clock has stood that long, it waits for no work for the rest of the run.
 void stepTheClock(double start, double limit) {
     RunLoop& loop = RunLoop::main();
     if (!loop.usesManualClock()) loop.useManualClock(start);
-    loop.holdClockWhile([limit] {
-        if (!DispatchQueue::hasBackgroundWork()) return false;
+    using Clock = std::chrono::steady_clock;
+    // The run loop calls a copy of the block: what it remembers lives here.
+    struct Hold {
+        std::optional<Clock::time_point> since; // while the clock stands for young work
+        bool givenUp = false;
+    };
+    loop.holdClockWhile([limit, hold = std::make_shared<Hold>()] {
+        if (hold->givenUp) return false;
+        if (!DispatchQueue::hasBackgroundWork()) {
+            hold->since.reset();
+            return false;
+        }
         for (const auto& [what, seconds] : DispatchQueue::overdueBackgroundWork(limit)) {
             TLOG_WARN("The run's clock goes on without waiting for {}, under way for {:.1f} s of real time",
                       what, seconds);
         }
-        return DispatchQueue::hasBackgroundWorkSince(limit);
+        if (!DispatchQueue::hasBackgroundWorkSince(limit)) {
+            hold->since.reset();
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (!hold->since) hold->since = now;
+        const double stood = std::chrono::duration<double>(now - *hold->since).count();
+        if (stood < limit) return true;
+        std::vector<std::string> under;
+        for (const auto& [what, seconds] : DispatchQueue::overdueBackgroundWork(0))
+            under.push_back(what);
+        TLOG_WARN(
+            "The run's clock stood {:.1f} s of real time for work that keeps coming ({}): it waits for no "
+            "work from now on",
+            stood, fmt::join(under, ", "));
+        hold->givenUp = true;
+        return false;
     });
 }
 

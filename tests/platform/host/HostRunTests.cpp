@@ -1,6 +1,7 @@
 // The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
 #include "HostTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -516,8 +517,8 @@ TEST_F(HostRun, AScriptedRunsClockWaitsForAnHTTPTransfer) {
     EXPECT_EQ(*answered, 0) << "the answer came at the instant the transfer began, 0.3 s of real time later";
 }
 
-// Work that never ends, or a transfer that trickles a byte a second, holds the clock only so long: the run
-// goes on without it, one line naming it, and ends at its length.
+// Work that never ends, a transfer that trickles a byte a second, or work that keeps queueing more, holds the
+// clock only so long: the run goes on without it, one line naming it, and ends at its length.
 TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     LocalHTTPServer server;
@@ -533,10 +534,12 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     std::mutex mutex;
     std::condition_variable changed;
     bool workerReleased = false;
+    std::atomic<bool> timerFired{false};
+    auto poll = std::make_shared<std::function<void()>>();
     const struct {
         const char* name;
         std::function<void()> start;
-        std::string named;
+        std::string says;
     } cases[] = {
         {"a worker that never ends",
          [&] {
@@ -545,13 +548,25 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
                  changed.wait_for(lock, std::chrono::seconds(600), [&] { return workerReleased; });
              });
          },
-         "a block on the global queue"},
+         "The run's clock goes on without waiting for a block on the global queue"},
         {"a trickling transfer",
          [&] {
              client->GET(
                  "/trickle", Value(), [](const auto&, const Value&) {}, [](const auto&, const HTTPError&) {});
          },
-         "the HTTP transfer of " + server.baseURL() + "/trickle"},
+         "The run's clock goes on without waiting for the HTTP transfer of " + server.baseURL() + "/trickle"},
+        // A worker polling for a main-thread timer's mark: each piece is fresh, the whole never ends.
+        {"work that keeps coming",
+         [&] {
+             RunLoop::main().after(0.2, [&] { timerFired = true; });
+             *poll = [&] {
+                 if (timerFired) return;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                 DispatchQueue::global().async(*poll);
+             };
+             DispatchQueue::global().async(*poll);
+         },
+         "The run's clock stood"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,8 +580,7 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
         ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, std::string("# nothing\n")));
         ASSERT_EQ(run(options, delegate), 0);
         EXPECT_NEAR(RunLoop::main().now(), 1.0, 0.02) << "the run's whole length";
-        EXPECT_EQ(log.count("The run's clock goes on without waiting for " + c.named, LogFlagWarning), 1)
-            << ::testing::PrintToString(log.messages());
+        EXPECT_EQ(log.count(c.says, LogFlagWarning), 1) << ::testing::PrintToString(log.messages());
         client->cancelAllTasks();
         {
             std::lock_guard lock(mutex);
