@@ -6,8 +6,9 @@
 #   60 s of DaroriraRava (play, game over, over scene and its ad, replay, again): peak resident memory;
 #   90 s of seeded random taps and drags in the Chinese interface (menu, games, over scenes, ads): peak
 #   resident memory.
-# With --long also 300 s of the DaroriraRava road, its resident memory sampled every 10 s: the growth from
-# the first minute's end to the last sample. Targets: launch under 300 ms on a quiet machine, 130 MB, 170 MB, growth
+# With --long also 300 s of the DaroriraRava road, its resident memory sampled every 10 s of the run's clock
+# (the host's --log-memory): the growth from the first minute's end to the last sample; no samples fail the
+# bench. Targets: launch under 300 ms on a quiet machine, 130 MB, 170 MB, growth
 # under 5 MB.
 #   bench/gameset_road.sh [path/to/gameset] [--long]
 set -euo pipefail
@@ -93,22 +94,22 @@ random_touches 90 7 >"$dir/random90"
 peak "90 s of random taps and drags in Chinese" --seconds 90 --lang zh-Hans --seed 7 --script "$dir/random90"
 
 if $long; then
+    # Sampled on the run's clock (the host logs its resident memory every 10 s of the run): a scripted
+    # headless run steps its clock and ends long before 300 s of wall time.
     road 301 >"$dir/road300"
     rm -rf "$dir/data"
-    "$bin" --headless --data-dir "$dir/data" --seconds 301 --seed 1 --script "$dir/road300" >/dev/null 2>&1 &
-    pid=$!
-    samples=()
-    for ((t = 10; t <= 300; t += 10)); do
-        sleep 10
-        rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-        [ -n "$rss" ] && samples+=("$rss")
-    done
-    wait "$pid" || true
-    if [ ${#samples[@]} -ge 7 ]; then
-        first=${samples[5]} # at 60 s
-        last=${samples[-1]}
-        max=$(printf '%s\n' "${samples[@]:5}" | sort -n | tail -1)
-        echo "300 s of DaroriraRava: resident $((first / 1024)) MB at 60 s, $((last / 1024)) MB at the end," \
-            "at most $((max / 1024)) MB after the first minute: growth $(((last - first) / 1024)) MB"
+    "$bin" --headless --data-dir "$dir/data" --seconds 301 --seed 1 --script "$dir/road300" --log-memory 10 \
+        >"$dir/long.log" 2>&1 || true
+    mapfile -t samples < <(sed -n 's/.*Resident memory at \([0-9.]*\) s of the run: \([0-9.]*\) MB.*/\2/p' \
+        "$dir/long.log")
+    if [ ${#samples[@]} -lt 7 ]; then
+        echo "300 s of DaroriraRava: no figure, ${#samples[@]} resident memory samples logged (7 or more wanted)" >&2
+        tail -5 "$dir/long.log" >&2
+        exit 1
     fi
+    first=${samples[5]} # at 60 s
+    last=${samples[-1]}
+    max=$(printf '%s\n' "${samples[@]:5}" | sort -n | tail -1)
+    echo "300 s of DaroriraRava: resident $first MB at 60 s, $last MB at the end, at most $max MB after the" \
+        "first minute: growth $(awk -v a="$first" -v b="$last" 'BEGIN { printf "%.1f", b - a }') MB"
 fi

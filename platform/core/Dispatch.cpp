@@ -39,6 +39,64 @@ void runBlock(const std::string& label, const std::function<void()>& block) {
 // the count above zero throughout.
 std::atomic<int> gBackgroundBlocks{0};
 
+// What is under way off the main thread, each with what it is and when it began on the real clock, for a
+// scripted run's clock to stop waiting for work that never ends (DispatchQueue::overdueBackgroundWork).
+// A block is counted from when it is queued until its captures are gone, as gBackgroundBlocks counts it.
+class BackgroundWorkLog {
+public:
+    static BackgroundWorkLog& shared() {
+        // Never destroyed: blocks left running at exit end after static destructors.
+        static auto* log = new BackgroundWorkLog;
+        return *log;
+    }
+
+    // Registers the work until the last copy of the answer is released.
+    std::shared_ptr<void> begin(std::string what) {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t id = nextId_++;
+        entries_.emplace(id, Entry{std::move(what), std::chrono::steady_clock::now(), false});
+        return std::shared_ptr<void>(nullptr, [this, id](void*) {
+            std::lock_guard lock(mutex_);
+            entries_.erase(id);
+        });
+    }
+
+    bool hasWorkSince(std::chrono::steady_clock::time_point since) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [&](const auto& entry) { return entry.second.began > since; });
+    }
+
+    // Work that began before `since` and was not answered by an earlier call, each with its age in seconds.
+    std::vector<std::pair<std::string, double>> takeOverdue(std::chrono::steady_clock::time_point since) {
+        std::vector<std::pair<std::string, double>> overdue;
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(mutex_);
+        for (auto& [id, entry] : entries_) {
+            if (entry.reported || entry.began > since) continue;
+            entry.reported = true;
+            overdue.emplace_back(entry.what, std::chrono::duration<double>(now - entry.began).count());
+        }
+        return overdue;
+    }
+
+private:
+    struct Entry {
+        std::string what;
+        std::chrono::steady_clock::time_point began;
+        bool reported = false;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::uint64_t, Entry> entries_; // in the order begun
+    std::uint64_t nextId_ = 1;
+};
+
+// The block, holding its entry in the log of work under way for as long as the block itself is held.
+std::function<void()> logged(std::function<void()> block, std::string what) {
+    return
+        [entry = BackgroundWorkLog::shared().begin(std::move(what)), block = std::move(block)] { block(); };
+}
+
 void nameThread(const std::string& name) {
     // Linux allows 15 characters.
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -57,7 +115,7 @@ public:
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             ++gBackgroundBlocks;
-            blocks_.push_back(std::move(block));
+            blocks_.push_back(logged(std::move(block), "a block on the global queue"));
         }
         wake_.notify_one();
     }
@@ -156,7 +214,8 @@ public:
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             ++gBackgroundBlocks;
-            pending_.emplace(due, Entry{std::move(queue), std::move(block)});
+            std::string what = "a block after a delay on queue " + queue->label();
+            pending_.emplace(due, Entry{std::move(queue), logged(std::move(block), std::move(what))});
         }
         wake_.notify_one();
     }
@@ -325,7 +384,7 @@ void DispatchQueue::async(std::function<void()> block) {
     case Kind::Serial: {
         std::lock_guard lock(impl_->mutex);
         ++gBackgroundBlocks;
-        impl_->blocks.push_back(std::move(block));
+        impl_->blocks.push_back(logged(std::move(block), "a block on queue " + label_));
         impl_->wake.notify_one();
         break;
     }
@@ -424,9 +483,22 @@ bool DispatchQueue::hasBackgroundWork() {
     return gBackgroundBlocks.load() > 0;
 }
 
-std::shared_ptr<void> DispatchQueue::holdBackgroundWork() {
+std::shared_ptr<void> DispatchQueue::holdBackgroundWork(std::string what) {
     ++gBackgroundBlocks;
-    return std::shared_ptr<void>(nullptr, [](void*) { --gBackgroundBlocks; });
+    return std::shared_ptr<void>(nullptr, [entry = BackgroundWorkLog::shared().begin(std::move(what))](
+                                              void*) { --gBackgroundBlocks; });
+}
+
+bool DispatchQueue::hasBackgroundWorkSince(double realSecondsAgo) {
+    return BackgroundWorkLog::shared().hasWorkSince(
+        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(realSecondsAgo)));
+}
+
+std::vector<std::pair<std::string, double>> DispatchQueue::overdueBackgroundWork(double realSeconds) {
+    return BackgroundWorkLog::shared().takeOverdue(
+        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(realSeconds)));
 }
 
 void DispatchQueue::resetForTesting() {

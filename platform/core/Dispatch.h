@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
 public:
@@ -22,7 +24,13 @@ public:
     static bool hasBackgroundWork();
     // Counts as background work (hasBackgroundWork) until the last copy is released: held by work that
     // runs on a thread of its own (an HTTP transfer) for as long as its result may yet reach the main queue.
-    static std::shared_ptr<void> holdBackgroundWork();
+    // `what` names it in overdueBackgroundWork.
+    static std::shared_ptr<void> holdBackgroundWork(std::string what = "work on a thread of its own");
+    // Whether some of that work began less than `realSecondsAgo` ago (real time, not the run loop's).
+    static bool hasBackgroundWorkSince(double realSecondsAgo);
+    // The work under way for `realSeconds` or longer that no earlier call answered: what each is ("a block
+    // on queue NAME", an HTTP transfer's address) and its age in real seconds.
+    static std::vector<std::pair<std::string, double>> overdueBackgroundWork(double realSeconds);
     // Called on the main thread before the process ends, while what blocks use still exists: delayed and
     // waiting global blocks are dropped, threads waiting on a main-queue sync are released without their
     // block, and running global blocks get up to `limitSeconds` to end. Later work for those queues is

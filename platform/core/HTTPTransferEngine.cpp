@@ -495,7 +495,8 @@ void HTTPTransferEngine::start(std::shared_ptr<HTTPTask> task, Completion comple
     if (!task) return;
     // Work off the main thread until its completion has run or been dropped (a scripted run's clock waits
     // for it).
-    auto held = [work = DispatchQueue::holdBackgroundWork(),
+    auto held = [work =
+                     DispatchQueue::holdBackgroundWork("the HTTP transfer of " + task->originalRequest().url),
                  completion = std::move(completion)](HTTPTransferResult result) {
         if (completion) completion(std::move(result));
     };

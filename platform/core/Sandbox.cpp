@@ -17,6 +17,9 @@ constexpr const char* kAppFolder = "tavik-gameset";
 
 std::mutex gSandboxMutex;
 std::string gDataDirectory; // empty until set or first asked for
+bool gKeepsFiles = true;    // of gDataDirectory
+
+constexpr const char* kStandardFolders[] = {"Documents", "Library/Caches", "Library/Preferences", "tmp"};
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -49,7 +52,7 @@ std::string xdgAppFolder(const char* variable, const char* underHome) {
 
 // Creates the standard folders and clears what an earlier run left unfinished.
 bool prepareDataDirectory(const std::string& root) {
-    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) {
+    for (const char* folder : kStandardFolders) {
         std::string path = FileSystem::joinPath(root, folder);
         std::error_code ec;
         fs::create_directories(path, ec);
@@ -61,6 +64,19 @@ bool prepareDataDirectory(const std::string& root) {
     }
     // Writes cut short by a killed process left their temporaries; nothing will ever finish them.
     FileSystem::removeStaleTemporaries(root);
+    return true;
+}
+
+// Whether a file can be made in each standard folder (a read-only folder, or one on a read-only disk,
+// cannot take one): asked by trying, as permissions alone do not tell for every user and file system.
+bool canWriteIn(const std::string& root) {
+    for (const char* folder : kStandardFolders) {
+        std::string probe = FileSystem::joinPath(FileSystem::joinPath(root, folder), ".write-probe-XXXXXX");
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) return false;
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
     return true;
 }
 
@@ -78,7 +94,7 @@ std::string currentDataDirectory() {
     std::lock_guard lock(gSandboxMutex);
     if (gDataDirectory.empty()) {
         gDataDirectory = absolute(Sandbox::defaultDataDirectory());
-        prepareDataDirectory(gDataDirectory);
+        gKeepsFiles = prepareDataDirectory(gDataDirectory) && canWriteIn(gDataDirectory);
     }
     return gDataDirectory;
 }
@@ -92,9 +108,17 @@ bool Sandbox::setDataDirectory(const std::string& path) {
     }
     std::string root = absolute(path);
     if (!prepareDataDirectory(root)) return false;
+    const bool writable = canWriteIn(root);
     std::lock_guard lock(gSandboxMutex);
     gDataDirectory = root;
+    gKeepsFiles = writable;
     return true;
+}
+
+bool Sandbox::keepsFiles() {
+    currentDataDirectory();
+    std::lock_guard lock(gSandboxMutex);
+    return gKeepsFiles;
 }
 
 std::string Sandbox::defaultDataDirectory() {

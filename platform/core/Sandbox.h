@@ -10,6 +10,10 @@ public:
     // created is logged and leaves the home as it was.
     static bool setDataDirectory(const std::string& path);
     static std::string defaultDataDirectory();
+    // Whether what is written in the home is kept: false when its folders exist but take no file (a
+    // read-only data folder). Then nothing the app saves outlives the run; the host says so once at launch
+    // and writers that would fail at every change (the user defaults) keep quiet.
+    static bool keepsFiles();
 
     static std::string dataDirectory();
     static std::string homeDirectory() { return dataDirectory(); }

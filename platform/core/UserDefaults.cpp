@@ -94,6 +94,8 @@ public:
             std::lock_guard lock(mutex_);
             batch.swap(pending_);
         }
+        // A home that keeps no file was reported once at launch: no error line at every change.
+        if (!Sandbox::keepsFiles()) return;
         for (const auto& [path, domain] : batch)
             writeDomain(path, domain);
     }
@@ -284,7 +286,7 @@ bool UserDefaults::synchronize() {
     impl_->ensureLoadedLocked();
     // What waits is older than the domain now: written first, so it cannot land over it afterwards.
     FileWriter::shared().writePending();
-    return writeDomain(impl_->filePathLocked(), impl_->app);
+    return Sandbox::keepsFiles() && writeDomain(impl_->filePathLocked(), impl_->app);
 }
 
 ValueDictionary UserDefaults::dictionaryRepresentation() {

@@ -154,10 +154,48 @@ bool runsHeadless(const HostOptions& options) {
 // of the clock its work began in. The app then sees the same times and draws the same frames on any
 // machine, however late its frames, its decodes or its workers come. A window run, and a headless run with
 // no script, keep the real clock: what they show is what the machine manages.
-void stepTheClock(double start) {
+// The hold is bounded by `limit` real seconds for each piece of work: a transfer that never answers, or
+// trickles, or a worker that never ends (or waits for a timer of the held clock) would keep it for ever.
+// Work past it no longer holds the clock, and one line names it. Work that keeps queueing fresh work
+// (a worker polling for what the held clock keeps from coming) holds it as long with no piece past the
+// bound: once the clock has stood that long, it waits for no work for the rest of the run.
+void stepTheClock(double start, double limit) {
     RunLoop& loop = RunLoop::main();
     if (!loop.usesManualClock()) loop.useManualClock(start);
-    loop.holdClockWhile(&DispatchQueue::hasBackgroundWork);
+    using Clock = std::chrono::steady_clock;
+    // The run loop calls a copy of the block: what it remembers lives here.
+    struct Hold {
+        std::optional<Clock::time_point> since; // while the clock stands for young work
+        bool givenUp = false;
+    };
+    loop.holdClockWhile([limit, hold = std::make_shared<Hold>()] {
+        if (hold->givenUp) return false;
+        if (!DispatchQueue::hasBackgroundWork()) {
+            hold->since.reset();
+            return false;
+        }
+        for (const auto& [what, seconds] : DispatchQueue::overdueBackgroundWork(limit)) {
+            TLOG_WARN("The run's clock goes on without waiting for {}, under way for {:.1f} s of real time",
+                      what, seconds);
+        }
+        if (!DispatchQueue::hasBackgroundWorkSince(limit)) {
+            hold->since.reset();
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (!hold->since) hold->since = now;
+        const double stood = std::chrono::duration<double>(now - *hold->since).count();
+        if (stood < limit) return true;
+        std::vector<std::string> under;
+        for (const auto& [what, seconds] : DispatchQueue::overdueBackgroundWork(0))
+            under.push_back(what);
+        TLOG_WARN(
+            "The run's clock stood {:.1f} s of real time for work that keeps coming ({}): it waits for no "
+            "work from now on",
+            stood, fmt::join(under, ", "));
+        hold->givenUp = true;
+        return false;
+    });
 }
 
 // The process as the app expects to find it: the device and locale before anything of the app loads, then
@@ -171,7 +209,7 @@ std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostA
     DeviceProfile::setCurrent(profile);
     *chosen = profile;
     if (options.manualClock) RunLoop::main().useManualClock();
-    if (options.scriptPath && runsHeadless(options)) stepTheClock(0);
+    if (options.scriptPath && runsHeadless(options)) stepTheClock(0, options.heldClockLimit);
     if (app.load) app.load();
     return std::nullopt;
 }
@@ -180,6 +218,10 @@ std::optional<RunFailure> prepareProcess(const HostOptions& options, const HostA
 std::optional<RunFailure> prepareSandbox(const HostOptions& options, const DeviceProfile& profile) {
     if (options.dataDirectory && !Sandbox::setDataDirectory(*options.dataDirectory)) {
         return RunFailure{1, "cannot use the data folder \"" + *options.dataDirectory + "\""};
+    }
+    if (!Sandbox::keepsFiles()) {
+        TLOG_WARN("The data folder[{}] cannot be written: settings and scores of this run will not be kept",
+                  Sandbox::dataDirectory());
     }
     if (options.seed) Random::seed(*options.seed);
     if (auto failure = applySettings(options.settings)) return failure;
@@ -212,7 +254,7 @@ std::optional<RunFailure> openSession(const HostOptions& options, const HostApp&
             TLOG_WARN("No window could open; running headless");
             *headless = true;
             // The clock steps from the time it reads now on.
-            if (options.scriptPath) stepTheClock(RunLoop::main().now());
+            if (options.scriptPath) stepTheClock(RunLoop::main().now(), options.heldClockLimit);
         }
     }
     if (*headless) {
@@ -234,19 +276,35 @@ std::optional<RunFailure> openSession(const HostOptions& options, const HostApp&
     return std::nullopt;
 }
 
+// Drops the lines due after the run's end, which are never played, and says so in one line.
+void dropLinesAfterEnd(std::vector<HostScriptLine>& script, std::optional<double> seconds) {
+    if (!seconds) return;
+    const auto first = std::find_if(script.begin(), script.end(),
+                                    [&](const HostScriptLine& line) { return line.time > *seconds; });
+    if (first == script.end()) return;
+    const auto count = script.end() - first;
+    TLOG_WARN("script: {} line{} after the run's end at {:g} s {} not played (first at {:.2f} s)", count,
+              count == 1 ? "" : "s", *seconds, count == 1 ? "was" : "were", first->time);
+    script.erase(first, script.end());
+}
+
+// The process's resident memory in megabytes, 0 where /proc cannot tell.
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
 // Runs the main run loop from the first frame on: the script played and a frame drawn at 60 Hz, until the
 // run's length is over, the window closes or a signal asks the run to end.
-// `firstFrame` is the run loop's time when the first frame was on the screen; `frameDelay` real seconds
-// are slept before each frame (tests make frames late with it).
-void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std::optional<double> seconds,
-                  double firstFrame, double frameDelay) {
+// `firstFrame` is the run loop's time when the first frame was on the screen; the options' frame delay, in
+// real seconds, is slept before each frame (tests make frames late with it).
+void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, const HostOptions& options,
+                  std::optional<double> seconds, double firstFrame) {
     RunLoop& loop = RunLoop::main();
-    if (seconds) {
-        // Lines due after the end are never played.
-        script.erase(std::find_if(script.begin(), script.end(),
-                                  [&](const HostScriptLine& line) { return line.time > *seconds; }),
-                     script.end());
-    }
+    const double frameDelay = options.frameDelayForTesting;
+    dropLinesAfterEnd(script, seconds);
     const double lastLine = script.empty() ? 0 : script.back().time;
     const HostWindowEvents events = Host::windowEvents(session);
     HostScriptPlayer player(script, events);
@@ -263,6 +321,15 @@ void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std:
         if (end && elapsed >= *end) loop.stop();
     });
 
+    // On the run's clock, so that a stepped run reports at the same moments of the run as a window run.
+    TimerId memoryLog = 0;
+    if (options.memoryLogSeconds) {
+        memoryLog = loop.schedule(*options.memoryLogSeconds, true, [&loop, firstFrame] {
+            TLOG_INFO("Resident memory at {:.1f} s of the run: {:.1f} MB", loop.now() - firstFrame,
+                      residentMegabytes());
+        });
+    }
+
     HostWindow* window = session.window();
     loop.run([window, &events, &loop] {
         if (window) window->pollEvents(events);
@@ -273,6 +340,7 @@ void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, std:
         }
     });
     loop.cancel(frames);
+    loop.cancel(memoryLog);
 }
 
 // Writes the last frame to `path` in the device's pixels, whatever the window's size; false, logged, when
@@ -407,7 +475,7 @@ int Host::run(const HostOptions& options, const HostApp& app) {
         options.seconds
             ? options.seconds
             : (headless ? std::optional<double>(HostOptions::kDefaultHeadlessSeconds) : std::nullopt);
-    playUntilEnd(*session, std::move(script), seconds, firstFrame, options.frameDelayForTesting);
+    playUntilEnd(*session, std::move(script), options, seconds, firstFrame);
 
     const bool written = !options.screenshotPath || writeScreenshot(*session, *options.screenshotPath,
                                                                     options.scale.value_or(profile.scale));

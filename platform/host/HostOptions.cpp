@@ -45,12 +45,14 @@ std::string HostOptions::usage(const std::string& program) {
         "  --lang CODE          en (default), zh-Hans or ar\n"
         "  --data-dir DIR       the sandbox (Documents, Library, tmp); default under $XDG_DATA_HOME\n"
         "  --seed N             seeds the random source\n"
-        "  --seconds N          stop N seconds after the first frame (headless default {})\n"
-        "  --script FILE        timed input, seconds from the first frame, a line each:\n"
+        "  --seconds N          stop N seconds after the first frame (headless default {}); in a\n"
+        "                       scripted headless run, seconds of the run's stepped clock, not real ones\n"
+        "  --script FILE        timed input, seconds from the first frame, a line each, in time order:\n"
         "                       seconds began|moved|ended x y (points) [finger],\n"
         "                       seconds text WORDS, or seconds key Return|Backspace|Escape\n"
         "  --screenshot FILE    a PNG of the last frame, in device pixels (or at --scale)\n"
-        "  --frames DIR         a PNG of every frame drawn\n"
+        "  --frames DIR         a PNG of each frame that changed, named frame-NUMBER-at-SECONDS.png\n"
+        "  --log-memory N       logs the resident memory every N seconds of the run\n"
         "  --set NAME=VALUE     overrides one of the bundle's settings for this run\n"
         "  --scale N            pixels per point to render at (default: the device's, or what fits the "
         "screen)\n"
@@ -80,7 +82,7 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         const std::string name = argument.substr(0, equals);
         static const std::vector<std::string> valued = {"--device",  "--lang",   "--data-dir",   "--seed",
                                                         "--seconds", "--script", "--screenshot", "--frames",
-                                                        "--set",     "--scale"};
+                                                        "--set",     "--scale",  "--log-memory"};
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
             return fail(fmt::format("unknown option \"{}\"", name));
         }
@@ -140,6 +142,12 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
                 return fail(fmt::format("--scale \"{}\" is not a number above 0 and at most 4", value));
             }
             options.scale = scale;
+        } else if (name == "--log-memory") {
+            double seconds = 0;
+            if (!parseReal(value, seconds) || seconds <= 0) {
+                return fail(fmt::format("--log-memory \"{}\" is not a number of seconds above 0", value));
+            }
+            options.memoryLogSeconds = seconds;
         }
     }
     return options;

@@ -93,6 +93,12 @@ std::optional<std::vector<HostScriptLine>> HostScript::parse(const std::string& 
         if (!readNumber(time, entry.time) || entry.time < 0) {
             return fail(number, fmt::format("\"{}\" is not a time in seconds", time));
         }
+        // A line before the one above it is a mistake in the script (or two scripts pasted together), not an
+        // order to play it in.
+        if (!script.empty() && entry.time < script.back().time) {
+            return fail(number, fmt::format("{} s is before the line above it ({} s): lines go in time order",
+                                            time, script.back().time));
+        }
         const std::string kind = nextField(line, at);
         if (kind == "text") {
             // The rest of the line after one separator, as written: commas and spaces are typed too.
@@ -139,8 +145,6 @@ std::optional<std::vector<HostScriptLine>> HostScript::parse(const std::string& 
         }
         script.push_back(std::move(entry));
     }
-    std::stable_sort(script.begin(), script.end(),
-                     [](const HostScriptLine& a, const HostScriptLine& b) { return a.time < b.time; });
     return script;
 }
 

@@ -7,7 +7,7 @@
 //   seconds key NAME             presses a key: Return, Backspace, or Escape (the back key)
 // Touch lines of one time are one event, so two fingers can begin and move together. Fields are separated by
 // spaces, tabs or commas (a text keeps its own); blank lines and lines starting with '#' are skipped. Times
-// count from the first frame drawn (see HostScriptPlayer).
+// count from the first frame drawn (see HostScriptPlayer), and go in order: no line before the one above it.
 
 #include <cstddef>
 #include <optional>
@@ -36,8 +36,8 @@ struct HostScriptLine {
 
 class HostScript {
 public:
-    // In time order (lines with equal times keep theirs). nullopt, with `error` naming the line, for a line
-    // that does not read.
+    // The lines in the order written, which must be time order (equal times allowed). nullopt, with
+    // `error` naming the line, for a line that does not read or comes before the line above it.
     static std::optional<std::vector<HostScriptLine>> parse(const std::string& text, std::string* error);
     static std::optional<std::vector<HostScriptLine>> load(const std::string& path, std::string* error);
     // The keys a key line names, as written there.

@@ -187,9 +187,15 @@ bool HostSession::drawFrame(bool force) {
         if (framesDirectory_) writeFrame();
         // A window's swap ends the frame for the driver. Off screen nothing else does: llvmpipe went on
         // binning frame after frame into one scene until it was full, tens of megabytes of commands held at
-        // a time.
+        // a time. A stepped run's frames come as fast as the main thread makes them, faster than the
+        // rasteriser draws them: handed over without a wait, they queued up, and llvmpipe made a scene for
+        // each frame waiting and kept them all to the run's end (the 60 s road's live heap grew to 83 MB,
+        // against 19 MB with the wait). Waited for, the run takes no longer: the rasteriser's threads were
+        // the limit already.
         if (window_)
             window_->present();
+        else if (clockStepped_)
+            renderer_->finish();
         else
             renderer_->flush();
         if (framesDrawn_ % kFramesBetweenHeapTrims == 0) releaseFreeHeapPages(HeapTrim::WhenGrown);
@@ -258,7 +264,7 @@ bool HostSession::renderFrame(bool force) {
     const bool drawn = window_ ? drawWindowFrame() : renderer_->drawFrame(*target_);
     if (!drawn) return false;
     lastSignature_ = signature;
-    ++framesDrawn_;
+    if (framesDrawn_++ == 0) firstFrameTime_ = RunLoop::main().now();
     return true;
 }
 
@@ -294,8 +300,11 @@ bool HostSession::drawWindowFrame() {
 }
 
 bool HostSession::writeFrame() {
+    // Numbered, so that names sort in drawing order, and timed on the run's clock from the first frame, as
+    // a script's lines are: frames are written only when the picture changed, so numbers alone say little.
     const std::string path =
-        FileSystem::joinPath(*framesDirectory_, fmt::format("frame-{:06d}.png", ++framesWritten_));
+        FileSystem::joinPath(*framesDirectory_, fmt::format("frame-{:06d}-at-{:.3f}s.png", ++framesWritten_,
+                                                            RunLoop::main().now() - firstFrameTime_));
     std::shared_ptr<UIImage> image;
     if (window_) {
         image =

@@ -54,7 +54,9 @@ public:
     // (Renderer::compileAhead). Run once the first frame is on the screen: a software GL compiles a state's
     // code at its first draw, tens of milliseconds each the first time, which would otherwise fall in play.
     void compileAhead();
-    // Every frame drawn from now on is also written there as frame-000001.png, frame-000002.png...
+    // Every frame drawn from now on (each that changed, as drawFrame draws) is also written there, numbered
+    // and timed in seconds of the run loop's clock from the first frame drawn: frame-000001-at-0.000s.png,
+    // frame-000002-at-0.017s.png...
     bool setFramesDirectory(const std::string& directory);
 
     // A window's whole drawable as a frame now shows it, bars included (nullptr without a window).
@@ -101,6 +103,7 @@ private:
     bool clockStepped_ = false;
     std::optional<std::string> framesDirectory_;
     std::uint64_t framesWritten_ = 0;
+    double firstFrameTime_ = 0; // the run loop's time of the first frame drawn
     std::weak_ptr<UIWindow> touchWindow_;
     // The fingers down now, at their last points.
     std::map<int, CGPoint> fingers_;

@@ -71,7 +71,7 @@ bool isASCII(const std::string& text) {
 
 // Plain ASCII as it is; anything else as RFC 2047 encoded words of whole UTF-8 characters.
 std::string encodedHeaderText(const std::string& text) {
-    const std::string safe = headerSafe(text);
+    std::string safe = headerSafe(text);
     if (isASCII(safe)) {
         return safe;
     }

@@ -1,10 +1,13 @@
 // The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
 #include "HostTestSupport.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <time.h>
@@ -14,7 +17,11 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/HTTPClient.h"
+#include "platform/core/HTTPTransferEngine.h"
+#include "platform/core/Sandbox.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/Host.h"
@@ -33,6 +40,8 @@
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UITextField.h"
+#include "support/LocalHTTPServer.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -360,7 +369,10 @@ TEST_F(HostRun, FramesAreDrawnWhileThePictureChangesAndNotWhenIdle) {
     }
     EXPECT_GE(frames, 25u);
     EXPECT_LE(frames, 35u);
-    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001.png"));
+    // Named by their number and their time on the run's clock: the launch's frame, then the first frame
+    // the box moved in, a sixtieth of a second later.
+    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000001-at-0.000s.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "frames" / "frame-000002-at-0.017s.png"));
 }
 
 TEST_F(HostRun, TheLaunchDrawsTheFirstFrameBeforeTheRunLoopTurns) {
@@ -461,6 +473,149 @@ TEST_F(HostRun, BadCommandLinesAndScriptsAreRefusedWithAReason) {
     EXPECT_EQ(Host::run(options, app), 2);
     options.scriptPath = (folder / "missing.txt").string();
     EXPECT_EQ(Host::run(options, app), 2);
+    options.scriptPath = (folder / "unordered.txt").string();
+    ASSERT_TRUE(
+        FileSystem::writeFileAtomically(*options.scriptPath, std::string("0.2 began 1 2\n0.1 ended 1 2\n")));
+    EXPECT_EQ(Host::run(options, app), 2);
+}
+
+TEST_F(HostRun, ScriptLinesAfterTheRunsEndAreNamedInOneLine) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    LogCapture log(true);
+    HostOptions options = iphone4();
+    options.scriptPath = (folder / "long.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(
+        *options.scriptPath,
+        std::string("0.5 began 10 10\n0.55 ended 10 10\n2 began 10 10\n2.05 ended 10 10\n"
+                    "12 key Return\n")));
+    ASSERT_EQ(run(options, std::make_shared<BlockAppDelegate>()), 0);
+    EXPECT_EQ(log.count("script: 3 lines after the run's end at 1 s were not played (first at 2.00 s)",
+                        LogFlagWarning),
+              1)
+        << ::testing::PrintToString(log.messages());
+}
+
+// A scripted headless run's clock waits for work on other threads, so that results arrive at the same
+// instant of the run on any machine.
+TEST_F(HostRun, AScriptedRunsClockWaitsForAnHTTPTransfer) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    LocalHTTPServer server;
+    server.route("/late", 200, "application/json", "{}", 0.3);
+    std::optional<double> answered;
+    auto client = HTTPClient::create(server.baseURL());
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [&](UIWindow&) {
+        client->GET(
+            "/late", Value(), [&](const auto&, const Value&) { answered = RunLoop::main().now(); },
+            [&](const auto&, const HTTPError&) { answered = -1; });
+    };
+    HostOptions options = iphone4();
+    options.scriptPath = (folder / "none.txt").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, std::string("# nothing\n")));
+    ASSERT_EQ(run(options, delegate), 0);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answered, 0) << "the answer came at the instant the transfer began, 0.3 s of real time later";
+}
+
+// Work that never ends, a transfer that trickles a byte a second, or work that keeps queueing more, holds the
+// clock only so long: the run goes on without it, one line naming it, and ends at its length.
+TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    LocalHTTPServer server;
+    server.routeHandler("/trickle", [](const LocalHTTPServer::Request&) {
+        LocalHTTPServer::Response response;
+        response.contentType = "application/octet-stream";
+        response.streamLength = 600;
+        response.streamChunkBytes = 1;
+        response.streamPauseSeconds = 1;
+        return response;
+    });
+    auto client = HTTPClient::create(server.baseURL());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool workerReleased = false;
+    std::atomic<bool> timerFired{false};
+    auto poll = std::make_shared<std::function<void()>>();
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        std::string says;
+    } cases[] = {
+        {"a worker that never ends",
+         [&] {
+             DispatchQueue::global().async([&] {
+                 std::unique_lock lock(mutex);
+                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return workerReleased; });
+             });
+         },
+         "The run's clock goes on without waiting for a block on the global queue"},
+        {"a trickling transfer",
+         [&] {
+             client->GET(
+                 "/trickle", Value(), [](const auto&, const Value&) {}, [](const auto&, const HTTPError&) {});
+         },
+         "The run's clock goes on without waiting for the HTTP transfer of " + server.baseURL() + "/trickle"},
+        // A worker polling for a main-thread timer's mark: each piece is fresh, the whole never ends.
+        {"work that keeps coming",
+         [&] {
+             RunLoop::main().after(0.2, [&] { timerFired = true; });
+             *poll = [&] {
+                 if (timerFired) return;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                 DispatchQueue::global().async(*poll);
+             };
+             DispatchQueue::global().async(*poll);
+         },
+         "The run's clock stood"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostTest::reset();
+        LogCapture log(true);
+        auto delegate = std::make_shared<BlockAppDelegate>();
+        delegate->build = [&c](UIWindow&) { c.start(); };
+        HostOptions options = iphone4();
+        options.heldClockLimit = 0.5;
+        options.scriptPath = (folder / "none.txt").string();
+        ASSERT_TRUE(FileSystem::writeFileAtomically(*options.scriptPath, std::string("# nothing\n")));
+        ASSERT_EQ(run(options, delegate), 0);
+        EXPECT_NEAR(RunLoop::main().now(), 1.0, 0.02) << "the run's whole length";
+        EXPECT_EQ(log.count(c.says, LogFlagWarning), 1) << ::testing::PrintToString(log.messages());
+        client->cancelAllTasks();
+        {
+            std::lock_guard lock(mutex);
+            workerReleased = true;
+        }
+        changed.notify_all();
+    }
+}
+
+// A data folder that takes no file: one line at launch says nothing will be kept, and the run goes on
+// without an error at every change.
+TEST_F(HostRun, ADataFolderThatKeepsNothingIsNamedOnceAtLaunch) {
+    if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    const std::string before = Sandbox::dataDirectory();
+    const auto data = folder / "data";
+    // A folder no user, not even root, can make a file in stands for the preferences.
+    std::filesystem::create_directories(data / "Library");
+    std::filesystem::create_directory_symlink("/proc/self/fdinfo", data / "Library" / "Preferences");
+    auto delegate = std::make_shared<BlockAppDelegate>();
+    delegate->build = [](UIWindow&) {
+        for (int score = 1; score <= 6; ++score)
+            UserDefaults::standardUserDefaults().setInteger("best", score);
+    };
+    LogCapture log(true);
+    HostOptions options = iphone4();
+    options.dataDirectory = data.string();
+    EXPECT_EQ(run(options, delegate), 0);
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().synchronize());
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("best"), 6) << "kept for the run";
+    EXPECT_EQ(
+        log.count("cannot be written: settings and scores of this run will not be kept", LogFlagWarning), 1);
+    EXPECT_EQ(log.count("Write file", LogFlagError), 0) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count("UserDefaults", LogFlagError), 0);
+    UserDefaults::standardUserDefaults().resetForTesting();
+    Sandbox::setDataDirectory(before);
 }
 
 TEST_F(HostRun, AnUnknownSettingIsRefusedNamingTheKnownOnes) {
@@ -501,6 +656,7 @@ TEST(HostOptions, ParsesEveryOptionInBothForms) {
     EXPECT_EQ(options->settings, (std::vector<std::string>{"AdHost=example.org", "Port=1"}));
     EXPECT_EQ(options->scale, 1.5);
     EXPECT_TRUE(options->headless);
+    EXPECT_EQ(HostOptions::parse({"--log-memory", "10"}, &error)->memoryLogSeconds, 10.0);
 
     auto defaults = HostOptions::parse({}, &error);
     ASSERT_TRUE(defaults);
@@ -512,9 +668,21 @@ TEST(HostOptions, ParsesEveryOptionInBothForms) {
 
 TEST(HostOptions, RefusesWhatItCannotRead) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--device", "pixel"}, {"--lang", "fr"}, {"--seed", "-3"}, {"--seed", "x"},      {"--seconds", "-1"},
-        {"--seconds", "soon"}, {"--scale", "0"}, {"--scale", "9"}, {"--set", "NOVALUE"}, {"--set", "=1"},
-        {"--frames"},          {"--unknown"},    {"stray"},        {"--data-dir="},
+        {"--device", "pixel"},
+        {"--lang", "fr"},
+        {"--seed", "-3"},
+        {"--seed", "x"},
+        {"--seconds", "-1"},
+        {"--seconds", "soon"},
+        {"--scale", "0"},
+        {"--scale", "9"},
+        {"--set", "NOVALUE"},
+        {"--set", "=1"},
+        {"--frames"},
+        {"--unknown"},
+        {"stray"},
+        {"--data-dir="},
+        {"--log-memory", "0"},
     };
     for (const auto& arguments : bad) {
         std::string error;
@@ -525,15 +693,20 @@ TEST(HostOptions, RefusesWhatItCannotRead) {
 
 TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
     std::string error;
-    auto script =
-        HostScript::parse("# comment\n\n0.5 moved 10 20\n0.25,began,1.5,2\r\n1 ended 3 4\n", &error);
+    auto script = HostScript::parse(
+        "# comment\n\n0.25,began,1.5,2\r\n0.5 moved 10 20\n0.5 moved 11 20 1\n1 ended 3 4\n", &error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->size(), 3u);
+    ASSERT_EQ(script->size(), 4u);
     EXPECT_EQ((*script)[0].time, 0.25);
     EXPECT_EQ((*script)[0].phase, UITouchPhase::Began);
     EXPECT_EQ((*script)[0].location, CGPointMake(1.5, 2));
     EXPECT_EQ((*script)[1].phase, UITouchPhase::Moved);
-    EXPECT_EQ((*script)[2].phase, UITouchPhase::Ended);
+    EXPECT_EQ((*script)[2].finger, 1) << "lines of one time keep the order written";
+    EXPECT_EQ((*script)[3].phase, UITouchPhase::Ended);
+
+    // A line before the one above it is refused, naming both times.
+    EXPECT_FALSE(HostScript::parse("# late\n1 began 1 2\n2 moved 1 3\n1.5 ended 1 3\n", &error));
+    EXPECT_NE(error.find("line 4: 1.5 s is before the line above it (2 s)"), std::string::npos) << error;
 
     for (const char* bad : {"0.1 began 1", "x began 1 2", "-1 began 1 2", "0.1 tapped 1 2", "0.1 began 1 y",
                             "0.1 began 1 2 3 4", "0.1 began 1 2 10", "0.1 began 1 2 -1", "0.1 began 1 2 1.5",
@@ -545,7 +718,7 @@ TEST(HostScript, ReadsTimedTouchesInTimeOrder) {
 
 TEST(HostScript, ReadsTextAndKeyLines) {
     std::string error;
-    auto script = HostScript::parse("2 key Return\n1.5\ttext  Hello, world \r\n1 key Escape\n1.2 text #7\n"
+    auto script = HostScript::parse("1 key Escape\n1.2 text #7\n1.5\ttext  Hello, world \r\n2 key Return\n"
                                     "3,key,Backspace\n",
                                     &error);
     ASSERT_TRUE(script) << error;

@@ -1,0 +1,93 @@
+// When the user defaults' changes, handed to a pool thread, reach the file: at the defaults' end and in
+// synchronize's order. The pool's threads are kept busy, so that only those flushes can write.
+#include "platform/core/UserDefaults.h"
+
+#include "TempSandbox.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Every thread of the global queue waits in a block of its own until release(): changes handed to the pool
+// stay queued meanwhile.
+class BusyPool {
+public:
+    BusyPool() {
+        for (unsigned i = 0; i < kThreads; ++i) {
+            DispatchQueue::global().async([this] {
+                std::unique_lock lock(mutex_);
+                ++waiting_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            });
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_ == kThreads; });
+    }
+    ~BusyPool() { release(); }
+    BusyPool(const BusyPool&) = delete;
+    BusyPool& operator=(const BusyPool&) = delete;
+
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    // As many as the pool has threads (Dispatch.cpp starts two to four).
+    static inline const unsigned kThreads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned waiting_ = 0;
+    bool released_ = false;
+};
+
+ValueDictionary fileAt(const std::string& path) {
+    auto value = PropertyList::readFile(path);
+    return value && value->isDictionary() ? value->dictionary() : ValueDictionary{};
+}
+
+TEST(UserDefaultsFlush, ChangesStillWaitingAreWrittenWhenTheDefaultsEnd) {
+    TempSandbox sandbox;
+    std::string path;
+    {
+        BusyPool busy;
+        {
+            UserDefaults defaults;
+            defaults.setDomainName("ending");
+            path = defaults.filePath();
+            defaults.setInteger("best", 42);
+        }
+        EXPECT_EQ(fileAt(path), (ValueDictionary{{"best", 42}})) << "written as the defaults went";
+    }
+}
+
+// A change of another holder of the same file waits in the pool while synchronize writes: it is written
+// first, so what synchronize wrote is what the file keeps.
+TEST(UserDefaultsFlush, SynchronizeWritesWhatWaitsBeforeItsOwnDomain) {
+    TempSandbox sandbox;
+    UserDefaults first, second;
+    const std::string path = first.filePath();
+    ASSERT_EQ(second.filePath(), path);
+    EXPECT_TRUE(second.objectForKey("level").isNull()); // loaded while the file is empty
+    {
+        BusyPool busy;
+        first.setInteger("best", 7);
+        second.setInteger("level", 2); // waits in the pool: {level 2}, without the best score
+        ASSERT_TRUE(first.synchronize());
+        EXPECT_EQ(fileAt(path), (ValueDictionary{{"best", 7}}));
+    }
+    // The pool free again, nothing older lands over it.
+    EXPECT_EQ(first.filePath(), path);
+    EXPECT_EQ(fileAt(path), (ValueDictionary{{"best", 7}}));
+}
+
+} // namespace
