@@ -23,9 +23,10 @@ namespace {
 constexpr int kMovieWriterKeyFrameSeconds = 2;
 // Above this many pixels a picture, x264's frame threads (each holding its own pictures and their look-ahead)
 // would take gigabytes: such movies are encoded with slice threads, all on one picture at a time, and a
-// short look-ahead. The bit rate control then sees 5 pictures ahead instead of 10 to 40.
+// short look-ahead. The bit rate control then sees 5 pictures ahead instead of 10 to 40, and no B-picture is
+// kept as a reference (a pyramid holds more whole pictures at once, about 90 MB at 3840x2160).
 constexpr long kMovieWriterFrameThreadPixels = 1920L * 1080L;
-constexpr const char* kMovieWriterLargeLookAhead = "5";
+constexpr const char* kMovieWriterLargeParams = "rc-lookahead=5:b-pyramid=none";
 
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
@@ -118,8 +119,7 @@ bool MovieWriter::addVideoStream(std::string& error) {
     ff.av_opt_set(video_->priv_data, "preset", settings_.x264Preset.c_str(), 0);
     if (long(settings_.width) * long(settings_.height) > kMovieWriterFrameThreadPixels) {
         video_->thread_type = FF_THREAD_SLICE;
-        ff.av_opt_set(video_->priv_data, "x264-params",
-                      (std::string("rc-lookahead=") + kMovieWriterLargeLookAhead).c_str(), 0);
+        ff.av_opt_set(video_->priv_data, "x264-params", kMovieWriterLargeParams, 0);
     }
     if (settings_.videoBitRate > 0)
         video_->bit_rate = settings_.videoBitRate;
