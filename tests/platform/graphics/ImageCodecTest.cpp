@@ -70,35 +70,6 @@ Data codecFlatGreyJPEG(int w, int h) {
     return out;
 }
 
-// A JPEG with a restart marker after every row of blocks (RST0, RST1, ... RST7, RST0, ...).
-Data codecRestartJPEG(int w, int h) {
-    const Bitmap b = codecRamp(w, h, false);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_RGBX;
-    jpeg_set_defaults(&info);
-    info.restart_in_rows = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto* row =
-            const_cast<JSAMPROW>(b.pixels.data() + std::size_t(info.next_scanline) * std::size_t(w) * 4);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Data out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return out;
-}
-
 // A w x h picture with a photo's detail: the ramp under a fine noise, the same on every run.
 Bitmap codecPhoto(int w, int h) {
     Bitmap b = codecRamp(w, h, false);
@@ -140,6 +111,13 @@ Data codecLibJPEG(const Bitmap& b, int quality, const std::function<void(jpeg_co
     std::free(buffer);
     jpeg_destroy_compress(&info);
     return out;
+}
+
+// A JPEG with a restart marker after every row of blocks (RST0, RST1, ... RST7, RST0, ...), at libjpeg's
+// default quality.
+Data codecRestartJPEG(int w, int h) {
+    return codecLibJPEG(codecRamp(w, h, false), 75,
+                        [](jpeg_compress_struct& info) { info.restart_in_rows = 1; });
 }
 
 Data codecArithmeticJPEG(const Bitmap& b, bool progressive, int quality = 90) {
