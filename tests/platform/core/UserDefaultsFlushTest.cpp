@@ -10,44 +10,48 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 // Every thread of the global queue waits in a block of its own until release(): changes handed to the pool
-// stay queued meanwhile.
+// stay queued meanwhile. The blocks share the state they wait on, so that it outlives the pool's last waker.
 class BusyPool {
 public:
     BusyPool() {
         for (unsigned i = 0; i < kThreads; ++i) {
-            DispatchQueue::global().async([this] {
-                std::unique_lock lock(mutex_);
-                ++waiting_;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return released_; });
+            DispatchQueue::global().async([state = state_] {
+                std::unique_lock lock(state->mutex);
+                ++state->waiting;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&state] { return state->released; });
             });
         }
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_ == kThreads; });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [this] { return state_->waiting == kThreads; });
     }
     ~BusyPool() { release(); }
     BusyPool(const BusyPool&) = delete;
     BusyPool& operator=(const BusyPool&) = delete;
 
     void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
     }
 
 private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned waiting = 0;
+        bool released = false;
+    };
     // As many as the pool has threads (Dispatch.cpp starts two to four).
     static inline const unsigned kThreads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    unsigned waiting_ = 0;
-    bool released_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 ValueDictionary fileAt(const std::string& path) {
