@@ -29,15 +29,4 @@ int maxRenderbufferSize() {
     return deviceLimit(DeviceProfile::current().maxRenderbufferSize, GL_MAX_RENDERBUFFER_SIZE);
 }
 
-void getIntegerv(unsigned int name, int* value) {
-    if (!value) return;
-    if (name == GL_MAX_TEXTURE_SIZE) {
-        *value = maxTextureSize();
-    } else if (name == GL_MAX_RENDERBUFFER_SIZE) {
-        *value = maxRenderbufferSize();
-    } else {
-        glGetIntegerv(name, value);
-    }
-}
-
 } // namespace GLDeviceLimits

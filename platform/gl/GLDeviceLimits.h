@@ -4,7 +4,6 @@
 // 4096 (the iPhone 4 class 2048), and the app's clamps are written against the phone's figure.
 //
 //     const int side = GLDeviceLimits::maxRenderbufferSize();   // 4096 on the iPhone 6 Plus profile
-//     GLint size = 0; GLDeviceLimits::getIntegerv(GL_MAX_TEXTURE_SIZE, &size);
 
 namespace GLDeviceLimits {
 
@@ -12,8 +11,5 @@ namespace GLDeviceLimits {
 int maxTextureSize();
 // The device's largest render-buffer side, in pixels; never more than the current context's driver allows.
 int maxRenderbufferSize();
-// glGetIntegerv as the device answers it: its own figures for GL_MAX_TEXTURE_SIZE and
-// GL_MAX_RENDERBUFFER_SIZE, the driver's for anything else. Needs a current context, as glGetIntegerv does.
-void getIntegerv(unsigned int name, int* value);
 
 } // namespace GLDeviceLimits

@@ -288,14 +288,6 @@ void dropLinesAfterEnd(std::vector<HostScriptLine>& script, std::optional<double
     script.erase(first, script.end());
 }
 
-// The process's resident memory in megabytes, 0 where /proc cannot tell.
-double residentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
 // Runs the main run loop from the first frame on: the script played and a frame drawn at 60 Hz, until the
 // run's length is over, the window closes or a signal asks the run to end.
 // `firstFrame` is the run loop's time when the first frame was on the screen; the options' frame delay, in
@@ -326,7 +318,7 @@ void playUntilEnd(HostSession& session, std::vector<HostScriptLine> script, cons
     if (options.memoryLogSeconds) {
         memoryLog = loop.schedule(*options.memoryLogSeconds, true, [&loop, firstFrame] {
             TLOG_INFO("Resident memory at {:.1f} s of the run: {:.1f} MB", loop.now() - firstFrame,
-                      residentMegabytes());
+                      double(HostSession::residentBytes()) / (1 << 20));
         });
     }
 

@@ -87,13 +87,6 @@ void dropDriverCompilerCode() {
         madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
 }
 
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * std::size_t(sysconf(_SC_PAGESIZE));
-}
-
 // The lowest resident bytes since the last heap trim (the trim's own result to begin with).
 std::atomic<std::size_t> lowestResident{0};
 
@@ -103,11 +96,11 @@ void releaseFreeHeapPages(HeapTrim when) {
     DispatchQueue::global().async([when] {
         // Pixel buffers no picture has used for a second or more go first, so that their pages go too.
         PixelBufferPool::dropIdle();
-        const std::size_t resident = residentBytes();
+        const std::size_t resident = HostSession::residentBytes();
         const std::size_t lowest = std::min(lowestResident.load(), resident);
         if (when == HeapTrim::Always || resident >= lowest + kGrowthBeforeHeapTrim) {
             malloc_trim(0);
-            lowestResident = residentBytes();
+            lowestResident = HostSession::residentBytes();
         } else {
             lowestResident = lowest;
         }
@@ -123,6 +116,13 @@ double threadSeconds() {
 }
 
 } // namespace
+
+std::size_t HostSession::residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
 
 HostSession::HostSession() = default;
 

@@ -74,6 +74,8 @@ public:
     // the move until one takes it: a scroll view, or an SKView's scene (SKScene::scrollWheel). False when
     // none did.
     bool wheel(CGPoint point, CGPoint delta);
+    // The process's resident memory in bytes, 0 where /proc cannot tell.
+    static std::size_t residentBytes();
 
 private:
     // Draws a frame as drawFrame does, without writing or presenting it.

@@ -34,17 +34,7 @@ TEST_F(GLDeviceLimitsTest, EachProfileAnswersItsDevicesLimits) {
         const int renderbuffer = std::min(c.limit, int(driverRenderbuffer));
         EXPECT_EQ(GLDeviceLimits::maxTextureSize(), texture);
         EXPECT_EQ(GLDeviceLimits::maxRenderbufferSize(), renderbuffer);
-        GLint asked = 0;
-        GLDeviceLimits::getIntegerv(GL_MAX_TEXTURE_SIZE, &asked);
-        EXPECT_EQ(asked, texture);
-        GLDeviceLimits::getIntegerv(GL_MAX_RENDERBUFFER_SIZE, &asked);
-        EXPECT_EQ(asked, renderbuffer);
     }
-    // Other figures are the driver's.
-    GLint attributes = 0, driverAttributes = 0;
-    GLDeviceLimits::getIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &driverAttributes);
-    EXPECT_EQ(attributes, driverAttributes);
 }
 
 TEST(GLDeviceLimitsWithoutContextTest, WithoutAContextTheDevicesFigureStands) {
