@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace benchtiming {
@@ -74,6 +76,18 @@ inline std::string takeRasteriserThreads(int& argc, char** argv) {
     argc = kept;
     setenv("LP_NUM_THREADS", threads.c_str(), 1);
     return threads;
+}
+
+// The app runs with glibc's huge-page tunable (scripts/run.sh sets it): a large block (a picture, a GL
+// buffer) then faults in 2 MB at a time rather than 4 KB, at a hundredth of the cost on this kind of
+// machine. glibc reads it only as a process starts, so a bench measuring what the app does starts itself
+// again with it when it was not given; call it first in main.
+inline void useAppAllocator(char** argv) {
+    if (std::getenv("GLIBC_TUNABLES")) return;
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "Could not start again with GLIBC_TUNABLES set: %s; measured without it\n",
+                 std::strerror(errno));
 }
 
 // The resident high-water mark starts again from the current size.

@@ -6,14 +6,13 @@
 // 100 ms. `peak_mb` is the process's peak from the pinch's start (`start_mb` the resident size then),
 // `longest_ms` the longest frame on the wall, `pinch_ms` the longest before the lift, `end_ms` the lift's,
 // `backing` the canvas's drawable side in pixels after it. Run each alone (--benchmark_filter): the
-// process's memory after one canvas is the next one's start.
+// process's memory after one canvas is the next one's start. The allocator is the app's (huge pages for
+// large blocks, Host::tuneAllocator): the bench starts itself again with the app's environment.
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
+#include "platform/host/Host.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITouch.h"
@@ -47,20 +47,8 @@ constexpr CGFloat kPinchTo = 190;
 constexpr int kPinchFrames = 36;
 using benchtiming::Clock;
 using benchtiming::milliseconds;
-
-// The process's peak resident memory in MB since the last resetPeakMemory.
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-}
-
-// Linux starts the peak again from the present resident size.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchtiming::peakMemoryMB;
+using benchtiming::resetPeakMemory;
 
 // Nobody listens: the bench only pinches.
 class PinchBenchListener : public GLBaseViewDelegate, public EraseEditViewControllerDelegate {
@@ -217,4 +205,11 @@ BENCHMARK(BM_PinchEraseCanvas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchtiming::useAppAllocator(argv);
+    Host::tuneAllocator();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,8 +8,8 @@
 // list (milliseconds, faults, the main thread's processor milliseconds, stage), the main thread's own time
 // do not.
 //
-// The allocator is tuned as the app's (Host::tuneAllocator); run it with the app's environment too
-// (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, as scripts/run.sh sets), or each fresh page faults on its own.
+// The allocator is the app's: tuned as Host::tuneAllocator does, with huge pages for large blocks (the bench
+// starts itself again with the app's GLIBC_TUNABLES when it was not given).
 //
 //   bench_game_road [--threads N] [benchmark flags]
 
@@ -237,6 +237,7 @@ BENCHMARK(BM_GameRoadFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseM
 } // namespace
 
 int main(int argc, char** argv) {
+    benchtiming::useAppAllocator(argv);
     const std::string threads = benchtiming::takeRasteriserThreads(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,7 +12,8 @@
 // camera's photo, refused from its header): no frame over 100 ms. Over a library of three, made at start: the
 // 48-megapixel JPEG, a flat 16384 x 12000 PNG (about 200 KB) and an 8000 x 8000 progressive JPEG of 883
 // scans; the first is picked: no frame over 100 ms but the pick's, and the pick's under 300 ms on a quiet
-// machine. Each also with the main thread's processor time, which a loaded machine stretches less.
+// machine. Each also with the main thread's processor time, which a loaded machine stretches less. The
+// allocator is the app's (huge pages for large blocks, Host::tuneAllocator).
 #include <benchmark/benchmark.h>
 
 #include "BenchTiming.h"
@@ -47,6 +48,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/host/Host.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UICropPickerController.h"
 #include "platform/ui/UIWindow.h"
@@ -485,4 +487,11 @@ BENCHMARK(BM_EditKitPhotoOption)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchtiming::useAppAllocator(argv);
+    Host::tuneAllocator();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
