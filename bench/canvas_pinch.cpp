@@ -10,6 +10,7 @@
 // large blocks, Host::tuneAllocator): the bench starts itself again with the app's environment.
 #include <benchmark/benchmark.h>
 
+#include "AppAllocatorMain.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
-#include "platform/host/Host.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UITouch.h"
@@ -206,10 +206,5 @@ BENCHMARK(BM_PinchEraseCanvas)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchtiming::useAppAllocator(argv);
-    Host::tuneAllocator();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithAppAllocator(argc, argv);
 }

@@ -16,6 +16,7 @@
 // allocator is the app's (huge pages for large blocks, Host::tuneAllocator).
 #include <benchmark/benchmark.h>
 
+#include "AppAllocatorMain.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -48,7 +49,6 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLRenderTarget.h"
 #include "platform/graphics/ImageCodec.h"
-#include "platform/host/Host.h"
 #include "platform/host/Renderer.h"
 #include "platform/ui/UICropPickerController.h"
 #include "platform/ui/UIWindow.h"
@@ -488,10 +488,5 @@ BENCHMARK(BM_EditKitPhotoOption)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchtiming::useAppAllocator(argv);
-    Host::tuneAllocator();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithAppAllocator(argc, argv);
 }
