@@ -5,7 +5,8 @@
 // read back, top row first, when the picture is first asked for, and the host draws the picture over the
 // bounds as one quad (no Cairo pass). A canvas presents after every stroke segment, far more often than a
 // host draws a frame (and a canvas in no window is never drawn): the 11 MB read of a phone-sized picture is
-// paid only for the pictures somebody looks at.
+// paid only for the pictures somebody looks at. Of a drawable far larger than what a frame shows of it (a
+// canvas zoomed to the device's limit), the host reads only the part shown and a margin around it.
 //
 // A present may say which pixels it changed (a stroke segment paints a brush-sized patch): a host that keeps
 // the picture in a texture of its own asks what changed since the present it holds, and reads only that.
