@@ -432,6 +432,10 @@ std::optional<CGRect> Renderer::shownDrawablePixels(const ViewFrame& v, const CA
     const CGRect part =
         CGRectMake((shown->origin.x - bounds.origin.x) * sx, (shown->origin.y - bounds.origin.y) * sy,
                    shown->size.width * sx, shown->size.height * sy);
+    // A view scaled past any size (an infinite or NaN transform) says nothing of its pixels.
+    if (!std::isfinite(part.origin.x) || !std::isfinite(part.origin.y) || !std::isfinite(part.size.width) ||
+        !std::isfinite(part.size.height))
+        return std::nullopt;
     return CGRectIntersection(CGRectInset(CGRectIntegral(part), -1, -1),
                               CGRectMake(0, 0, pixels.width, pixels.height));
 }
