@@ -74,6 +74,9 @@ void dropEntriesOfGoneViews(std::unordered_map<const UIView*, Entry>& entries, G
 constexpr CGFloat kDrawablePartLimit = 0.5;
 // Held around the part a frame shows, on each side, as a share of its size: a small pan reads nothing.
 constexpr CGFloat kDrawableMargin = 0.25;
+// A drawable's part is read this many rows at a time (a megabyte at a phone's width zoomed 1.5 times, the
+// margin's).
+constexpr int kDrawableBandRows = 128;
 
 // The part of a drawable of `pixels` to read for the part of it a frame shows (pixels, row 0 at the top):
 // that grown by the margin, on the pixel grid, within the drawable; nullopt for all of it.
@@ -347,21 +350,36 @@ ContentTexture ContentCache::readDrawable(const CAEAGLLayer& layer, DrawableEntr
                                           std::optional<CGRect> part) {
     const std::uint64_t presents = layer.presentCount();
     entry.contentId = 0;
-    // Read for the upload alone: the layer keeps no copy of a picture the texture now holds. A part the
-    // drawable no longer gives (its context gone) leaves the whole picture the layer kept.
-    std::shared_ptr<UIImage> image = part ? layer.readPresented(*part) : nullptr;
-    if (part && (!image || image->pixelWidth() != int(part->size.width) ||
-                 image->pixelHeight() != int(part->size.height)))
-        part.reset();
-    if (!part) image = layer.readPresented();
-    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
-        textures_->remove(entry.key);
-        return {};
+    std::shared_ptr<GLPixelTexture> texture;
+    if (part) {
+        // Read and put up a band at a time: a part of a zoomed canvas is megabytes, which a buffer of its
+        // own would take in fresh pages. A part the drawable no longer gives (its context gone) leaves the
+        // whole picture the layer kept.
+        const int width = int(part->size.width), height = int(part->size.height);
+        std::shared_ptr<UIImage> band;
+        texture = textures_->uploadPatchableInBands(
+            entry.key, presents, width, height, kDrawableBandRows,
+            [&](const TexelRect& rows) -> const std::uint8_t* {
+                band = layer.readPresented(
+                    CGRectMake(part->origin.x + rows.x, part->origin.y + rows.y, rows.width, rows.height));
+                if (!band || band->pixelWidth() != rows.width || band->pixelHeight() != rows.height)
+                    return nullptr;
+                return band->pixels().data();
+            });
+        if (!texture) part.reset();
     }
-    // Into the same texture where nobody else holds it.
-    auto texture = textures_->uploadPatchable(entry.key, presents, image->pixelWidth(), image->pixelHeight(),
-                                              image->pixels().data());
-    if (!texture) return {};
+    if (!texture) {
+        // Read for the upload alone: the layer keeps no copy of a picture the texture now holds.
+        const auto image = layer.readPresented();
+        if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
+            textures_->remove(entry.key);
+            return {};
+        }
+        // Into the same texture where nobody else holds it.
+        texture = textures_->uploadPatchable(entry.key, presents, image->pixelWidth(), image->pixelHeight(),
+                                             image->pixels().data());
+        if (!texture) return {};
+    }
     entry.presents = presents;
     entry.pixels = layer.presentedPixelSize();
     entry.held = part;
