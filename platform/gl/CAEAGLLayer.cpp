@@ -29,13 +29,15 @@ const std::shared_ptr<UIImage>& CAEAGLLayer::presentedImage() const {
 void CAEAGLLayer::present(std::shared_ptr<UIImage> image) {
     pendingRead_ = nullptr;
     reader_ = nullptr;
+    presentedPixels_ = CGSizeZero;
     presented_ = std::move(image);
     presented(std::nullopt);
 }
 
-void CAEAGLLayer::present(DrawableReader read, std::optional<CGRect> changed) {
+void CAEAGLLayer::present(DrawableReader read, std::optional<CGRect> changed, CGSize pixelSize) {
     pendingRead_ = read;
     reader_ = std::move(read);
+    presentedPixels_ = pixelSize.width > 0 && pixelSize.height > 0 ? pixelSize : CGSizeZero;
     presented(changed);
 }
 

@@ -5,7 +5,8 @@
 // read back, top row first, when the picture is first asked for, and the host draws the picture over the
 // bounds as one quad (no Cairo pass). A canvas presents after every stroke segment, far more often than a
 // host draws a frame (and a canvas in no window is never drawn): the 11 MB read of a phone-sized picture is
-// paid only for the pictures somebody looks at.
+// paid only for the pictures somebody looks at. Of a drawable far larger than what a frame shows of it (a
+// canvas zoomed to the device's limit), the host reads only the part shown and a margin around it.
 //
 // A present may say which pixels it changed (a stroke segment paints a brush-sized patch): a host that keeps
 // the picture in a texture of its own asks what changed since the present it holds, and reads only that.
@@ -53,10 +54,15 @@ public:
     using DrawableReader = std::function<std::shared_ptr<UIImage>(std::optional<CGRect> pixels)>;
     // Shows a new picture that `read` gives when it is first asked for (its drawable keeps it until then).
     // `changed`: the only pixels that differ from the picture presented before (nullopt: any may).
-    void present(DrawableReader read, std::optional<CGRect> changed = std::nullopt);
+    // `pixelSize`: the drawable's (zero: not known), so that a host may read only the part it shows.
+    void present(DrawableReader read, std::optional<CGRect> changed = std::nullopt,
+                 CGSize pixelSize = CGSizeZero);
 
     // Presents so far (each one, the image overload included, counts).
     std::uint64_t presentCount() const { return presents_; }
+    // The pixel size of the drawable the last present came from; zero when not known (a picture presented
+    // as an image, or a present that did not say).
+    CGSize presentedPixelSize() const { return presentedPixels_; }
     // The pixels that may differ between present `count` and the last one: the union of what the presents
     // since then changed; empty when nothing did; nullopt when any pixel may have (a present that did not
     // say, a new drawable, or `count` too long ago).
@@ -79,6 +85,7 @@ private:
     mutable DrawableReader pendingRead_;
     DrawableReader reader_; // the last present's drawable, for reads in part
     std::uint64_t presents_ = 0;
+    CGSize presentedPixels_ = CGSizeZero;
     bool replaced_ = false; // the next present changes everything, whatever it says
     // What the latest presents changed, oldest first; presents before these count as changing everything.
     std::deque<std::optional<CGRect>> changes_;

@@ -122,12 +122,16 @@ bool EAGLContext::presentRenderbuffer(unsigned int target, std::optional<CGRect>
     std::weak_ptr<EAGLContext> weak = weak_from_this();
     const GLuint drawable = GLuint(renderbuffer);
     const CGFloat scale = layer->contentsScale();
+    // Its size lets the host read only the part a frame shows of a zoomed canvas.
+    GLint width = 0, height = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     layer->present(
         [weak, drawable, scale](std::optional<CGRect> pixels) -> std::shared_ptr<UIImage> {
             auto context = weak.lock();
             return context ? context->readDrawable(drawable, scale, pixels) : nullptr;
         },
-        changedPixels);
+        changedPixels, CGSizeMake(width, height));
     return true;
 }
 

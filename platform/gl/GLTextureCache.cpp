@@ -17,6 +17,23 @@ constexpr std::size_t kRegionTexels = 128 * 128;
 // Textures kept for reuse at most: each new picture looks through them for its size.
 constexpr std::size_t kPoolTextures = 64;
 
+// The tile grid of a picture whose tiles are measured as its texels come (TexelTiles::remeasure).
+TexelTiles unmeasuredTiles(int width, int height) {
+    constexpr int kTile = TexelRegions::kTile;
+    TexelTiles tiles;
+    tiles.width = width;
+    tiles.height = height;
+    tiles.columns = (width + kTile - 1) / kTile;
+    tiles.rows = (height + kTile - 1) / kTile;
+    const std::size_t count = std::size_t(tiles.columns) * std::size_t(tiles.rows);
+    tiles.least.assign(count, 255);
+    tiles.most.assign(count, 0);
+    tiles.flat.assign(count, 0);
+    tiles.top.assign(count, 0);
+    tiles.bottom.assign(count, 0);
+    return tiles;
+}
+
 } // namespace
 
 GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes,
@@ -184,6 +201,48 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::uploadPatchable(std::uint64_t ke
         return nullptr;
     }
     return store(Key{false, key}, version, pixelWidth, pixelHeight, premultipliedRGBA, true);
+}
+
+std::shared_ptr<GLPixelTexture> GLTextureCache::uploadPatchableInBands(std::uint64_t key,
+                                                                       std::uint64_t version, int width,
+                                                                       int height, int bandRows,
+                                                                       const BandPixels& band) {
+    if (width <= 0 || height <= 0 || bandRows <= 0 || bandRows % TexelRegions::kTile != 0) {
+        TLOG_ERROR("Cannot put up a {}x{} texture in bands of {} rows", width, height, bandRows);
+        return nullptr;
+    }
+    const Key entry{false, key};
+    std::shared_ptr<GLPixelTexture> texture;
+    if (auto found = index_.find(entry); found != index_.end()) {
+        // Every texel is put up below: the old texture serves as it is, where nobody else holds it and it has
+        // the size.
+        auto old = std::move(found->second->texture);
+        erase(found->second);
+        if (old.use_count() == 1 && old->pixelWidth() == width && old->pixelHeight() == height) {
+            texture = std::move(old);
+            texture->setFlipped(false);
+            texture->setLinearFiltering(true);
+        } else {
+            letGo(std::move(old));
+        }
+    }
+    if (!texture) texture = makeTexture(width, height, nullptr);
+    if (!texture) return nullptr;
+    auto tiles = std::make_shared<TexelTiles>(unmeasuredTiles(width, height));
+    for (int top = 0; top < height; top += bandRows) {
+        const TexelRect area{0, top, width, std::min(bandRows, height - top)};
+        const std::uint8_t* pixels = band(area);
+        if (!pixels || !texture->updateRect(area.x, area.y, area.width, area.height, pixels)) {
+            TLOG_ERROR("Cannot put up rows {} to {} of texture key {}", area.y, area.y + area.height, key);
+            letGo(std::move(texture));
+            return nullptr;
+        }
+        tiles->remeasure(pixels, area);
+    }
+    showTiles(*texture, *tiles);
+    ++uploads_;
+    insert(entry, version, texture, nullptr, std::move(tiles));
+    return texture;
 }
 
 std::optional<GLTextureCache::List::iterator> GLTextureCache::patchable(std::uint64_t key,

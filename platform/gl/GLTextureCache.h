@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -90,6 +91,14 @@ public:
     // each tile, so that a patch finds where the ink is from the changed texels alone.
     std::shared_ptr<GLPixelTexture> uploadPatchable(std::uint64_t key, std::uint64_t version, int pixelWidth,
                                                     int pixelHeight, const std::uint8_t* premultipliedRGBA);
+    // The same for a picture put up a band of `bandRows` rows (a multiple of TexelRegions::kTile) at a time:
+    // `band` gives the premultiplied RGBA of each band's texels (4 * width bytes a row, its top row first;
+    // nullptr when it cannot), so that no copy of the whole picture is needed beside the texture (a zoomed
+    // canvas's part read back from its drawable). nullptr, nothing stored, when a band fails.
+    using BandPixels = std::function<const std::uint8_t*(const TexelRect& band)>;
+    std::shared_ptr<GLPixelTexture> uploadPatchableInBands(std::uint64_t key, std::uint64_t version,
+                                                           int width, int height, int bandRows,
+                                                           const BandPixels& band);
     // The texels to read for a change of `changed` (texels, row 0 at the top) to the picture stored for
     // `key` at `version`: the change grown to whole tiles, empty when nothing changed. Nothing when the
     // entry cannot be patched (not stored at that version, evicted, not patchable, or its texture held by

@@ -69,6 +69,31 @@ void dropEntriesOfGoneViews(std::unordered_map<const UIView*, Entry>& entries, G
     }
 }
 
+// A drawable's part is read and held when, margin and all, it is under this share of the drawable's pixels:
+// a larger one costs about what the whole does, and a canvas that fits its screen is read whole as ever.
+constexpr CGFloat kDrawablePartLimit = 0.5;
+// Held around the part a frame shows, on each side, as a share of its size: a small pan reads nothing.
+constexpr CGFloat kDrawableMargin = 0.25;
+// A drawable's part is read this many rows at a time (a megabyte at a phone's width zoomed 1.5 times, the
+// margin's).
+constexpr int kDrawableBandRows = 128;
+
+// The part of a drawable of `pixels` to read for the part of it a frame shows (pixels, row 0 at the top):
+// that grown by the margin, on the pixel grid, within the drawable; nullopt for all of it.
+std::optional<CGRect> drawablePart(CGSize pixels, std::optional<CGRect> shown) {
+    if (!shown || CGRectIsNull(*shown) || CGRectIsEmpty(*shown) || !(pixels.width > 0) ||
+        !(pixels.height > 0))
+        return std::nullopt;
+    const CGRect grown =
+        CGRectInset(*shown, -shown->size.width * kDrawableMargin, -shown->size.height * kDrawableMargin);
+    const CGRect part =
+        CGRectIntersection(CGRectIntegral(grown), CGRectMake(0, 0, pixels.width, pixels.height));
+    if (CGRectIsNull(part) || CGRectIsEmpty(part) ||
+        part.size.width * part.size.height >= pixels.width * pixels.height * kDrawablePartLimit)
+        return std::nullopt;
+    return part;
+}
+
 } // namespace
 
 ContentCache::ContentCache() : textures_(std::make_unique<GLTextureCache>()) {}
@@ -292,35 +317,84 @@ bool ContentCache::placeOnSheet(const UIImage& image, SharedEntry& entry) {
     return true;
 }
 
-ContentTexture ContentCache::presentedDrawable(const CAEAGLLayer& layer) {
+DrawablePicture ContentCache::presentedDrawable(const CAEAGLLayer& layer, std::optional<CGRect> shown) {
     const std::uint64_t presents = layer.presentCount();
     if (presents == 0) return {};
     UIView& view = layer.delegate();
     DrawableEntry& entry = entryForView(drawables_, view, *textures_);
-    if (entry.contentId != 0) {
-        if (entry.presents == presents) {
-            if (auto texture = textures_->find(entry.key, presents)) return {texture, entry.contentId};
-        } else if (const auto changed = layer.changedSince(entry.presents)) {
-            if (ContentTexture patched = patchDrawable(layer, entry, *changed)) return patched;
-        }
+    const CGSize pixels = layer.presentedPixelSize();
+    const std::optional<CGRect> wanted = drawablePart(pixels, shown);
+    // A texture holding the whole picture serves any part; one holding a part, the parts within it.
+    const CGRect drawable = CGRectMake(0, 0, pixels.width, pixels.height);
+    const bool holdsShown =
+        entry.contentId != 0 && CGSizeEqualToSize(entry.pixels, pixels) &&
+        (!entry.held || (wanted && CGRectContainsRect(*entry.held, CGRectIntersection(*shown, drawable))));
+    ContentTexture content;
+    if (holdsShown && entry.presents == presents) {
+        if (auto texture = textures_->find(entry.key, presents)) content = {texture, entry.contentId};
+    } else if (holdsShown) {
+        if (const auto changed = layer.changedSince(entry.presents))
+            content = patchDrawable(layer, entry, *changed);
     }
-    // The whole picture, into the same texture where nobody else holds it.
+    if (!content) content = readDrawable(layer, entry, wanted);
+    if (!content) return {};
+    DrawablePicture picture{content};
+    if (entry.held)
+        picture.part =
+            CGRectMake(entry.held->origin.x / pixels.width, entry.held->origin.y / pixels.height,
+                       entry.held->size.width / pixels.width, entry.held->size.height / pixels.height);
+    return picture;
+}
+
+ContentTexture ContentCache::readDrawable(const CAEAGLLayer& layer, DrawableEntry& entry,
+                                          std::optional<CGRect> part) {
+    const std::uint64_t presents = layer.presentCount();
     entry.contentId = 0;
-    // Read for the upload alone: the layer keeps no copy of a picture the texture now holds.
-    const auto image = layer.readPresented();
-    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
-        textures_->remove(entry.key);
-        return {};
+    std::shared_ptr<GLPixelTexture> texture;
+    if (part) {
+        // Read and put up a band at a time: a part of a zoomed canvas is megabytes, which a buffer of its
+        // own would take in fresh pages. A part the drawable no longer gives (its context gone) leaves the
+        // whole picture the layer kept.
+        const int width = int(part->size.width), height = int(part->size.height);
+        std::shared_ptr<UIImage> band;
+        texture = textures_->uploadPatchableInBands(
+            entry.key, presents, width, height, kDrawableBandRows,
+            [&](const TexelRect& rows) -> const std::uint8_t* {
+                band = layer.readPresented(
+                    CGRectMake(part->origin.x + rows.x, part->origin.y + rows.y, rows.width, rows.height));
+                if (!band || band->pixelWidth() != rows.width || band->pixelHeight() != rows.height)
+                    return nullptr;
+                return band->pixels().data();
+            });
+        if (!texture) part.reset();
     }
-    auto texture = textures_->uploadPatchable(entry.key, presents, image->pixelWidth(), image->pixelHeight(),
-                                              image->pixels().data());
-    if (!texture) return {};
+    if (!texture) {
+        // Read for the upload alone: the layer keeps no copy of a picture the texture now holds.
+        const auto image = layer.readPresented();
+        if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
+            textures_->remove(entry.key);
+            return {};
+        }
+        // Into the same texture where nobody else holds it.
+        texture = textures_->uploadPatchable(entry.key, presents, image->pixelWidth(), image->pixelHeight(),
+                                             image->pixels().data());
+        if (!texture) return {};
+    }
     entry.presents = presents;
+    entry.pixels = layer.presentedPixelSize();
+    entry.held = part;
     entry.contentId = nextContentId();
     return {texture, entry.contentId};
 }
 
 ContentTexture ContentCache::patchDrawable(const CAEAGLLayer& layer, DrawableEntry& entry, CGRect changed) {
+    // The change in the texture's texels: those of the part it holds, if it holds one.
+    const CGPoint origin = entry.held ? entry.held->origin : CGPointZero;
+    if (entry.held && !CGRectIsEmpty(changed)) {
+        changed = CGRectIntersection(CGRectOffset(CGRectIntegral(changed), -origin.x, -origin.y),
+                                     CGRectMake(0, 0, entry.held->size.width, entry.held->size.height));
+        if (CGRectIsNull(changed)) changed = CGRectZero;
+    }
     TexelRect texels;
     if (!CGRectIsEmpty(changed)) {
         const CGRect whole = CGRectIntegral(changed);
@@ -330,7 +404,8 @@ ContentTexture ContentCache::patchDrawable(const CAEAGLLayer& layer, DrawableEnt
     if (!area) return {};
     std::shared_ptr<UIImage> part;
     if (area->width > 0) {
-        part = layer.readPresented(CGRectMake(area->x, area->y, area->width, area->height));
+        part = layer.readPresented(
+            CGRectMake(origin.x + area->x, origin.y + area->y, area->width, area->height));
         if (!part || part->pixelWidth() != area->width || part->pixelHeight() != area->height ||
             part->pixels().size() != std::size_t(area->width) * std::size_t(area->height) * 4)
             return {};

@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,14 @@ struct ContentTexture {
     std::uint64_t contentId = 0;                 // changes whenever the texture's pixels do
     CGRect textureRect = CGRectMake(0, 0, 1, 1); // the picture's part of the texture (a shared sheet's slot)
     explicit operator bool() const { return texture != nullptr; }
+};
+
+// A GL view's picture as the host holds it: the texture, and the part of the drawable it holds (unit
+// coordinates of the drawable, row 0 at the top): all of it, unless a frame shows only a small part of a
+// large drawable (a zoomed canvas).
+struct DrawablePicture {
+    ContentTexture content;
+    CGRect part = CGRectMake(0, 0, 1, 1);
 };
 
 class ContentCache {
@@ -55,7 +64,10 @@ public:
     ContentTexture sharedViewContent(UIView& view, const std::string& signature, CGFloat scale);
     // What a GL view's layer presented last, in one texture kept for the view: refilled only where the
     // presents since the one it holds changed pixels (a stroke segment's patch), whole otherwise.
-    ContentTexture presentedDrawable(const CAEAGLLayer& layer);
+    // `shown`: the drawable's pixels (row 0 at the top) the frame shows, when known. Where those are well
+    // under all of them, the texture holds only them and a margin around, so that a zoomed canvas is
+    // neither read back nor kept whole; a pan within the margin reads nothing new.
+    DrawablePicture presentedDrawable(const CAEAGLLayer& layer, std::optional<CGRect> shown = std::nullopt);
     // Content named by `signature`; `rasterise` runs only when no texture holds it yet (nullptr: nothing).
     // `owner` (a node, or nullptr) is what draws it. An owner's last few pictures are kept (a shape turned
     // back to an angle it held is found again); past those, an owner's new picture (a score's next value, a
@@ -116,6 +128,8 @@ private:
         std::uint64_t key = 0;
         std::uint64_t presents = 0; // the present the texture holds
         std::uint64_t contentId = 0;
+        CGSize pixels;              // the drawable's size then (zero: not known)
+        std::optional<CGRect> held; // the drawable's pixels the texture holds; nullopt: all of them
     };
 
     struct SharedEntry {
@@ -139,6 +153,8 @@ private:
     void releaseSlot(const SheetSlot& slot);
     void dropSharedEntry(const std::string& signature);
     ContentTexture patchDrawable(const CAEAGLLayer& layer, DrawableEntry& entry, CGRect changed);
+    // Reads `part` of the drawable (nullopt: all of it) into the entry's texture.
+    ContentTexture readDrawable(const CAEAGLLayer& layer, DrawableEntry& entry, std::optional<CGRect> part);
 
     std::unique_ptr<GLTextureCache> textures_;
     std::unordered_map<const UIView*, ViewEntry> views_;

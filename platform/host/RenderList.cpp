@@ -417,6 +417,7 @@ struct Hasher {
 void RenderList::clear() {
     commands_.clear();
     maskDepth_ = 0;
+    clipBounds_.clear();
     background_ = UIColor::blackColor();
 }
 
@@ -539,6 +540,7 @@ void RenderList::pushClipQuad(const CGAffineTransform& transform, CGSize size) {
     c.transform = transform;
     c.size = size;
     commands_.push_back(std::move(c));
+    clipBounds_.emplace_back(boundsOf(transform, size));
 }
 
 void RenderList::beginMask(CGFloat threshold) {
@@ -575,12 +577,23 @@ void RenderList::endMask() {
     RenderCommand c;
     c.kind = RenderCommand::Kind::EndMask;
     commands_.push_back(std::move(c));
+    clipBounds_.emplace_back(std::nullopt);
 }
 
 void RenderList::popClip() {
     RenderCommand c;
     c.kind = RenderCommand::Kind::PopClip;
     commands_.push_back(std::move(c));
+    if (!clipBounds_.empty()) clipBounds_.pop_back();
+}
+
+std::optional<CGRect> RenderList::clippedBounds(const CGRect& area) const {
+    if (maskDepth_ > 0) return std::nullopt;
+    CGRect shown = area;
+    for (const auto& clip : clipBounds_) {
+        if (clip) shown = CGRectIntersection(shown, *clip);
+    }
+    return shown;
 }
 
 void RenderList::batchByTexture() {

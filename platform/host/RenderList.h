@@ -82,6 +82,10 @@ public:
     void endMask();
     void popClip();
     bool inMask() const { return maskDepth_ > 0; }
+    // What the clips in force while the list is built may show of `area` (points): its part within every
+    // unturned rectangle clip and the bounding box of every turned one (a mask counts as showing all of
+    // it); a null rectangle for nothing. nullopt while a mask is being built.
+    std::optional<CGRect> clippedBounds(const CGRect& area) const;
 
     // Moves quads back to an earlier quad of the same texture and blend mode when no quad drawn between
     // them overlaps, so that they go out in one draw call; the picture stays the same.
@@ -130,5 +134,6 @@ private:
 
     std::vector<RenderCommand> commands_;
     int maskDepth_ = 0;
+    std::vector<std::optional<CGRect>> clipBounds_; // one per clip in force: its bounding box, if known
     std::optional<UIColor> background_ = UIColor::blackColor();
 };

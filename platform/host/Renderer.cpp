@@ -384,14 +384,7 @@ void Renderer::addViewContent(const ViewFrame& v, bool clipped) {
     if (auto* skView = dynamic_cast<SKView*>(&v.view)) {
         scenes_->addView(*list_, *skView, v.boundsQuad, v.alpha, scale_);
     } else if (const auto* glLayer = dynamic_cast<const CAEAGLLayer*>(&v.layer)) {
-        // What the view's context presented, over the bounds as the platform stretches it.
-        if (ContentTexture picture = cache_->presentedDrawable(*glLayer)) {
-            list_->addQuad({.texture = picture.texture,
-                            .contentId = picture.contentId,
-                            .transform = v.boundsQuad,
-                            .size = v.size,
-                            .alpha = v.alpha});
-        }
+        addDrawableContent(v, *glLayer);
     } else if (typeid(v.view) == typeid(UIImageView) && !v.layer.contents()) {
         addImageViewContent(v, static_cast<UIImageView&>(v.view), clipped);
     } else if (!drawsNothing(v.view)) {
@@ -406,6 +399,45 @@ void Renderer::addViewContent(const ViewFrame& v, bool clipped) {
                             .textureRect = content.textureRect});
         }
     }
+}
+
+void Renderer::addDrawableContent(const ViewFrame& v, const CAEAGLLayer& layer) {
+    const DrawablePicture picture = cache_->presentedDrawable(layer, shownDrawablePixels(v, layer));
+    if (!picture.content) return;
+    // What the view's context presented, over the bounds as the platform stretches it: the part held over
+    // its own share of them.
+    const CGRect part = picture.part;
+    list_->addQuad(
+        {.texture = picture.content.texture,
+         .contentId = picture.content.contentId,
+         .transform = CGAffineTransformConcat(
+             CGAffineTransformMakeTranslation(part.origin.x * v.size.width, part.origin.y * v.size.height),
+             v.boundsQuad),
+         .size = CGSizeMake(part.size.width * v.size.width, part.size.height * v.size.height),
+         .alpha = v.alpha});
+}
+
+std::optional<CGRect> Renderer::shownDrawablePixels(const ViewFrame& v, const CAEAGLLayer& layer) const {
+    const CGSize pixels = layer.presentedPixelSize();
+    const CGAffineTransform& t = v.boundsQuad;
+    if (!(pixels.width > 0) || !(pixels.height > 0) || t.b != 0 || t.c != 0 || !(t.a > 0) || !(t.d > 0))
+        return std::nullopt;
+    const CGRect bounds = CGRectMake(t.tx, t.ty, t.a * v.size.width, t.d * v.size.height);
+    const auto shown = list_->clippedBounds(
+        CGRectIntersection(bounds, CGRectMake(0, 0, pointSize_.width, pointSize_.height)));
+    if (!shown || CGRectIsNull(*shown) || CGRectIsEmpty(*shown)) return std::nullopt;
+    // The drawable is stretched over the bounds. Rounded outward, with a pixel more each side for the
+    // filtering at the edge of what shows.
+    const CGFloat sx = pixels.width / bounds.size.width, sy = pixels.height / bounds.size.height;
+    const CGRect part =
+        CGRectMake((shown->origin.x - bounds.origin.x) * sx, (shown->origin.y - bounds.origin.y) * sy,
+                   shown->size.width * sx, shown->size.height * sy);
+    // A view scaled past any size (an infinite or NaN transform) says nothing of its pixels.
+    if (!std::isfinite(part.origin.x) || !std::isfinite(part.origin.y) || !std::isfinite(part.size.width) ||
+        !std::isfinite(part.size.height))
+        return std::nullopt;
+    return CGRectIntersection(CGRectInset(CGRectIntegral(part), -1, -1),
+                              CGRectMake(0, 0, pixels.width, pixels.height));
 }
 
 void Renderer::addImageViewContent(const ViewFrame& v, UIImageView& imageView, bool clipped) {

@@ -18,6 +18,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 
+class CAEAGLLayer;
 class CAStandaloneLayer;
 class ContentCache;
 struct ContentTexture;
@@ -92,6 +93,10 @@ private:
     bool beginViewClip(const ViewFrame& v);
     void addViewContent(const ViewFrame& v, bool clipped);
     void addImageViewContent(const ViewFrame& v, UIImageView& imageView, bool clipped);
+    void addDrawableContent(const ViewFrame& v, const CAEAGLLayer& layer);
+    // The pixels of a GL view's drawable (row 0 at the top) that the frame and the clips in force can show;
+    // nullopt when not known (a turned view, a drawable of unknown size).
+    std::optional<CGRect> shownDrawablePixels(const ViewFrame& v, const CAEAGLLayer& layer) const;
     void addViewChildren(const ViewFrame& v);
     void addStandaloneLayer(const ViewFrame& v, const CAStandaloneLayer& sublayer);
     void addViewBorder(const ViewFrame& v);

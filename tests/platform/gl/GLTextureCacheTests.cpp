@@ -1,5 +1,6 @@
 #include "GLTestSupport.h"
 #include "platform/gl/GLTextureCache.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -405,6 +406,72 @@ TEST_F(GLTextureCacheTest, APatchableTextureIsRefilledOnlyWhereItChanged) {
     EXPECT_FALSE(cache.patchArea(plain, 1, {0, 0, 4, 4}).has_value());
     EXPECT_EQ(cache.patch(key, 4, 5, {1, 1, 4, 4}, filled.data()), nullptr);
     EXPECT_EQ(cache.find(key, 4), nullptr);
+}
+
+// A patchable picture put up a band of rows at a time is the picture put up whole: the same texels, the same
+// opacity and ink regions, patchable alike; a band that fails leaves nothing stored.
+TEST_F(GLTextureCacheTest, APatchablePicturePutUpInBandsIsThePictureUpWhole) {
+    constexpr int kWidth = 300, kHeight = 170, kBandRows = 32;
+    // Opaque stripes across and down, with a clear hole.
+    std::vector<std::uint8_t> picture;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool hole = x >= 40 && x < 90 && y >= 60 && y < 120;
+            const std::uint8_t on = hole ? 0 : 255;
+            picture.insert(picture.end(),
+                           {std::uint8_t(x / 20 % 2 ? on : 0), 0, std::uint8_t(y / 30 % 2 ? 0 : on), on});
+        }
+    }
+    GLTextureCache cache;
+    const auto whole = GLTextureCache::makeKey(), banded = GLTextureCache::makeKey();
+    ASSERT_NE(cache.uploadPatchable(whole, 1, kWidth, kHeight, picture.data()), nullptr);
+    std::vector<TexelRect> bands;
+    auto fromPicture = [&](const TexelRect& band) {
+        bands.push_back(band);
+        return picture.data() + std::size_t(band.y) * kWidth * 4;
+    };
+    GLPixelTexture* texture =
+        cache.uploadPatchableInBands(banded, 1, kWidth, kHeight, kBandRows, fromPicture).get();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(bands.size(), 6u);
+    EXPECT_EQ(bands.front(), (TexelRect{0, 0, kWidth, kBandRows}));
+    EXPECT_EQ(bands.back(), (TexelRect{0, 160, kWidth, 10}));
+    EXPECT_EQ(cache.uploadCount(), 2u);
+
+    {
+        const auto wholeTexture = cache.find(whole, 1);
+        EXPECT_EQ(texture->isOpaque(), wholeTexture->isOpaque());
+        ASSERT_NE(texture->regions(), nullptr);
+        ASSERT_NE(wholeTexture->regions(), nullptr);
+        EXPECT_EQ(texture->regions()->opaque, wholeTexture->regions()->opaque);
+        EXPECT_EQ(texture->regions()->mixed, wholeTexture->regions()->mixed);
+        EXPECT_EQ(texture->regions()->showing, wholeTexture->regions()->showing);
+    }
+    auto drawn = [&](std::uint64_t key) {
+        auto target = GLRenderTarget::create(kWidth, kHeight);
+        EXPECT_TRUE(compositor_->beginFrame(*target, UIColor::blackColor()));
+        compositor_->drawQuad(cache.find(key, 1), CGAffineTransformIdentity, CGSizeMake(kWidth, kHeight));
+        compositor_->endFrame();
+        return target->readPixels();
+    };
+    EXPECT_EQ(drawn(banded)->pixels(), drawn(whole)->pixels());
+    EXPECT_EQ(cache.patchArea(banded, 1, {50, 50, 10, 10}), cache.patchArea(whole, 1, {50, 50, 10, 10}));
+
+    // A band that cannot be read: nothing stored, the old picture gone too.
+    LogCapture log;
+    bands.clear();
+    EXPECT_EQ(cache.uploadPatchableInBands(banded, 2, kWidth, kHeight, kBandRows,
+                                           [&](const TexelRect& band) -> const std::uint8_t* {
+                                               return band.y >= 64 ? nullptr : fromPicture(band);
+                                           }),
+              nullptr);
+    EXPECT_EQ(bands.size(), 2u);
+    EXPECT_EQ(cache.find(banded, 1), nullptr);
+    EXPECT_EQ(cache.find(banded, 2), nullptr);
+    EXPECT_EQ(cache.uploadCount(), 2u);
+    // Bands that would cut tiles in two are refused.
+    EXPECT_EQ(cache.uploadPatchableInBands(banded, 3, kWidth, kHeight, 20, fromPicture), nullptr);
+    EXPECT_TRUE(log.contains("in bands of 20 rows"));
 }
 
 // A texture let go is refilled for the next picture of its size instead of the driver making one: the new

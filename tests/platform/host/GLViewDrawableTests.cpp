@@ -7,10 +7,12 @@
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/EAGLContext.h"
+#include "platform/gl/GLPixelTexture.h"
 #include "platform/gl/GLTextureCache.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/host/ContentCache.h"
 #include "platform/host/HostSession.h"
+#include "platform/host/RenderList.h"
 #include "platform/host/Renderer.h"
 #include "support/LogCapture.h"
 
@@ -68,6 +70,25 @@ public:
         glDisable(GL_SCISSOR_TEST);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         return context->presentRenderbuffer(GL_RENDERBUFFER, rect);
+    }
+
+    // Paints the whole drawable in cells of `cell` pixels, each its own colour, and presents it.
+    bool repaintCells(int cell) {
+        if (!EAGLContext::setCurrentContext(context)) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glEnable(GL_SCISSOR_TEST);
+        for (int y = 0; y < height; y += cell) {
+            for (int x = 0; x < width; x += cell) {
+                const int column = x / cell, row = y / cell;
+                glScissor(x, y, cell, cell);
+                glClearColor(float(column * 37 % 256) / 255, float(row * 53 % 256) / 255,
+                             float((column + row) * 29 % 256) / 255, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        return context->presentRenderbuffer(GL_RENDERBUFFER);
     }
 
     std::shared_ptr<EAGLContext> context;
@@ -250,6 +271,183 @@ TEST_F(GLViewDrawableTest, ANewViewOrSessionNeverShowsAPictureKeptForAnEarlierOn
     auto shot = driver->screenshot();
     EXPECT_TRUE(colorNear(shot, 100, 50, {255, 0, 0, 255}));
     EXPECT_TRUE(colorNear(shot, 100, 90, {255, 255, 0, 255}));
+}
+
+// A canvas zoomed far past its window: a drawable of 800 x 600 pixels of which a 100 x 80 point window
+// shows a sixth along each side.
+class ZoomedGLViewTest : public GLViewDrawableTest {
+protected:
+    void SetUp() override {
+        GLViewDrawableTest::SetUp();
+        delegate = std::make_shared<BlockAppDelegate>();
+        delegate->build = [this](UIWindow& window) {
+            window.setBackgroundColor(UIColor::whiteColor());
+            clip = std::make_shared<UIView>();
+            clip->initWithFrame({{60, 50}, {100, 80}});
+            clip->setClipsToBounds(true);
+            window.addSubview(clip);
+            view = std::make_shared<HalvesGLView>();
+            view->initWithFrame({{-150, -100}, {400, 300}});
+            view->setContentScaleFactor(2);
+            clip->addSubview(view);
+        };
+    }
+
+    CAEAGLLayer& layer() const { return static_cast<CAEAGLLayer&>(view->layer()); }
+    const GLTextureCache& textures() { return driver->renderer().contentCache().textures(); }
+
+    // The texture of the drawn canvas (the frame's only textured quads are its), with its size in pixels.
+    std::pair<const GLPixelTexture*, CGSize> drawnTexture() {
+        for (const RenderCommand& c : driver->renderer().renderList().commands()) {
+            if (c.kind == RenderCommand::Kind::Quad && c.texture)
+                return {c.texture.get(), CGSizeMake(c.texture->pixelWidth(), c.texture->pixelHeight())};
+        }
+        return {nullptr, CGSizeZero};
+    }
+
+    // The frame as the host draws it from the whole picture: the same drawable handed over as an image,
+    // which the host always takes whole.
+    std::shared_ptr<UIImage> shotFromTheWholePicture() {
+        layer().present(layer().readPresented());
+        auto shot = driver->screenshot();
+        EXPECT_GE(drawnTexture().second.width, 800);
+        return shot;
+    }
+
+    std::shared_ptr<BlockAppDelegate> delegate;
+    std::shared_ptr<UIView> clip;
+    std::shared_ptr<HalvesGLView> view;
+};
+
+::testing::AssertionResult samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b) {
+    if (!a || !b) return ::testing::AssertionFailure() << "no picture";
+    if (a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a->pixelHeight(); ++y) {
+        for (int x = 0; x < a->pixelWidth(); ++x) {
+            const std::size_t i = (std::size_t(y) * std::size_t(a->pixelWidth()) + std::size_t(x)) * 4;
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (a->pixels()[i + k] != b->pixels()[i + k])
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The host reads and keeps only what the window shows of the canvas and a margin around it, and the frame
+// is the one the whole picture draws.
+TEST_F(ZoomedGLViewTest, AZoomedCanvasIsReadOnlyWhereTheFrameShowsIt) {
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    ASSERT_TRUE(view->repaintCells(10));
+    const std::uint64_t uploads = textures().uploadCount();
+    const auto shot = driver->screenshot();
+    EXPECT_EQ(textures().uploadCount(), uploads + 1);
+    // The window's 200 x 160 pixels of the drawable with a pixel for filtering each side, and a quarter of
+    // that each side, on the pixel grid.
+    const CGSize held = drawnTexture().second;
+    EXPECT_EQ(held.width, 304);
+    EXPECT_EQ(held.height, 244);
+    EXPECT_TRUE(samePixels(shot, shotFromTheWholePicture()));
+}
+
+// A pan within the margin draws from the part held; one past it reads the part it now shows.
+TEST_F(ZoomedGLViewTest, APanReadsAgainOnlyPastTheMargin) {
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    ASSERT_TRUE(view->repaintCells(10));
+    driver->screenshot();
+    const std::uint64_t uploads = textures().uploadCount();
+    const GLPixelTexture* texture = drawnTexture().first;
+
+    struct Pan {
+        const char* name;
+        CGPoint center;
+        int reads;
+    };
+    const Pan pans[] = {
+        {"within the margin", CGPointMake(70, 60), 0},
+        {"back again", CGPointMake(50, 50), 0},
+        {"past the margin", CGPointMake(-20, 20), 1},
+        {"to the drawable's corner", CGPointMake(200, 150), 1},
+    };
+    std::uint64_t expected = uploads;
+    for (const Pan& pan : pans) {
+        SCOPED_TRACE(pan.name);
+        view->setCenter(pan.center);
+        const auto shot = driver->screenshot();
+        expected += std::uint64_t(pan.reads);
+        EXPECT_EQ(textures().uploadCount(), expected);
+        if (pan.reads == 0) EXPECT_EQ(drawnTexture().first, texture);
+        EXPECT_LT(drawnTexture().second.width, 400);
+        // Another present of the same pixels, taken whole for the reference, then the part again.
+        EXPECT_TRUE(samePixels(shot, shotFromTheWholePicture()));
+        ASSERT_TRUE(view->repaintCells(10));
+        EXPECT_TRUE(samePixels(driver->screenshot(), shot));
+        expected = textures().uploadCount();
+        texture = drawnTexture().first;
+    }
+}
+
+// A stroke segment's present refills the part held where it changed it; one outside that part reads nothing
+// until a pan shows it.
+TEST_F(ZoomedGLViewTest, AStrokePatchesThePartHeld) {
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    ASSERT_TRUE(view->repaintCells(10));
+    driver->screenshot();
+    const std::uint64_t uploads = textures().uploadCount(), patches = textures().patchCount();
+
+    // Drawable pixels (320, 220, 20, 20) are points (10, 10) of the window's part, (70, 60) on the screen.
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(320, 220, 20, 20), 0, 1, 0));
+    EXPECT_TRUE(colorNear(driver->screenshot(), 75, 65, {0, 255, 0, 255}));
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(320, 220, 10, 10), 1, 0, 0));
+    auto shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 72, 62, {255, 0, 0, 255}));
+    EXPECT_TRUE(colorNear(shot, 77, 67, {0, 255, 0, 255}));
+    EXPECT_EQ(textures().uploadCount(), uploads);
+    EXPECT_EQ(textures().patchCount(), patches + 2);
+
+    // Panned within the margin, a patch across the part's corner: its pixels within the part are read,
+    // and its corner shows at the window's corner, points (95, 75) to (100, 80) of it.
+    view->setCenter(CGPointMake(30, 35));
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(530, 380, 30, 30), 1, 1, 0));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 157, 127, {255, 255, 0, 255}));
+    EXPECT_EQ(textures().uploadCount(), uploads);
+    EXPECT_EQ(textures().patchCount(), patches + 3);
+
+    // Far outside the part held: nothing to read now.
+    ASSERT_TRUE(view->repaintPatch(CGRectMake(20, 20, 20, 20), 1, 0, 1));
+    shot = driver->screenshot();
+    EXPECT_EQ(textures().uploadCount(), uploads);
+    EXPECT_EQ(textures().patchCount(), patches + 3);
+    EXPECT_TRUE(samePixels(shot, shotFromTheWholePicture()));
+
+    // Panned to it, it shows.
+    ASSERT_TRUE(view->repaintPatch(CGRectZero, 0, 0, 0));
+    view->setCenter(CGPointMake(200, 150));
+    shot = driver->screenshot();
+    EXPECT_TRUE(colorNear(shot, 75, 65, {255, 0, 255, 255}));
+    EXPECT_EQ(textures().uploadCount(), uploads + 2);
+}
+
+// A turned canvas, or one the window shows most of, is read whole as before.
+TEST_F(ZoomedGLViewTest, ATurnedOrMostlyShownCanvasIsReadWhole) {
+    LAUNCH_OR_SKIP(delegate);
+    ASSERT_TRUE(view->paint());
+    view->setTransform(CGAffineTransformMakeRotation(0.1));
+    driver->screenshot();
+    EXPECT_EQ(drawnTexture().second.width, 800);
+
+    view->setTransform(CGAffineTransformIdentity);
+    clip->setFrame({{0, 0}, {200, 200}});
+    view->setFrame({{0, 0}, {220, 200}});
+    ASSERT_TRUE(view->repaintCells(10));
+    driver->screenshot();
+    EXPECT_EQ(drawnTexture().second.width, 800);
+    EXPECT_EQ(drawnTexture().second.height, 600);
 }
 
 } // namespace

@@ -606,6 +606,74 @@ TEST_F(RendererTest, SpriteTouchesFromTheHostFingerReachNodes) {
     EXPECT_EQ(log, (std::vector<std::string>{"began", "moved", "moved", "moved", "moved", "ended"}));
 }
 
+// What the clips in force while a list is built may show of an area: rectangle clips cut it, a turned one
+// by its bounding box, a mask not at all; none is known while a mask is built.
+TEST(RenderListClips, ClippedBoundsFollowTheClipsInForce) {
+    const CGRect area = CGRectMake(0, 0, 100, 100);
+    struct Case {
+        const char* name;
+        std::function<void(RenderList&)> build;
+        std::optional<CGRect> shown;
+    };
+    const Case cases[] = {
+        {"no clip", [](RenderList&) {}, area},
+        {"a rectangle",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformMakeTranslation(50, 20), {100, 30});
+         },
+         CGRectMake(50, 20, 50, 30)},
+        {"two rectangles",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformMakeTranslation(10, 10), {50, 50});
+             l.pushClipQuad(CGAffineTransformMakeTranslation(40, 0), {50, 50});
+         },
+         CGRectMake(40, 10, 20, 40)},
+        {"popped",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformMakeTranslation(10, 10), {50, 50});
+             l.pushClipQuad(CGAffineTransformMakeTranslation(40, 0), {50, 50});
+             l.popClip();
+         },
+         CGRectMake(10, 10, 50, 50)},
+        {"turned",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformConcat(CGAffineTransformMakeRotation(M_PI / 4),
+                                                    CGAffineTransformMakeTranslation(50, 0)),
+                            {20, 20});
+         },
+         CGRectMake(50 - 10 * M_SQRT2, 0, 20 * M_SQRT2, 20 * M_SQRT2)},
+        {"a mask",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformMakeTranslation(50, 20), {100, 30});
+             // Too faint to pass everywhere: a mask, not a clip.
+             l.beginMask(0.5);
+             l.addSolid(UIColor(0, 0, 0, 0.3), CGAffineTransformIdentity, {10, 10}, 1);
+             l.endMask();
+         },
+         CGRectMake(50, 20, 50, 30)},
+        {"building a mask", [](RenderList& l) { l.beginMask(); }, std::nullopt},
+        {"nothing left",
+         [](RenderList& l) {
+             l.pushClipQuad(CGAffineTransformMakeTranslation(200, 0), {10, 10});
+         },
+         CGRectNull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        c.build(list);
+        const auto shown = list.clippedBounds(area);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (!shown) continue;
+        EXPECT_EQ(CGRectIsNull(*shown), CGRectIsNull(*c.shown));
+        if (CGRectIsNull(*c.shown)) continue;
+        EXPECT_NEAR(shown->origin.x, c.shown->origin.x, 1e-9);
+        EXPECT_NEAR(shown->origin.y, c.shown->origin.y, 1e-9);
+        EXPECT_NEAR(shown->size.width, c.shown->size.width, 1e-9);
+        EXPECT_NEAR(shown->size.height, c.shown->size.height, 1e-9);
+    }
+}
+
 TEST(RenderListBackground, AnOpaqueFullFrameQuadBecomesTheClearColour) {
     const CGSize frame = CGSizeMake(100, 50);
     auto whole = CGAffineTransformIdentity;
