@@ -161,6 +161,9 @@ std::shared_ptr<UIImage> EAGLContext::readDrawable(unsigned int renderbuffer, do
                                                     int(height - CGRectGetMaxY(part)), int(part.size.width),
                                                     int(part.size.height), scale);
         }
+        // Attached only while read: a framebuffer still holding the drawable would keep its storage after the
+        // view deletes it for one of a new size.
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
     glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previousRenderbuffer));

@@ -172,7 +172,12 @@ void GLBaseView::resizeRenderBuffer() {
 void GLBaseView::resizeViewFBO() {
     auto context = this->context();
     if (!context) return;
-    if (viewRenderbuffer_) glDeleteRenderbuffers(1, &viewRenderbuffer_);
+    if (viewRenderbuffer_) {
+        // A framebuffer keeps a deleted attachment's storage until it is detached: let the old size go
+        // before the new one is made.
+        GLUtility::detachColorAttachment(viewFramebuffer_);
+        glDeleteRenderbuffers(1, &viewRenderbuffer_);
+    }
     glGenRenderbuffers(1, &viewRenderbuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
     context->renderbufferStorage(GL_RENDERBUFFER, static_cast<CAEAGLLayer*>(&layer()));

@@ -11,7 +11,11 @@
 void GLColorLayer::resize(int width, int height) {
     width_ = width;
     height_ = height;
-    if (texture_) glDeleteTextures(1, &texture_);
+    if (texture_) {
+        // Detached first, or the framebuffer keeps the old size's storage while the new one is made.
+        GLUtility::detachColorAttachment(framebuffer_);
+        glDeleteTextures(1, &texture_);
+    }
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);

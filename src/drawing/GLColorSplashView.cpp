@@ -134,6 +134,9 @@ void GLColorSplashView::resizeRenderBuffer() {
 }
 
 void GLColorSplashView::destroyFrameBuffer(bool all) {
+    // The layers' storage goes now, not when their framebuffers are given the next size's.
+    for (unsigned int framebuffer : {mergeFramebuffer_, fxFramebuffer_, splashFramebuffer_})
+        GLUtility::detachColorAttachment(framebuffer);
     releaseTextureCaching();
     if (fxTexture_) glDeleteTextures(1, &fxTexture_);
     if (splashTexture_) glDeleteTextures(1, &splashTexture_);

@@ -126,6 +126,12 @@ std::shared_ptr<UIImage> GLUtility::imageRepresentation(const std::shared_ptr<EA
     return image;
 }
 
+void GLUtility::detachColorAttachment(unsigned int framebuffer) {
+    if (!framebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+}
+
 void GLUtility::createTextureCaching(const std::shared_ptr<EAGLContext>& context, unsigned int framebuffer,
                                      int width, int height,
                                      std::shared_ptr<CVOpenGLESTextureCache>* textureCacheRefPtr,

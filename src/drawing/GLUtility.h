@@ -30,6 +30,9 @@ public:
     static std::shared_ptr<UIImage> imageRepresentation(const std::shared_ptr<EAGLContext>& context,
                                                         unsigned int frameBuffer, unsigned int renderBuffer,
                                                         int width, int height);
+    // Takes the colour attachment off the framebuffer (0: none), leaving the framebuffer bound: a deleted
+    // texture or renderbuffer keeps its storage while a framebuffer that is not bound still holds it.
+    static void detachColorAttachment(unsigned int framebuffer);
     // A texture cache of the context, a BGRA pixel buffer of that size and a texture over it attached to the
     // framebuffer as its colour: what is drawn there can be read at once as the buffer. All three are the
     // caller's. On a failed cache ("Error at CVOpenGLESTextureCacheCreate %d") nothing is made.
