@@ -19,6 +19,7 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include "platform/graphics/BoxScaler.h"
 #include "platform/graphics/HugePages.h"
 #include "platform/graphics/ParallelBands.h"
 
@@ -71,60 +72,6 @@ void fitInside(std::int64_t width, std::int64_t height, int maxWidth, int maxHei
         fitWidth = int(std::max<std::int64_t>(1, (width * maxHeight + height / 2) / height));
     }
 }
-
-// Averages source rows, as they come, into a smaller bitmap: each target pixel is the mean of the source
-// pixels that fall in it, premultiplied so that clear pixels lend it no colour. Holds one target row of sums.
-class BoxScaler {
-public:
-    BoxScaler(int sourceWidth, int sourceHeight, Bitmap& target)
-        : target_(target), sourceHeight_(sourceHeight), column_(std::size_t(sourceWidth)),
-          columnCount_(std::size_t(target.width), 0), sums_(std::size_t(target.width) * 4, 0) {
-        for (int x = 0; x < sourceWidth; ++x) {
-            column_[std::size_t(x)] = std::uint32_t(std::int64_t(x) * target.width / sourceWidth);
-            ++columnCount_[column_[std::size_t(x)]];
-        }
-    }
-
-    // The next source row: RGBA, premultiplied or straight.
-    void addRow(const std::uint8_t* rgba, bool premultiplied) {
-        for (std::size_t x = 0; x < column_.size(); ++x, rgba += 4) {
-            std::uint64_t* sum = &sums_[std::size_t(column_[x]) * 4];
-            const unsigned a = rgba[3];
-            if (premultiplied || a == 255) {
-                sum[0] += rgba[0], sum[1] += rgba[1], sum[2] += rgba[2];
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += (rgba[k] * a + 127) / 255;
-            }
-            sum[3] += a;
-        }
-        ++rowsInSum_;
-        const std::int64_t targetRow = std::int64_t(row_) * target_.height / sourceHeight_;
-        ++row_;
-        if (row_ == sourceHeight_ || std::int64_t(row_) * target_.height / sourceHeight_ != targetRow)
-            flush(targetRow);
-    }
-
-private:
-    void flush(std::int64_t targetRow) {
-        std::uint8_t* out = target_.pixels.data() + std::size_t(targetRow) * std::size_t(target_.width) * 4;
-        for (std::size_t x = 0; x < columnCount_.size(); ++x) {
-            const std::uint64_t count = std::uint64_t(columnCount_[x]) * rowsInSum_;
-            for (std::size_t k = 0; k < 4; ++k)
-                out[x * 4 + k] = std::uint8_t((sums_[x * 4 + k] + count / 2) / count);
-        }
-        std::fill(sums_.begin(), sums_.end(), 0);
-        rowsInSum_ = 0;
-    }
-
-    Bitmap& target_;
-    int sourceHeight_;
-    int row_ = 0;
-    std::uint64_t rowsInSum_ = 0;
-    std::vector<std::uint32_t> column_; // the target column of each source column
-    std::vector<std::uint32_t> columnCount_;
-    std::vector<std::uint64_t> sums_;
-};
 
 // A bitmap of the size, on huge pages where it is large.
 Bitmap makeBitmap(int width, int height) {
