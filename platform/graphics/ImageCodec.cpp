@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "platform/graphics/BoxScaler.h"
+#include "platform/graphics/BoxScalerThread.h"
 #include "platform/graphics/HugePages.h"
 #include "platform/graphics/ParallelBands.h"
 
@@ -128,9 +129,8 @@ struct PNGRowReader {
     std::string message;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::vector<std::uint8_t> row;
     Bitmap bitmap;
-    std::optional<BoxScaler> scaler;
+    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
     bool interlaced = false;
 
     explicit PNGRowReader(const Data& data) : bytes(data) {}
@@ -179,12 +179,16 @@ bool readPNGRows(PNGRowReader& reader, int maxWidth, int maxHeight) {
     int fitWidth = 0, fitHeight = 0;
     fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
-    reader.row.resize(std::size_t(width) * 4);
-    reader.scaler.emplace(int(width), int(height), reader.bitmap);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, reader.row.data(), nullptr);
-        reader.scaler->addRow(reader.row.data(), false);
+    // A large picture's rows are averaged on a thread of their own while the next are decoded.
+    reader.scaler.emplace(int(width), int(height), reader.bitmap, false);
+    for (png_uint_32 y = 0; y < height;) {
+        std::uint8_t* batch = reader.scaler->batch();
+        int read = 0;
+        for (; read < BoxScalerThread::kBatchRows && y < height; ++read, ++y)
+            png_read_row(png, batch + std::size_t(read) * width * 4, nullptr);
+        reader.scaler->submit(read);
     }
+    reader.scaler->finish();
     return true;
 }
 
@@ -266,9 +270,8 @@ struct JPEGRowReader {
     unsigned scannedComponents = 0; // a bit for each component some scan carried
     Data padded;                    // an arithmetic-coded file as decoded (see padArithmeticScans)
     bool created = false;
-    std::vector<std::uint8_t> row;
     Bitmap bitmap;
-    std::optional<BoxScaler> scaler;
+    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
 
     JPEGRowReader() = default;
     ~JPEGRowReader() {
@@ -511,19 +514,29 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
     }
     const int rowWidth = int(info.output_width), rows = int(info.output_height);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
-    const bool direct = rowWidth == fitWidth && rows == fitHeight;
-    if (!direct) {
-        reader.row.resize(std::size_t(rowWidth) * 4);
-        reader.scaler.emplace(rowWidth, rows, reader.bitmap);
+    const std::size_t rowBytes = std::size_t(rowWidth) * 4;
+    // Rows read into `into` (up to `most`), turned to RGBA; how many. Not jpeg_finish_decompress after the
+    // last: nothing after the rows is wanted.
+    auto readRows = [&](std::uint8_t* into, JDIMENSION most) {
+        JDIMENSION read = 0;
+        while (read < most && info.output_scanline < info.output_height) {
+            JSAMPROW row = into + read * rowBytes;
+            read += jpeg_read_scanlines(&info, &row, 1);
+            if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
+        }
+        return int(read);
+    };
+    if (rowWidth == fitWidth && rows == fitHeight) {
+        readRows(reader.bitmap.pixels.data(), info.output_height);
+        return true;
     }
+    // A large picture's rows are averaged on a thread of their own while the next are decoded.
+    reader.scaler.emplace(rowWidth, rows, reader.bitmap, true);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = direct ? reader.bitmap.pixels.data() + std::size_t(info.output_scanline) * rowWidth * 4
-                              : reader.row.data();
-        jpeg_read_scanlines(&info, &row, 1);
-        if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
-        if (!direct) reader.scaler->addRow(reader.row.data(), true);
+        std::uint8_t* batch = reader.scaler->batch();
+        reader.scaler->submit(readRows(batch, BoxScalerThread::kBatchRows));
     }
-    // Not jpeg_finish_decompress: nothing after the rows is wanted.
+    reader.scaler->finish();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/graphics/BoxScaler.h"
+#include "platform/graphics/BoxScalerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,58 @@ TEST(BoxScalerTest, SumsOfMillionsOfPixelsAPixelNeitherOverflowNorRoundOtherwise
                 std::fill(row, row + std::size_t(c.sourceWidth) * 4, 255);
         });
     }
+}
+
+// Batches of rows, the last one short, through the scaler's thread (a picture large enough to get one) or on
+// the caller's (a small one): the bytes are the plain scaler's.
+TEST(BoxScalerTest, BatchesOnAThreadOfTheirOwnGiveTheSameBytes) {
+    struct Case {
+        const char* what;
+        int sourceWidth, sourceHeight, width, height;
+        bool premultiplied;
+    };
+    const Case cases[] = {
+        {"threaded, premultiplied", 2400, 1803, 1000, 751, true},
+        {"threaded, straight", 2400, 1803, 1229, 923, false},
+        {"on the caller's thread", 300, 203, 97, 61, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap threaded = blankBitmap(c.width, c.height), plain = blankBitmap(c.width, c.height);
+        PlainBoxScaler reference(c.sourceWidth, c.sourceHeight, plain);
+        std::uint32_t seed = 3;
+        {
+            BoxScalerThread scaler(c.sourceWidth, c.sourceHeight, threaded, c.premultiplied);
+            for (int y = 0; y < c.sourceHeight;) {
+                std::uint8_t* batch = scaler.batch();
+                int rows = 0;
+                for (; rows < BoxScalerThread::kBatchRows && y < c.sourceHeight; ++rows, ++y) {
+                    std::uint8_t* row = batch + std::size_t(rows) * std::size_t(c.sourceWidth) * 4;
+                    noiseRow(seed, c.sourceWidth, row);
+                    reference.addRow(row, c.premultiplied);
+                }
+                scaler.submit(rows);
+            }
+            scaler.finish();
+        }
+        EXPECT_TRUE(threaded.pixels == plain.pixels);
+    }
+}
+
+// A decode that fails half way ends its scaler with rows still handed over: they are dropped, and the thread
+// ends rather than waiting for more.
+TEST(BoxScalerTest, AThreadEndedHalfWayDropsWhatItWasHanded) {
+    Bitmap target = blankBitmap(1000, 750);
+    {
+        BoxScalerThread scaler(2400, 1800, target, true);
+        for (int batch = 0; batch < 5; ++batch) {
+            std::uint8_t* rows = scaler.batch();
+            std::fill(rows, rows + std::size_t(BoxScalerThread::kBatchRows) * 2400 * 4, 200);
+            scaler.submit(BoxScalerThread::kBatchRows);
+        }
+    }
+    // The rows past those handed over were never written.
+    EXPECT_EQ(target.pixels.back(), 7);
 }
 
 } // namespace
