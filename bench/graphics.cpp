@@ -1,6 +1,7 @@
 // Rasterising content: image decoding, text layout and drawing, image drawing under a transform.
 #include "platform/core/Log.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/NSStringDrawing.h"
 #include "platform/graphics/UIImage.h"
 
@@ -32,6 +33,15 @@ void BM_DecodeJPEG(benchmark::State& state) {
         benchmark::DoNotOptimize(UIImage::imageWithData(jpeg));
 }
 BENCHMARK(BM_DecodeJPEG)->Arg(512)->Arg(1242);
+
+// A 12-megapixel photo fitted into 2048 x 2048, as the picker fits a camera's photo into 4096 x 4096: decoded
+// whole by libjpeg (no DCT scale gives twice the size) and averaged down by the box filter.
+void BM_DecodeJPEGToFit(benchmark::State& state) {
+    const Data jpeg = UIImageJPEGRepresentation(sampleImage(4000, 3000), 0.9);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageCodec::decodeToFit(jpeg, 2048, 2048));
+}
+BENCHMARK(BM_DecodeJPEGToFit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MeasureText(benchmark::State& state) {
     const UIFont font = UIFont::systemFontOfSize(17);

@@ -143,6 +143,7 @@ bool GLTextureCache::uploadRows(int rows) {
     auto whole = std::move(partial.image);
     partial_.reset();
     ++uploads_;
+    texture->setOpaque(whole->isOpaque());
     insert(key, key.id, texture, whole->pixels().data(), nullptr);
     adoptImage(key, whole, *texture);
     index_[key]->ahead = true;
@@ -158,7 +159,8 @@ bool GLTextureCache::hasMatchingPixels(const UIImage& image) {
 std::shared_ptr<GLPixelTexture> GLTextureCache::storeImage(const Key& key,
                                                            const std::shared_ptr<UIImage>& image) {
     if (!hasMatchingPixels(*image)) return nullptr;
-    auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data());
+    auto texture = store(key, key.id, image->pixelWidth(), image->pixelHeight(), image->pixels().data(),
+                         false, image->isOpaque());
     if (!texture) return nullptr;
     adoptImage(key, image, *texture);
     return texture;
@@ -307,8 +309,8 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::lookup(const Key& key, std::uint
 }
 
 std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint64_t version, int width,
-                                                      int height, const std::uint8_t* pixels,
-                                                      bool patchable) {
+                                                      int height, const std::uint8_t* pixels, bool patchable,
+                                                      bool opaque) {
     std::shared_ptr<GLPixelTexture> texture;
     auto found = index_.find(key);
     if (found != index_.end()) {
@@ -325,6 +327,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::store(const Key& key, std::uint6
     }
     if (!texture) texture = makeTexture(width, height, pixels);
     if (!texture) return nullptr;
+    if (opaque) texture->setOpaque(true);
     std::shared_ptr<TexelTiles> tiles;
     if (patchable) {
         tiles = std::make_shared<TexelTiles>(TexelTiles::measure(pixels, width, height));
@@ -340,7 +343,7 @@ void GLTextureCache::insert(const Key& key, std::uint64_t version, std::shared_p
     if (auto found = index_.find(key); found != index_.end()) erase(found->second);
     forgetKept(key);
     const int width = texture->pixelWidth(), height = texture->pixelHeight();
-    if (!tiles && std::size_t(width) * std::size_t(height) >= kRegionTexels) {
+    if (!tiles && !texture->isOpaque() && std::size_t(width) * std::size_t(height) >= kRegionTexels) {
         auto regions = std::make_shared<TexelRegions>(TexelRegions::find(pixels, width, height));
         if (!regions->coversWhole(width, height)) texture->setRegions(std::move(regions));
     }

@@ -175,9 +175,12 @@ private:
     // Puts up the partial picture's next `rows` rows; once all are up, stores it as uploaded ahead.
     bool uploadRows(int rows);
     std::shared_ptr<GLPixelTexture> storeImage(const Key& key, const std::shared_ptr<UIImage>& image);
+    // `opaque`: every one of the pixels has full alpha, as their owner knows.
     std::shared_ptr<GLPixelTexture> store(const Key& key, std::uint64_t version, int width, int height,
-                                          const std::uint8_t* pixels, bool patchable = false);
-    // Enters a texture holding `pixels` (its ink regions found from them) under `key`, then evicts.
+                                          const std::uint8_t* pixels, bool patchable = false,
+                                          bool opaque = false);
+    // Enters a texture holding `pixels` (its ink regions found from them unless it is opaque, when they are
+    // everywhere) under `key`, then evicts.
     void insert(const Key& key, std::uint64_t version, std::shared_ptr<GLPixelTexture> texture,
                 const std::uint8_t* pixels, std::shared_ptr<TexelTiles> tiles);
     // Logs and answers false when the image's pixels are not its size's.

@@ -19,6 +19,8 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include "platform/graphics/BoxScaler.h"
+#include "platform/graphics/BoxScalerThread.h"
 #include "platform/graphics/HugePages.h"
 #include "platform/graphics/ParallelBands.h"
 
@@ -71,60 +73,6 @@ void fitInside(std::int64_t width, std::int64_t height, int maxWidth, int maxHei
         fitWidth = int(std::max<std::int64_t>(1, (width * maxHeight + height / 2) / height));
     }
 }
-
-// Averages source rows, as they come, into a smaller bitmap: each target pixel is the mean of the source
-// pixels that fall in it, premultiplied so that clear pixels lend it no colour. Holds one target row of sums.
-class BoxScaler {
-public:
-    BoxScaler(int sourceWidth, int sourceHeight, Bitmap& target)
-        : target_(target), sourceHeight_(sourceHeight), column_(std::size_t(sourceWidth)),
-          columnCount_(std::size_t(target.width), 0), sums_(std::size_t(target.width) * 4, 0) {
-        for (int x = 0; x < sourceWidth; ++x) {
-            column_[std::size_t(x)] = std::uint32_t(std::int64_t(x) * target.width / sourceWidth);
-            ++columnCount_[column_[std::size_t(x)]];
-        }
-    }
-
-    // The next source row: RGBA, premultiplied or straight.
-    void addRow(const std::uint8_t* rgba, bool premultiplied) {
-        for (std::size_t x = 0; x < column_.size(); ++x, rgba += 4) {
-            std::uint64_t* sum = &sums_[std::size_t(column_[x]) * 4];
-            const unsigned a = rgba[3];
-            if (premultiplied || a == 255) {
-                sum[0] += rgba[0], sum[1] += rgba[1], sum[2] += rgba[2];
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += (rgba[k] * a + 127) / 255;
-            }
-            sum[3] += a;
-        }
-        ++rowsInSum_;
-        const std::int64_t targetRow = std::int64_t(row_) * target_.height / sourceHeight_;
-        ++row_;
-        if (row_ == sourceHeight_ || std::int64_t(row_) * target_.height / sourceHeight_ != targetRow)
-            flush(targetRow);
-    }
-
-private:
-    void flush(std::int64_t targetRow) {
-        std::uint8_t* out = target_.pixels.data() + std::size_t(targetRow) * std::size_t(target_.width) * 4;
-        for (std::size_t x = 0; x < columnCount_.size(); ++x) {
-            const std::uint64_t count = std::uint64_t(columnCount_[x]) * rowsInSum_;
-            for (std::size_t k = 0; k < 4; ++k)
-                out[x * 4 + k] = std::uint8_t((sums_[x * 4 + k] + count / 2) / count);
-        }
-        std::fill(sums_.begin(), sums_.end(), 0);
-        rowsInSum_ = 0;
-    }
-
-    Bitmap& target_;
-    int sourceHeight_;
-    int row_ = 0;
-    std::uint64_t rowsInSum_ = 0;
-    std::vector<std::uint32_t> column_; // the target column of each source column
-    std::vector<std::uint32_t> columnCount_;
-    std::vector<std::uint64_t> sums_;
-};
 
 // A bitmap of the size, on huge pages where it is large.
 Bitmap makeBitmap(int width, int height) {
@@ -181,9 +129,8 @@ struct PNGRowReader {
     std::string message;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::vector<std::uint8_t> row;
     Bitmap bitmap;
-    std::optional<BoxScaler> scaler;
+    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
     bool interlaced = false;
 
     explicit PNGRowReader(const Data& data) : bytes(data) {}
@@ -232,12 +179,16 @@ bool readPNGRows(PNGRowReader& reader, int maxWidth, int maxHeight) {
     int fitWidth = 0, fitHeight = 0;
     fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
-    reader.row.resize(std::size_t(width) * 4);
-    reader.scaler.emplace(int(width), int(height), reader.bitmap);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, reader.row.data(), nullptr);
-        reader.scaler->addRow(reader.row.data(), false);
+    // A large picture's rows are averaged on a thread of their own while the next are decoded.
+    reader.scaler.emplace(int(width), int(height), reader.bitmap, false);
+    for (png_uint_32 y = 0; y < height;) {
+        std::uint8_t* batch = reader.scaler->batch();
+        int read = 0;
+        for (; read < BoxScalerThread::kBatchRows && y < height; ++read, ++y)
+            png_read_row(png, batch + std::size_t(read) * width * 4, nullptr);
+        reader.scaler->submit(read);
     }
+    reader.scaler->finish();
     return true;
 }
 
@@ -319,9 +270,8 @@ struct JPEGRowReader {
     unsigned scannedComponents = 0; // a bit for each component some scan carried
     Data padded;                    // an arithmetic-coded file as decoded (see padArithmeticScans)
     bool created = false;
-    std::vector<std::uint8_t> row;
     Bitmap bitmap;
-    std::optional<BoxScaler> scaler;
+    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
 
     JPEGRowReader() = default;
     ~JPEGRowReader() {
@@ -564,19 +514,29 @@ bool readJPEGRows(JPEGRowReader& reader, const Data& bytes, int maxWidth, int ma
     }
     const int rowWidth = int(info.output_width), rows = int(info.output_height);
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
-    const bool direct = rowWidth == fitWidth && rows == fitHeight;
-    if (!direct) {
-        reader.row.resize(std::size_t(rowWidth) * 4);
-        reader.scaler.emplace(rowWidth, rows, reader.bitmap);
+    const std::size_t rowBytes = std::size_t(rowWidth) * 4;
+    // Rows read into `into` (up to `most`), turned to RGBA; how many. Not jpeg_finish_decompress after the
+    // last: nothing after the rows is wanted.
+    auto readRows = [&](std::uint8_t* into, JDIMENSION most) {
+        JDIMENSION read = 0;
+        while (read < most && info.output_scanline < info.output_height) {
+            JSAMPROW row = into + read * rowBytes;
+            read += jpeg_read_scanlines(&info, &row, 1);
+            if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
+        }
+        return int(read);
+    };
+    if (rowWidth == fitWidth && rows == fitHeight) {
+        readRows(reader.bitmap.pixels.data(), info.output_height);
+        return true;
     }
+    // A large picture's rows are averaged on a thread of their own while the next are decoded.
+    reader.scaler.emplace(rowWidth, rows, reader.bitmap, true);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = direct ? reader.bitmap.pixels.data() + std::size_t(info.output_scanline) * rowWidth * 4
-                              : reader.row.data();
-        jpeg_read_scanlines(&info, &row, 1);
-        if (cmyk) cmykToRGBA(row, rowWidth, info.saw_Adobe_marker);
-        if (!direct) reader.scaler->addRow(reader.row.data(), true);
+        std::uint8_t* batch = reader.scaler->batch();
+        reader.scaler->submit(readRows(batch, BoxScalerThread::kBatchRows));
     }
-    // Not jpeg_finish_decompress: nothing after the rows is wanted.
+    reader.scaler->finish();
     return true;
 }
 

@@ -300,15 +300,22 @@ UIImage::AlphaKind UIImage::alphaKind() const {
     AlphaKind kind = alphaKind_.load(std::memory_order_relaxed);
     if (kind != AlphaKind::Unknown) return kind;
     const std::vector<std::uint8_t>& p = pixels();
-    bool anyOpaque = false, anyClear = false, anyPartial = false;
-    for (std::size_t i = 3; i < p.size() && !anyPartial; i += 4) {
-        anyOpaque = anyOpaque || p[i] == 255;
-        anyClear = anyClear || p[i] == 0;
-        anyPartial = (p[i] != 0 && p[i] != 255) || (anyOpaque && anyClear);
+    // Every alpha is 255 when their AND is, and 0 when their OR is; anything else is mixed. A block of
+    // pixels at a time, with no branch a pixel (the compiler vectorises it), until it is plainly mixed.
+    constexpr std::size_t kAlphaBlockPixels = 4096;
+    std::uint8_t all = 255, any = 0;
+    for (std::size_t begin = 3; begin < p.size() && (all == 255 || any == 0);
+         begin += kAlphaBlockPixels * 4) {
+        const std::size_t end = std::min(p.size(), begin + kAlphaBlockPixels * 4);
+        for (std::size_t i = begin; i < end; i += 4) {
+            all &= p[i];
+            any |= p[i];
+        }
     }
-    kind = anyPartial || p.empty() ? AlphaKind::Mixed
-           : anyOpaque             ? AlphaKind::Opaque
-                                   : AlphaKind::Transparent;
+    kind = p.empty()    ? AlphaKind::Mixed
+           : all == 255 ? AlphaKind::Opaque
+           : any == 0   ? AlphaKind::Transparent
+                        : AlphaKind::Mixed;
     alphaKind_.store(kind, std::memory_order_relaxed);
     return kind;
 }

@@ -317,6 +317,12 @@ TEST(ImageCodecTest, AJPEGWhosePixelsWouldBeMadeUpIsRefusedRatherThanFilledWithG
         // The header alone still reads: the damage is in the body.
         EXPECT_TRUE(ImageCodec::readSize(c.bytes));
     }
+    // Large enough that its rows are averaged on a thread of their own, which the refusal ends.
+    const Data large = codecJPEG(2400, 1800);
+    const Data largeCut(large.begin(), large.begin() + long(large.size() * 3 / 5));
+    std::string error;
+    EXPECT_FALSE(ImageCodec::decodeToFit(largeCut, 1600, 1600, &error));
+    EXPECT_EQ(error, "JPEG: Premature end of JPEG file");
 }
 
 TEST(ImageCodecTest, AJPEGHeaderDeclaringMoreBlocksThanItsFileHoldsIsRefusedBeforeDecoding) {

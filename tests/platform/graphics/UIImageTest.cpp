@@ -410,6 +410,17 @@ TEST_F(UIImageBundleTest, MissingBrokenAndEscapingNames) {
 
 } // namespace
 
+namespace {
+
+// `count` alphas of `alpha` but the last.
+std::vector<std::uint8_t> lastAlphaOf(std::size_t count, std::uint8_t alpha, std::uint8_t last) {
+    std::vector<std::uint8_t> alphas(count, alpha);
+    alphas.back() = last;
+    return alphas;
+}
+
+} // namespace
+
 // Whether a picture is opaque, empty or neither is found from its alpha once.
 TEST(UIImageAlpha, OpaqueAndFullyTransparentPictures) {
     struct Case {
@@ -422,13 +433,19 @@ TEST(UIImageAlpha, OpaqueAndFullyTransparentPictures) {
         {"empty", {0, 0, 0, 0}, false, true},
         {"one translucent pixel", {255, 255, 128, 255}, false, false},
         {"opaque and empty pixels", {255, 0, 255, 0}, false, false},
+        // Alpha is read a few thousand pixels at a time: what tells lies past the first of them.
+        {"opaque over several blocks", std::vector<std::uint8_t>(10000, 255), true, false},
+        {"empty over several blocks", std::vector<std::uint8_t>(10000, 0), false, true},
+        {"opaque but the last pixel empty", lastAlphaOf(10000, 255, 0), false, false},
+        {"empty but the last pixel opaque", lastAlphaOf(10000, 0, 255), false, false},
+        {"opaque but the last pixel translucent", lastAlphaOf(10000, 255, 254), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> pixels;
         for (std::uint8_t a : c.alphas)
             pixels.insert(pixels.end(), {a, 0, 0, a});
-        auto image = UIImage::imageWithPixels(2, 2, pixels);
+        auto image = UIImage::imageWithPixels(int(c.alphas.size()) / 2, 2, pixels);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->isOpaque(), c.opaque);
         EXPECT_EQ(image->isFullyTransparent(), c.transparent);
