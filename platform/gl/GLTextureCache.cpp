@@ -17,23 +17,6 @@ constexpr std::size_t kRegionTexels = 128 * 128;
 // Textures kept for reuse at most: each new picture looks through them for its size.
 constexpr std::size_t kPoolTextures = 64;
 
-// The tile grid of a picture whose tiles are measured as its texels come (TexelTiles::remeasure).
-TexelTiles unmeasuredTiles(int width, int height) {
-    constexpr int kTile = TexelRegions::kTile;
-    TexelTiles tiles;
-    tiles.width = width;
-    tiles.height = height;
-    tiles.columns = (width + kTile - 1) / kTile;
-    tiles.rows = (height + kTile - 1) / kTile;
-    const std::size_t count = std::size_t(tiles.columns) * std::size_t(tiles.rows);
-    tiles.least.assign(count, 255);
-    tiles.most.assign(count, 0);
-    tiles.flat.assign(count, 0);
-    tiles.top.assign(count, 0);
-    tiles.bottom.assign(count, 0);
-    return tiles;
-}
-
 } // namespace
 
 GLTextureCache::GLTextureCache(std::size_t byteBudget, std::uint64_t idleFrames, std::size_t idleBytes,
@@ -230,7 +213,7 @@ std::shared_ptr<GLPixelTexture> GLTextureCache::uploadPatchableInBands(std::uint
     }
     if (!texture) texture = makeTexture(width, height, nullptr);
     if (!texture) return nullptr;
-    auto tiles = std::make_shared<TexelTiles>(unmeasuredTiles(width, height));
+    auto tiles = std::make_shared<TexelTiles>(TexelTiles::unmeasured(width, height));
     for (int top = 0; top < height; top += bandRows) {
         const TexelRect area{0, top, width, std::min(bandRows, height - top)};
         const std::uint8_t* pixels = band(area);

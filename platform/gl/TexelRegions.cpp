@@ -392,10 +392,9 @@ TexelRegions TexelRegions::find(const TexelTiles& tiles) {
     return best;
 }
 
-TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) {
-    TexelTiles tiles;
-    if (!rgba || width <= 0 || height <= 0) return tiles;
+TexelTiles TexelTiles::unmeasured(int width, int height) {
     constexpr int kTile = TexelRegions::kTile;
+    TexelTiles tiles;
     tiles.width = width;
     tiles.height = height;
     tiles.columns = (width + kTile - 1) / kTile;
@@ -406,6 +405,12 @@ TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) 
     tiles.flat.assign(count, 0);
     tiles.top.assign(count, 0);
     tiles.bottom.assign(count, 0);
+    return tiles;
+}
+
+TexelTiles TexelTiles::measure(const std::uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) return {};
+    TexelTiles tiles = unmeasured(width, height);
     tiles.remeasure(rgba, {0, 0, width, height});
     return tiles;
 }

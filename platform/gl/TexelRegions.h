@@ -94,6 +94,8 @@ struct TexelTiles {
     std::vector<std::uint32_t> top, bottom;
 
     static TexelTiles measure(const std::uint8_t* rgba, int width, int height);
+    // The tile grid of a picture whose tiles are measured later, as its texels come (remeasure).
+    static TexelTiles unmeasured(int width, int height);
     // `area` grown to whole tiles and clipped to the picture (empty when it misses it).
     TexelRect tileAligned(const TexelRect& area) const;
     // Measures the tiles of `area` (whole tiles, as tileAligned gives) again from its texels (premultiplied
