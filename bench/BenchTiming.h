@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ inline double median(std::vector<double> values) {
 inline double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     const std::size_t rank =
-        std::min(values.size() - 1, std::size_t(fraction * double(values.size() - 1) + 0.5));
+        std::min(values.size() - 1, std::size_t(std::lround(fraction * double(values.size() - 1))));
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(rank), values.end());
     return values[rank];
 }
