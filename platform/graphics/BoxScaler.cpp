@@ -115,6 +115,7 @@ template <typename Sum> void BoxScaler::flushNarrow(const Sum* sums, std::uint8_
         std::memcpy(out + x * 4, &bytes, sizeof bytes);
     }
 }
+
 void BoxScaler::flushWide(std::uint8_t* out) {
     for (std::size_t x = 0; x + 1 < runStart_.size(); ++x) {
         const std::uint32_t begin = runStart_[x], end = runStart_[x + 1];

@@ -47,6 +47,8 @@ std::uint8_t* BoxScalerThread::batch() {
 }
 
 void BoxScalerThread::submit(int rows) {
+    // An empty batch stays the one to fill: handed over, the thread would wait on it for good.
+    if (rows <= 0) return;
     Batch& filled = batches_[filling_];
     if (!thread_.joinable()) {
         filled.count = rows;

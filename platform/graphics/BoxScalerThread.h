@@ -35,7 +35,7 @@ public:
     // Room for the next kBatchRows rows of sourceWidth RGBA pixels; waits while the thread still scales
     // what was handed over in it before.
     std::uint8_t* batch();
-    // Hands over the first `rows` rows of the last batch (0...kBatchRows).
+    // Hands over the first `rows` rows of the last batch (0...kBatchRows; none: the batch stays to fill).
     void submit(int rows);
     // Waits until every row handed over is in the target.
     void finish();
