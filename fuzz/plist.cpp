@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::setConsoleEnabled(false);
@@ -13,6 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto value = PropertyList::fromData(Data(data, data + size));
+    // No text the XML reader accepts is text its writer must refuse: no character XML does not allow gets
+    // through, written or referenced.
+    const std::size_t bom = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    const bool xml = size - bom < 8 || std::memcmp(data + bom, "bplist00", 8) != 0;
+    if (value && xml && !PropertyList::textXMLCannotHold(*value).empty()) std::abort();
     if (value) {
         // Whatever was read goes through the writers and the reader again (not compared: NaN, NUL bytes
         // in strings and sub-microsecond dates do not survive a round trip exactly).

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace PropertyList {
@@ -33,6 +37,13 @@ bool startsWith(const char* bytes, std::size_t size, const char* prefix) {
     return size >= n && std::memcmp(bytes, prefix, n) == 0;
 }
 
+// Whether the element name at `at` is `name`.
+bool tagIs(const char* s, std::size_t size, std::size_t at, const char* name) {
+    std::size_t n = std::strlen(name);
+    if (at + n > size || std::memcmp(s + at, name, n) != 0) return false;
+    return at + n == size || s[at + n] == '>' || s[at + n] == '/' || std::isspace((unsigned char)s[at + n]);
+}
+
 std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t n) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -50,12 +61,6 @@ Shape xmlShape(const char* s, std::size_t size, std::size_t maxElements) {
     int depth = 0;
     std::size_t elements = 0;
     std::size_t i = 0;
-    auto tagIs = [&](std::size_t at, const char* name) {
-        std::size_t n = std::strlen(name);
-        if (at + n > size || std::memcmp(s + at, name, n) != 0) return false;
-        return at + n == size || s[at + n] == '>' || s[at + n] == '/' ||
-               std::isspace((unsigned char)s[at + n]);
-    };
     while (i < size) {
         const char* lt = static_cast<const char*>(std::memchr(s + i, '<', size - i));
         if (!lt) break;
@@ -73,10 +78,10 @@ Shape xmlShape(const char* s, std::size_t size, std::size_t maxElements) {
             continue;
         }
         bool closing = i < size && s[i] == '/';
-        bool element = !closing && i < size && s[i] != '!' && s[i] != '?' && !tagIs(i, "plist");
+        bool element = !closing && i < size && s[i] != '!' && s[i] != '?' && !tagIs(s, size, i, "plist");
         if (element && ++elements > maxElements) return Shape::TooLarge;
         std::size_t nameAt = closing ? i + 1 : i;
-        bool container = tagIs(nameAt, "array") || tagIs(nameAt, "dict");
+        bool container = tagIs(s, size, nameAt, "array") || tagIs(s, size, nameAt, "dict");
         const char* gt = static_cast<const char*>(std::memchr(s + i, '>', size - i));
         if (!gt) return Shape::Acceptable;
         i = std::size_t(gt - s) + 1;
@@ -90,45 +95,185 @@ Shape xmlShape(const char* s, std::size_t size, std::size_t maxElements) {
     return Shape::Acceptable;
 }
 
-// libplist decodes the references of a text ("&amp;", "&#x10FFFF;") one at a time, moving the rest of the
-// text at each, so a text of n references took time in n²: 1 MB of "&amp;" three seconds, 4 MB fifty. It
-// decodes the parts of a text between comments apart, so an empty comment before every
-// kReferencesPerPart-th reference of a text keeps the work linear and changes nothing that is read.
-constexpr std::size_t kReferencesPerPart = 64;
+// A character XML allows in a document: tab, line feed, carriage return and everything from U+0020 on but
+// the surrogates, U+FFFE and U+FFFF.
+bool isXMLCharacter(char32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
-// The text with those comments put in; a plain copy when no text holds that many references. Markup is
-// skipped as the element scan skips it; a comment or CDATA section already ends a part.
-std::string withShortReferenceParts(const char* s, std::size_t size) {
-    std::string out;
-    std::size_t copied = 0;
-    std::size_t references = 0;
-    std::size_t i = 0;
-    auto skipPast = [&](const char* end) {
-        const char* found = static_cast<const char*>(memmem(s + i, size - i, end, std::strlen(end)));
-        i = found ? std::size_t(found - s) + std::strlen(end) : size;
-    };
-    while (i < size) {
-        if (s[i] == '&') {
-            if (++references > kReferencesPerPart) {
-                out.append(s + copied, i - copied).append("<!---->");
-                copied = i;
-                references = 1;
-            }
+// Empty when every character of the text is UTF-8 that XML allows; else the first that is not, and why.
+std::string firstNonXMLCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x80) {
             ++i;
-        } else if (s[i] == '<') {
-            references = 0;
-            if (startsWith(s + i, size - i, "<!--"))
-                skipPast("-->");
-            else if (startsWith(s + i, size - i, "<![CDATA["))
-                skipPast("]]>");
-            else
-                skipPast(">");
-        } else {
-            ++i;
+            continue;
         }
+        const UTF8::CodePoint next = UTF8::decode(text, i);
+        if (!next.valid) return fmt::format("the byte 0x{:02X} at {}, which is no UTF-8", byte, i);
+        if (!isXMLCharacter(next.value))
+            return fmt::format("U+{:04X} at byte {}, a character XML does not allow",
+                               std::uint32_t(next.value), i);
+        i += next.length;
     }
-    if (copied == 0) return std::string(s, size);
-    return out.append(s + copied, size - copied);
+    return {};
+}
+
+// libplist reads references ("&amp;", "&#x31;") only in keys and strings, so an integer of "&#x31;&#x32;"
+// read as 0 and data lost its bytes; it takes them to characters XML does not allow (a surrogate, U+FFFF),
+// which its writer then wrote back into a file no other reader takes; and it decodes them one at a time,
+// moving the rest of the text at each, so a text of n references took time in n²: 1 MB of "&amp;" three
+// seconds, 4 MB fifty. So the parser is handed the document with every reference of every element's text
+// decoded here, and none to a character XML does not allow. In keys and strings "<" and "&" stay escaped,
+// and an empty comment before every kEscapesPerPart-th of them in one text keeps libplist's work linear: it
+// decodes the parts of a text between comments apart and joins them, so the value read is the same.
+constexpr std::size_t kEscapesPerPart = 64;
+
+class ParserText {
+public:
+    ParserText(const char* s, std::size_t size) : s_(s), size_(size) {}
+
+    // The text for the parser, or empty with the reason in error().
+    std::optional<std::string> build() {
+        if (error_ = firstNonXMLCharacter({s_, size_}); !error_.empty()) return std::nullopt;
+        out_.reserve(size_);
+        while (at_ < size_) {
+            if (s_[at_] == '<') {
+                markup();
+            } else if (s_[at_] == '&') {
+                if (!reference()) return std::nullopt;
+            } else {
+                const std::size_t stop =
+                    std::min(std::string_view(s_, size_).find_first_of("<&", at_), size_);
+                out_.append(s_ + at_, stop - at_);
+                at_ = stop;
+            }
+        }
+        return std::move(out_);
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    // What an element's text is read as: text (keys, strings, the space between elements), a number or date
+    // (no "<" or "&" can be part of one), or base64, whose decoders skip every other character.
+    enum class Content { Text, Number, Data };
+
+    // Copies a tag, comment, CDATA section or declaration; each ends a part of a text.
+    void markup() {
+        escapes_ = 0;
+        if (startsWith(s_ + at_, size_ - at_, "<!--")) return copyPast("-->");
+        if (startsWith(s_ + at_, size_ - at_, "<![CDATA[")) return copyPast("]]>");
+        content_ = Content::Text;
+        if (tagIs(s_, size_, at_ + 1, "integer") || tagIs(s_, size_, at_ + 1, "real") ||
+            tagIs(s_, size_, at_ + 1, "date")) {
+            content_ = Content::Number;
+        } else if (tagIs(s_, size_, at_ + 1, "data")) {
+            content_ = Content::Data;
+        }
+        copyPast(">");
+        if (out_.size() >= 2 && out_.compare(out_.size() - 2, 2, "/>") == 0) content_ = Content::Text;
+    }
+
+    // Unterminated markup is copied whole; the parser reports it.
+    void copyPast(const char* end) {
+        const std::size_t n = std::strlen(end);
+        const void* found = memmem(s_ + at_, size_ - at_, end, n);
+        const std::size_t stop = found ? std::size_t(static_cast<const char*>(found) - s_) + n : size_;
+        out_.append(s_ + at_, stop - at_);
+        at_ = stop;
+    }
+
+    bool reference() {
+        const std::size_t start = at_;
+        const std::optional<char32_t> c = decodeReference();
+        if (!c) {
+            error_ = fmt::format("a malformed or unknown reference at byte {}", start);
+            return false;
+        }
+        if (!isXMLCharacter(*c)) {
+            error_ = fmt::format("a reference at byte {} to U+{:04X}, a character XML does not allow", start,
+                                 std::uint32_t(*c));
+            return false;
+        }
+        const bool markupCharacter = *c == '<' || *c == '&';
+        switch (content_) {
+        case Content::Number:
+            if (markupCharacter) {
+                error_ = fmt::format("a reference at byte {} to '{}' in a number or date", start, char(*c));
+                return false;
+            }
+            UTF8::append(out_, *c);
+            break;
+        case Content::Data:
+            if ((*c < 0x80 && std::isalnum(int(*c))) || *c == '+' || *c == '/' || *c == '=') out_ += char(*c);
+            break;
+        case Content::Text:
+            if (!markupCharacter) {
+                UTF8::append(out_, *c);
+                break;
+            }
+            if (++escapes_ > kEscapesPerPart) {
+                out_ += "<!---->";
+                escapes_ = 1;
+            }
+            out_ += *c == '<' ? "&lt;" : "&amp;";
+            break;
+        }
+        return true;
+    }
+
+    // The character a reference at `at_` names, and `at_` past it; empty for one XML does not define:
+    // "&#" decimal ";", "&#x" hexadecimal ";" or one of the five entities. A number past U+10FFFF reads as
+    // U+110000, which no character is.
+    std::optional<char32_t> decodeReference() {
+        std::size_t end = at_ + 1;
+        while (end < size_ && (std::isalnum((unsigned char)s_[end]) || s_[end] == '#'))
+            ++end;
+        if (end >= size_ || s_[end] != ';') return std::nullopt;
+        const std::string_view name(s_ + at_ + 1, end - at_ - 1);
+        at_ = end + 1;
+        static constexpr std::pair<std::string_view, char32_t> kEntities[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        for (const auto& [entity, c] : kEntities)
+            if (name == entity) return c;
+        if (name.size() < 2 || name[0] != '#') return std::nullopt;
+        const int base = name[1] == 'x' ? 16 : 10;
+        const std::string_view digits = name.substr(base == 16 ? 2 : 1);
+        std::uint32_t value = 0;
+        const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+        if (digits.empty() || stop != digits.data() + digits.size()) return std::nullopt;
+        if (ec == std::errc::result_out_of_range || value > 0x10FFFF) return char32_t(0x110000);
+        return char32_t(value);
+    }
+
+    const char* s_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    std::string out_;
+    std::string error_;
+    Content content_ = Content::Text;
+    std::size_t escapes_ = 0; // "&lt;" and "&amp;" written since the last markup
+};
+
+// The tests' view of the text handed to the parser; never destroyed, as documents are read until the end.
+std::mutex& parserTextMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+ParserTextObserver& parserTextObserver() {
+    static auto* observer = new ParserTextObserver();
+    return *observer;
+}
+
+void observeParserText(std::string_view text) {
+    ParserTextObserver observer;
+    {
+        std::lock_guard lock(parserTextMutex());
+        observer = parserTextObserver();
+    }
+    if (observer) observer(text);
 }
 
 // What a document costs once read: its elements (each value, each dictionary key) and the bytes of its
@@ -522,12 +667,18 @@ std::optional<Value> parse(const char* bytes, std::size_t size, NullEncoding nul
             return std::nullopt;
         }
         // The parser gets a terminated copy: it must never look past the end of the caller's bytes.
-        std::string text = withShortReferenceParts(bytes, size);
-        if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        ParserText parserText(bytes, size);
+        std::optional<std::string> text = parserText.build();
+        if (!text) {
+            TLOG_ERROR("[PropertyList] Malformed property list: {}", parserText.error());
+            return std::nullopt;
+        }
+        if (text->size() > std::numeric_limits<std::uint32_t>::max()) {
             TLOG_ERROR("[PropertyList] Property list too large: {} bytes", size);
             return std::nullopt;
         }
-        plist_from_xml(text.c_str(), std::uint32_t(text.size()), &root);
+        observeParserText(*text);
+        plist_from_xml(text->c_str(), std::uint32_t(text->size()), &root);
     }
     PlistPtr holder(root);
     if (!root) {
@@ -906,7 +1057,17 @@ bool readerAccepts(const Value& value, std::size_t encodedBytes, Limits limits, 
     return false;
 }
 
+// libplist escapes "<" and "&" alone, but "]]>" may not stand in XML text either: libxml2 and plistlib refuse
+// the document. libplist's XML holds it only inside the text of a string or key.
+void escapeCDATAEnds(std::string& xml) {
+    for (std::size_t at = xml.find("]]>"); at != std::string::npos; at = xml.find("]]>", at + 2))
+        xml.replace(at + 2, 1, "&gt;");
+}
+
 std::string xmlText(const Value& value, Limits limits, std::string& error) {
+    // libplist writes any byte as it is, so a control character or a lone surrogate made a file that no
+    // reader takes, this one included: such a value is refused rather than written.
+    if (error = textXMLCannotHold(value); !error.empty()) return {};
     PlistPtr root(toNode(value, NullEncoding::Reject, error));
     if (!root) return {};
     char* xml = nullptr;
@@ -918,6 +1079,7 @@ std::string xmlText(const Value& value, Limits limits, std::string& error) {
     }
     std::string out(xml, length);
     plist_to_xml_free(xml);
+    escapeCDATAEnds(out);
     if (!readerAccepts(value, out.size(), limits, error)) return {};
     return out;
 }
@@ -939,6 +1101,26 @@ Data binaryData(const Value& value, NullEncoding nulls, Limits limits, std::stri
 }
 
 } // namespace
+
+std::string textXMLCannotHold(const Value& value) {
+    if (value.isString()) {
+        if (std::string why = firstNonXMLCharacter(value.string()); !why.empty())
+            return "a string holds " + why;
+    }
+    for (const auto& item : value.array()) {
+        if (std::string why = textXMLCannotHold(item); !why.empty()) return why;
+    }
+    for (const auto& [key, item] : value.dictionary()) {
+        if (std::string why = firstNonXMLCharacter(key); !why.empty()) return "a key holds " + why;
+        if (std::string why = textXMLCannotHold(item); !why.empty()) return why;
+    }
+    return {};
+}
+
+void setParserTextObserverForTesting(ParserTextObserver observer) {
+    std::lock_guard lock(parserTextMutex());
+    parserTextObserver() = std::move(observer);
+}
 
 std::optional<Value> fromXML(const std::string& text, Limits limits) {
     return parse(text.data(), text.size(), NullEncoding::Reject, limits);

@@ -5,8 +5,10 @@
 #include "platform/core/Value.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace PropertyList {
 
@@ -37,8 +39,14 @@ struct Limits {
 std::optional<Value> fromXML(const std::string& text, Limits limits = {}); // XML or binary property list
 std::optional<Value> fromData(const Data& bytes, NullEncoding nulls = NullEncoding::Reject,
                               Limits limits = {}); // XML or binary
-// Empty on failure (a null inside, a date out of range, past the limits), with a logged error.
+// Empty on failure (a null inside, a date out of range, past the limits, text XML cannot hold), with a
+// logged error.
 std::string toXML(const Value& value, Limits limits = {});
+// Empty when XML can hold every string and key of the value; else the first text it cannot hold and why:
+// bytes that are no UTF-8 (a lone surrogate among them) or a character XML does not allow (a control
+// character but tab, line feed and carriage return; U+FFFE, U+FFFF). XML readers refuse them written and
+// referenced alike, so the XML reader here refuses a document that holds them, and toXML such a value.
+std::string textXMLCannotHold(const Value& value);
 Data toBinary(const Value& value, NullEncoding nulls = NullEncoding::Reject, Limits limits = {});
 // Null in JSON becomes a null Value. Given `error`, a refusal is told there rather than logged.
 std::optional<Value> fromJSON(const std::string& text, Limits limits = {}, std::string* error = nullptr);
@@ -56,9 +64,14 @@ std::optional<Value> fromStrings(const Data& bytes);
 // file's reader) is not written and the old file stays.
 bool writeXMLFile(const std::string& path, const Value& value, Limits limits = {});
 bool writeJSONFile(const std::string& path, const Value& value, Limits limits = {});
-// The same as XML while its reader takes that, else as a binary property list, which holds the same document
-// in about three quarters of the bytes: a file read in binary near the limit is written back. Given
-// `error`, a refusal is told there rather than logged.
+// The same as XML while XML holds it and its reader takes that, else as a binary property list, which holds
+// any text, and the same document in about three quarters of the bytes: a file read in binary near the limit
+// is written back. Given `error`, a refusal is told there rather than logged.
 bool writeFile(const std::string& path, const Value& value, Limits limits = {}, std::string* error = nullptr);
+
+// Tests see the text the XML reader hands to libplist, on the reading thread: every reference decoded but
+// "&lt;" and "&amp;" in keys and strings, and long runs of those cut by empty comments. nullptr removes it.
+using ParserTextObserver = std::function<void(std::string_view text)>;
+void setParserTextObserverForTesting(ParserTextObserver observer);
 
 } // namespace PropertyList

@@ -217,6 +217,13 @@ void UserDefaults::setObject(const std::string& key, Value value) {
         TLOG_ERROR("UserDefaults: refused a non-property-list value {} for key {}", value.description(), key);
         return;
     }
+    // Refused here, not when the file is written: a domain that XML cannot hold would be written in binary.
+    std::string why = PropertyList::textXMLCannotHold(Value(key));
+    why = why.empty() ? PropertyList::textXMLCannotHold(value) : "its key: " + why;
+    if (!why.empty()) {
+        TLOG_ERROR("UserDefaults: refused a value that the preferences file cannot hold, {}", why);
+        return;
+    }
     std::lock_guard lock(impl_->mutex);
     impl_->storeLocked(key, std::move(value));
 }

@@ -39,7 +39,9 @@ public:
     // A null value when the key is in neither domain.
     Value objectForKey(const std::string& key);
     // Stores a property-list value; a null value removes the key. Values that a property list cannot
-    // hold (nulls inside containers) are refused with a logged error.
+    // hold (nulls inside containers), and keys or text that its XML cannot hold (control characters, bytes
+    // that are no UTF-8; see PropertyList::textXMLCannotHold), are refused with a logged error, so that the
+    // file stays XML that every reader takes.
     void setObject(const std::string& key, Value value);
     void removeObjectForKey(const std::string& key);
 

@@ -1,5 +1,6 @@
 #include "platform/core/PropertyList.h"
 
+#include "LibXML2Reading.h"
 #include "platform/core/FileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -372,9 +376,31 @@ TEST_F(PropertyListTest, WritersRefuseWhatTheirReadersWouldRefuse) {
     }
 }
 
+// The most references in a row that a text holds, from one piece of markup to the next (an ampersand inside a
+// comment or CDATA section is none).
+std::size_t longestReferenceRun(std::string_view xml) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml.compare(i, 4, "<!--") == 0) {
+            i = std::min(xml.find("-->", i + 4), xml.size());
+            run = 0;
+        } else if (xml.compare(i, 9, "<![CDATA[") == 0) {
+            i = std::min(xml.find("]]>", i + 9), xml.size());
+            run = 0;
+        } else if (xml[i] == '<') {
+            run = 0;
+        } else if (xml[i] == '&') {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
 // libplist decodes a text's references in time that grows with their number squared (1 MB of "&amp;" took
-// three seconds, 15 MB of "&#x10FFFF;" over a minute); the reader cuts long runs of them into parts it
-// decodes apart. What is read stays the same wherever the runs meet markup.
+// three seconds, 15 MB of "&#x10FFFF;" over a minute); the reader decodes them itself but "&lt;" and "&amp;",
+// and cuts long runs of those into parts libplist decodes apart. What is read stays the same wherever the
+// runs meet markup, and no run of more than 64 reaches libplist.
 TEST_F(PropertyListTest, TextsOfManyCharacterReferencesReadWhole) {
     const std::string max = "\xF4\x8F\xBF\xBF"; // U+10FFFF
     auto times = [](const std::string& s, std::size_t n) {
@@ -387,28 +413,144 @@ TEST_F(PropertyListTest, TextsOfManyCharacterReferencesReadWhole) {
         const char* name;
         std::string xml;
         Value expected;
+        std::size_t longestRunParsed; // of the references in the text handed to libplist
     };
     const Case cases[] = {
         {"a megabyte of ampersands", xmlOf("<string>" + times("&amp;", 200'000) + "</string>"),
-         Value(std::string(200'000, '&'))},
+         Value(std::string(200'000, '&')), 64},
         {"the largest character", xmlOf("<array><string>" + times("&#x10FFFF;", 1000) + "</string></array>"),
-         Value(ValueArray{Value(times(max, 1000))})},
+         Value(ValueArray{Value(times(max, 1000))}), 0},
         {"a key and its value",
          xmlOf("<dict><key>" + times("&lt;k", 100) + "</key><string>" + times("a&#65;&gt;", 100) +
                "</string></dict>"),
-         Value(ValueDictionary{{times("<k", 100), Value(times("aA>", 100))}})},
+         Value(ValueDictionary{{times("<k", 100), Value(times("aA>", 100))}}), 64},
         {"runs that meet a comment and a CDATA section",
          xmlOf("<string>" + times("&amp;", 70) + "<!-- & -->" + times("&amp;", 70) + "<![CDATA[&amp;" +
                times("&", 100) + "]]>" + times("&quot;", 130) + "</string>"),
-         Value(std::string(140, '&') + "&amp;" + std::string(100, '&') + std::string(130, '"'))},
+         Value(std::string(140, '&') + "&amp;" + std::string(100, '&') + std::string(130, '"')), 64},
+        {"ampersands and less-than signs written as numbers",
+         xmlOf("<string>" + times("&#38;&#x3C;x", 100) + "</string>"), Value(times("&<x", 100)), 64},
+        {"a run just short of a cut", xmlOf("<string>" + times("&lt;", 64) + "</string>"),
+         Value(std::string(64, '<')), 64},
     };
+    auto longestRunParsed = std::make_shared<std::size_t>(0);
+    PropertyList::setParserTextObserverForTesting(
+        [longestRunParsed](std::string_view text) { *longestRunParsed = longestReferenceRun(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PropertyList::fromXML(c.xml), c.expected);
+        EXPECT_EQ(*longestRunParsed, c.longestRunParsed);
     }
+    PropertyList::setParserTextObserverForTesting(nullptr);
     // What the writer escapes reads back.
     const Value text(times("<&>\"'", 50'000));
     EXPECT_EQ(PropertyList::fromXML(PropertyList::toXML(text)), text);
+}
+
+// References are read in the text of every element, as XML readers read them (Python's plistlib reads each
+// of these the same); one that names a character XML does not allow, or a character itself, makes the
+// document unreadable, with one logged line.
+TEST_F(PropertyListTest, ReferencesReadInEveryElementsTextAndNoCharacterXMLDoesNotAllow) {
+    auto times = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string han = "\xE4\xB8\xAD"; // U+4E2D
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<Value> expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"an integer", "<integer>&#x31;&#x32;</integer>", Value(12)},
+        {"a real", "<real>&#x31;.5&#x30;</real>", Value(1.5)},
+        {"a date", "<date>&#x32;001-01-01T00:00:0&#48;Z</date>", Value(Date{978307200})},
+        {"data", "<data>&#x51;UJD</data>", Value(Data{'A', 'B', 'C'})},
+        {"data of 200 references", "<data>" + times("&#65;", 200) + "</data>", Value(Data(150, 0))},
+        {"data with a character base64 skips", "<data>QU&lt;JD&#x20;</data>", Value(Data{'A', 'B', 'C'})},
+        {"a key", "<dict><key>&#x6B;&amp;</key><integer>&#49;</integer></dict>",
+         Value(ValueDictionary{{"k&", Value(1)}})},
+        {"a long run in a string", "<string>" + times("&#x4E2D;&lt;", 100) + "</string>",
+         Value(times(han + "<", 100))},
+        {"the edges of what XML allows",
+         "<string>&#9;&#xA;&#xD;&#x10FFFF;&#xFFFD;&#xE000;&#xD7FF;&#x85;</string>",
+         Value("\t\n\r\xF4\x8F\xBF\xBF\xEF\xBF\xBD\xEE\x80\x80\xED\x9F\xBF\xC2\x85")},
+        {"leading zeros", "<string>&#x0000000000000000000000000000041;</string>", Value("A")},
+        {"a high surrogate", "<string>&#xD800;</string>", std::nullopt},
+        {"U+FFFF", "<string>&#xFFFF;</string>", std::nullopt},
+        {"U+FFFE", "<string>&#65534;</string>", std::nullopt},
+        {"a control character", "<string>&#1;</string>", std::nullopt},
+        {"NUL", "<string>&#0;</string>", std::nullopt},
+        {"past U+10FFFF", "<string>&#x110000;</string>", std::nullopt},
+        {"past every integer", "<string>&#99999999999999999999;</string>", std::nullopt},
+        {"U+FFFF in data", "<data>&#xFFFF;</data>", std::nullopt},
+        {"a surrogate in an integer", "<integer>&#xD800;</integer>", std::nullopt},
+        {"a surrogate in a key", "<dict><key>&#xDFFF;</key><true/></dict>", std::nullopt},
+        {"U+FFFF between elements", "<array>&#xFFFF;</array>", std::nullopt},
+        {"a less-than sign in an integer", "<integer>&lt;</integer>", std::nullopt},
+        {"an unknown entity", "<string>&foo;</string>", std::nullopt},
+        {"a capital X", "<string>&#X41;</string>", std::nullopt},
+        {"no semicolon", "<string>&#65</string>", std::nullopt},
+        {"no digits", "<string>&#x;</string>", std::nullopt},
+        {"a sign", "<string>&#x-1;</string>", std::nullopt},
+        {"a lone ampersand", "<string>a & b</string>", std::nullopt},
+        {"a control character written", "<string>a\x01z</string>", std::nullopt},
+        {"a surrogate written", "<string>\xED\xA0\x80</string>", std::nullopt},
+        {"U+FFFF written", "<string>\xEF\xBF\xBF</string>", std::nullopt},
+        {"a byte that is no UTF-8", "<string>\xFF</string>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        EXPECT_EQ(PropertyList::fromXML(xmlOf(c.body)), c.expected);
+        EXPECT_EQ(log.count("", LogFlagError), c.expected ? 0 : 1)
+            << ::testing::PrintToString(log.messages());
+        if (c.expected) {
+            const std::string written = PropertyList::toXML(*c.expected);
+            EXPECT_EQ(libxml2ReadingError(written), "") << written;
+            EXPECT_EQ(PropertyList::fromXML(written), c.expected);
+        }
+    }
+}
+
+// The writer never writes text XML cannot hold: such a value is refused (libplist wrote any byte as it was,
+// which no reader then took), and what it writes libxml2 reads with no error and reads back the same.
+TEST_F(PropertyListTest, XMLIsWrittenOnlyWithCharactersXMLAllows) {
+    struct Case {
+        const char* name;
+        Value value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a control character", Value("a\x01z"), false},
+        {"NUL", Value(std::string("a\0z", 3)), false},
+        {"a lone surrogate", Value("\xED\xA0\x80"), false},
+        {"U+FFFE", Value("\xEF\xBF\xBE"), false},
+        {"a byte that is no UTF-8", Value(ValueArray{Value("ok"), Value("\xC3")}), false},
+        {"a key", Value(ValueDictionary{{"k\x1F", Value(1)}}), false},
+        {"a nested string", Value(ValueDictionary{{"k", Value(ValueArray{Value("\x7F\x0B")})}}), false},
+        {"the end of a CDATA section", Value("a]]>b]]]>"), true},
+        {"markup characters", Value("<&>\"'"), true},
+        {"tab, line feed, carriage return", Value("\t\n\r"), true},
+        {"the edges of what XML allows",
+         Value("\x7F\xC2\x85\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF4\x8F\xBF\xBF"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(true);
+        EXPECT_EQ(PropertyList::textXMLCannotHold(c.value).empty(), c.written);
+        const std::string xml = PropertyList::toXML(c.value);
+        EXPECT_EQ(!xml.empty(), c.written);
+        EXPECT_EQ(log.count("XML does not allow", LogFlagError) + log.count("no UTF-8", LogFlagError),
+                  c.written ? 0 : 1)
+            << ::testing::PrintToString(log.messages());
+        if (c.written) {
+            EXPECT_EQ(libxml2ReadingError(xml), "") << xml;
+            EXPECT_EQ(PropertyList::fromXML(xml), c.value);
+        }
+    }
 }
 
 TEST_F(PropertyListTest, JSONKindsMapOntoValues) {

@@ -1,5 +1,6 @@
 #include "platform/core/UserDefaults.h"
 
+#include "LibXML2Reading.h"
 #include "TempSandbox.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/FileSystem.h"
@@ -220,6 +221,58 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsSetAsideBeforeAFreshOneIsWritten) {
         }
         defaults.setInteger("fresh", 1);
         EXPECT_EQ(onDisk(), (ValueDictionary{{"fresh", 1}}));
+    }
+}
+
+// Preferences are read as XML readers read them, references in every element's text included; a reference
+// to a character XML does not allow makes the file damaged, set aside as any unreadable file is. Whatever was
+// read, the file written back is XML that libxml2 reads: text that XML cannot hold is refused when set.
+TEST_F(UserDefaultsTest, PreferencesAreReadAsXMLReadersReadThemAndWrittenBackAsXML) {
+    std::string run;
+    for (int i = 0; i < 100; ++i)
+        run += "&#x41;&amp;";
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::optional<Value> best; // empty: the file is damaged
+    };
+    const Case cases[] = {
+        {"an integer", "<integer>&#x31;&#x32;</integer>", Value(12)},
+        {"data", "<data>&#x51;UJD</data>", Value(Data{'A', 'B', 'C'})},
+        {"a long run of references", "<string>" + run + "</string>", Value([] {
+             std::string s;
+             for (int i = 0; i < 100; ++i)
+                 s += "A&";
+             return s;
+         }())},
+        {"a surrogate", "<string>&#xD800;</string>", std::nullopt},
+        {"U+FFFF", "<string>&#xFFFF;</string>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = defaults.filePath();
+        std::filesystem::remove(path + ".damaged");
+        const std::string file = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>best</key>" +
+                                 c.entry + "</dict></plist>";
+        ASSERT_TRUE(FileSystem::writeFileAtomically(path, file));
+        defaults.resetForTesting();
+        LogCapture log(true);
+        EXPECT_EQ(defaults.objectForKey("best"), c.best.value_or(Value()));
+        EXPECT_EQ(log.count("kept as", LogFlagError), c.best ? 0 : 1);
+        EXPECT_EQ(FileSystem::readTextFile(path + ".damaged"),
+                  c.best ? std::nullopt : std::optional<std::string>(file));
+
+        defaults.setObject("name", Value("a]]>b"));
+        defaults.setObject("bad", Value("a\x01z"));
+        defaults.setObject("bad\xED\xA0\x80", Value(1));
+        EXPECT_EQ(log.count("preferences file cannot hold", LogFlagError), 2);
+        ASSERT_TRUE(defaults.synchronize());
+        const auto written = FileSystem::readTextFile(path);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(libxml2ReadingError(*written), "") << *written;
+        ValueDictionary expected{{"name", Value("a]]>b")}};
+        if (c.best) expected["best"] = *c.best;
+        EXPECT_EQ(onDisk(), expected);
     }
 }
 
