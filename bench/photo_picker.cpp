@@ -165,21 +165,47 @@ struct BenchPicture {
     const char* file;
     const char* title;
 };
-constexpr BenchPicture kBenchPictures[] = {{"jpeg", "photo.jpg", "8000 x 6000 JPEG"},
-                                           {"png", "picture.png", "8192 x 8192 PNG"},
-                                           {"huge", "huge.png", "30000 x 30000 grey PNG"}};
+constexpr BenchPicture kBenchPictures[] = {
+    {"jpeg", "photo.jpg", "8000 x 6000 JPEG"},
+    {"png", "picture.png", "8192 x 8192 PNG"},
+    {"huge", "huge.png", "30000 x 30000 grey PNG"},
+    {"text", "text.png", "16 x 16 PNG of 1,000 zTXt chunks of a megabyte"},
+    {"adam7", "interlaced.png", "8192 x 8192 interlaced PNG"},
+    {"deep", "deep.png", "8000 x 8000 PNG of 16 bits a sample"}};
 
-Data benchPictureBytes(int which) {
-    if (which == 0) return cameraJPEG(8000, 6000);
-    if (which == 2) return flatGreyPNG(30000, 30000, 128);
-    return streamedPNG(8192, 8192, false, [](int y, std::uint8_t* row) {
-        for (int x = 0; x < 8192; ++x) {
-            row[x * 4 + 0] = std::uint8_t(x >> 5);
-            row[x * 4 + 1] = std::uint8_t(y >> 5);
-            row[x * 4 + 2] = 90;
-            row[x * 4 + 3] = 255;
+// A w x h picture of gentle ramps, in the format asked.
+Data rampPNG(int w, int h, const StreamedPNGFormat& format) {
+    const std::size_t bytesPerSample = std::size_t(format.bitDepth / 8);
+    return streamedPNG(w, h, format, [=](int y, std::uint8_t* row) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned rgba[4] = {unsigned(x) >> 5, unsigned(y) >> 5, 90, 255};
+            for (std::size_t k = 0; k < 4; ++k) {
+                std::uint8_t* sample = row + (std::size_t(x) * 4 + k) * bytesPerSample;
+                sample[0] = std::uint8_t(rgba[k]);
+                if (bytesPerSample == 2) sample[1] = std::uint8_t(x * 7 + y * 3); // the low byte: noise
+            }
         }
     });
+}
+
+Data benchPictureBytes(int which) {
+    StreamedPNGFormat format;
+    switch (which) {
+    case 0:
+        return cameraJPEG(8000, 6000);
+    case 2:
+        return flatGreyPNG(30000, 30000, 128);
+    case 3: // each chunk a kilobyte of file that inflates to a megabyte
+        return withPNGChunks(rampPNG(16, 16, format), "zTXt", zTXtData(1 << 20), 1000, true);
+    case 4:
+        format.interlaced = true;
+        return rampPNG(8192, 8192, format);
+    case 5:
+        format.bitDepth = 16;
+        return rampPNG(8000, 8000, format);
+    default:
+        return rampPNG(8192, 8192, format);
+    }
 }
 
 // The picture numbered `which` in kBenchPictures, alone in its library folder.
@@ -278,9 +304,9 @@ void BM_PickAndCrop(benchmark::State& state) {
     state.counters["idle_MB"] = before;
 }
 BENCHMARK(BM_PickAndCrop)
-    ->ArgName("png")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("picture")
+    ->DenseRange(0, 1)
+    ->DenseRange(3, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -368,7 +394,8 @@ PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const 
     return times;
 }
 
-// Arg 0: the 30000 x 30000 PNG alone; 1: the library of three.
+// Arg 0: the 30000 x 30000 PNG alone; 1: the library of three; 2 to 4: the zTXt-laden, interlaced and 16-bit
+// PNGs alone.
 void BM_HugePictureFrames(benchmark::State& state) {
     auto bench = PickerBenchScreen::start(state);
     if (!bench) return;
@@ -381,7 +408,10 @@ void BM_HugePictureFrames(benchmark::State& state) {
     FileSystem::writeFileAtomically((warm / "cut.png").string(), Data{0x89, 'P', 'N', 'G'});
     const PickerFrameTimes warmUp = pickerFrames(*renderer, *target, warm.string());
     state.counters["warm_up_longest_frame_ms"] = std::max(warmUp.longest, warmUp.pick);
-    const std::string library = state.range(0) == 0 ? libraryWith(2) : libraryOfThree();
+    const auto which = int(state.range(0));
+    const std::string library = which == 0   ? libraryWith(2)
+                                : which == 1 ? libraryOfThree()
+                                             : libraryWith(which + 1);
     PickerFrameTimes worst;
     for (auto _ : state)
         worst.keepWorst(pickerFrames(*renderer, *target, library));
@@ -391,9 +421,8 @@ void BM_HugePictureFrames(benchmark::State& state) {
     state.counters["pick_frame_cpu_ms"] = worst.pickProcessor;
 }
 BENCHMARK(BM_HugePictureFrames)
-    ->ArgName("three")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("library")
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -478,9 +507,9 @@ void BM_EditKitPhotoOption(benchmark::State& state) {
     state.counters["above_sample_MB"] = peak - idle;
 }
 BENCHMARK(BM_EditKitPhotoOption)
-    ->ArgName("png")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("picture")
+    ->DenseRange(0, 1)
+    ->DenseRange(3, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -244,8 +244,9 @@ bool readWholePNG(PNGReader& reader) {
 
 // An interlaced picture's passes each cover the whole picture, so no target row is done before the last pass.
 // Its pixels are summed into the target's as each pass gives them (PassBoxScaler), rather than held whole
-// until then: at 8192 x 8192 the whole 8-bit picture takes 256 MB where the sums of the 4096 x 4096 a pick
-// fits it to take 128, and the file is still read once.
+// until then: at 8192 x 8192 the whole 8-bit picture takes 256 MB beside the 64 MB of the 4096 x 4096 a pick
+// fits it to, where the sums take 128 MB and become those pixels. Each pass could instead be decoded alone
+// at a fraction of the cost, but its pixels are samples, not means: fine detail would alias.
 void readPNGPasses(PNGReader& reader) {
     reader.passes.emplace(int(reader.width), int(reader.height), reader.bitmap);
     reader.row.resize(std::size_t(reader.width) * 4);
@@ -271,11 +272,13 @@ bool readFittedPNG(PNGReader& reader, int maxWidth, int maxHeight) {
     if (!setRGBA8Rows(reader, false)) return false;
     int fitWidth = 0, fitHeight = 0;
     fitInside(reader.width, reader.height, maxWidth, maxHeight, fitWidth, fitHeight);
-    reader.bitmap = makeBitmap(fitWidth, fitHeight);
     if (reader.interlaced) {
+        reader.bitmap.width = fitWidth;
+        reader.bitmap.height = fitHeight;
         readPNGPasses(reader);
         return true;
     }
+    reader.bitmap = makeBitmap(fitWidth, fitHeight);
     // A large picture's rows are averaged on a thread of their own while the next are decoded.
     reader.scaler.emplace(int(reader.width), int(reader.height), reader.bitmap, false);
     const std::size_t stride = std::size_t(reader.width) * 4;
