@@ -2,9 +2,11 @@
 // picked, the crop screen drawn over it, the crop taken and made the erase editor's size (level 1). Two
 // pictures, made at start and not kept: a 48-megapixel camera JPEG (8000 x 6000) and an 8192 x 8192 PNG.
 // Reported: wall time per run and the peak memory above what the process held before the run (the
-// resident high-water mark, reset before each run). Target: under 300 MB above that.
+// resident high-water mark, reset before each run). Target: under 300 MB above that. The same for three PNGs
+// that once cost seconds or gigabytes: a 16 x 16 one of 1,000 zTXt chunks that each inflate to a megabyte
+// (target: under 200 MB), an interlaced 8192 x 8192 one and an 8000 x 8000 one of 16 bits a sample.
 //
-// The same two pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
+// The same pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
 // the peak memory of that process above the same run over the sample photo. Target: under 300 MB.
 //
 // The frames of the picker's tiles and of a pick, each with what ran before it on the main thread: the
@@ -12,8 +14,9 @@
 // camera's photo, refused from its header): no frame over 100 ms. Over a library of three, made at start: the
 // 48-megapixel JPEG, a flat 16384 x 12000 PNG (about 200 KB) and an 8000 x 8000 progressive JPEG of 883
 // scans; the first is picked: no frame over 100 ms but the pick's, and the pick's under 300 ms on a quiet
-// machine. Each also with the main thread's processor time, which a loaded machine stretches less. The
-// allocator is the app's (huge pages for large blocks, Host::tuneAllocator).
+// machine. Over each of the three PNGs above alone, picked: no frame over 100 ms but the pick's. Each also
+// with the main thread's processor time, which a loaded machine stretches less. The allocator is the app's
+// (huge pages for large blocks, Host::tuneAllocator).
 #include <benchmark/benchmark.h>
 
 #include "AppAllocatorMain.h"

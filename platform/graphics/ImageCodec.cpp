@@ -88,11 +88,10 @@ Bitmap makeBitmap(int width, int height) {
 }
 
 // libpng's own working memory for one picture, beside the pixels it hands over: its structures, a row or two,
-// the inflater and the chunks it keeps (a palette, transparency, the gamma, the EXIF block). A file whose
-// metadata would take more is refused rather than held.
+// the inflater and the chunks it keeps (a palette, transparency, the gamma, the EXIF block). A chunk that
+// would take more is dropped; a file whose reading would, refused.
 constexpr std::size_t kMaxPNGWorkBytes = std::size_t(16) << 20;
-// The longest chunk but the pixels' own: far over any EXIF block or colour profile a camera or editor
-// writes. libpng refuses a file with a longer one, even one it would skip.
+// The longest chunk libpng keeps: far over any EXIF block a camera or editor writes. A longer one is dropped.
 constexpr png_alloc_size_t kMaxPNGChunkBytes = png_alloc_size_t(8) << 20;
 // The most ancillary chunks libpng keeps (those it reads and stores); the rest are dropped with a warning.
 constexpr png_uint_32 kMaxPNGKeptChunks = 32;

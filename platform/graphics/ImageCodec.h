@@ -32,8 +32,8 @@ bool isPNG(const Data& bytes);
 // more pixels than its file could hold is refused before they are made ("too short for its size"), and a
 // JPEG whose data ends early or is garbled is refused rather than filled with grey (libjpeg's warnings that
 // pixels were made up count as errors). A PNG's metadata is bounded like its pixels: its text chunks and
-// colour profile are skipped unread, and a file whose other chunks would take libpng more than a few
-// megabytes (or with one chunk over 8 MB) is refused. A 16-bit PNG is read at 8 bits.
+// colour profile are skipped unread, and what libpng keeps of the rest (palette, gamma, EXIF) is held to 8 MB
+// a chunk and 16 MB in all, a chunk past that dropped. A 16-bit PNG is read at 8 bits.
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
 // Decoded to fit inside maxWidth x maxHeight pixels with its aspect ratio kept (each side at least 1
 // pixel): whole when it fits, else scaled down while decoding, JPEG through libjpeg's DCT scaling and PNG
