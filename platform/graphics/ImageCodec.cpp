@@ -191,6 +191,9 @@ bool readPNG(PNGReader& reader, std::int64_t maxPixels, std::string* error, Read
         return false;
     }
     limitPNGMetadata(reader.png);
+    // The inflater's checksum over every pixel byte took some 40% of a large picture's decode; each chunk of
+    // the file still has its own checksum, which libpng checks.
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_set_read_fn(reader.png, &reader, pngRead);
     png_read_info(reader.png, reader.info);
     reader.width = png_get_image_width(reader.png, reader.info);
