@@ -2,9 +2,11 @@
 // picked, the crop screen drawn over it, the crop taken and made the erase editor's size (level 1). Two
 // pictures, made at start and not kept: a 48-megapixel camera JPEG (8000 x 6000) and an 8192 x 8192 PNG.
 // Reported: wall time per run and the peak memory above what the process held before the run (the
-// resident high-water mark, reset before each run). Target: under 300 MB above that.
+// resident high-water mark, reset before each run). Target: under 300 MB above that. The same for three PNGs
+// that once cost seconds or gigabytes: a 16 x 16 one of 1,000 zTXt chunks that each inflate to a megabyte
+// (target: under 200 MB), an interlaced 8192 x 8192 one and an 8000 x 8000 one of 16 bits a sample.
 //
-// The same two pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
+// The same pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
 // the peak memory of that process above the same run over the sample photo. Target: under 300 MB.
 //
 // The frames of the picker's tiles and of a pick, each with what ran before it on the main thread: the
@@ -12,8 +14,9 @@
 // camera's photo, refused from its header): no frame over 100 ms. Over a library of three, made at start: the
 // 48-megapixel JPEG, a flat 16384 x 12000 PNG (about 200 KB) and an 8000 x 8000 progressive JPEG of 883
 // scans; the first is picked: no frame over 100 ms but the pick's, and the pick's under 300 ms on a quiet
-// machine. Each also with the main thread's processor time, which a loaded machine stretches less. The
-// allocator is the app's (huge pages for large blocks, Host::tuneAllocator).
+// machine. Over each of the three PNGs above alone, picked: no frame over 100 ms but the pick's. Each also
+// with the main thread's processor time, which a loaded machine stretches less. The allocator is the app's
+// (huge pages for large blocks, Host::tuneAllocator).
 #include <benchmark/benchmark.h>
 
 #include "AppAllocatorMain.h"
@@ -165,21 +168,47 @@ struct BenchPicture {
     const char* file;
     const char* title;
 };
-constexpr BenchPicture kBenchPictures[] = {{"jpeg", "photo.jpg", "8000 x 6000 JPEG"},
-                                           {"png", "picture.png", "8192 x 8192 PNG"},
-                                           {"huge", "huge.png", "30000 x 30000 grey PNG"}};
+constexpr BenchPicture kBenchPictures[] = {
+    {"jpeg", "photo.jpg", "8000 x 6000 JPEG"},
+    {"png", "picture.png", "8192 x 8192 PNG"},
+    {"huge", "huge.png", "30000 x 30000 grey PNG"},
+    {"text", "text.png", "16 x 16 PNG of 1,000 zTXt chunks of a megabyte"},
+    {"adam7", "interlaced.png", "8192 x 8192 interlaced PNG"},
+    {"deep", "deep.png", "8000 x 8000 PNG of 16 bits a sample"}};
 
-Data benchPictureBytes(int which) {
-    if (which == 0) return cameraJPEG(8000, 6000);
-    if (which == 2) return flatGreyPNG(30000, 30000, 128);
-    return streamedPNG(8192, 8192, false, [](int y, std::uint8_t* row) {
-        for (int x = 0; x < 8192; ++x) {
-            row[x * 4 + 0] = std::uint8_t(x >> 5);
-            row[x * 4 + 1] = std::uint8_t(y >> 5);
-            row[x * 4 + 2] = 90;
-            row[x * 4 + 3] = 255;
+// A w x h picture of gentle ramps, in the format asked.
+Data rampPNG(int w, int h, const StreamedPNGFormat& format) {
+    const std::size_t bytesPerSample = std::size_t(format.bitDepth / 8);
+    return streamedPNG(w, h, format, [=](int y, std::uint8_t* row) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned rgba[4] = {unsigned(x) >> 5, unsigned(y) >> 5, 90, 255};
+            for (std::size_t k = 0; k < 4; ++k) {
+                std::uint8_t* sample = row + (std::size_t(x) * 4 + k) * bytesPerSample;
+                sample[0] = std::uint8_t(rgba[k]);
+                if (bytesPerSample == 2) sample[1] = std::uint8_t(x * 7 + y * 3); // the low byte: noise
+            }
         }
     });
+}
+
+Data benchPictureBytes(int which) {
+    StreamedPNGFormat format;
+    switch (which) {
+    case 0:
+        return cameraJPEG(8000, 6000);
+    case 2:
+        return flatGreyPNG(30000, 30000, 128);
+    case 3: // each chunk a kilobyte of file that inflates to a megabyte
+        return withPNGChunks(rampPNG(16, 16, format), "zTXt", zTXtData(1 << 20), 1000, true);
+    case 4:
+        format.interlaced = true;
+        return rampPNG(8192, 8192, format);
+    case 5:
+        format.bitDepth = 16;
+        return rampPNG(8000, 8000, format);
+    default:
+        return rampPNG(8192, 8192, format);
+    }
 }
 
 // The picture numbered `which` in kBenchPictures, alone in its library folder.
@@ -278,9 +307,9 @@ void BM_PickAndCrop(benchmark::State& state) {
     state.counters["idle_MB"] = before;
 }
 BENCHMARK(BM_PickAndCrop)
-    ->ArgName("png")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("picture")
+    ->DenseRange(0, 1)
+    ->DenseRange(3, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -368,7 +397,8 @@ PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const 
     return times;
 }
 
-// Arg 0: the 30000 x 30000 PNG alone; 1: the library of three.
+// Arg 0: the 30000 x 30000 PNG alone; 1: the library of three; 2 to 4: the zTXt-laden, interlaced and 16-bit
+// PNGs alone.
 void BM_HugePictureFrames(benchmark::State& state) {
     auto bench = PickerBenchScreen::start(state);
     if (!bench) return;
@@ -381,7 +411,10 @@ void BM_HugePictureFrames(benchmark::State& state) {
     FileSystem::writeFileAtomically((warm / "cut.png").string(), Data{0x89, 'P', 'N', 'G'});
     const PickerFrameTimes warmUp = pickerFrames(*renderer, *target, warm.string());
     state.counters["warm_up_longest_frame_ms"] = std::max(warmUp.longest, warmUp.pick);
-    const std::string library = state.range(0) == 0 ? libraryWith(2) : libraryOfThree();
+    const auto which = int(state.range(0));
+    const std::string library = which == 0   ? libraryWith(2)
+                                : which == 1 ? libraryOfThree()
+                                             : libraryWith(which + 1);
     PickerFrameTimes worst;
     for (auto _ : state)
         worst.keepWorst(pickerFrames(*renderer, *target, library));
@@ -391,9 +424,8 @@ void BM_HugePictureFrames(benchmark::State& state) {
     state.counters["pick_frame_cpu_ms"] = worst.pickProcessor;
 }
 BENCHMARK(BM_HugePictureFrames)
-    ->ArgName("three")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("library")
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -478,9 +510,9 @@ void BM_EditKitPhotoOption(benchmark::State& state) {
     state.counters["above_sample_MB"] = peak - idle;
 }
 BENCHMARK(BM_EditKitPhotoOption)
-    ->ArgName("png")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("picture")
+    ->DenseRange(0, 1)
+    ->DenseRange(3, 5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "platform/graphics/BoxScalerThread.h"
 #include "platform/graphics/HugePages.h"
 #include "platform/graphics/ParallelBands.h"
+#include "platform/graphics/PassBoxScaler.h"
 
 namespace ImageCodec {
 
@@ -83,64 +87,47 @@ Bitmap makeBitmap(int width, int height) {
     return bitmap;
 }
 
-// Reads the header into `image`; false (and `image` freed) with `error` set when it holds more than
-// `maxPixels` or decode would refuse it.
-bool beginPNG(png_image& image, const Data& bytes, std::string* error, std::int64_t maxPixels = kMaxPixels) {
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        setError(error, std::string("PNG: ") + image.message);
-        png_image_free(&image);
-        return false;
-    }
-    if (!sizeAcceptable(image.width, image.height, maxPixels)) {
-        setError(error, "PNG: image too large");
-        png_image_free(&image);
-        return false;
-    }
-    if (!rowsFit(image.width, image.height, bytes.size())) {
-        setError(error, "PNG: too short for its size");
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
+// libpng's own working memory for one picture, beside the pixels it hands over: its structures, a row or two,
+// the inflater and the chunks it keeps (a palette, transparency, the gamma, the EXIF block). A chunk that
+// would take more is dropped; a file whose reading would, refused.
+constexpr std::size_t kMaxPNGWorkBytes = std::size_t(16) << 20;
+// The longest chunk libpng keeps: far over any EXIF block a camera or editor writes. A longer one is dropped.
+constexpr png_alloc_size_t kMaxPNGChunkBytes = png_alloc_size_t(8) << 20;
+// The most ancillary chunks libpng keeps (those it reads and stores); the rest are dropped with a warning.
+constexpr png_uint_32 kMaxPNGKeptChunks = 32;
+// The chunks read besides the ones libpng always reads (header, palette, transparency, pixels, end): the
+// gamma, and the EXIF block for the picture's orientation. Text, colour profiles and the rest are skipped
+// unread: a zTXt chunk would otherwise be inflated to be checked, a megabyte from a kilobyte of file.
+constexpr png_byte kPNGChunksRead[] = "gAMA\0sRGB\0eXIf";
 
-std::optional<Bitmap> decodePNG(const Data& bytes, std::string* error) {
-    png_image image;
-    if (!beginPNG(image, bytes, error)) return std::nullopt;
-    image.format = PNG_FORMAT_RGBA;
-    Bitmap bitmap = makeBitmap(int(image.width), int(image.height));
-    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
-        setError(error, std::string("PNG: ") + image.message);
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    png_image_free(&image);
-    premultiply(bitmap.pixels);
-    return bitmap;
-}
+std::atomic<std::uint64_t> pngAllocated{0};
 
 // A PNG read row by row. libpng leaves a failing call with a long jump, so everything that needs
 // destroying lives here, outside the frames it jumps over.
-struct PNGRowReader {
+struct PNGReader {
     const Data& bytes;
     std::size_t offset = 0;
     std::string message;
+    std::size_t heldBytes = 0; // what libpng holds now, by its allocator
     png_structp png = nullptr;
     png_infop info = nullptr;
-    Bitmap bitmap;
-    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
     bool interlaced = false;
+    bool straight = false; // the bitmap's pixels are straight, still to premultiply
+    Bitmap bitmap;
+    std::vector<std::uint8_t> row;
+    std::optional<BoxScalerThread> scaler; // after the bitmap it writes, so that it ends first
+    std::optional<PassBoxScaler> passes;
 
-    explicit PNGRowReader(const Data& data) : bytes(data) {}
-    ~PNGRowReader() { png_destroy_read_struct(&png, &info, nullptr); }
-    PNGRowReader(const PNGRowReader&) = delete;
-    PNGRowReader& operator=(const PNGRowReader&) = delete;
+    explicit PNGReader(const Data& data) : bytes(data) {}
+    ~PNGReader() { png_destroy_read_struct(&png, &info, nullptr); }
+    PNGReader(const PNGReader&) = delete;
+    PNGReader& operator=(const PNGReader&) = delete;
 };
 
 void pngFail(png_structp png, png_const_charp message) {
-    static_cast<PNGRowReader*>(png_get_error_ptr(png))->message = message;
+    static_cast<PNGReader*>(png_get_error_ptr(png))->message = message;
     png_longjmp(png, 1);
 }
 
@@ -148,88 +135,185 @@ void pngFail(png_structp png, png_const_charp message) {
 void pngWarn(png_structp, png_const_charp) {}
 
 void pngRead(png_structp png, png_bytep out, png_size_t length) {
-    auto* reader = static_cast<PNGRowReader*>(png_get_io_ptr(png));
+    auto* reader = static_cast<PNGReader*>(png_get_io_ptr(png));
     if (length > reader->bytes.size() - reader->offset) png_error(png, "the data ends early");
     std::memcpy(out, reader->bytes.data() + reader->offset, length);
     reader->offset += length;
 }
 
-// Reads the rows of a PNG larger than the box into reader.bitmap, scaled to fit it. False with
-// reader.interlaced set for an interlaced picture, whose passes do not hand rows over in order.
-bool readPNGRows(PNGRowReader& reader, int maxWidth, int maxHeight) {
-    png_structp png = reader.png;
-    png_infop info = reader.info;
-    png_set_read_fn(png, &reader, pngRead);
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
-    if (interlace != PNG_INTERLACE_NONE) {
-        reader.interlaced = true;
+// libpng's allocations, each with its size before it, counted against kMaxPNGWorkBytes: null past it, which
+// libpng takes as a chunk it cannot keep (dropped) or, where it must have the memory, as a failure.
+constexpr std::size_t kPNGBlockHeader = alignof(std::max_align_t);
+
+png_voidp pngAllocate(png_structp png, png_alloc_size_t size) {
+    auto* reader = static_cast<PNGReader*>(png_get_mem_ptr(png));
+    if (size > kMaxPNGWorkBytes - reader->heldBytes) return nullptr;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(kPNGBlockHeader + size));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    reader->heldBytes += size;
+    pngAllocated.fetch_add(size, std::memory_order_relaxed);
+    return block + kPNGBlockHeader;
+}
+
+void pngFree(png_structp png, png_voidp pointer) {
+    if (!pointer) return;
+    auto* block = static_cast<std::uint8_t*>(pointer) - kPNGBlockHeader;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<PNGReader*>(png_get_mem_ptr(png))->heldBytes -= size;
+    std::free(block);
+}
+
+// What libpng reads of a file beyond its pixels, and how much of it it may hold.
+void limitPNGMetadata(png_structp png) {
+    png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
+    png_set_chunk_cache_max(png, kMaxPNGKeptChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kPNGChunksRead, 3);
+}
+
+// Opens a libpng reader on reader.bytes and reads the header, then hands on to `read`, which libpng may leave
+// with a long jump: it keeps what needs destroying in the reader. False with `error` set when libpng fails,
+// the picture holds more than `maxPixels` or more than its file could, or `read` fails (its reason in
+// reader.message).
+template <typename Read>
+bool readPNG(PNGReader& reader, std::int64_t maxPixels, std::string* error, Read&& read) {
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, pngFail, pngWarn, &reader,
+                                          pngAllocate, pngFree);
+    if (reader.png) reader.info = png_create_info_struct(reader.png);
+    if (!reader.info) {
+        setError(error, "PNG: no decoder");
         return false;
     }
-    // Whatever the format, rows of 8-bit RGBA in sRGB, as png_image gives them.
+    if (setjmp(png_jmpbuf(reader.png))) {
+        setError(error, "PNG: " + reader.message);
+        return false;
+    }
+    limitPNGMetadata(reader.png);
+    // The inflater's checksum over every pixel byte took some 40% of a large picture's decode; each chunk of
+    // the file still has its own checksum, which libpng checks.
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_set_read_fn(reader.png, &reader, pngRead);
+    png_read_info(reader.png, reader.info);
+    reader.width = png_get_image_width(reader.png, reader.info);
+    reader.height = png_get_image_height(reader.png, reader.info);
+    reader.interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
+    if (!sizeAcceptable(reader.width, reader.height, maxPixels)) {
+        setError(error, "PNG: image too large");
+        return false;
+    }
+    if (!rowsFit(reader.width, reader.height, reader.bytes.size())) {
+        setError(error, "PNG: too short for its size");
+        return false;
+    }
+    if (read(reader)) return true;
+    setError(error, "PNG: " + reader.message);
+    return false;
+}
+
+// Whatever the format, rows of 8-bit straight RGBA in sRGB (16-bit samples scaled to 8 bits as each row
+// comes), whole rows of an interlaced picture when `combinePasses`. False for libpng's rows of another
+// size, which would not fit the buffers made for them.
+bool setRGBA8Rows(PNGReader& reader, bool combinePasses) {
+    png_structp png = reader.png;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_gamma(png, PNG_DEFAULT_sRGB, PNG_DEFAULT_sRGB);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unexpected row format");
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, reader.info, &gamma) && gamma > 0)
+        png_set_gamma_fixed(png, PNG_DEFAULT_sRGB, gamma);
+    if (combinePasses) png_set_interlace_handling(png);
+    png_read_update_info(png, reader.info);
+    if (png_get_rowbytes(png, reader.info) == std::size_t(reader.width) * 4) return true;
+    reader.message = "unexpected row format";
+    return false;
+}
+
+// The whole picture, straight, into reader.bitmap.
+bool readWholePNG(PNGReader& reader) {
+    if (!setRGBA8Rows(reader, true)) return false;
+    reader.bitmap = makeBitmap(int(reader.width), int(reader.height));
+    reader.straight = true;
+    const int passes = reader.interlaced ? 7 : 1;
+    const std::size_t stride = std::size_t(reader.width) * 4;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < reader.height; ++y)
+            png_read_row(reader.png, reader.bitmap.pixels.data() + y * stride, nullptr);
+    return true;
+}
+
+// An interlaced picture's passes each cover the whole picture, so no target row is done before the last pass.
+// Its pixels are summed into the target's as each pass gives them (PassBoxScaler), rather than held whole
+// until then: at 8192 x 8192 the whole 8-bit picture takes 256 MB beside the 64 MB of the 4096 x 4096 a pick
+// fits it to, where the sums take 128 MB and become those pixels. Each pass could instead be decoded alone
+// at a fraction of the cost, but its pixels are samples, not means: fine detail would alias.
+void readPNGPasses(PNGReader& reader) {
+    reader.passes.emplace(int(reader.width), int(reader.height), reader.bitmap);
+    reader.row.resize(std::size_t(reader.width) * 4);
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(reader.width, pass);
+        const png_uint_32 rows = PNG_PASS_ROWS(reader.height, pass);
+        if (columns == 0 || rows == 0) continue; // libpng skips an empty pass
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            png_read_row(reader.png, reader.row.data(), nullptr);
+            const auto y = int(PNG_PASS_START_ROW(pass) + r * PNG_PASS_ROW_OFFSET(pass));
+            reader.passes->addPixels(y, PNG_PASS_START_COL(pass), PNG_PASS_COL_OFFSET(pass),
+                                     reader.row.data(), int(columns));
+        }
+    }
+    reader.passes->finish();
+}
+
+// The picture fitted into the box, premultiplied, into reader.bitmap: whole when it fits, else its rows
+// averaged down as they come.
+bool readFittedPNG(PNGReader& reader, int maxWidth, int maxHeight) {
+    if (reader.width <= png_uint_32(maxWidth) && reader.height <= png_uint_32(maxHeight))
+        return readWholePNG(reader);
+    if (!setRGBA8Rows(reader, false)) return false;
     int fitWidth = 0, fitHeight = 0;
-    fitInside(width, height, maxWidth, maxHeight, fitWidth, fitHeight);
+    fitInside(reader.width, reader.height, maxWidth, maxHeight, fitWidth, fitHeight);
+    if (reader.interlaced) {
+        reader.bitmap.width = fitWidth;
+        reader.bitmap.height = fitHeight;
+        readPNGPasses(reader);
+        return true;
+    }
     reader.bitmap = makeBitmap(fitWidth, fitHeight);
     // A large picture's rows are averaged on a thread of their own while the next are decoded.
-    reader.scaler.emplace(int(width), int(height), reader.bitmap, false);
-    for (png_uint_32 y = 0; y < height;) {
+    reader.scaler.emplace(int(reader.width), int(reader.height), reader.bitmap, false);
+    const std::size_t stride = std::size_t(reader.width) * 4;
+    for (png_uint_32 y = 0; y < reader.height;) {
         std::uint8_t* batch = reader.scaler->batch();
         int read = 0;
-        for (; read < BoxScalerThread::kBatchRows && y < height; ++read, ++y)
-            png_read_row(png, batch + std::size_t(read) * width * 4, nullptr);
+        for (; read < BoxScalerThread::kBatchRows && y < reader.height; ++read, ++y)
+            png_read_row(reader.png, batch + std::size_t(read) * stride, nullptr);
         reader.scaler->submit(read);
     }
     reader.scaler->finish();
     return true;
 }
 
-// The picture scaled whole: for an interlaced PNG, which decode can hold.
-std::optional<Bitmap> scaleToFit(const Bitmap& whole, int maxWidth, int maxHeight) {
-    int fitWidth = 0, fitHeight = 0;
-    fitInside(whole.width, whole.height, maxWidth, maxHeight, fitWidth, fitHeight);
-    Bitmap bitmap = makeBitmap(fitWidth, fitHeight);
-    BoxScaler scaler(whole.width, whole.height, bitmap);
-    for (int y = 0; y < whole.height; ++y)
-        scaler.addRow(whole.pixels.data() + std::size_t(y) * std::size_t(whole.width) * 4, true);
-    return bitmap;
+// The picture whole (maxWidth 0) or fitted into the box; nothing after its pixels is read.
+std::optional<Bitmap> decodePNG(const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
+    auto reader = std::make_unique<PNGReader>(bytes);
+    const bool fit = maxWidth > 0;
+    const bool read = readPNG(*reader, fit ? kMaxScaledSourcePixels : kMaxPixels, error, [&](PNGReader& r) {
+        return fit ? readFittedPNG(r, maxWidth, maxHeight) : readWholePNG(r);
+    });
+    if (!read) return std::nullopt;
+    if (reader->straight) premultiply(reader->bitmap.pixels);
+    return std::move(reader->bitmap);
 }
 
-std::optional<Bitmap> decodePNGToFit(const Data& bytes, int maxWidth, int maxHeight, std::string* error) {
-    png_image image;
-    if (!beginPNG(image, bytes, error, kMaxScaledSourcePixels)) return std::nullopt;
-    const bool fits = image.width <= png_uint_32(maxWidth) && image.height <= png_uint_32(maxHeight);
-    png_image_free(&image);
-    if (fits) return decodePNG(bytes, error);
-    auto reader = std::make_unique<PNGRowReader>(bytes);
-    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reader.get(), pngFail, pngWarn);
-    if (reader->png) reader->info = png_create_info_struct(reader->png);
-    if (!reader->info) {
-        setError(error, "PNG: no decoder");
-        return std::nullopt;
-    }
-    if (setjmp(png_jmpbuf(reader->png))) {
-        setError(error, "PNG: " + reader->message);
-        return std::nullopt;
-    }
-    if (readPNGRows(*reader, maxWidth, maxHeight)) return std::move(reader->bitmap);
-    if (!reader->interlaced) return std::nullopt;
-    std::string message;
-    auto whole = decodePNG(bytes, &message);
-    if (!whole) {
-        setError(error,
-                 message == "PNG: image too large" ? "PNG: interlaced image too large to scale" : message);
-        return std::nullopt;
-    }
-    return scaleToFit(*whole, maxWidth, maxHeight);
+std::optional<Bitmap> readPNGSize(const Data& bytes, std::string* error) {
+    PNGReader reader(bytes);
+    if (!readPNG(reader, kMaxPixels, error, [](PNGReader&) { return true; })) return std::nullopt;
+    Bitmap bitmap;
+    bitmap.width = int(reader.width);
+    bitmap.height = int(reader.height);
+    return bitmap;
 }
 
 struct TurboHandle {
@@ -818,7 +902,7 @@ void unpremultiply(std::vector<std::uint8_t>& rgba) {
 }
 
 std::optional<Bitmap> decode(const Data& bytes, std::string* error) {
-    if (isPNG(bytes)) return decodePNG(bytes, error);
+    if (isPNG(bytes)) return decodePNG(bytes, 0, 0, error);
     if (isJPEG(bytes)) return decodeJPEG(bytes, 0, 0, error);
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
@@ -829,25 +913,21 @@ std::optional<Bitmap> decodeToFit(const Data& bytes, int maxWidth, int maxHeight
         setError(error, "invalid size to fit in");
         return std::nullopt;
     }
-    if (isPNG(bytes)) return decodePNGToFit(bytes, maxWidth, maxHeight, error);
+    if (isPNG(bytes)) return decodePNG(bytes, maxWidth, maxHeight, error);
     if (isJPEG(bytes)) return decodeJPEG(bytes, maxWidth, maxHeight, error);
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
 }
 
 std::optional<Bitmap> readSize(const Data& bytes, std::string* error) {
-    Bitmap bitmap;
-    if (isPNG(bytes)) {
-        png_image image;
-        if (!beginPNG(image, bytes, error)) return std::nullopt;
-        bitmap.width = int(image.width);
-        bitmap.height = int(image.height);
-        png_image_free(&image);
-        return bitmap;
-    }
+    if (isPNG(bytes)) return readPNGSize(bytes, error);
     if (isJPEG(bytes)) return readJPEGSize(bytes, error);
     setError(error, bytes.empty() ? "empty data" : "unknown image format");
     return std::nullopt;
+}
+
+std::uint64_t pngAllocatedBytes() {
+    return pngAllocated.load(std::memory_order_relaxed);
 }
 
 Data encodePNG(const Bitmap& bitmap, std::string* error) {

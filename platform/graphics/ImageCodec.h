@@ -31,17 +31,23 @@ bool isPNG(const Data& bytes);
 // PNG or JPEG, told apart by their signatures; nullopt with `error` set otherwise. A header that declares
 // more pixels than its file could hold is refused before they are made ("too short for its size"), and a
 // JPEG whose data ends early or is garbled is refused rather than filled with grey (libjpeg's warnings that
-// pixels were made up count as errors).
+// pixels were made up count as errors). A PNG's metadata is bounded like its pixels: its text chunks and
+// colour profile are skipped unread, and what libpng keeps of the rest (palette, gamma, EXIF) is held to 8 MB
+// a chunk and 16 MB in all, a chunk past that dropped. A 16-bit PNG is read at 8 bits.
 std::optional<Bitmap> decode(const Data& bytes, std::string* error = nullptr);
 // Decoded to fit inside maxWidth x maxHeight pixels with its aspect ratio kept (each side at least 1
 // pixel): whole when it fits, else scaled down while decoding, JPEG through libjpeg's DCT scaling and PNG
-// row by row into a box filter, so that memory stays near the result's size. nullopt with `error` set for
+// row by row into a box filter (an interlaced PNG pass by pass into sums of the result's size), so that
+// memory stays near the result's size. nullopt with `error` set for
 // what decode refuses (a source up to kMaxScaledSourcePixels is read) and for a box over kMaxPixels.
 std::optional<Bitmap> decodeToFit(const Data& bytes, int maxWidth, int maxHeight,
                                   std::string* error = nullptr);
 // The size decode would give, read from the header alone (no pixels in `Bitmap`); nullopt with `error` set
 // for bytes whose header decode would refuse. A damaged body is found only when decoded.
 std::optional<Bitmap> readSize(const Data& bytes, std::string* error = nullptr);
+// The bytes libpng has been given, in all, by this process's PNG readers (its structures, rows, inflater and
+// the chunks it keeps): what tests read to tell what a file's metadata cost.
+std::uint64_t pngAllocatedBytes();
 // Empty with `error` set on failure.
 Data encodePNG(const Bitmap& bitmap, std::string* error = nullptr);
 // The same for pixels held elsewhere: premultiplied RGBA, stride 4*width.

@@ -1,6 +1,6 @@
 #pragma once
-// A PNG written through libpng row by row, so that a test can make a picture larger than it could hold, and a
-// header made to declare another size.
+// A PNG written through libpng row by row, so that a test can make a picture larger than it could hold, a
+// header made to declare another size, and chunks of metadata put in.
 // For programs that link the graphics library (which brings libpng).
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "platform/core/Value.h"
 
@@ -20,6 +21,8 @@ struct StreamedPNGFormat {
     int compressionLevel = 1;
     int filter = PNG_FILTER_UP;
     bool interlaced = false;
+    // 16: each sample two bytes, most significant first, in rows of twice bytesPerPixel.
+    int bitDepth = 8;
 };
 
 // w x h rows in the format, each filled by `row(y, bytes)`, interlaced when asked (the rows are then asked
@@ -33,7 +36,8 @@ inline Data streamedPNG(int w, int h, const StreamedPNGFormat& format,
         png_destroy_write_struct(&png, nullptr);
         return {};
     }
-    std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(format.bytesPerPixel));
+    std::vector<std::uint8_t> bytes(std::size_t(w) * std::size_t(format.bytesPerPixel) *
+                                    std::size_t(format.bitDepth / 8));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
@@ -47,7 +51,7 @@ inline Data streamedPNG(int w, int h, const StreamedPNGFormat& format,
         nullptr);
     png_set_compression_level(png, format.compressionLevel);
     png_set_filter(png, 0, format.filter);
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, format.colorType,
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), format.bitDepth, format.colorType,
                  format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -100,4 +104,37 @@ inline void setPNGSize(Data& png, std::uint32_t width, std::uint32_t height) {
     crc ^= 0xFFFFFFFF;
     for (int i = 0; i < 4; ++i)
         png[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
+}
+
+// `png` with `count` chunks of `type` (four letters) holding `data` each, put after its header, before the
+// pixels, or after the pixels, before its end.
+inline Data withPNGChunks(const Data& png, const char* type, const Data& data, int count, bool beforePixels) {
+    Data chunk;
+    auto appendBigEndian = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            chunk.push_back(std::uint8_t(value >> (24 - 8 * i)));
+    };
+    appendBigEndian(std::uint32_t(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    appendBigEndian(std::uint32_t(crc32_z(crc32(0, nullptr, 0), chunk.data() + 4, data.size() + 4)));
+    const std::size_t at = beforePixels ? 33 : png.size() - 12; // past the signature and IHDR; before IEND
+    Data out(png.begin(), png.begin() + long(at));
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + long(at), png.end());
+    return out;
+}
+
+// A zTXt chunk's data: a keyword, the compression method (deflate) and a text of `inflated` spaces, which
+// deflate packs about a thousand to a byte.
+inline Data zTXtData(std::size_t inflated) {
+    const std::vector<std::uint8_t> text(inflated, ' ');
+    uLongf length = compressBound(uLong(inflated));
+    Data data{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const std::size_t header = data.size();
+    data.resize(header + length);
+    if (compress2(data.data() + header, &length, text.data(), uLong(inflated), 9) != Z_OK) return {};
+    data.resize(header + length);
+    return data;
 }
