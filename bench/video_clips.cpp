@@ -6,15 +6,19 @@
 // - reverse: the whole picture track reversed at its own size, beside `-vf reverse`;
 // - pixellate: the whole movie through the pixellate filter, beside the tool's scale-down-and-up.
 // Each run is a child process (this program again, or the tool), measured by wait4: the wall time and the
-// peak resident memory. Ours runs on a stepped clock, as a scripted run does, so that nothing paces the
-// pixellation to the movie's own length. "above idle" subtracts the peak of a child that sets up the same
-// libraries and opens nothing (ours) or of the tool decoding one small picture (ffmpeg's). Usage:
+// peak resident memory. Ours runs with the app's allocator settings and on a stepped clock, as a scripted
+// run does, so that nothing paces the pixellation to the movie's own length. "above idle" subtracts the peak
+// of a child that sets up the same libraries and opens nothing (ours) or of the tool decoding one small
+// picture (ffmpeg's). Usage:
 //     bench_video_clips [--sizes 1920x1080,3840x2160] [--only open,cut,reverse,pixellate]
+#include "BenchTiming.h"
+
 #include "editing/VideoEditor/VideoEditor.h"
 #include "editing/VideoEffect/VideoEffect.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/host/Host.h"
 #include "platform/media/AVAsset.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/ui/UIView.h"
@@ -183,6 +187,9 @@ double loadAverage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--child") {
+        // Our side allocates as the app does (the tool keeps its own environment).
+        benchtiming::useAppAllocator(argv);
+        Host::tuneAllocator();
         Sandbox::setDataDirectory(args[4]);
         RunLoop::main().useManualClock();
         return runOperation(args[1], args[2], args[3]);
