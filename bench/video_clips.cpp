@@ -6,14 +6,19 @@
 // - reverse: the whole picture track reversed at its own size, beside `-vf reverse`;
 // - pixellate: the whole movie through the pixellate filter, beside the tool's scale-down-and-up.
 // Each run is a child process (this program again, or the tool), measured by wait4: the wall time and the
-// peak resident memory. "above idle" subtracts the peak of a child that sets up the same libraries and
-// opens nothing (ours) or of the tool decoding one small picture (ffmpeg's). Usage:
+// peak resident memory. Ours runs with the app's allocator settings and on a stepped clock, as a scripted
+// run does, so that nothing paces the pixellation to the movie's own length. "above idle" subtracts the peak
+// of a child that sets up the same libraries and opens nothing (ours) or of the tool decoding one small
+// picture (ffmpeg's). Usage:
 //     bench_video_clips [--sizes 1920x1080,3840x2160] [--only open,cut,reverse,pixellate]
+#include "BenchTiming.h"
+
 #include "editing/VideoEditor/VideoEditor.h"
 #include "editing/VideoEffect/VideoEffect.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
+#include "platform/host/Host.h"
 #include "platform/media/AVAsset.h"
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/ui/UIView.h"
@@ -72,6 +77,13 @@ std::vector<std::string> ffmpeg(const std::string& arguments) {
 
 // --- The child's side: one operation, then exit (0 when it wrote its result).
 
+// How long a child waits for its operation, in real seconds, before it gives up.
+constexpr double kClipsChildLimit = 900;
+// The real time a turn waits for work posted from other threads before the clock steps.
+constexpr double kClipsTurnWait = 0.001;
+
+// Runs the main queue on a clock stepped a sixtieth of a second a turn, as a scripted run's is, until the
+// operation calls back: nothing holds the work to the movie's pace, so the time measured is its cost.
 bool waitForCallBack(const std::string& operation, std::function<void(VideoEditor::CallBack)> start) {
     bool done = false;
     std::string url;
@@ -81,8 +93,13 @@ bool waitForCallBack(const std::string& operation, std::function<void(VideoEdito
             done = true;
         });
     });
-    if (!RunLoop::main().runUntil([&] { return done; }, 900))
-        std::fprintf(stderr, "%s: no callback\n", operation.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kClipsChildLimit);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        // What workers post runs as it comes (the wait sleeps rather than spins); then the clock moves on.
+        RunLoop::main().runUntil([&] { return done; }, kClipsTurnWait);
+        RunLoop::main().runFor(1.0 / 60);
+    }
+    if (!done) std::fprintf(stderr, "%s: no callback\n", operation.c_str());
     return !url.empty();
 }
 
@@ -170,8 +187,11 @@ double loadAverage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--child") {
+        // Our side allocates as the app does (the tool keeps its own environment).
+        benchtiming::useAppAllocator(argv);
+        Host::tuneAllocator();
         Sandbox::setDataDirectory(args[4]);
-        RunLoop::main();
+        RunLoop::main().useManualClock();
         return runOperation(args[1], args[2], args[3]);
     }
     std::string sizes = "1920x1080,3840x2160", only = "open,cut,reverse,pixellate";

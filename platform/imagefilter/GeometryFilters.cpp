@@ -45,6 +45,20 @@ std::string withAspect(const std::string& body) {
     return std::string(kAspectHelpers) + body;
 }
 
+// The edges of a pixellation's blocks across a side of `pixels`: a pixel belongs to the block its centre
+// lies in, cells of `cell` (a fraction of the side) from the start, as a shader over every pixel places it.
+std::vector<int> pixellateEdges(float cell, int pixels) {
+    std::vector<int> edges{0};
+    float block = 0;
+    for (int p = 0; p < pixels; ++p) {
+        const float at = std::floor(((float(p) + 0.5f) / float(pixels)) / cell);
+        if (p > 0 && at != block) edges.push_back(p);
+        block = at;
+    }
+    edges.push_back(pixels);
+    return edges;
+}
+
 } // namespace
 
 std::shared_ptr<ShaderFilter> transform2D() {
@@ -124,14 +138,22 @@ void main() { gl_FragColor = texture2D(u_input0, u_cropRegion.xy + v_uv * u_crop
 }
 
 std::shared_ptr<ShaderFilter> pixellate() {
-    auto f = geometryFilter("pixellate", withAspect(R"(
+    // Drawn a block at a time: each block takes the input's colour at its centre. A cell is a fraction of
+    // the width (at least a pixel) across and as many pixels down, so that blocks are square.
+    FilterPass pass = shaderPass("pixellate", withAspect(R"(
 uniform float u_fractionalWidthOfAPixel;
 void main() {
     vec2 cell = vec2(max(u_fractionalWidthOfAPixel, u_texel.x), max(u_fractionalWidthOfAPixel, u_texel.x) / aspect());
-    vec2 centre = (floor(v_uv / cell) + 0.5) * cell;
+    vec2 centre = (floor(v_uv * u_outputSize) + 0.5) * cell;
     gl_FragColor = texture2D(u_input0, clamp(centre, 0.0, 1.0));
 }
 )"));
+    pass.blocks = [](const ShaderFilter& f, int inputWidth, int inputHeight, int width, int height) {
+        const float fraction = std::max(f.floatValue("fractionalWidthOfAPixel"), 1.0f / float(inputWidth));
+        const float aspect = float(inputHeight) / float(inputWidth);
+        return FilterBlocks{pixellateEdges(fraction, width), pixellateEdges(fraction / aspect, height)};
+    };
+    auto f = std::make_shared<ShaderFilter>("pixellate", std::vector<FilterPass>{pass});
     f->setFloat("fractionalWidthOfAPixel", 0.05f);
     return f;
 }

@@ -155,6 +155,7 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
         pass.cpu(*this, pixels, in->width(), in->height());
         return context.framebufferWithPixels(in->width(), in->height(), pixels.data());
     }
+    if (pass.blocks && before.empty()) return drawBlocks(pass, in, inputs, width, height);
     std::shared_ptr<GLProgram> program;
     if (!before.empty()) {
         std::string key = "steps";
@@ -217,6 +218,45 @@ FilterFramebufferPtr ShaderFilter::drawPass(const FilterPass& pass, const Filter
     }
     context.drawQuad();
     glActiveTexture(GL_TEXTURE0);
+    return out;
+}
+
+FilterFramebufferPtr ShaderFilter::drawBlocks(const FilterPass& pass, const FilterFramebufferPtr& in,
+                                              const std::vector<FilterFramebufferPtr>& inputs, int width,
+                                              int height) {
+    const FilterBlocks grid = pass.blocks(*this, in->width(), in->height(), width, height);
+    const int columns = int(grid.columns.size()) - 1, rows = int(grid.rows.size()) - 1;
+    if (columns < 1 || rows < 1) return nullptr;
+    FilterPass perBlock = pass;
+    perBlock.blocks = nullptr;
+    auto colours = drawPass(perBlock, in, inputs, columns, rows);
+    if (!colours) return nullptr;
+    std::vector<std::uint8_t> pixels;
+    colours->readPixels(pixels);
+    auto out = FilterContext::shared().framebuffer(width, height);
+    if (!out) return nullptr;
+    // The host's clear colour and scissor box are its own: they are put back after the fills.
+    GLfloat clearColour[4];
+    GLint scissorBox[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer());
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const std::uint8_t* c =
+                pixels.data() + (std::size_t(row) * std::size_t(columns) + std::size_t(column)) * 4;
+            glScissor(grid.columns[std::size_t(column)], grid.rows[std::size_t(row)],
+                      grid.columns[std::size_t(column) + 1] - grid.columns[std::size_t(column)],
+                      grid.rows[std::size_t(row) + 1] - grid.rows[std::size_t(row)]);
+            glClearColor(float(c[0]) / 255, float(c[1]) / 255, float(c[2]) / 255, float(c[3]) / 255);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     return out;
 }
 

@@ -40,6 +40,13 @@ private:
     std::string suffix_;
 };
 
+// The grid of a pass drawn a block at a time: the edges of its columns and of its rows in output pixels,
+// from 0 to the output's side (rows from the top), one more edge than blocks.
+struct FilterBlocks {
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
 struct FilterPass {
     std::string key;      // the program's cache key, unique per shader source
     std::string fragment; // the fragment shader after the prelude; empty for a CPU stage
@@ -53,6 +60,12 @@ struct FilterPass {
     std::function<std::pair<std::string, std::string>(const ShaderFilter&)> build;
     // The output's pixel size from the filter and the pass input's size (instead of `scale`).
     std::function<std::pair<int, int>(const ShaderFilter&, int width, int height)> size;
+    // A pass whose output is one colour over each block of a grid (a pixellation): the grid for the pass's
+    // input and output sizes. The shader is drawn at one pixel a block (u_outputSize the grid's columns and
+    // rows, u_size the input's size) and each block is then filled with its pixel's colour: on a CPU
+    // rasteriser a fill a block costs far less than the shader over every pixel.
+    std::function<FilterBlocks(const ShaderFilter&, int inputWidth, int inputHeight, int width, int height)>
+        blocks;
     // Sample the inputs nearest instead of linear (exact texel reads for shaders that step by texels).
     bool nearest = false;
     // A per-pixel pass's `vec4 apply(vec4 c)` and what it declares (see FilterShaderSupport::colourPass),
@@ -101,6 +114,8 @@ private:
     FilterFramebufferPtr drawPass(const FilterPass& pass, const FilterFramebufferPtr& in,
                                   const std::vector<FilterFramebufferPtr>& inputs, int width, int height,
                                   const std::vector<ColourStep>& before = {});
+    FilterFramebufferPtr drawBlocks(const FilterPass& pass, const FilterFramebufferPtr& in,
+                                    const std::vector<FilterFramebufferPtr>& inputs, int width, int height);
 
     std::vector<FilterPass> passes_;
     std::function<void(ShaderFilter&)> prepare_;

@@ -141,7 +141,7 @@ public:
         }
         error = headerProblem(*format_);
         if (!error.empty()) return false;
-        rc = ff.avformat_find_stream_info(format_, nullptr);
+        rc = ff.findStreamInfo(format_);
         if (rc < 0) {
             error = "unreadable stream information (" + FFmpegLibrary::get().errorText(rc) + ")";
             return false;

@@ -93,3 +93,16 @@ std::string FFmpegLibrary::errorText(int code) const {
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+int FFmpegLibrary::findStreamInfo(AVFormatContext* format) const {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* stream = format->streams[i];
+        if (!(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+        // Discarding alone is not enough: the picture's one packet is queued at open, and the stream
+        // information decodes any stream whose codec it knows and whose size it does not.
+        stream->discard = AVDISCARD_ALL;
+        stream->codecpar->codec_type = AVMEDIA_TYPE_DATA;
+        stream->codecpar->codec_id = AV_CODEC_ID_NONE;
+    }
+    return avformat_find_stream_info(format, nullptr);
+}

@@ -129,6 +129,10 @@ public:
     bool available() const { return available_; }
     // FFmpeg's text for an error code ("Invalid data found when processing input").
     std::string errorText(int code) const;
+    // avformat_find_stream_info on an opened file, its attached pictures (the cover art of a sound file) set
+    // aside first: nothing here shows them, and the stream information would decode each whole (a 100
+    // megapixel PNG cover, 300 MB). Such a stream is left as data without a codec, its packets discarded.
+    int findStreamInfo(AVFormatContext* format) const;
 
 // The argument names the member declared, which parentheses would not let stand.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)

@@ -164,7 +164,7 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             return false;
         }
     }
-    rc = ff.avformat_find_stream_info(format_, nullptr);
+    rc = ff.findStreamInfo(format_);
     if (rc < 0) {
         error = "unreadable stream information (" + ff.errorText(rc) + ")";
         return false;

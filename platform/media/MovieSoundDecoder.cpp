@@ -140,6 +140,11 @@ struct MovieSoundDecoder::Window {
         int rc = ff.swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, &in,
                                         AVSampleFormat(first.format), first.sample_rate, 0, nullptr);
         ff.av_channel_layout_uninit(&in);
+        // Sound of more channels is mixed down by the converter's standard matrix (centre and surrounds at
+        // -3 dB, no LFE), scaled so that no side takes more than full scale from its inputs, as players mix
+        // it: summed at full weight, a 7.1 sound peaking at -6 dB would clip. Float output is not scaled
+        // unless asked.
+        if (rc >= 0 && first.ch_layout.nb_channels > 2) rc = ff.av_opt_set(swr, "rematrix_maxval", "1", 0);
         // A mono sound goes to both channels at its own level: the converter's own upmix would lower it by
         // 3 dB, as if one centre speaker were spread over two.
         const double monoToStereo[2] = {1.0, 1.0};

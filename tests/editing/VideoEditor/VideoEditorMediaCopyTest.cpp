@@ -221,16 +221,15 @@ TEST(VideoEditorWavConversion, MonoAACBecomesStereo44kWithSamplesAtByte46) {
     }
 }
 
-// A sound file made by the ffmpeg tool: one second of a 440 Hz tone at half of full scale in one channel or
-// in both (the same tone at the same level), with the options that choose its format.
+// A sound file made by the ffmpeg tool: one second of a 440 Hz tone at half of full scale, in one channel
+// unless `pan` (FFmpeg's pan filter) places it, with the options that choose its format.
 std::string toneFile(const std::string& name, const std::string& options, int sampleRate = 44100,
-                     bool stereo = false) {
+                     const std::string& pan = "") {
     std::string path = copyTestPath(name);
     std::filesystem::remove(path);
     std::string command =
         "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
-        ":duration=1 -af 'volume=4" + (stereo ? ",pan=stereo|c0=c0|c1=c0" : "") + "' " + options + " '" +
-        path + "'";
+        ":duration=1 -af 'volume=4" + (pan.empty() ? "" : "," + pan) + "' " + options + " '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }
@@ -258,6 +257,31 @@ TEST(VideoEditorWavConversion, MP3AACAndM4AMusicIsAccepted) {
     }
 }
 
+// The RMS and peak of each side of a converted WAV, in fractions of full scale, over its middle: a tenth of
+// a second is left out at either end, past the resampler's start and end.
+struct Levels {
+    double rms[2] = {0, 0};
+    double peak[2] = {0, 0};
+    std::size_t frames = 0;
+};
+
+Levels wavLevels(const std::string& wav) {
+    Levels levels;
+    auto bytes = FileSystem::readFile(wav);
+    if (!bytes) return levels;
+    std::string file(bytes->begin(), bytes->end());
+    double sums[2] = {0, 0};
+    for (std::size_t at = 46 + 4 * 4410; at + 4 * 4410 + 4 <= file.size(); at += 4, ++levels.frames)
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            double sample = double(std::int16_t(le(file, at + 2 * channel, 2))) / 32768;
+            sums[channel] += sample * sample;
+            levels.peak[channel] = std::max(levels.peak[channel], std::abs(sample));
+        }
+    for (std::size_t channel = 0; channel < 2 && levels.frames > 0; ++channel)
+        levels.rms[channel] = std::sqrt(sums[channel] / double(levels.frames));
+    return levels;
+}
+
 // Every sound keeps its level in the WAV: a mono one goes to both channels as it is, not 3 dB lower.
 TEST(VideoEditorWavConversion, SoundsKeepTheirLevel) {
     std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
@@ -273,19 +297,69 @@ TEST(VideoEditorWavConversion, SoundsKeepTheirLevel) {
           Case{"96k.wav", "pcm_s16le", 96000, true}, Case{"24bit.wav", "pcm_s24le", 48000, false},
           Case{"float.wav", "pcm_f32le", 44100, true}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(convert(toneFile(c.name, "-c:a " + c.codec, c.sampleRate, c.stereo))->url, wav);
-        auto bytes = FileSystem::readFile(wav);
-        ASSERT_TRUE(bytes);
-        std::string file(bytes->begin(), bytes->end());
-        // The middle of the second, past the resampler's start and end.
-        double sums[2] = {0, 0};
-        std::size_t frames = 0;
-        for (std::size_t at = 46 + 4 * 4410; at + 4 * 4410 + 4 <= file.size(); at += 4, ++frames)
-            for (std::size_t channel = 0; channel < 2; ++channel)
-                sums[channel] += std::pow(double(std::int16_t(le(file, at + 2 * channel, 2))) / 32768, 2);
-        ASSERT_GT(frames, 30000u);
-        for (double sum : sums)
-            EXPECT_NEAR(std::sqrt(sum / double(frames)), expected, expected * 0.02);
+        ASSERT_EQ(convert(toneFile(c.name, "-c:a " + c.codec, c.sampleRate,
+                                   c.stereo ? "pan=stereo|c0=c0|c1=c0" : ""))
+                      ->url,
+                  wav);
+        Levels levels = wavLevels(wav);
+        ASSERT_GT(levels.frames, 30000u);
+        for (double rms : levels.rms)
+            EXPECT_NEAR(rms, expected, expected * 0.02);
+    }
+}
+
+// A 7.1 or 5.1 tone at half of full scale in the channels of `layout` named by `carried` (the pan
+// filter's channel numbers), silence in the others.
+std::string surroundTone(const std::string& name, const std::string& layout, const std::vector<int>& carried,
+                         const std::string& codec) {
+    std::string pan = "pan=" + layout;
+    for (int channel : carried)
+        pan += "|c" + std::to_string(channel) + "=c0";
+    return toneFile(name, "-c:a " + codec, 44100, pan);
+}
+
+// Many-channel sound is mixed down as players do: the centre and the surrounds at -3 dB into their side,
+// the LFE left out, and the whole matrix scaled so that no output takes more than full scale from its
+// inputs (a tone in every channel comes out at its own level, never clipped).
+TEST(VideoEditorWavConversion, SurroundSoundIsMixedDownByTheStandardMatrixWithoutClipping) {
+    std::string wav = FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "mixAudio.wav");
+    const double minus3dB = std::sqrt(0.5);
+    // What one side takes: its front, the centre, its surround channels (7.1: back and side).
+    const double rows71 = 1 + 3 * minus3dB, rows51 = 1 + 2 * minus3dB;
+    const double tone = 0.5 / std::sqrt(2.0); // the RMS of a sine at half of full scale
+    struct Case {
+        const char* name;
+        std::string layout;
+        std::vector<int> carried;
+        std::string codec;
+        double left, right; // the expected RMS of each side
+    };
+    for (const Case& c : {
+             Case{"all-71.wav", "7.1", {0, 1, 2, 3, 4, 5, 6, 7}, "pcm_s16le", tone, tone},
+             Case{"all-71.m4a", "7.1", {0, 1, 2, 3, 4, 5, 6, 7}, "aac", tone, tone},
+             Case{"centre-71.wav",
+                  "7.1",
+                  {2},
+                  "pcm_s16le",
+                  tone * minus3dB / rows71,
+                  tone * minus3dB / rows71},
+             Case{"left-71.wav", "7.1", {0}, "pcm_s16le", tone / rows71, 0},
+             Case{"side-right-71.wav", "7.1", {7}, "pcm_s16le", 0, tone * minus3dB / rows71},
+             Case{"lfe-71.wav", "7.1", {3}, "pcm_s16le", 0, 0},
+             Case{"all-51.wav", "5.1", {0, 1, 2, 3, 4, 5}, "pcm_s16le", tone, tone},
+             Case{"back-left-51.wav", "5.1", {4}, "pcm_s16le", tone * minus3dB / rows51, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(convert(surroundTone(c.name, c.layout, c.carried, c.codec))->url, wav);
+        Levels levels = wavLevels(wav);
+        ASSERT_GT(levels.frames, 10000u);
+        const double expected[2] = {c.left, c.right};
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            SCOPED_TRACE(channel);
+            EXPECT_NEAR(levels.rms[channel], expected[channel], 0.02 * tone);
+            // A sine's peak over its RMS: a clipped one would be flattened at full scale.
+            EXPECT_LT(levels.peak[channel], expected[channel] * std::sqrt(2.0) * 1.05 + 0.002);
+        }
     }
 }
 

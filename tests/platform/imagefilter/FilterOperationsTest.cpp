@@ -400,3 +400,52 @@ TEST_F(FilterOperationsTest, AChainOfPerPixelFiltersGivesThePicturesOfItsFilters
         }
 }
 } // namespace
+
+namespace {
+
+// The pixellation as a shader over every pixel: each takes the colour at the centre of its cell.
+constexpr const char* kPixellateEveryPixel = R"(
+uniform float u_fractionalWidthOfAPixel;
+void main() {
+    float across = max(u_fractionalWidthOfAPixel, u_texel.x);
+    vec2 cell = vec2(across, across * u_size.x / u_size.y);
+    gl_FragColor = texture2D(u_input0, clamp((floor(v_uv / cell) + 0.5) * cell, 0.0, 1.0));
+}
+)";
+
+} // namespace
+
+// Drawn a block at a time, a pixellation is the very picture the shader over every pixel draws: the same
+// blocks (the last ones cut short, cells of a pixel and less), each of the same colour.
+TEST_F(FilterOperationsTest, PixellationByBlocksIsThePixellationOfEveryPixel) {
+    struct Case {
+        int width, height;
+        float fraction;
+    };
+    auto everyPixel = ShaderFilter::createWithFragmentShader("pixellateEveryPixel", kPixellateEveryPixel);
+    ASSERT_TRUE(everyPixel);
+    for (const Case& c : {Case{97, 61, 0.05f}, Case{64, 64, 0.125f}, Case{30, 90, 0.3f},
+                          Case{200, 113, 0.013f}, Case{40, 24, 0.001f}, Case{41, 17, 1.0f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.fraction));
+        std::vector<std::uint8_t> p;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                p.insert(p.end(), {std::uint8_t(x * 7), std::uint8_t(y * 13), std::uint8_t(x * y), 255});
+        auto picture = UIImage::imageWithPixels(c.width, c.height, std::move(p));
+        auto blocks = FilterOperations::pixellate();
+        blocks->setFloat("fractionalWidthOfAPixel", c.fraction);
+        everyPixel->setFloat("fractionalWidthOfAPixel", c.fraction);
+        auto byBlocks = blocks->imageByFilteringImage(picture);
+        auto reference = everyPixel->imageByFilteringImage(picture);
+        ASSERT_TRUE(byBlocks && reference);
+        ASSERT_EQ(byBlocks->pixelWidth(), c.width);
+        ASSERT_EQ(byBlocks->pixelHeight(), c.height);
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (rgba(byBlocks, x, y) != rgba(reference, x, y) && ++differing <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+        EXPECT_EQ(differing, 0);
+    }
+}
