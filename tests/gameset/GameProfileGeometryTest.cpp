@@ -1,16 +1,21 @@
-// Where games place their pieces on the device profiles, launched through the real app: the stick game's
-// column borders run along the columns on every profile. Set TAVIK_SCREENSHOT_DIR to keep the pictures.
+// Where two games place their pieces on the device profiles, launched through the real app: the stick game's
+// column borders run along the columns on every profile, and on the iPhone 4 AABB's needles stay clear of
+// the level number while the dial turns them past the top. Set TAVIK_SCREENSHOT_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "GameSetTestSupport.h"
+#include "gameset/games/AABB/AABBScene.h"
 #include "gameset/games/RarodUver/RarodUverScene.h"
+#include "platform/sprite/SKLabelNode.h"
 #include "platform/sprite/SKSpriteNode.h"
 
 namespace gameprofilegeometrytest {
 
 namespace {
+
+constexpr double kFrame = 1.0 / 60;
 
 // The bounding box in the scene of what the node draws, the turns of its parents included.
 CGRect drawnRectInScene(const SKNode& node) {
@@ -74,6 +79,27 @@ TEST_P(StickGameBordersTest, BordersRunAlongTheirColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, StickGameBordersTest, ::testing::Values("iphone6plus", "ipad", "iphone4"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Level 1 turns four needles a quarter turn a second: within two seconds each points straight up once.
+TEST_F(GameProfileGeometryTest, AABBNeedlesPassTheTopClearOfTheLevelNumberOnTheIPhone4) {
+    auto game = open<AABBScene>("iphone4", kGameSetGameTypeAABB);
+    if (!driver) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
+    ASSERT_TRUE(game && game->levelLabel() && game->star());
+    ASSERT_EQ(game->supportNodes().size(), 4u);
+    const CGRect level = drawnRectInScene(*game->levelLabel());
+    for (int frame = 0; frame < 120; ++frame) {
+        for (const auto& needle : game->supportNodes()) {
+            const CGRect pin = drawnRectInScene(*needle);
+            ASSERT_FALSE(CGRectIntersectsRect(pin, level))
+                << "frame " << frame << ": the needle " << NSStringFromCGRect(pin)
+                << " over the level number " << NSStringFromCGRect(level);
+        }
+        // The picture with a needle straight up, as the turn started there half a second before the first
+        // frame.
+        if (frame == 30) hostdriving::snapshot(*driver, "aabb-iphone4");
+        driver->step(kFrame);
+    }
+}
 
 } // namespace
 
