@@ -2,9 +2,12 @@
 
 #include "EditKitSample.h"
 
+#include <algorithm>
+
 #include "editing/GridView/Internal/SLBitmapDataUtil.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 
 namespace {
@@ -46,7 +49,9 @@ void DecorateKitScreen::viewDidLoad() {
     container_->setBackgroundColor(UIColor::whiteColor());
     container_->setDelegate(std::dynamic_pointer_cast<DecorateKitScreen>(shared_from_this()));
     container_->adjustToDevice(0);
-    view()->addSubview(container_);
+    canvasArea_ = UIView::create(view()->bounds());
+    canvasArea_->addSubview(container_);
+    view()->addSubview(canvasArea_);
 
     auto photo = EditKitSample::photo();
     const auto frames = cellFrames(container_->bounds().size);
@@ -63,7 +68,22 @@ void DecorateKitScreen::viewDidLoad() {
         container_->addSubview(cell);
         cells_.push_back(cell);
     }
-    EditKitSample::addBackButton(*view());
+    auto back = EditKitSample::addBackButton(*view());
+    keepCanvasBelow(CGRectGetMaxY(back->frame()));
+}
+
+void DecorateKitScreen::keepCanvasBelow(CGFloat barBottom) {
+    // The container lays itself out from the top of the area that holds it: on most screens below the bar
+    // already, but an iPhone 4-class phone gets a fixed-height canvas at the very top. That one moves down
+    // as far as the screen's bottom allows.
+    const CGRect canvas = container_->frame();
+    const CGFloat room = view()->bounds().size.height - CGRectGetMaxY(canvas);
+    const CGFloat drop =
+        std::clamp(barBottom - CGRectGetMinY(canvas), CGFloat(0), std::max(room, CGFloat(0)));
+    CGRect area = view()->bounds();
+    area.origin.y += drop;
+    area.size.height -= drop;
+    canvasArea_->setFrame(area);
 }
 
 void DecorateKitScreen::viewDidAppear(bool animated) {

@@ -31,9 +31,14 @@ private:
     // The cells' rectangles in the container: side by side, or one tall on the left and two stacked.
     std::vector<CGRect> cellFrames(CGSize canvas) const;
     long indexOf(const GridView& gridView) const;
+    // Moves the canvas's area down so that the canvas begins below the bar that ends at barBottom (points),
+    // where the screen has room for it.
+    void keepCanvasBelow(CGFloat barBottom);
 
     int cellCount_ = 3;
     bool editing_ = false;
+    // Holds the container, which places itself in it.
+    std::shared_ptr<UIView> canvasArea_;
     std::shared_ptr<PSDecorateCanvasContainerView> container_;
     std::vector<std::shared_ptr<GridView>> cells_;
 };

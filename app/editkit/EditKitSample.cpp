@@ -109,8 +109,9 @@ std::shared_ptr<UIButton> addButton(UIView& view, CGRect frame, const std::strin
     return button;
 }
 
-void addBackButton(UIView& view) {
-    addButton(view, CGRectMake(8, 24, 64, 32), "Back", [] { TavikAD::popViewControllerAnimated(true); });
+std::shared_ptr<UIButton> addBackButton(UIView& view) {
+    return addButton(view, CGRectMake(8, 24, 64, 32), "Back",
+                     [] { TavikAD::popViewControllerAnimated(true); });
 }
 
 void showPhoto(UIView& view) {

@@ -35,8 +35,9 @@ bool stockPhotoLibrary();
 std::shared_ptr<UIButton> addButton(UIView& view, CGRect frame, const std::string& title,
                                     std::function<void()> action);
 
-// A small "Back" button at the top left of a screen's view that pops the screen (the back key does too).
-void addBackButton(UIView& view);
+// A small "Back" button at the top left of a screen's view that pops the screen (the back key does too); the
+// button added.
+std::shared_ptr<UIButton> addBackButton(UIView& view);
 
 // The photo, fitted whole on a black view of the screen's size.
 void showPhoto(UIView& view);

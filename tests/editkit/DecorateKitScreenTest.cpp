@@ -1,10 +1,13 @@
 // editkit's decorate canvas driven headless as a user would: two fingers zoom and turn a photo in its cell,
-// one finger drags another against the canvas's edge, and the canvas reports what happened.
+// one finger drags another against the canvas's edge, and the canvas reports what happened; on every device
+// profile the cells lie below the Back button.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include "DecorateKitScreen.h"
 #include "EditKitTestSupport.h"
@@ -16,6 +19,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostTestDriver.h"
 #include "platform/ui/CAShapeLayer.h"
+#include "platform/ui/UIButton.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
 
@@ -53,6 +57,57 @@ protected:
     LogCapture log{true};
     std::shared_ptr<DecorateKitScreen> screen;
 };
+
+// A device profile and where the canvas settles on it, in window points.
+struct Profile {
+    const char* device;
+    CGRect canvas;
+    friend void PrintTo(const Profile& p, std::ostream* out) { *out << p.device; }
+};
+
+// The 568-point layout scaled to the screen (top 70, height 426); an iPhone 4-class phone keeps the 426-point
+// canvas, resting on the screen's bottom under the Back button's strip.
+const Profile kProfiles[] = {
+    {"iphone6plus", CGRectMake(0, 70.0 * 736 / 568, 414, 426.0 * 736 / 568)},
+    {"ipad", CGRectMake(0, 70.0 * 1024 / 568, 768, 426.0 * 1024 / 568)},
+    {"iphone4", CGRectMake(0, 480 - 426, 320, 426)},
+};
+
+class DecorateKitScreenProfileTest : public DecorateKitScreenTest,
+                                     public testing::WithParamInterface<Profile> {};
+
+TEST_P(DecorateKitScreenProfileTest, TheCellsLieBelowTheBackButtonAndInsideTheScreen) {
+    if (!EditKitHostTest::launch("decorate", GetParam().device)) GTEST_SKIP() << "no OpenGL ES";
+    screen = std::dynamic_pointer_cast<DecorateKitScreen>(shownScreen());
+    ASSERT_TRUE(screen);
+    std::shared_ptr<UIButton> back;
+    for (const auto& subview : screen->view()->subviews())
+        if (auto button = std::dynamic_pointer_cast<UIButton>(subview);
+            button && button->currentTitle() == "Back")
+            back = button;
+    ASSERT_TRUE(back);
+    const CGRect backFrame = back->convertRectToView(back->bounds(), nullptr);
+    const CGRect screenFrame = screen->view()->convertRectToView(screen->view()->bounds(), nullptr);
+
+    const auto& container = *screen->container();
+    const CGRect canvas = container.convertRectToView(container.bounds(), nullptr);
+    EXPECT_NEAR(CGRectGetMinX(canvas), CGRectGetMinX(GetParam().canvas), 1e-6);
+    EXPECT_NEAR(CGRectGetMinY(canvas), CGRectGetMinY(GetParam().canvas), 1e-6);
+    EXPECT_NEAR(canvas.size.width, GetParam().canvas.size.width, 1e-6);
+    EXPECT_NEAR(canvas.size.height, GetParam().canvas.size.height, 1e-6);
+    ASSERT_EQ(screen->cells().size(), 3u);
+    for (const auto& cell : screen->cells()) {
+        const CGRect frame = cell->convertRectToView(cell->bounds(), nullptr);
+        SCOPED_TRACE(testing::Message()
+                     << "cell " << NSStringFromCGRect(frame) << ", Back " << NSStringFromCGRect(backFrame));
+        EXPECT_GE(CGRectGetMinY(frame), CGRectGetMaxY(backFrame));
+        EXPECT_TRUE(CGRectContainsRect(screenFrame, frame));
+    }
+    hostdriving::snapshot(*driver, std::string("editkit-decorate-") + GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DecorateKitScreenProfileTest, testing::ValuesIn(kProfiles),
+                         [](const auto& info) { return std::string(info.param.device); });
 
 TEST_F(DecorateKitScreenTest, TwoFingersZoomAndTurnAPhotoWithTheGridShownMeanwhile) {
     if (!launch()) GTEST_SKIP() << "no OpenGL ES";
