@@ -26,7 +26,10 @@ protected:
     void SetUp() override {
         UIAlertView::resetForTesting();
         ASSERT_TRUE(damagedclips::writePatternClip(clean_));
-        ASSERT_TRUE(damagedclips::writeDamagedCopy(clean_, few_, 0.002, 7));
+        // One damaged picture that no other is decoded from; a damaged key picture, whose second follows it.
+        ASSERT_TRUE(
+            damagedclips::writeDamagedPictureCopy(clean_, few_, damagedclips::kPatternKeyInterval - 1));
+        ASSERT_TRUE(damagedclips::writeDamagedPictureCopy(clean_, key_, damagedclips::kPatternKeyInterval));
         ASSERT_TRUE(damagedclips::writeDamagedCopy(clean_, many_, 0.2, 11));
         ASSERT_TRUE(damagedclips::writeCutCopy(clean_, cut_));
     }
@@ -43,6 +46,7 @@ protected:
 
     std::string clean_ = damageTestPath("pattern.mov");
     std::string few_ = damageTestPath("pattern-few.mov");
+    std::string key_ = damageTestPath("pattern-key.mov");
     std::string many_ = damageTestPath("pattern-many.mov");
     std::string cut_ = damageTestPath("pattern-cut.mov");
 };
@@ -58,8 +62,8 @@ TEST_F(VideoEditorDamage, ACutSaysAFewDamagedPicturesAndFailsOnManyKeepingTheLas
         std::string source;
         bool written;
     };
-    for (const Case& c : {Case{"many damaged", many_, false}, Case{"cut short", cut_, false},
-                          Case{"a few damaged", few_, true}}) {
+    for (const Case& c : {Case{"many damaged", many_, false}, Case{"a damaged key picture", key_, false},
+                          Case{"cut short", cut_, false}, Case{"a few damaged", few_, true}}) {
         SCOPED_TRACE(c.name);
         LogCapture log(true);
         const std::string url = cutInto(c.source, out);
@@ -77,7 +81,7 @@ TEST_F(VideoEditorDamage, ACutSaysAFewDamagedPicturesAndFailsOnManyKeepingTheLas
 }
 
 TEST_F(VideoEditorDamage, NothingIsReversedFromManyDamagedPicturesOrACutFile) {
-    for (const std::string& source : {many_, cut_}) {
+    for (const std::string& source : {many_, key_, cut_}) {
         SCOPED_TRACE(source);
         const std::string out = damageTestPath("damage-reversed.mp4");
         LogCapture log(true);
