@@ -11,6 +11,7 @@
 #include "platform/ui/UIAlertView.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,9 +32,10 @@ std::string& callBackNoteNow() {
 void callBackOnMain(const VideoEditor::CallBack& callBack, std::string url, std::string note = {}) {
     dispatchAsyncToMain([callBack, url = std::move(url), note = std::move(note)] {
         if (!callBack) return;
-        callBackNoteNow() = note;
+        // A callback that turns the run loop may run another inside it: each sees its own note.
+        std::string outer = std::exchange(callBackNoteNow(), note);
         callBack(url);
-        callBackNoteNow().clear();
+        callBackNoteNow() = std::move(outer);
     });
 }
 
