@@ -45,6 +45,25 @@ std::string videoKitSoundProblem(const AVURLAsset& asset, const std::string& pat
     return {};
 }
 
+// The status line after an operation, in one line: the file written, with what it was written despite; or
+// why nothing was written (the log only when that is not known here).
+std::string videoKitResultLine(const std::string& operation, const std::string& url,
+                               const std::string& note) {
+    if (url.empty()) return operation + ": nothing written" + (note.empty() ? " (see the log)" : ": " + note);
+    return operation + ": " + videoKitFileName(url) + " written" + (note.empty() ? "" : " (" + note + ")");
+}
+
+// The editor's notes name the files by their full paths: the screen names them as its other lines do.
+std::string videoKitNamesOnly(std::string text, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        const std::string name = videoKitFileName(path);
+        for (auto at = text.find(path); at != std::string::npos; at = text.find(path, at + name.size()))
+            text.replace(at, path.size(), name);
+    }
+    return text;
+}
+
 std::string videoKitSeconds(CMTime time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", CMTimeGetSeconds(time));
@@ -243,16 +262,17 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
     busy_ = true;
     status_->setText(operation + ": working...");
     std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
-    const std::string nothing =
-        operation + ": nothing written" + (cause.empty() ? std::string(" (see the log)") : ": " + cause);
-    return [weak, operation, nothing](const std::string& url) {
+    return [weak, operation, cause](const std::string& url) {
+        // What the editor adds to the URL: why nothing was written, or what the result was made despite.
+        const std::string note = url.empty() && !cause.empty() ? cause : VideoEditor::callBackNote();
         if (url.empty())
             TLOG_INFO("editkit: {} wrote nothing", operation);
         else
             TLOG_INFO("editkit: {} written to {}", operation, url);
         auto self = weak.lock();
         if (!self) return;
-        self->status_->setText(url.empty() ? nothing : operation + ": " + videoKitFileName(url) + " written");
+        self->status_->setText(videoKitResultLine(
+            operation, url, videoKitNamesOnly(note, {self->moviePath_, self->musicPath_})));
         if (url.empty()) {
             self->busy_ = false;
             return;

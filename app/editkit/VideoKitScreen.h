@@ -8,8 +8,10 @@
 // (missing, not a regular file, not a movie, no pictures), and what needs the movie is disabled. A file is
 // logged once: by the asset that cannot read it, or here when it reads but holds no pictures. When the WAV
 // conversion or the music writes nothing for a file that is missing, unreadable or a movie given as a
-// sound, the status line says so. The movie is opened and its picture decoded off the main queue, at the
-// preview's pixel size ("NAME: opening..." until then, the buttons off), and so is each result's picture.
+// sound, the status line says so; else it says why the editor wrote nothing, or what a result was written
+// despite (damaged pictures of the movie, concealed), where the editor says. The movie is opened and its
+// picture decoded off the main queue, at the preview's pixel size ("NAME: opening..." until then, the buttons
+// off), and so is each result's picture.
 
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIViewController.h"
@@ -73,7 +75,8 @@ private:
     // The path of a result in the data folder.
     std::string resultPath(const std::string& name) const;
     // Marks the screen busy until the callback that this returns has run once. `cause`: what the status
-    // says when nothing was written, where it is known beforehand ("x.mov is a movie, not a sound").
+    // says when nothing was written, where it is known beforehand ("x.mov is a movie, not a sound"); else
+    // the editor's note on the callback, if any.
     std::function<void(const std::string&)> report(const std::string& operation,
                                                    const std::string& cause = {});
     // Opens the movie (and music) on a worker; movieOpened() takes them on the main queue.

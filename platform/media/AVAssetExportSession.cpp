@@ -224,6 +224,11 @@ std::optional<AVError> AVAssetExportSession::error() const {
     return error_;
 }
 
+std::string AVAssetExportSession::warning() const {
+    std::lock_guard lock(errorMutex_);
+    return warning_;
+}
+
 void AVAssetExportSession::fail(int code, std::string description) {
     std::lock_guard lock(errorMutex_);
     error_ = AVError{code, std::move(description)};
@@ -453,8 +458,11 @@ bool AVAssetExportSession::writePictures(const Plan& plan, MovieWriter& writer) 
         fail(AVErrorDecodeFailed, "the source's pictures are damaged: " + damage.summary());
         return false;
     }
-    if (damage.damaged() > 0)
+    if (damage.damaged() > 0) {
         TLOG_WARN("AVAssetExportSession: export to \"{}\": {}, concealed", AVFilePathFromURL(outputURL_),
                   damage.summary());
+        std::lock_guard lock(errorMutex_);
+        warning_ = damage.summary();
+    }
     return true;
 }

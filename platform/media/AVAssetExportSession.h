@@ -87,6 +87,9 @@ public:
 
     AVAssetExportSessionStatus status() const { return status_.load(); }
     std::optional<AVError> error() const;
+    // What a completed export wrote past, in a few words ("3 of 90 pictures were damaged"), as its warning
+    // line says; empty when nothing.
+    std::string warning() const;
     float progress() const { return progress_.load(); }
 
     // Starts the export on a worker thread; a second call is ignored (logged).
@@ -119,5 +122,6 @@ private:
     std::atomic<bool> cancelled_{false};
     mutable std::mutex errorMutex_;
     std::optional<AVError> error_;
+    std::string warning_;
     std::function<void()> handler_;
 };

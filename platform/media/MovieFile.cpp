@@ -132,6 +132,19 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         error = std::move(why);
         return false;
     }
+    if (!openContainer(path, error) || !refuseOversizedPictures(error)) return false;
+    // After the sizes are checked: the stream information decodes a first picture of every stream.
+    if (int rc = ff.findStreamInfo(format_); rc < 0) {
+        error = "unreadable stream information (" + ff.errorText(rc) + ")";
+        return false;
+    }
+    listStreams();
+    findCutShort();
+    return true;
+}
+
+bool MovieFile::openContainer(const std::string& path, std::string& error) {
+    const auto& ff = FFmpegLibrary::get();
     std::error_code ec;
     AVDictionary* options = nullptr;
     ff.av_dict_set(&options, "format_whitelist", kMovieFormatWhitelist, 0);
@@ -147,7 +160,10 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         error = "not a movie (" + ff.errorText(rc) + ")";
         return false;
     }
-    // Before the stream information, which decodes a first picture of every stream.
+    return true;
+}
+
+bool MovieFile::refuseOversizedPictures(std::string& error) const {
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const AVCodecParameters& par = *format_->streams[i]->codecpar;
         if (par.codec_type != AVMEDIA_TYPE_VIDEO ||
@@ -164,66 +180,77 @@ bool MovieFile::load(const std::string& path, std::string& error) {
             return false;
         }
     }
-    rc = ff.findStreamInfo(format_);
-    if (rc < 0) {
-        error = "unreadable stream information (" + ff.errorText(rc) + ")";
-        return false;
-    }
+    return true;
+}
+
+void MovieFile::listStreams() {
     const bool movieContainer = std::string_view(format_->iformat->name).starts_with(kMovieDemuxerPrefix);
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
-        AVStream* stream = format_->streams[i];
+        const AVStream* stream = format_->streams[i];
         const AVCodecParameters& par = *stream->codecpar;
         if (par.codec_type != AVMEDIA_TYPE_VIDEO && par.codec_type != AVMEDIA_TYPE_AUDIO) continue;
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue; // cover art, no track
         // A sound file's demuxer is trusted with sound only: movies are QuickTime movies.
         if (par.codec_type == AVMEDIA_TYPE_VIDEO && !movieContainer) continue;
-        if (!ff.avcodec_find_decoder(par.codec_id)) {
-            TLOG_ERROR("movie \"{}\": stream {} left out, no decoder for {}", path, i,
-                       ff.avcodec_get_name(par.codec_id));
-            continue;
-        }
         Stream info;
-        info.index = int(i);
-        info.codecName = ff.avcodec_get_name(par.codec_id);
-        info.estimatedDataRate = float(std::max<std::int64_t>(par.bit_rate, 0));
-        if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
-            if (par.width <= 0 || par.height <= 0) {
-                TLOG_ERROR("movie \"{}\": video stream {} left out, no picture size", path, i);
-                continue;
-            }
-            info.kind = StreamKind::Video;
-            info.naturalSize = CGSizeMake(par.width, par.height);
-            const std::uint8_t* matrix =
-                ff.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-            if (matrix) {
-                info.preferredTransform =
-                    transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
-                info.preferredTransform = placedAtOrigin(info.preferredTransform, info.naturalSize);
-            }
-            AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-            if (rate.num > 0 && rate.den > 0) info.frameRate = av_q2d(rate);
-        } else {
-            if (par.sample_rate <= 0 || par.ch_layout.nb_channels <= 0) {
-                TLOG_ERROR("movie \"{}\": sound stream {} left out, no rate or channels", path, i);
-                continue;
-            }
-            info.kind = StreamKind::Audio;
-            info.sampleRate = par.sample_rate;
-            info.channels = par.ch_layout.nb_channels;
-        }
-        std::int64_t ticks = stream->duration;
-        if (ticks == AV_NOPTS_VALUE || ticks < 0) {
-            ticks = format_->duration == AV_NOPTS_VALUE
-                        ? 0
-                        : ff.av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
-        }
-        info.timeRange = CMTimeRangeMake(CMTimeMake(0, trackTimescale(stream->time_base)),
-                                         streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));
+        if (!describeStream(i, info)) continue;
         duration_ = CMTimeMaximum(duration_, CMTimeRangeGetEnd(info.timeRange));
         streams_.push_back(info);
     }
+}
+
+bool MovieFile::describeStream(unsigned index, Stream& info) const {
+    const auto& ff = FFmpegLibrary::get();
+    AVStream* stream = format_->streams[index];
+    const AVCodecParameters& par = *stream->codecpar;
+    if (!ff.avcodec_find_decoder(par.codec_id)) {
+        TLOG_ERROR("movie \"{}\": stream {} left out, no decoder for {}", path_, index,
+                   ff.avcodec_get_name(par.codec_id));
+        return false;
+    }
+    info.index = int(index);
+    info.codecName = ff.avcodec_get_name(par.codec_id);
+    info.estimatedDataRate = float(std::max<std::int64_t>(par.bit_rate, 0));
+    if (par.codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (par.width <= 0 || par.height <= 0) {
+            TLOG_ERROR("movie \"{}\": video stream {} left out, no picture size", path_, index);
+            return false;
+        }
+        info.kind = StreamKind::Video;
+        info.naturalSize = CGSizeMake(par.width, par.height);
+        const std::uint8_t* matrix = ff.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+        if (matrix) {
+            info.preferredTransform =
+                transformFromDisplayMatrix(reinterpret_cast<const std::int32_t*>(matrix));
+            info.preferredTransform = placedAtOrigin(info.preferredTransform, info.naturalSize);
+        }
+        AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0) info.frameRate = av_q2d(rate);
+    } else {
+        if (par.sample_rate <= 0 || par.ch_layout.nb_channels <= 0) {
+            TLOG_ERROR("movie \"{}\": sound stream {} left out, no rate or channels", path_, index);
+            return false;
+        }
+        info.kind = StreamKind::Audio;
+        info.sampleRate = par.sample_rate;
+        info.channels = par.ch_layout.nb_channels;
+    }
+    std::int64_t ticks = stream->duration;
+    if (ticks == AV_NOPTS_VALUE || ticks < 0) {
+        ticks = format_->duration == AV_NOPTS_VALUE
+                    ? 0
+                    : ff.av_rescale_q(format_->duration, AV_TIME_BASE_Q, stream->time_base);
+    }
+    info.timeRange = CMTimeRangeMake(CMTimeMake(0, trackTimescale(stream->time_base)),
+                                     streamTime(std::max<std::int64_t>(ticks, 0), stream->time_base));
+    return true;
+}
+
+void MovieFile::findCutShort() {
+    const auto& ff = FFmpegLibrary::get();
     // The demuxer reads a cut file to where it stops and reports its end, as it would at the true end.
-    const auto size = std::filesystem::file_size(path, ec);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path_, ec);
     for (const auto& listed : streams_) {
         AVStream* stream = format_->streams[listed.index];
         int entries = ff.avformat_index_get_entries_count(stream);
@@ -231,5 +258,4 @@ bool MovieFile::load(const std::string& path, std::string& error) {
         if (!ec && last && last->pos >= 0 && std::uintmax_t(last->pos) + std::uintmax_t(last->size) > size)
             cutShort_ = true;
     }
-    return true;
 }

@@ -7,7 +7,8 @@
 // logged. A movie whose pictures hold more pixels than 3840x2160 (kMaxPicturePixels) is refused at open with
 // one line: that is the largest clip users bring and that every profile edits within its memory; an 8K phone
 // clip would need four times the memory in every decoder, scaler and encoder. Cover art (an attached picture)
-// is no movie picture and does not count.
+// is no movie picture and does not count. The bound counts the picture as shown, either way round: a portrait
+// 2160x3840 clip holds as many pixels as a landscape one.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/media/CMTime.h"
@@ -22,6 +23,14 @@ class MovieFile {
 public:
     static constexpr int kMaxPictureSide = 8192;
     static constexpr long kMaxPicturePixels = 3840L * 2160L;
+    // The bound a decoder is given (its max_pixels). FFmpeg checks the picture it allocates, whose rows are
+    // padded to its widest vector alignment and whose height may be a whole number of macroblocks: a
+    // 2160-pixel-wide picture is 2176 wide there. The pixels shown are held to kMaxPicturePixels.
+    static constexpr long kDecoderColumnPadding = 64;
+    static constexpr long kDecoderRowPadding = 16;
+    static constexpr long kMaxDecodedPixels = kMaxPicturePixels +
+                                              (kDecoderColumnPadding + kDecoderRowPadding) * kMaxPictureSide +
+                                              kDecoderColumnPadding * kDecoderRowPadding;
 
     enum class StreamKind { Video, Audio };
 
@@ -74,6 +83,14 @@ public:
 private:
     MovieFile() = default;
     bool load(const std::string& path, std::string& error);
+    // The stages of load(): the container, opened only as a movie or sound file of the allowed kinds; its
+    // pictures' sizes, refused before any is decoded; the streams listed; whether the file is cut short.
+    bool openContainer(const std::string& path, std::string& error);
+    bool refuseOversizedPictures(std::string& error) const;
+    void listStreams();
+    // False, logged, for a stream that cannot be listed (no decoder, no picture size, no sound rate).
+    bool describeStream(unsigned index, Stream& info) const;
+    void findCutShort();
 
     std::string path_;
     AVFormatContext* format_ = nullptr;

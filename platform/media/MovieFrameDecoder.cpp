@@ -63,8 +63,9 @@ std::unique_ptr<MovieFrameDecoder> MovieFrameDecoder::open(const std::string& pa
         return fail("cannot set up its decoder");
     decoder->codec_->thread_count =
         MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
-    // A stream may change its picture size midway; the decoder refuses frames past the bound.
-    decoder->codec_->max_pixels = MovieFile::kMaxPicturePixels;
+    // A stream may change its picture size midway; the decoder refuses frames past the bound, which allows
+    // its own padding (convert() holds the shown picture to kMaxPicturePixels).
+    decoder->codec_->max_pixels = MovieFile::kMaxDecodedPixels;
     if (ff.avcodec_open2(decoder->codec_, codec, nullptr) < 0) return fail("cannot open its decoder");
     // Only this stream's packets are wanted.
     for (unsigned i = 0; i < file->context()->nb_streams; ++i)

@@ -5,7 +5,7 @@
 // size or, once fitPicturesWithin() was asked, scaled straight from the decoded frame to the size they are
 // shown at, so a preview of a 4K clip costs the preview's pixels. Movies with more pixels a picture than
 // MovieFile::kMaxPicturePixels do not open (MovieFile says why), and the decoder refuses a frame larger than
-// that even when the stream's header claimed less.
+// that even when the stream's header claimed less; a portrait picture counts as its landscape twin.
 //
 //     auto decoder = MovieFrameDecoder::open(path, -1, &why);
 //     decoder->fitPicturesWithin(CGSizeMake(390, 300)); // pixels

@@ -4,9 +4,26 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+namespace {
+
+bool isKeyPicture(const AVFrame& frame) {
+#ifdef AV_FRAME_FLAG_KEY
+    return (frame.flags & AV_FRAME_FLAG_KEY) != 0;
+#else
+    return frame.key_frame != 0;
+#endif
+}
+
+} // namespace
+
 void MoviePictureDamage::countPicture(const AVFrame& frame) {
+    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame.decode_error_flags != 0) {
+        countDamaged();
+        return;
+    }
+    if (isKeyPicture(frame)) spoiled_ = false;
     ++pictures_;
-    if ((frame.flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame.decode_error_flags != 0) ++damaged_;
+    if (spoiled_) ++damaged_;
 }
 
 void MoviePictureDamage::readFailed(std::string why) {

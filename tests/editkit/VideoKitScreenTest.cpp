@@ -17,6 +17,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
+#include "support/DamagedClips.h"
 #include "support/GoldenImage.h"
 #include "support/HostDriving.h"
 #include "support/LogCapture.h"
@@ -146,6 +147,7 @@ TEST_F(VideoKitScreenTest, AMovieWithoutPicturesIsRefusedByTheEditor) {
     waitUntilDone(*screen);
     EXPECT_TRUE(log.contains("editkit: cut wrote nothing"));
     EXPECT_TRUE(log.contains("VideoEditor: the source has no picture track", LogFlagError));
+    EXPECT_EQ(screen->status()->text(), "cut: nothing written: the source has no picture track");
 }
 
 // Music that cannot be heard fails as the editor's refusals do, rather than writing a movie that lost its own
@@ -276,21 +278,92 @@ TEST_F(VideoKitScreenTest, ASoundThatIsNoneIsNamedAndReplacesNothing) {
     ASSERT_TRUE(FileSystem::writeFileAtomically(bad, SoundFixtures::wavClaimingChannels(65535)));
     screen = open({movie, bad});
     ASSERT_TRUE(screen);
+    // The export behind the music says why; the conversion's reason is in the log alone.
     struct Case {
         const char* name;
         void (VideoKitScreen::*run)();
+        std::string status;
     };
-    for (const Case& c : {Case{"wav", &VideoKitScreen::convert}, Case{"music", &VideoKitScreen::music}}) {
+    for (const Case& c :
+         {Case{"wav", &VideoKitScreen::convert, "wav: nothing written (see the log)"},
+          Case{"music", &VideoKitScreen::music,
+               "music: nothing written: cannot read the sound of \"65535-channels.wav\": "}}) {
         SCOPED_TRACE(c.name);
         LogCapture ran(true);
         (*screen.*c.run)();
         waitUntilDone(*screen);
-        EXPECT_EQ(screen->status()->text(), std::string(c.name) + ": nothing written (see the log)");
+        EXPECT_EQ(screen->status()->text().substr(0, c.status.size()), c.status);
         EXPECT_TRUE(ran.contains("cannot decode the sound of \"" + bad + "\"", LogFlagError) ||
                     ran.contains("cannot read the sound of \"" + bad + "\"", LogFlagError));
     }
     EXPECT_EQ(FileSystem::readFile(wav), wavBefore);
     EXPECT_EQ(FileSystem::readFile(withMusic), movieBefore);
+}
+
+// A portrait 4K clip as phones record it, coded upright (no turn in its header): it opens with its picture,
+// though the decoder pads its 2160-pixel rows past the 3840x2160 bound, and cuts.
+TEST_F(VideoKitScreenTest, APortrait4KClipOpensWithItsPictureAndCuts) {
+    movieclips::ClipSpec spec;
+    spec.width = 2160;
+    spec.height = 3840;
+    spec.seconds = 0.5;
+    spec.toneHz = 0;
+    std::string movie = FileSystem::joinPath(Sandbox::tmpDirectory(), "portrait.mov");
+    ASSERT_TRUE(movieclips::writeClip(movie, spec));
+    auto screen = open({movie}, "iphone4");
+    if (!driver) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->info()->text(), "portrait.mov: 0.5 s, 2160 x 3840, no sound");
+    auto image = screen->preview()->image();
+    ASSERT_TRUE(image) << "a black preview";
+    EXPECT_NEAR(image->pixelWidth(), image->pixelHeight() * 9.0 / 16, 1);
+    EXPECT_EQ(image->pixelHeight(), int(screen->previewPixelSize().height));
+    for (const auto& button : screen->operationButtons())
+        EXPECT_TRUE(button->isEnabled());
+
+    screen->setVideoLayerType(2);
+    screen->cut();
+    waitUntilDone(*screen);
+    EXPECT_EQ(screen->status()->text(), "cut: editkit-video-cut.mov written");
+    EXPECT_TRUE(FileSystem::fileExists(
+        FileSystem::joinPath(FolderUtility::applicationTavikDataDirectory(), "editkit-video-cut.mov")));
+    EXPECT_EQ(log.count("max pixel count"), 0);
+    EXPECT_EQ(log.count("VideoEditor", LogFlagError), 0);
+}
+
+// The status line says what the log says: a result written from a movie with a damaged picture says so, and
+// a cut that the damage fails says why (a damaged key picture spoils the second after it), instead of
+// sending the user to the log.
+TEST_F(VideoKitScreenTest, TheStatusSaysADamagedMovieAndWhyNothingWasWritten) {
+    const std::string folder = Sandbox::tmpDirectory();
+    const std::string clean = FileSystem::joinPath(folder, "pattern.mov");
+    ASSERT_TRUE(damagedclips::writePatternClip(clean));
+    struct Case {
+        const char* name;
+        std::size_t picture; // the one damaged
+        std::string statusStart, statusEnd;
+    };
+    const Case cases[] = {
+        {"few.mov", damagedclips::kPatternKeyInterval - 1, "cut: editkit-video-cut.mov written (1 of ",
+         " pictures were damaged)"},
+        {"key.mov", damagedclips::kPatternKeyInterval,
+         "cut: nothing written: the source's pictures are damaged: 30 of ", " pictures were damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string movie = FileSystem::joinPath(folder, c.name);
+        ASSERT_TRUE(damagedclips::writeDamagedPictureCopy(clean, movie, c.picture));
+        auto screen = open({movie}, "iphone4");
+        if (!driver) GTEST_SKIP() << "no OpenGL ES";
+        ASSERT_TRUE(screen);
+        screen->cut();
+        waitUntilDone(*screen);
+        const std::string status = screen->status()->text();
+        EXPECT_EQ(status.substr(0, c.statusStart.size()), c.statusStart) << status;
+        EXPECT_TRUE(status.ends_with(c.statusEnd)) << status;
+        hostdriving::snapshot(*driver, std::string("editkit-video-damaged-") + c.name);
+        driver.reset();
+    }
 }
 
 } // namespace

@@ -1,26 +1,48 @@
 #pragma once
 // Movies damaged as files are in the wild, for the tests of what the readers make of them: a moving test
 // pattern (every picture differs, so damage cannot hide in skipped blocks) with its index ahead of the
-// pictures, then some of the picture data overwritten with seeded random bytes, or the file cut short in the
-// middle of it. Written with the ffmpeg tool, as other fixtures are.
+// pictures, then some of the picture data overwritten with seeded random bytes (spread over the file, or in
+// one chosen picture), or the file cut short in the middle of it. Written with the ffmpeg tool, and the
+// pictures found with ffprobe, as other fixtures are.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace damagedclips {
 
 // Three seconds (90 pictures) of 160x120 test pattern at 30 per second with a tone, H.264 and AAC, the index
-// at the front.
+// at the front. A key picture opens each second (pictures 0, 30 and 60), as phones write, and the pictures
+// between are each decoded from the one before.
+constexpr int kPatternKeyInterval = 30;
+
 inline bool writePatternClip(const std::string& path) {
     std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=30 -f lavfi -i sine "
-        "-t 3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -movflags +faststart '" +
+        "-t 3 -c:v libx264 -preset ultrafast -g 30 -keyint_min 30 -sc_threshold 0 -pix_fmt yuv420p "
+        "-c:a aac -movflags +faststart '" +
         path + "'";
     return std::system(command.c_str()) == 0;
+}
+
+// Where each picture of the first picture stream lies in the file, in decoding order: offset and size.
+inline std::vector<std::pair<std::size_t, std::size_t>> picturePackets(const std::string& path) {
+    std::vector<std::pair<std::size_t, std::size_t>> packets;
+    std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 '" + path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return packets;
+    unsigned long size = 0, pos = 0;
+    while (std::fscanf(pipe, "%lu,%lu", &size, &pos) == 2)
+        packets.emplace_back(pos, size);
+    ::pclose(pipe);
+    return packets;
 }
 
 inline std::string readAll(const std::string& path) {
@@ -63,6 +85,18 @@ inline bool writeDamagedCopy(const std::string& from, const std::string& to, dou
             file[at + i] = char(random() & 0xff);
         done += run;
     }
+    return writeAll(to, file);
+}
+
+// A copy of `from` with the middle third of picture `index` (in decoding order) zeroed, as a hole a disk or a
+// transfer leaves: the decoder cannot read past it, conceals the rest of that picture and reports it damaged.
+inline bool writeDamagedPictureCopy(const std::string& from, const std::string& to, std::size_t index) {
+    const auto packets = picturePackets(from);
+    std::string file = readAll(from);
+    if (index >= packets.size()) return false;
+    const auto [at, size] = packets[index];
+    if (size < 48 || at + size > file.size()) return false;
+    file.replace(at + size / 3, size / 3, size / 3, '\0');
     return writeAll(to, file);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/UIAlertView.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -21,17 +22,27 @@ std::shared_ptr<AVAssetTrack> firstTrackOf(const std::shared_ptr<AVAsset>& asset
     return tracks.empty() ? nullptr : tracks.front();
 }
 
+// What callBackNote() gives; set only while a callback runs on the main queue.
+std::string& callBackNoteNow() {
+    static std::string note;
+    return note;
+}
+
 // Runs the callback once on the main queue; an empty URL when the export did not complete.
-void callBackOnMain(const VideoEditor::CallBack& callBack, std::string url) {
-    dispatchAsyncToMain([callBack, url = std::move(url)] {
-        if (callBack) callBack(url);
+void callBackOnMain(const VideoEditor::CallBack& callBack, std::string url, std::string note = {}) {
+    dispatchAsyncToMain([callBack, url = std::move(url), note = std::move(note)] {
+        if (!callBack) return;
+        // A callback that turns the run loop may run another inside it: each sees its own note.
+        std::string outer = std::exchange(callBackNoteNow(), note);
+        callBack(url);
+        callBackNoteNow() = std::move(outer);
     });
 }
 
 // A refusal before any export: logged, and the callback still runs once, without a URL.
 void refuse(const VideoEditor::CallBack& callBack, const std::string& why) {
     TLOG_ERROR("VideoEditor: {}", why);
-    callBackOnMain(callBack, "");
+    callBackOnMain(callBack, "", why);
 }
 
 // The session writes beside the output and the result is moved over it once whole: a file already at the
@@ -47,11 +58,14 @@ void exportAndCallBack(const std::shared_ptr<AVAssetExportSession>& session, con
     // The handler holds the session until it has run; the session drops the handler after that.
     session->exportAsynchronouslyWithCompletionHandler([session, output, callBack] {
         bool written = session->status() == AVAssetExportSessionStatus::Completed && output.commit();
+        std::string note = session->warning();
         if (!written) {
             output.discard();
             TLOG_ERROR("VideoEditor: nothing written to \"{}\"", output.path());
+            auto error = session->error();
+            note = error ? error->localizedDescription : std::string();
         }
-        callBackOnMain(callBack, written ? output.path() : "");
+        callBackOnMain(callBack, written ? output.path() : "", std::move(note));
     });
 }
 
@@ -70,6 +84,10 @@ std::string logNumber(double value) {
 }
 
 } // namespace
+
+const std::string& VideoEditor::callBackNote() {
+    return callBackNoteNow();
+}
 
 CMTime VideoEditor::scaledDuration(CMTime duration, float changeScale) {
     if (changeScale == 0) return duration;

@@ -6,7 +6,7 @@
 //
 // Operations build their compositions on the caller's thread (the main thread) and return at once; exports
 // run on a worker and every callback runs once, later, on the main queue. A callback receives the written
-// file's path, or an empty string when nothing was written (the reason is logged).
+// file's path, or an empty string when nothing was written (the reason is logged); callBackNote() says more.
 //
 // Every file is written beside its path and moved over it once whole: a file already there is never removed
 // first, so a failed or killed export leaves it as it was, and the temporary a killed one leaves is removed
@@ -35,6 +35,11 @@ class VideoEditor {
 public:
     using CallBack = std::function<void(const std::string& url)>;
     using LayerInstructions = std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>>;
+
+    // Inside a callback of an export or a refusal: why nothing was written (the export's error or the
+    // refusal, as logged), or what the written file was made despite (damaged source pictures, concealed);
+    // empty when there is nothing more to say, and outside such a callback. Main queue only.
+    static const std::string& callBackNote();
 
     static constexpr const char* kWholeSoundFileName = "MixVideo.m4a"; // in the app data folder
     static constexpr const char* kSoundWindowFileName =

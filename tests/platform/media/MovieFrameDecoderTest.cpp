@@ -1,5 +1,6 @@
 // The frame decoder's cost bounds: pictures scaled at decode to the size asked for, the decoder's threads
-// bounded by the pictures they hold, and movies with more pixels than 3840x2160 refused at open.
+// bounded by the pictures they hold, and movies with more pixels than 3840x2160 refused at open (a portrait
+// 4K clip, whose rows the decoder pads, is not).
 
 #include "platform/media/MovieFrameDecoder.h"
 #include "platform/core/FileSystem.h"
@@ -87,7 +88,8 @@ TEST(MovieFrameDecoder, ThreadsAreBoundedByThePicturesTheyHold) {
     }
 }
 
-// Refused before any picture is decoded, with one line naming the size; the largest allowed opens.
+// Refused before any picture is decoded, with one line naming the size; the largest allowed opens and
+// decodes either way round, though the decoder pads a 2160-pixel row to 2176.
 TEST(MovieFrameDecoder, MoviesWithMorePixelsThan4KAreRefusedAtOpen) {
     movieclips::ClipSpec spec;
     spec.seconds = 0.1;
@@ -96,7 +98,8 @@ TEST(MovieFrameDecoder, MoviesWithMorePixelsThan4KAreRefusedAtOpen) {
         int width, height;
         bool opens;
     };
-    const Case cases[] = {{3840, 2160, true}, {4096, 2048 + 16, false}, {2176, 3840, false}};
+    const Case cases[] = {
+        {3840, 2160, true}, {2160, 3840, true}, {4096, 2048 + 16, false}, {2176, 3840, false}};
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(size);
@@ -110,10 +113,12 @@ TEST(MovieFrameDecoder, MoviesWithMorePixelsThan4KAreRefusedAtOpen) {
         EXPECT_EQ(asset->isReadable(), c.opens);
         EXPECT_EQ(bool(decoder), c.opens);
         if (c.opens) {
-            decoder->fitPicturesWithin(CGSizeMake(384, 216));
+            decoder->fitPicturesWithin(CGSizeMake(c.width / 10, c.height / 10));
             const MovieFrameDecoder::Picture* picture = decoder->pictureAtTime(0);
             ASSERT_TRUE(picture);
-            EXPECT_EQ(picture->width, 384);
+            EXPECT_EQ(picture->width, c.width / 10);
+            EXPECT_EQ(picture->height, c.height / 10);
+            EXPECT_EQ(decoder->damage().damaged(), 0u);
             continue;
         }
         const std::string line = "a picture of " + size + " has more pixels than 3840x2160";
