@@ -186,9 +186,10 @@ inline void expectColourNear(const PixelRGBA& actual, const PixelRGBA& expected)
         EXPECT_NEAR(actual[c], expected[c], 40) << "channel " << c;
 }
 
-// The four corners of an upright picture, sampled an eighth of each side in: the mark at the top left,
-// green at the top right, blue below.
-inline void expectUprightCorners(const std::shared_ptr<UIImage>& upright, CGRect within) {
+// The four corners of an upright picture shown over `within` (pixels), sampled `inset` of each side in (less
+// than a quarter, the mark's side): the mark at the top left, green at the top right, blue below.
+inline void expectUprightCorners(const std::shared_ptr<UIImage>& upright, CGRect within,
+                                 double inset = 0.125) {
     ASSERT_TRUE(upright);
     const auto at = [&](double fx, double fy) {
         return pixelAt(upright, int(within.origin.x + within.size.width * fx),
@@ -196,19 +197,19 @@ inline void expectUprightCorners(const std::shared_ptr<UIImage>& upright, CGRect
     };
     {
         SCOPED_TRACE("top left");
-        expectColourNear(at(0.125, 0.125), kMark);
+        expectColourNear(at(inset, inset), kMark);
     }
     {
         SCOPED_TRACE("top right");
-        expectColourNear(at(0.875, 0.125), kAbove);
+        expectColourNear(at(1 - inset, inset), kAbove);
     }
     {
         SCOPED_TRACE("bottom left");
-        expectColourNear(at(0.125, 0.875), kBelow);
+        expectColourNear(at(inset, 1 - inset), kBelow);
     }
     {
         SCOPED_TRACE("bottom right");
-        expectColourNear(at(0.875, 0.875), kBelow);
+        expectColourNear(at(1 - inset, 1 - inset), kBelow);
     }
 }
 
