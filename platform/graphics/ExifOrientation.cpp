@@ -43,6 +43,7 @@ struct JPEGMarkerReader {
     std::jmp_buf jump{};
     jpeg_decompress_struct info{};
     bool created = false;
+    Data exif; // the first APP1 segment that holds EXIF, header included
 
     JPEGMarkerReader() = default;
     ~JPEGMarkerReader() {
@@ -59,8 +60,46 @@ void markerReaderFail(j_common_ptr info) {
 // Warnings about the picture's data are the decoder's business; only the header is read here.
 void markerReaderMessage(j_common_ptr, int) {}
 
+// Up to `count` bytes of the segment from libjpeg's source into `into`; how many there were. The memory
+// source never suspends: past the end it hands over an end marker, which leaves a block that does not read.
+std::size_t readSegmentBytes(j_decompress_ptr info, std::size_t count, Data* into) {
+    jpeg_source_mgr& source = *info->src;
+    std::size_t read = 0;
+    while (read < count) {
+        if (source.bytes_in_buffer == 0 && !source.fill_input_buffer(info)) break;
+        const std::size_t now = std::min(count - read, source.bytes_in_buffer);
+        if (into) into->insert(into->end(), source.next_input_byte, source.next_input_byte + now);
+        source.next_input_byte += now;
+        source.bytes_in_buffer -= now;
+        read += now;
+    }
+    return read;
+}
+
+// libjpeg's APP1 reader: the first segment that opens with the EXIF header is kept, every other APP1 segment
+// (an XMP packet, a depth map) is skipped. libjpeg's own marker saving keeps them all: a file of a thousand
+// took seconds and its own size again.
+boolean readExifSegment(j_decompress_ptr info) {
+    auto& reader = *static_cast<JPEGMarkerReader*>(info->client_data);
+    Data length;
+    if (readSegmentBytes(info, 2, &length) < 2) return TRUE;
+    const std::size_t dataLength = std::max(0, (length[0] << 8 | length[1]) - 2);
+    Data header;
+    const std::size_t headerLength =
+        readSegmentBytes(info, std::min(dataLength, sizeof kExifHeader), &header);
+    const bool isExif = header.size() == sizeof kExifHeader &&
+                        std::memcmp(header.data(), kExifHeader, sizeof kExifHeader) == 0;
+    if (isExif && reader.exif.empty()) {
+        reader.exif = std::move(header);
+        readSegmentBytes(info, dataLength - headerLength, &reader.exif);
+    } else if (dataLength > headerLength) {
+        info->src->skip_input_data(info, long(dataLength - headerLength));
+    }
+    return TRUE;
+}
+
 // The Orientation value of the first APP1 segment that holds EXIF. Only the header is read, up to the first
-// scan; libjpeg keeps each APP1 segment it meets (64 KB at most each) until it is destroyed here.
+// scan.
 int jpegExifValue(const Data& bytes) {
     auto reader = std::make_unique<JPEGMarkerReader>();
     reader->info.err = jpeg_std_error(&reader->manager);
@@ -72,15 +111,11 @@ int jpegExifValue(const Data& bytes) {
     }
     jpeg_create_decompress(&reader->info);
     reader->created = true;
+    reader->info.client_data = reader.get();
     jpeg_mem_src(&reader->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&reader->info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_set_marker_processor(&reader->info, JPEG_APP0 + 1, readExifSegment);
     jpeg_read_header(&reader->info, FALSE);
-    for (jpeg_saved_marker_ptr m = reader->info.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExifHeader &&
-            std::memcmp(m->data, kExifHeader, sizeof kExifHeader) == 0)
-            return exifValueOfBlock(m->data, m->data_length);
-    }
-    return 1;
+    return reader->exif.empty() ? 1 : exifValueOfBlock(reader->exif.data(), reader->exif.size());
 }
 
 // An eXIf chunk holds the TIFF header and directories without the "Exif\0\0" a JPEG segment opens with,

@@ -1,8 +1,8 @@
 #pragma once
 // The orientation a picture file records for its pixels: the EXIF Orientation tag (1-8) of a JPEG's APP1
-// segment, found by libjpeg's marker saving, or of a PNG's eXIf chunk, read with libexif. A camera writes
-// the sensor's rows as they come and says here how they are to be turned, so a photo taken with the phone
-// held upright is stored lying on its side with orientation 6.
+// segment, handed over by libjpeg's header reader, or of a PNG's eXIf chunk, read with libexif. A camera
+// writes the sensor's rows as they come and says here how they are to be turned, so a photo taken with the
+// phone held upright is stored lying on its side with orientation 6.
 //
 //     const UIImageOrientation shown = ExifOrientation::orientationOfData(bytes); // Right for EXIF 6
 //

@@ -116,16 +116,22 @@ TEST(ExifOrientationTest, AHugeBlockStillOpensWithItsOrientation) {
     // A PNG's eXIf chunk may be of any length: the block padded to 60 MB.
     Data padded = turned;
     padded.resize(kHuge);
-    // A JPEG segment holds 64 KB at most: the block, then segments of the largest size up to 60 MB.
-    std::vector<Data> segments = {turned};
-    const Data filler(0xFFFF - 2, 'x');
-    for (std::size_t total = 0; total < kHuge; total += filler.size())
-        segments.push_back(filler);
-    const Data files[] = {pngWithChunk(stored, pngExifChunk(padded)), jpegWithSegments(stored, segments)};
-    for (const Data& bytes : files) {
-        ASSERT_GT(bytes.size(), kHuge);
-        ASSERT_LT(bytes.size(), UIImage::kMaxFileSize);
-        auto image = UIImage::imageWithData(bytes);
+    const Data png = pngWithChunk(stored, pngExifChunk(padded));
+    // A JPEG segment holds 64 KB at most: 60 MB of the largest APP1 segments that are not EXIF, then the
+    // block. Spliced in after the start marker, as a writer would take minutes byte by byte.
+    const Data small = jpegWithSegments(stored, {turned});
+    const Data filler = {0xFF, 0xE1, 0xFF, 0xFF};
+    Data jpeg(small.begin(), small.begin() + 2);
+    jpeg.reserve(kHuge + small.size() + 0x10000);
+    while (jpeg.size() < kHuge) {
+        jpeg.insert(jpeg.end(), filler.begin(), filler.end());
+        jpeg.resize(jpeg.size() + 0xFFFF - 2, 'x');
+    }
+    jpeg.insert(jpeg.end(), small.begin() + 2, small.end());
+    for (const Data* bytes : {&png, static_cast<const Data*>(&jpeg)}) {
+        ASSERT_GT(bytes->size(), kHuge);
+        ASSERT_LT(bytes->size(), UIImage::kMaxFileSize);
+        auto image = UIImage::imageWithData(*bytes);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->imageOrientation(), UIImageOrientation::Right);
         expectUprightCorners(drawnUpright(image));
