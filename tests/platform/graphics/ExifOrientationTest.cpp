@@ -11,7 +11,8 @@
 #include "support/OrientedPhotos.h"
 #include "support/TempDir.h"
 
-namespace {
+// Named, not anonymous: the test sources compile in batches, and the fixtures' names stay in here.
+namespace exiforientationtest {
 
 using namespace orientedphotos;
 
@@ -38,9 +39,10 @@ void expectUprightSize(const std::shared_ptr<UIImage>& image, CGFloat width, CGF
     EXPECT_EQ(image->size().height, height);
 }
 
-} // namespace
+} // namespace exiforientationtest
 
 TEST(ExifOrientationTest, EachOrientationIsReadAndTheImageDrawsUprightAtItsUprightSize) {
+    using namespace exiforientationtest;
     TempDir temp("exif-orientation");
     for (const Kind& kind : kKinds) {
         for (const Orientation& o : allOrientations()) {
@@ -71,6 +73,7 @@ TEST(ExifOrientationTest, EachOrientationIsReadAndTheImageDrawsUprightAtItsUprig
 }
 
 TEST(ExifOrientationTest, ADamagedOrAbsentBlockShowsThePictureAsStoredWithoutAnError) {
+    using namespace exiforientationtest;
     const Orientation& up = allOrientations()[0];
     const ImageCodec::Bitmap stored = storedPixels(up, kUprightWidth, kUprightHeight);
     const Data turned = exifBlock(6, true);
@@ -109,6 +112,7 @@ TEST(ExifOrientationTest, ADamagedOrAbsentBlockShowsThePictureAsStoredWithoutAnE
 }
 
 TEST(ExifOrientationTest, AHugeBlockStillOpensWithItsOrientation) {
+    using namespace exiforientationtest;
     const Orientation& right = allOrientations()[5];
     const ImageCodec::Bitmap stored = storedPixels(right, kUprightWidth, kUprightHeight);
     const Data turned = exifBlock(6, true);
