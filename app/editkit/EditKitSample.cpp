@@ -1,6 +1,7 @@
 #include "EditKitSample.h"
 
 #include "ads/TavikAD.h"
+#include "foundation/UIImage+Tavik.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -39,9 +40,13 @@ std::string readPhoto(const std::string& path, ChosenPhoto& into) {
     // Decoded to fit as the picker's pick is, so that a camera's largest photo is never held whole: read
     // again there, where the picture keeps the file's bytes only when they weigh less than its pixels.
     std::string error;
-    into.image = UIImage::imageWithContentsOfFile(
+    auto image = UIImage::imageWithContentsOfFile(
         path, CGSizeMake(kPickedImageMaxPixels, kPickedImageMaxPixels), &error);
-    if (!into.image) return "is no picture the decoder reads (" + error + ")";
+    if (!image) return "is no picture the decoder reads (" + error + ")";
+    // Upright, as the app turns a picked photo before its screens read the pixels: the canvases and filters
+    // read them as stored.
+    into.image = UIImageTavik::fixOrientation(image);
+    if (!into.image) return "cannot be turned upright";
     return {};
 }
 

@@ -14,9 +14,9 @@ class UIView;
 namespace EditKitSample {
 
 // The picture (PNG or JPEG, at scale 1) that photo() gives instead of the sample from now on, decoded to fit
-// in kPickedImageMaxPixels as the image picker's pick is; an empty path goes back to the sample. A file that
-// is missing, empty or not a picture the decoder reads leaves the sample, logs one line and keeps it as
-// photoNotice(): false then.
+// in kPickedImageMaxPixels as the image picker's pick is and turned upright as its EXIF orientation shows it;
+// an empty path goes back to the sample. A file that is missing, empty or not a picture the decoder reads
+// leaves the sample, logs one line and keeps it as photoNotice(): false then.
 bool setPhotoFile(const std::string& path);
 // Why the photo given to setPhotoFile is not used; empty when it is, or when none was given.
 const std::string& photoNotice();

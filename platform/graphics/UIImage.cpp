@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CairoSupport.h"
+#include "platform/graphics/ExifOrientation.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
 
@@ -165,7 +166,7 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGFloat scale
     return std::make_shared<UIImage>(
         bitmap->width, bitmap->height,
         std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)),
-        std::make_shared<const Data>(bytes), scale, UIImageOrientation::Up);
+        std::make_shared<const Data>(bytes), scale, ExifOrientation::orientationOfData(bytes));
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
@@ -177,11 +178,12 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
         TLOG_ERROR("Decode image[{}] error: {}", path, error);
         return nullptr;
     }
+    const UIImageOrientation orientation = ExifOrientation::orientationOfData(*bytes);
     // The file's bytes, not its path: the file may change or go while the image lives.
     return std::make_shared<UIImage>(
         bitmap->width, bitmap->height,
         std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)),
-        std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path), UIImageOrientation::Up);
+        std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path), orientation);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path, CGSize maxPixelSize,
@@ -192,9 +194,12 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
         if (error) *error = message;
         return nullptr;
     }
-    const int fitWidth = int(std::clamp<CGFloat>(std::floor(maxPixelSize.width), 0, 1 << 30));
-    const int fitHeight = int(std::clamp<CGFloat>(std::floor(maxPixelSize.height), 0, 1 << 30));
-    auto image = fittedImage(std::move(*bytes), fitWidth, fitHeight, 1, &message);
+    int fitWidth = int(std::clamp<CGFloat>(std::floor(maxPixelSize.width), 0, 1 << 30));
+    int fitHeight = int(std::clamp<CGFloat>(std::floor(maxPixelSize.height), 0, 1 << 30));
+    // The box holds the picture as it shows: a photo stored on its side is fitted turned.
+    const UIImageOrientation orientation = ExifOrientation::orientationOfData(*bytes);
+    if (isRotated(orientation)) std::swap(fitWidth, fitHeight);
+    auto image = fittedImage(std::move(*bytes), fitWidth, fitHeight, 1, orientation, &message);
     if (!image) {
         if (error)
             *error = message;
@@ -211,18 +216,22 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Data& bytes, CGSize shownP
         TLOG_ERROR("Decode image error: {}", error);
         return nullptr;
     }
+    // The shown size in the stored pixels' terms: a photo stored on its side shows turned.
+    const UIImageOrientation orientation = ExifOrientation::orientationOfData(bytes);
+    CGSize shown = shownPixelSize;
+    if (isRotated(orientation)) std::swap(shown.width, shown.height);
     // The larger reduction that still covers the shown size on both sides.
-    const double reduction = std::min(double(header->width) / std::max<CGFloat>(shownPixelSize.width, 1),
-                                      double(header->height) / std::max<CGFloat>(shownPixelSize.height, 1));
+    const double reduction = std::min(double(header->width) / std::max<CGFloat>(shown.width, 1),
+                                      double(header->height) / std::max<CGFloat>(shown.height, 1));
     if (!(reduction > 1)) return imageWithData(bytes, scale);
     auto image = fittedImage(bytes, int(std::ceil(header->width / reduction)),
-                             int(std::ceil(header->height / reduction)), scale, &error);
+                             int(std::ceil(header->height / reduction)), scale, orientation, &error);
     if (!image) TLOG_ERROR("Decode image error: {}", error);
     return image;
 }
 
 std::shared_ptr<UIImage> UIImage::fittedImage(Data bytes, int fitWidth, int fitHeight, CGFloat scale,
-                                              std::string* error) {
+                                              UIImageOrientation orientation, std::string* error) {
     auto bitmap = ImageCodec::decodeToFit(bytes, fitWidth, fitHeight, error);
     if (!bitmap) return nullptr;
     std::shared_ptr<const Data> encoded;
@@ -230,7 +239,7 @@ std::shared_ptr<UIImage> UIImage::fittedImage(Data bytes, int fitWidth, int fitH
     auto image = std::make_shared<UIImage>(
         bitmap->width, bitmap->height,
         std::make_shared<const std::vector<std::uint8_t>>(std::move(bitmap->pixels)), std::move(encoded),
-        scale, UIImageOrientation::Up);
+        scale, orientation);
     image->fitWidth_ = fitWidth;
     image->fitHeight_ = fitHeight;
     return image;
@@ -245,9 +254,10 @@ std::shared_ptr<UIImage> UIImage::undecodedImageFromFile(const std::string& path
         TLOG_ERROR("Decode image[{}] error: {}", path, error);
         return nullptr;
     }
+    const UIImageOrientation orientation = ExifOrientation::orientationOfData(*bytes);
     return std::make_shared<UIImage>(header->width, header->height, nullptr,
                                      std::make_shared<const Data>(std::move(*bytes)), scaleFromFileName(path),
-                                     UIImageOrientation::Up);
+                                     orientation);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Bitmap images: premultiplied RGBA8 pixels with a point scale and an orientation.
-// Decoded from PNG (libpng) and JPEG (libjpeg-turbo); encoded to PNG and JPEG.
-// Undecodable input gives a logged error and nullptr.
+// Decoded from PNG (libpng) and JPEG (libjpeg-turbo), the orientation from the file's EXIF block
+// (ExifOrientation): the pixels stay as stored, and drawing and size() show them turned. Encoded to PNG and
+// JPEG as stored. Undecodable input gives a logged error and nullptr.
 
 #include <atomic>
 #include <cstddef>
@@ -34,19 +35,19 @@ public:
 
     // PNG or JPEG bytes; nullptr if undecodable.
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGFloat scale = 1);
-    // The same decoded to the smallest size that covers `shownPixelSize` with its aspect ratio kept (whole
-    // when no larger; ImageCodec::decodeToFit otherwise), as a downloaded picture is decoded for the view
-    // that shows it: a flat 8000 x 8000 PNG of 250 KB would take 256 MB whole. Sources up to the whole
-    // decode's limit (ImageCodec::kMaxPixels); the bytes are kept, to decode released pixels again, only
-    // where they weigh less than the pixels. nullptr, logged, if undecodable.
+    // The same decoded to the smallest size that covers `shownPixelSize` in the shape the picture shows in,
+    // its aspect ratio kept (whole when no larger; ImageCodec::decodeToFit otherwise), as a downloaded
+    // picture is decoded for the view that shows it: a flat 8000 x 8000 PNG of 250 KB would take 256 MB
+    // whole. Sources up to the whole decode's limit (ImageCodec::kMaxPixels); the bytes are kept, to decode
+    // released pixels again, only where they weigh less than the pixels. nullptr, logged, if undecodable.
     static std::shared_ptr<UIImage> imageWithData(const Data& bytes, CGSize shownPixelSize, CGFloat scale);
     // "@2x"/"@3x" before the extension set the scale. nullptr for a missing file, and nullptr, logged, for
     // one that cannot be read (above kMaxFileSize, say) or decoded.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
-    // Decoded to fit inside the size in pixels (ImageCodec::decodeToFit: a larger picture is never held
-    // whole), at scale 1. The file's bytes are kept, to decode released pixels again, only where they weigh
-    // less than the pixels. nullptr for a missing or undecodable file, its reason in `error` when given,
-    // else logged for an undecodable one.
+    // Decoded to fit inside the size in pixels in the shape it shows in, a photo stored on its side turned
+    // (ImageCodec::decodeToFit: a larger picture is never held whole), at scale 1. The file's bytes are
+    // kept, to decode released pixels again, only where they weigh less than the pixels. nullptr for a
+    // missing or undecodable file, its reason in `error` when given, else logged for an undecodable one.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path, CGSize maxPixelSize,
                                                             std::string* error = nullptr);
     // Main bundle lookup ("png" with "@3x"/"@2x" variants, then "jpg"/"jpeg"), cached by name. Only the
@@ -131,10 +132,10 @@ public:
     UIImage& operator=(const UIImage&) = delete;
 
 private:
-    // Decoded to fit in fitWidth x fitHeight pixels, remembering the box to decode released pixels again;
-    // nullptr with `error` set when undecodable.
+    // Decoded to fit in fitWidth x fitHeight stored pixels, remembering the box to decode released pixels
+    // again; nullptr with `error` set when undecodable.
     static std::shared_ptr<UIImage> fittedImage(Data bytes, int fitWidth, int fitHeight, CGFloat scale,
-                                                std::string* error);
+                                                UIImageOrientation orientation, std::string* error);
     // The file's size and bytes, decoded on first use; nullptr for a missing file or a refused header.
     static std::shared_ptr<UIImage> undecodedImageFromFile(const std::string& path);
     // Made from a file's bytes and not decoded yet (released pixels do not count).

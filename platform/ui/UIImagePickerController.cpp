@@ -14,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SystemText.h"
+#include "platform/graphics/ExifOrientation.h"
 #include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
@@ -87,6 +88,35 @@ std::shared_ptr<UILabel> unreadableLabel(CGRect frame, CGFloat fontSize) {
 CGSize pixelsOf(CGSize size) {
     const CGFloat scale = UIScreen::mainScreen().scale();
     return CGSizeMake(std::ceil(size.width * scale), std::ceil(size.height * scale));
+}
+
+// The orientation that shows a picture mirrored left to right: a turned one's mirror turns the other way.
+UIImageOrientation mirroredOrientation(UIImageOrientation orientation) {
+    switch (orientation) {
+    case UIImageOrientation::Up:
+        return UIImageOrientation::UpMirrored;
+    case UIImageOrientation::UpMirrored:
+        return UIImageOrientation::Up;
+    case UIImageOrientation::Down:
+        return UIImageOrientation::DownMirrored;
+    case UIImageOrientation::DownMirrored:
+        return UIImageOrientation::Down;
+    case UIImageOrientation::Left:
+        return UIImageOrientation::RightMirrored;
+    case UIImageOrientation::RightMirrored:
+        return UIImageOrientation::Left;
+    case UIImageOrientation::Right:
+        return UIImageOrientation::LeftMirrored;
+    case UIImageOrientation::LeftMirrored:
+        return UIImageOrientation::Right;
+    }
+    return orientation;
+}
+
+// The orientation the file records for its pixels (Up for one that cannot be read: its pick says why).
+UIImageOrientation recordedOrientation(const std::string& path) {
+    const auto bytes = FileSystem::readFile(path, UIImage::kMaxFileSize);
+    return bytes ? ExifOrientation::orientationOfData(*bytes) : UIImageOrientation::Up;
 }
 
 } // namespace
@@ -285,7 +315,8 @@ std::optional<UIImagePickerMediaInfo> UIImagePickerController::loadInfo(const st
     info.path = path;
     info.originalImage = image;
     if (sourceType_ == UIImagePickerControllerSourceType::Camera && mirrors_) {
-        info.originalImage = UIImage::imageWithImage(image, image->scale(), UIImageOrientation::UpMirrored);
+        info.originalImage =
+            UIImage::imageWithImage(image, image->scale(), mirroredOrientation(image->imageOrientation()));
     }
     return info;
 }
@@ -353,7 +384,7 @@ bool UIImagePickerController::finishSelection() {
     const auto paths = imagePaths();
     std::vector<UIImagePickerAsset> assets;
     for (auto index : selected_) {
-        if (index < paths.size()) assets.push_back({paths[index], 1, UIImageOrientation::Up});
+        if (index < paths.size()) assets.push_back({paths[index], 1, recordedOrientation(paths[index])});
     }
     selected_.clear();
     if (isViewLoaded()) reloadContent();

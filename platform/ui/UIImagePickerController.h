@@ -50,7 +50,7 @@ struct UIImagePickerMediaInfo {
 };
 
 // A library item picked in multiple selection: the stored bitmap with the scale and orientation it is
-// shown with.
+// shown with (the orientation its file records).
 struct UIImagePickerAsset {
     std::string path;
     CGFloat scale = 1;

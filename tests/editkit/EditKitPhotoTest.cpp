@@ -19,6 +19,7 @@
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 #include "support/LogCapture.h"
+#include "support/OrientedPhotos.h"
 #include "support/PixelExpectations.h"
 
 namespace {
@@ -222,4 +223,40 @@ TEST_F(EditKitPhotoTest, TheFirstTouchTakesTheNoticeAwayAndReachesTheScreen) {
     driver->step(0.5);
     EXPECT_GT(scroll.zoomScale(), before);
     EXPECT_EQ(windowLabels().size(), 0u);
+}
+
+// ---- A photo as a phone stores it: on its side or mirrored, with the EXIF orientation that shows it
+// upright.
+
+// Upright the photos have the screen's shape, so the zoom screen shows all of each; those turned 90 degrees
+// are stored wider than tall, as a photo taken with the phone held upright is.
+TEST_F(EditKitPhotoTest, APhotoStoredTurnedOrMirroredShowsUpright) {
+    using namespace orientedphotos;
+    constexpr int kUprightWidth = 40, kUprightHeight = 60;
+    struct Kind {
+        const char* extension;
+        Data (*make)(const Orientation&, int, int);
+    };
+    const Kind kinds[] = {{".jpg", orientedJPEG}, {".png", orientedPNG}};
+    for (const Kind& kind : kinds) {
+        for (const Orientation& o : allOrientations()) {
+            const std::string name = "turned-" + std::to_string(o.exifValue) + kind.extension;
+            SCOPED_TRACE(name);
+            const std::string path = root + "/" + name;
+            ASSERT_TRUE(FileSystem::writeFileAtomically(path, kind.make(o, kUprightWidth, kUprightHeight)));
+            if (!openOver(path, name + "-camera")) GTEST_SKIP() << "no OpenGL ES";
+            // Turned once, as the app turns a pick: the screens read upright pixels.
+            auto photo = shownPhoto();
+            ASSERT_TRUE(photo);
+            EXPECT_EQ(photo->imageOrientation(), UIImageOrientation::Up);
+            EXPECT_EQ(photo->pixelWidth(), kUprightWidth);
+            EXPECT_EQ(photo->pixelHeight(), kUprightHeight);
+            auto shot = driver->screenshot();
+            ASSERT_TRUE(shot);
+            // A fifth in, clear of the back button at the top left.
+            expectUprightCorners(shot, CGRectMake(0, 0, shot->pixelWidth(), shot->pixelHeight()), 0.2);
+            EXPECT_EQ(photoErrors(), 0);
+            driver.reset();
+        }
+    }
 }
