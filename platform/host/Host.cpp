@@ -416,7 +416,7 @@ int Host::main(int argc, char** argv, const HostApp& app) {
         return 2;
     }
     const int status = run(*options, app);
-    if (ProcessExit::finishBackgroundWork()) return status;
+    if (ProcessExit::finishBackgroundWork(ProcessExit::kWorkLimitSeconds)) return status;
     // Work that did not stop in time would run on into the static destructors: the process ends here.
     TLOG_WARN("{}: work still running at exit is left unfinished", app.name);
     Log::flush();

@@ -100,7 +100,9 @@ void AVAssetWriterInput::requestMediaDataWhenReadyOnQueue(std::shared_ptr<Dispat
 }
 
 void AVAssetWriterInput::pump() {
-    // The process's end cancels the writing: its temporary goes, and the block's copy loop stops.
+    if (isReadyForMoreMediaData()) block_();
+    // The process's end cancels the writing, before this block ends (the end waits for the running block,
+    // not for the next): its temporary goes, and no further block is queued.
     if (ProcessExit::isEnding()) {
         if (auto writer = writer_.lock()) writer->cancelWriting();
     }
@@ -110,7 +112,6 @@ void AVAssetWriterInput::pump() {
         DispatchQueue::global().async([queue = std::move(queue_)] {});
         return;
     }
-    block_();
     queue_->async([self = shared_from_this()] { self->pump(); });
 }
 
