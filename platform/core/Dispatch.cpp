@@ -23,6 +23,8 @@ namespace {
 
 // The queue whose block this thread is running: a serial queue's state or the global pool.
 thread_local const void* tCurrentQueue = nullptr;
+// The entry, in the log of work under way, of the block this thread is running; 0 outside one.
+thread_local std::uint64_t tCurrentWork = 0;
 
 void runBlock(const std::string& label, const std::function<void()>& block) {
     try {
@@ -50,30 +52,44 @@ public:
         return *log;
     }
 
-    // Registers the work until the last copy of the answer is released.
-    std::shared_ptr<void> begin(std::string what) {
+    // Registers the work until the last copy of the answer is released; `id` names it to noteProgress.
+    std::shared_ptr<void> begin(std::string what, std::uint64_t* id = nullptr) {
         std::lock_guard lock(mutex_);
-        const std::uint64_t id = nextId_++;
-        entries_.emplace(id, Entry{std::move(what), std::chrono::steady_clock::now(), false});
-        return std::shared_ptr<void>(nullptr, [this, id](void*) {
+        const std::uint64_t entryId = nextId_++;
+        const auto now = std::chrono::steady_clock::now();
+        entries_.emplace(entryId, Entry{std::move(what), now, now, false, false});
+        if (id) *id = entryId;
+        return std::shared_ptr<void>(nullptr, [this, entryId](void*) {
             std::lock_guard lock(mutex_);
-            entries_.erase(id);
+            entries_.erase(entryId);
         });
     }
 
-    bool hasWorkSince(std::chrono::steady_clock::time_point since) const {
+    void noteProgress(std::uint64_t id) {
         std::lock_guard lock(mutex_);
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [&](const auto& entry) { return entry.second.began > since; });
+        auto entry = entries_.find(id);
+        if (entry == entries_.end()) return;
+        entry->second.active = std::chrono::steady_clock::now();
+        entry->second.progressed = true;
+        entry->second.reported = false; // going again: a later stall is said again
     }
 
-    // Work that began before `since` and was not answered by an earlier call, each with its age in seconds.
+    // Work that began, or made progress, after `since`; only progress with `progressOnly`.
+    bool hasWorkSince(std::chrono::steady_clock::time_point since, bool progressOnly) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(entries_.begin(), entries_.end(), [&](const auto& entry) {
+            return entry.second.active > since && (entry.second.progressed || !progressOnly);
+        });
+    }
+
+    // Work idle since before `since` (neither begun nor progressing after it) and not answered by an earlier
+    // call, each with the seconds since it began.
     std::vector<std::pair<std::string, double>> takeOverdue(std::chrono::steady_clock::time_point since) {
         std::vector<std::pair<std::string, double>> overdue;
         const auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
         for (auto& [id, entry] : entries_) {
-            if (entry.reported || entry.began > since) continue;
+            if (entry.reported || entry.active > since) continue;
             entry.reported = true;
             overdue.emplace_back(entry.what, std::chrono::duration<double>(now - entry.began).count());
         }
@@ -84,6 +100,8 @@ private:
     struct Entry {
         std::string what;
         std::chrono::steady_clock::time_point began;
+        std::chrono::steady_clock::time_point active; // when it began or last reported progress
+        bool progressed = false;
         bool reported = false;
     };
     mutable std::mutex mutex_;
@@ -91,11 +109,27 @@ private:
     std::uint64_t nextId_ = 1;
 };
 
-// The block, holding its entry in the log of work under way for as long as the block itself is held.
+// The block, holding its entry in the log of work under way for as long as the block itself is held; while
+// it runs, the progress its thread reports is its own.
 std::function<void()> logged(std::function<void()> block, std::string what) {
-    return
-        [entry = BackgroundWorkLog::shared().begin(std::move(what)), block = std::move(block)] { block(); };
+    std::uint64_t id = 0;
+    auto entry = BackgroundWorkLog::shared().begin(std::move(what), &id);
+    return [entry = std::move(entry), id, block = std::move(block)] {
+        const std::uint64_t outer = tCurrentWork;
+        tCurrentWork = id;
+        block();
+        tCurrentWork = outer;
+    };
 }
+
+std::function<void()>& progressHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How long a pool destroyed without a finish first (a process that never called finishBackgroundWork)
+// waits for its running blocks.
+constexpr auto kDestroyedPoolWait = std::chrono::seconds(2);
 
 void nameThread(const std::string& name) {
     // Linux allows 15 characters.
@@ -120,19 +154,26 @@ public:
         wake_.notify_one();
     }
 
-    ~WorkerPool() { finish(std::chrono::steady_clock::time_point::max()); }
+    // After a finish, what it left behind is not waited for again: running blocks have had their time.
+    ~WorkerPool() { finish(std::chrono::steady_clock::now() + kDestroyedPoolWait); }
 
     // Drops the blocks still waiting and gives the running ones until `deadline`; threads still busy then
-    // are left to end on their own.
-    void finish(std::chrono::steady_clock::time_point deadline) {
+    // are left to end on their own. False when some were.
+    bool finish(std::chrono::steady_clock::time_point deadline) {
         std::deque<std::function<void()>> dropped;
-        bool idle = false;
         {
-            std::unique_lock lock(mutex_);
+            std::lock_guard lock(mutex_);
+            if (stopping_ && threads_.empty()) return busy_ == 0;
             stopping_ = true;
             dropped.swap(blocks_);
             gBackgroundBlocks -= int(dropped.size());
-            wake_.notify_all();
+        }
+        wake_.notify_all();
+        // Gone before the wait: a running block waiting for one of them (a completion handler) is released.
+        dropped.clear();
+        bool idle = false;
+        {
+            std::unique_lock lock(mutex_);
             idle = idle_.wait_until(lock, deadline, [this] { return busy_ == 0; });
         }
         if (!idle) TLOG_WARN("Dispatch queue global: blocks still running at exit are left behind");
@@ -143,6 +184,7 @@ public:
                 thread.join();
         }
         threads_.clear();
+        return idle;
     }
 
     // New threads after finish. Threads left behind by it end on their own once their block returns.
@@ -301,6 +343,27 @@ MainSyncRegistry& mainSyncRegistry() {
     return *registry;
 }
 
+// The serial queues' blocks running now, for the process's end to wait for as it waits for the pool's.
+struct RunningSerialBlocks {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+
+    static RunningSerialBlocks& shared() {
+        static auto* blocks = new RunningSerialBlocks; // used by threads that may outlive static destruction
+        return *blocks;
+    }
+    void add(int change) {
+        std::lock_guard lock(mutex);
+        running += change;
+        if (running == 0) ended.notify_all();
+    }
+    bool waitUntilNone(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex);
+        return ended.wait_until(lock, deadline, [this] { return running == 0; });
+    }
+};
+
 } // namespace
 
 struct DispatchQueue::Impl {
@@ -325,9 +388,11 @@ void serialWork(std::shared_ptr<DispatchQueue::Impl> state, std::string label) {
             block = std::move(state->blocks.front());
             state->blocks.pop_front();
         }
+        RunningSerialBlocks::shared().add(1);
         runBlock(label, block);
         block = nullptr; // what the block holds goes before the queue counts it done
         --gBackgroundBlocks;
+        RunningSerialBlocks::shared().add(-1);
     }
 }
 
@@ -459,7 +524,7 @@ void DispatchQueue::syncOnMain(const std::function<void()>& block) {
     registry.waiting.erase(waiter);
 }
 
-void DispatchQueue::finishBackgroundWork(double limitSeconds) {
+bool DispatchQueue::finishBackgroundWork(double limitSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(std::clamp(limitSeconds, 0.0, 3600.0)));
@@ -476,7 +541,13 @@ void DispatchQueue::finishBackgroundWork(double limitSeconds) {
         }
     }
     DelayedDispatcher::shared().finish();
-    WorkerPool::shared().finish(deadline);
+    const bool poolEnded = WorkerPool::shared().finish(deadline);
+    // Serial queues keep their blocks (a queue's release runs them), but the one running now has to end
+    // within the same limit.
+    const bool serialEnded = RunningSerialBlocks::shared().waitUntilNone(deadline);
+    if (!serialEnded)
+        TLOG_WARN("Dispatch queue: a serial queue's block still running at exit is left behind");
+    return poolEnded && serialEnded;
 }
 
 bool DispatchQueue::hasBackgroundWork() {
@@ -489,16 +560,34 @@ std::shared_ptr<void> DispatchQueue::holdBackgroundWork(std::string what) {
                                               void*) { --gBackgroundBlocks; });
 }
 
+namespace {
+
+std::chrono::steady_clock::time_point realSecondsBefore(double seconds) {
+    return std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
 bool DispatchQueue::hasBackgroundWorkSince(double realSecondsAgo) {
-    return BackgroundWorkLog::shared().hasWorkSince(
-        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(realSecondsAgo)));
+    return BackgroundWorkLog::shared().hasWorkSince(realSecondsBefore(realSecondsAgo), false);
+}
+
+bool DispatchQueue::hasProgressSince(double realSecondsAgo) {
+    return BackgroundWorkLog::shared().hasWorkSince(realSecondsBefore(realSecondsAgo), true);
+}
+
+void DispatchQueue::noteProgress() {
+    if (tCurrentWork != 0) BackgroundWorkLog::shared().noteProgress(tCurrentWork);
+    if (const auto& hook = progressHook()) hook();
+}
+
+void DispatchQueue::setProgressHookForTesting(std::function<void()> hook) {
+    progressHook() = std::move(hook);
 }
 
 std::vector<std::pair<std::string, double>> DispatchQueue::overdueBackgroundWork(double realSeconds) {
-    return BackgroundWorkLog::shared().takeOverdue(
-        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(realSeconds)));
+    return BackgroundWorkLog::shared().takeOverdue(realSecondsBefore(realSeconds));
 }
 
 void DispatchQueue::resetForTesting() {

@@ -26,16 +26,27 @@ public:
     // runs on a thread of its own (an HTTP transfer) for as long as its result may yet reach the main queue.
     // `what` names it in overdueBackgroundWork.
     static std::shared_ptr<void> holdBackgroundWork(std::string what = "work on a thread of its own");
-    // Whether some of that work began less than `realSecondsAgo` ago (real time, not the run loop's).
+    // Whether some of that work began, or reported progress, less than `realSecondsAgo` ago (real time, not
+    // the run loop's).
     static bool hasBackgroundWorkSince(double realSecondsAgo);
-    // The work under way for `realSeconds` or longer that no earlier call answered: what each is ("a block
-    // on queue NAME", an HTTP transfer's address) and its age in real seconds.
+    // Whether some of it reported progress less than `realSecondsAgo` ago.
+    static bool hasProgressSince(double realSecondsAgo);
+    // Said by a block on the global queue or a serial queue at each step of long work (a picture decoded or
+    // encoded): the block is going on, not stalled. Nothing outside such a block.
+    static void noteProgress();
+    // Runs on the working thread at every noteProgress: tests slow work down or stop it at a step. Set it
+    // before the work starts; empty by default.
+    static void setProgressHookForTesting(std::function<void()> hook);
+    // The work that neither began nor reported progress in the last `realSeconds` that no earlier call
+    // answered (since its last progress): what each is ("a block on queue NAME", an HTTP transfer's address)
+    // and its age in real seconds.
     static std::vector<std::pair<std::string, double>> overdueBackgroundWork(double realSeconds);
     // Called on the main thread before the process ends, while what blocks use still exists: delayed and
-    // waiting global blocks are dropped, threads waiting on a main-queue sync are released without their
-    // block, and running global blocks get up to `limitSeconds` to end. Later work for those queues is
-    // dropped.
-    static void finishBackgroundWork(double limitSeconds);
+    // waiting global blocks are dropped (released before the wait, so a block waiting for one of them goes
+    // on), threads waiting on a main-queue sync are released without their block, and running global blocks
+    // get up to `limitSeconds` to end. Later work for those queues is dropped. False when some were still
+    // running at the limit (they are left to end on their own).
+    static bool finishBackgroundWork(double limitSeconds);
     // After finishBackgroundWork, the queues take work again, as in a fresh process: for tests that end the
     // background work and are followed by others in the same process. Nothing when none was finished.
     static void resetForTesting();

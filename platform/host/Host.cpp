@@ -154,18 +154,21 @@ bool runsHeadless(const HostOptions& options) {
 // of the clock its work began in. The app then sees the same times and draws the same frames on any
 // machine, however late its frames, its decodes or its workers come. A window run, and a headless run with
 // no script, keep the real clock: what they show is what the machine manages.
-// The hold is bounded by `limit` real seconds for each piece of work: a transfer that never answers, or
-// trickles, or a worker that never ends (or waits for a timer of the held clock) would keep it for ever.
-// Work past it no longer holds the clock, and one line names it. Work that keeps queueing fresh work
-// (a worker polling for what the held clock keeps from coming) holds it as long with no piece past the
-// bound: once the clock has stood that long, it waits for no work for the rest of the run.
+// Work that makes progress (DispatchQueue::noteProgress: a picture decoded or encoded) holds it for as long
+// as it goes on, so a reversal of a 4K movie is written within the run on a slow machine as on a fast one.
+// Work that makes none is bounded by `limit` real seconds since it began or last made progress: a transfer
+// that never answers, or trickles, or a worker that waits for nothing (or for a timer of the held clock)
+// would keep it for ever. Work past it no longer holds the clock, and one line names it. Work that keeps
+// queueing fresh work (a worker polling for what the held clock keeps from coming) holds it as long with no
+// piece past the bound: once the clock has stood that long with no progress, it waits for no work for the
+// rest of the run.
 void stepTheClock(double start, double limit) {
     RunLoop& loop = RunLoop::main();
     if (!loop.usesManualClock()) loop.useManualClock(start);
     using Clock = std::chrono::steady_clock;
     // The run loop calls a copy of the block: what it remembers lives here.
     struct Hold {
-        std::optional<Clock::time_point> since; // while the clock stands for young work
+        std::optional<Clock::time_point> since; // while the clock stands for young work making no progress
         bool givenUp = false;
     };
     loop.holdClockWhile([limit, hold = std::make_shared<Hold>()] {
@@ -177,6 +180,10 @@ void stepTheClock(double start, double limit) {
         for (const auto& [what, seconds] : DispatchQueue::overdueBackgroundWork(limit)) {
             TLOG_WARN("The run's clock goes on without waiting for {}, under way for {:.1f} s of real time",
                       what, seconds);
+        }
+        if (DispatchQueue::hasProgressSince(limit)) {
+            hold->since.reset();
+            return true;
         }
         if (!DispatchQueue::hasBackgroundWorkSince(limit)) {
             hold->since.reset();
@@ -409,8 +416,11 @@ int Host::main(int argc, char** argv, const HostApp& app) {
         return 2;
     }
     const int status = run(*options, app);
-    ProcessExit::finishBackgroundWork();
-    return status;
+    if (ProcessExit::finishBackgroundWork(ProcessExit::kWorkLimitSeconds)) return status;
+    // Work that did not stop in time would run on into the static destructors: the process ends here.
+    TLOG_WARN("{}: work still running at exit is left unfinished", app.name);
+    Log::flush();
+    std::_Exit(status);
 }
 
 void Host::launch(HostSession& session, std::shared_ptr<UIApplicationDelegate> delegate) {

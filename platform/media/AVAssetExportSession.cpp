@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/media/AVVideoCompositionCoreAnimationTool.h"
 #include "platform/media/MovieFile.h"
 #include "platform/media/MovieFrameDecoder.h"
@@ -245,19 +246,25 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
     DispatchQueue::global().async([self = shared_from_this()] { self->run(); });
 }
 
+bool AVAssetExportSession::stopped() const {
+    return cancelled_ || ProcessExit::isEnding();
+}
+
 void AVAssetExportSession::run() {
     status_ = AVAssetExportSessionStatus::Exporting;
     std::string path = AVFilePathFromURL(outputURL_);
+    // A file written whole stays written, whatever came after its last step.
     bool ok = write(path);
-    if (cancelled_) {
+    if (ok) {
+        status_ = AVAssetExportSessionStatus::Completed;
+        progress_ = 1;
+    } else if (stopped()) {
         status_ = AVAssetExportSessionStatus::Cancelled;
         fail(AVErrorOperationCancelled, "the export was cancelled");
     } else {
-        status_ = ok ? AVAssetExportSessionStatus::Completed : AVAssetExportSessionStatus::Failed;
-    }
-    if (ok) progress_ = 1;
-    if (!ok && !cancelled_)
+        status_ = AVAssetExportSessionStatus::Failed;
         TLOG_ERROR("AVAssetExportSession: export to \"{}\" failed: {}", path, error()->localizedDescription);
+    }
     auto handler = std::move(handler_);
     handler_ = nullptr;
     if (handler) handler();
@@ -287,7 +294,7 @@ bool AVAssetExportSession::write(const std::string& path) {
 
     std::vector<float> mix;
     if (plan.settings.sound && !mixSound(plan, mix)) return false;
-    if (cancelled_) return false;
+    if (stopped()) return false;
 
     MovieWriter writer;
     std::string reason;
@@ -393,7 +400,7 @@ bool AVAssetExportSession::mixSound(const Plan& plan, std::vector<float>& mix) {
     std::map<ExportStreamKey, std::unique_ptr<MovieSoundDecoder>> decoders;
     for (const auto& track : plan.soundTracks) {
         for (const auto& segment : track->segments()) {
-            if (!segment.source || cancelled_) continue;
+            if (!segment.source || stopped()) continue;
             ExportStreamKey key{segment.source->filePath(), segment.source->streamIndex()};
             auto& decoder = decoders[key];
             std::string reason;
@@ -433,7 +440,7 @@ bool AVAssetExportSession::writePictures(const Plan& plan, MovieWriter& writer) 
     if (tool) tool->resetRendering();
     ExportPictureSources sources(*asset_);
     auto frames = std::int64_t(std::ceil(plan.seconds / plan.frameSeconds - 1e-6));
-    for (std::int64_t n = 0; n < frames && !cancelled_; ++n) {
+    for (std::int64_t n = 0; n < frames && !stopped(); ++n) {
         // Times at a timescale that holds every frame exactly at 30 (and 24, 25, 60) per second.
         CMTime time = CMTimeMakeWithSeconds(double(n) * plan.frameSeconds, 600 * 1000);
         canvas.clear();
@@ -451,7 +458,7 @@ bool AVAssetExportSession::writePictures(const Plan& plan, MovieWriter& writer) 
         }
         progress_ = float(n + 1) / float(frames);
     }
-    if (cancelled_) return false;
+    if (stopped()) return false;
     // Concealed pictures would pass for the movie: a few are said with the result, more fail the export.
     MoviePictureDamage damage = sources.damage();
     if (!damage.acceptable()) {

@@ -94,7 +94,8 @@ public:
 
     // Starts the export on a worker thread; a second call is ignored (logged).
     void exportAsynchronouslyWithCompletionHandler(std::function<void()> handler);
-    // The export stops at its next picture with the status Cancelled.
+    // The export stops at its next picture with the status Cancelled, writing nothing; so does every export
+    // once the process is ending (ProcessExit::isEnding).
     void cancelExport() { cancelled_ = true; }
 
 private:
@@ -109,6 +110,7 @@ private:
     bool mixSound(const Plan& plan, std::vector<float>& mix);
     bool writePictures(const Plan& plan, MovieWriter& writer);
     void fail(int code, std::string description);
+    bool stopped() const; // cancelled, or the process is ending
 
     std::shared_ptr<AVAsset> asset_;
     std::string preset_;

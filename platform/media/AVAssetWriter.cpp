@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/WavFileHeader.h"
 
@@ -63,7 +64,8 @@ AVAssetWriterInput::assetWriterInputWithMediaType(const std::string& mediaType,
 
 bool AVAssetWriterInput::isReadyForMoreMediaData() const {
     auto writer = writer_.lock();
-    return writer && writer->status() == AVAssetWriterStatus::Writing && !finished_;
+    return writer && writer->status() == AVAssetWriterStatus::Writing && !finished_ &&
+           !ProcessExit::isEnding();
 }
 
 bool AVAssetWriterInput::appendSampleBuffer(const std::shared_ptr<CMSampleBuffer>& buffer) {
@@ -98,13 +100,18 @@ void AVAssetWriterInput::requestMediaDataWhenReadyOnQueue(std::shared_ptr<Dispat
 }
 
 void AVAssetWriterInput::pump() {
+    if (isReadyForMoreMediaData()) block_();
+    // The process's end cancels the writing, before this block ends (the end waits for the running block,
+    // not for the next): its temporary goes, and no further block is queued.
+    if (ProcessExit::isEnding()) {
+        if (auto writer = writer_.lock()) writer->cancelWriting();
+    }
     if (!isReadyForMoreMediaData()) {
         // Done: the block and what it holds go now; the queue is let go off its own thread.
         block_ = nullptr;
         DispatchQueue::global().async([queue = std::move(queue_)] {});
         return;
     }
-    block_();
     queue_->async([self = shared_from_this()] { self->pump(); });
 }
 
@@ -255,6 +262,7 @@ bool AVAssetWriter::appendPicture(const CVPixelBuffer& picture, CMTime time) {
         movie_->addNV12Picture(picture.baseAddressOfPlane(0), picture.bytesPerRowOfPlane(0),
                                picture.baseAddressOfPlane(1), picture.bytesPerRowOfPlane(1), offset.value);
     lock.unlock();
+    DispatchQueue::noteProgress();
     return ok || fail("the picture could not be encoded");
 }
 
@@ -274,6 +282,8 @@ bool AVAssetWriter::appendSound(const CMSampleBuffer& buffer) {
             return fail("cannot write the sound file");
         }
     }
+    lock.unlock();
+    DispatchQueue::noteProgress();
     return true;
 }
 
@@ -320,7 +330,7 @@ void AVAssetWriter::finishWritingWithCompletionHandler(std::function<void()> han
 void AVAssetWriter::cancelWriting() {
     std::lock_guard lock(mutex_);
     if (status_ != AVAssetWriterStatus::Writing) return;
-    movie_.reset();
+    movie_.reset(); // each drops its temporary
     wave_.reset();
     pcm_.clear();
     status_ = AVAssetWriterStatus::Cancelled;

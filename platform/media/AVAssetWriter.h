@@ -14,6 +14,9 @@
 //
 // Appending happens on one thread at a time (the caller's or the queue given to
 // requestMediaDataWhenReadyOnQueue); the completion handler runs on a worker thread, never the main thread.
+// Once the process is ending (ProcessExit::isEnding) no input is ready for more data, a writer fed through
+// requestMediaDataWhenReadyOnQueue is cancelled (its temporary removed), and a completion handler may be
+// dropped unrun with the queues' other blocks: a caller that waits for it must be released by its release.
 
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetExportSession.h"
@@ -81,7 +84,8 @@ public:
     bool expectsMediaDataInRealTime() const { return realTime_; }
     void setExpectsMediaDataInRealTime(bool realTime) { realTime_ = realTime; }
 
-    // True while the writer is writing and the input has not been marked finished.
+    // True while the writer is writing, the input has not been marked finished and the process is not
+    // ending.
     bool isReadyForMoreMediaData() const;
     // A picture buffer (on a video input) or a sound buffer in the settings' rate and channels (on an audio
     // input), at a time not before the session's start. False, with the writer failed, otherwise.

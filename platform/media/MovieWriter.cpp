@@ -1,5 +1,6 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/media/FFmpegLibrary.h"
@@ -207,6 +208,8 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
         }
         rc = ff.av_interleaved_write_frame(format_, packet_); // takes the packet's reference
         if (rc < 0) return false;
+        // A picture written: the flush at the end is a step at a time too.
+        if (stream == videoStream_) DispatchQueue::noteProgress();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessExit.h"
 
 #include <cstdio>
 
@@ -21,6 +22,12 @@ ReplacedOutput::ReplacedOutput(std::string path)
 
 bool ReplacedOutput::commit() const {
     if (const auto& hook = willCommitHook()) hook(*this);
+    // Work that the process's end caught is cancelled, even when its file came whole just then.
+    if (ProcessExit::isEnding()) {
+        discard();
+        TLOG_INFO("\"{}\" is left as it was: the process is ending", path_);
+        return false;
+    }
     std::string why;
     if (FileSystem::moveIntoPlace(temporary_, path_, &why)) return true;
     TLOG_ERROR("\"{}\" cannot be replaced: {}", path_, why);

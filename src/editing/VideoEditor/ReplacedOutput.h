@@ -20,7 +20,8 @@ public:
     const std::string& path() const { return path_; }
     // Where the writer writes; nothing stands there yet.
     const std::string& temporaryPath() const { return temporary_; }
-    // Moves the written temporary over the path; false, logged, when it cannot (the old file then stays).
+    // Moves the written temporary over the path; false, logged, when it cannot (the old file then stays), or
+    // when the process is ending (ProcessExit::isEnding: the temporary is removed and the old file stays).
     bool commit() const;
     // Removes whatever a writer that gave up left at the temporary.
     void discard() const;

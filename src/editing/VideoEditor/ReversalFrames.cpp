@@ -4,16 +4,43 @@
 #include "platform/core/Log.h"
 #include "platform/core/Sandbox.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<std::size_t> budgetForTesting{0};
+
+std::mutex freeSpaceMutex;
+std::optional<std::uint64_t> freeSpaceForTesting;
+
+// The bytes free to this process in `folder`; nullopt, logged, when they cannot be told.
+std::optional<std::uint64_t> freeSpaceIn(const std::string& folder) {
+    {
+        std::lock_guard lock(freeSpaceMutex);
+        if (freeSpaceForTesting) return freeSpaceForTesting;
+    }
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) {
+        TLOG_ERROR("VideoEditor: cannot tell the free space of \"{}\": {}", folder, std::strerror(errno));
+        return std::nullopt;
+    }
+    return std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize);
+}
+
+std::string gigabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GB", double(bytes) / 1e9);
+    return text;
+}
 
 // The whole of `size` bytes at `offset` through pread or pwrite, past short transfers and interruptions.
 template <typename Bytes, typename Transfer>
@@ -60,6 +87,31 @@ std::string ReversalFrames::spillBasePath() {
 
 void ReversalFrames::setMemoryBudgetForTesting(std::size_t bytes) {
     budgetForTesting = bytes;
+}
+
+void ReversalFrames::setFreeSpaceForTesting(std::optional<std::uint64_t> bytes) {
+    std::lock_guard lock(freeSpaceMutex);
+    freeSpaceForTesting = bytes;
+}
+
+bool ReversalFrames::reserve(std::size_t count, int width, int height) const {
+    // As CVPixelBuffer lays a '420f' picture out: the luma, then Cb Cr pairs at half size each way.
+    const auto w = std::uint64_t(std::max(width, 0)), h = std::uint64_t(std::max(height, 0));
+    const std::uint64_t picture = w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    // The newest are held in memory up to the budget, and always the one being written.
+    const std::uint64_t held = std::max<std::uint64_t>(budget_ / std::max<std::uint64_t>(picture, 1), 1);
+    if (count <= held) return true;
+    const std::uint64_t spill = (count - held) * picture;
+    const std::string folder = Sandbox::tmpDirectory();
+    FileSystem::createDirectories(folder);
+    const auto free = freeSpaceIn(folder);
+    if (!free) return false;
+    if (spill + kSpillMargin <= *free) return true;
+    TLOG_ERROR(
+        "VideoEditor: the movie is too long to reverse here: its {} pictures of {}x{} need {} in \"{}\", "
+        "where {} is free",
+        count, width, height, gigabytes(spill + kSpillMargin), folder, gigabytes(*free));
+    return false;
 }
 
 bool ReversalFrames::push(std::shared_ptr<CVPixelBuffer> picture) {

@@ -121,8 +121,10 @@ public:
     // "file://" URL): each frame keeps its own time while the pictures run from the
     // last to the first; the track's natural size (truncated) and estimated data rate; no sound. A file
     // already at the output is replaced once the new one is whole. Blocks the caller until then, holding
-    // every decoded frame meanwhile. The asset of the new file, or nullptr (logged) for a source without a
-    // video track or frames, or an output that cannot be written.
+    // every decoded frame meanwhile (ReversalFrames). The asset of the new file, or nullptr (logged) for a
+    // source without a video track or frames, one whose frames the data folder's tmp has no room for, or an
+    // output that cannot be written. Once the process is ending (ProcessExit::isEnding) it stops at the next
+    // frame and returns nullptr, leaving no temporary and the output as it was.
     static std::shared_ptr<AVAsset> assetByReversingAsset(const std::shared_ptr<AVAsset>& asset,
                                                           const std::string& outputURL);
     static constexpr const char* kWavFileName = "mixAudio.wav"; // in the app data folder

@@ -9,10 +9,13 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/AVAssetWriter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <malloc.h>
 #include <thread>
@@ -26,16 +29,34 @@ std::string avErrorText(const std::optional<AVError>& error) {
     return error ? error->localizedDescription + " (" + std::to_string(error->code) + ")" : "unknown error";
 }
 
+// True, with one line, once the process is ending: the reversal then stops between two pictures and writes
+// nothing.
+bool reversalCancelled(const char* during) {
+    if (!ProcessExit::isEnding()) return false;
+    TLOG_INFO("VideoEditor: the reversal stops {}: the process is ending", during);
+    return true;
+}
+
 // Decodes every picture of the track into the bounded store (the oldest spilled to a file), their times
-// kept in order; false, logged, when the track has none or they cannot be held.
-bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, ReversalFrames& frames,
-                           std::vector<CMTime>& times) {
+// kept in order; false, logged, when the track has none, they cannot be held or the process is ending.
+bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, const AVAssetTrack& track,
+                           ReversalFrames& frames, std::vector<CMTime>& times) {
+    const double seconds = CMTimeGetSeconds(track.timeRange().duration);
+    const double pictures = std::ceil(std::max(seconds, 0.0) * double(track.nominalFrameRate()));
+    if (!frames.reserve(std::size_t(std::min(pictures, 1e9)), int(track.naturalSize().width),
+                        int(track.naturalSize().height)))
+        return false;
     reader.startReading();
     while (auto sample = output.copyNextSampleBuffer()) {
         times.push_back(sample->presentationTimeStamp());
         if (!frames.push(sample->imageBuffer())) {
             reader.cancelReading();
             TLOG_ERROR("VideoEditor: the video track cannot be held for reversing");
+            return false;
+        }
+        DispatchQueue::noteProgress();
+        if (reversalCancelled("while decoding")) {
+            reader.cancelReading();
             return false;
         }
     }
@@ -51,6 +72,32 @@ bool readPicturesToReverse(AVAssetReader& reader, AVAssetReaderOutput& output, R
         return false;
     }
     return true;
+}
+
+// The last picture at the first time, and so on, each let go once written; false when the writer failed
+// or the process is ending.
+bool writePicturesReversed(AVAssetWriter& writer, AVAssetWriterInputPixelBufferAdaptor& adaptor,
+                           ReversalFrames& frames, const std::vector<CMTime>& times) {
+    const AVAssetWriterInput& input = *adaptor.assetWriterInput();
+    for (const CMTime& time : times) {
+        auto picture = frames.popLast();
+        while (!input.isReadyForMoreMediaData() && writer.status() == AVAssetWriterStatus::Writing &&
+               !ProcessExit::isEnding())
+            std::this_thread::sleep_for(kReverseInputWait);
+        if (reversalCancelled("while encoding")) return false;
+        if (!picture || !adaptor.appendPixelBuffer(picture, time)) return false;
+    }
+    return true;
+}
+
+// Ends the writer's file and waits for it; the completion handler owns what releases the wait, so a handler
+// that the queues drop at the process's end releases it too. Whether the file is whole.
+bool finishReversedFile(AVAssetWriter& writer) {
+    auto finished = std::make_shared<std::promise<void>>();
+    auto done = finished->get_future();
+    writer.finishWritingWithCompletionHandler([finished = std::move(finished)] { finished->set_value(); });
+    done.wait();
+    return writer.status() == AVAssetWriterStatus::Completed;
 }
 
 // One WAV conversion under way: what its data requests read from and write to, until the writer has
@@ -198,7 +245,7 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
     reader->addOutput(output);
     ReversalFrames frames;
     std::vector<CMTime> times;
-    if (!readPicturesToReverse(*reader, *output, frames, times)) return nullptr;
+    if (!readPicturesToReverse(*reader, *output, *track, frames, times)) return nullptr;
 
     // Written beside the output and moved over it once whole, so a file there stays until then.
     ReplacedOutput reversed(AVFilePathFromURL(outputURL));
@@ -231,19 +278,13 @@ std::shared_ptr<AVAsset> VideoEditor::assetByReversingAsset(const std::shared_pt
     }
     writer->startSessionAtSourceTime(times.front());
 
-    // The last picture at the first time, and so on: each is let go once written.
-    for (const CMTime& time : times) {
-        auto picture = frames.popLast();
-        while (!input->isReadyForMoreMediaData() && writer->status() == AVAssetWriterStatus::Writing)
-            std::this_thread::sleep_for(kReverseInputWait);
-        if (!picture || !adaptor->appendPixelBuffer(picture, time)) break;
-    }
-
     // The asset is handed back only once the file is whole: before that it could not be read.
-    std::promise<void> finished;
-    writer->finishWritingWithCompletionHandler([&finished] { finished.set_value(); });
-    finished.get_future().wait();
-    if (writer->status() != AVAssetWriterStatus::Completed) {
+    if (!writePicturesReversed(*writer, *adaptor, frames, times) && ProcessExit::isEnding()) {
+        writer->cancelWriting(); // its temporary goes
+        reversed.discard();
+        return nullptr;
+    }
+    if (!finishReversedFile(*writer)) {
         TLOG_ERROR("VideoEditor: the reversed video was not written: {}", avErrorText(writer->error()));
         reversed.discard();
         return nullptr;

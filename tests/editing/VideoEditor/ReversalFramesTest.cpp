@@ -7,11 +7,15 @@
 #include "editing/VideoEditor/VideoTestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Sandbox.h"
+#include "support/LogCapture.h"
 #include "support/MovieClips.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -131,6 +135,72 @@ TEST(ReversalFrames, AReversalThroughTheSpillFileWritesTheSameMovie) {
                                 movieclips::kClipColours[std::size_t(4 - i)],
                                 "frame at " + std::to_string(i) + " s");
     EXPECT_TRUE(spillFiles().empty());
+}
+
+// The spill is measured before any picture is decoded: what passes the memory budget, with the margin, must
+// fit in the free space.
+TEST(ReversalFrames, ReservesOnlyASpillThatLeavesTheMarginFree) {
+    const int width = 33, height = 17;
+    const std::uint64_t picture =
+        CVPixelBuffer::create(width, height, kCVPixelFormatType_420YpCbCr8BiPlanarFullRange)->dataSize();
+    const struct {
+        const char* name;
+        std::size_t count;
+        std::size_t budget;
+        std::uint64_t free;
+        bool fits;
+    } cases[] = {
+        {"all within the budget, on a full disk", 10, std::size_t(10 * picture), 0, true},
+        {"seven spilled, room for them and the margin", 10, std::size_t(3 * picture),
+         7 * picture + ReversalFrames::kSpillMargin, true},
+        {"seven spilled, a byte short", 10, std::size_t(3 * picture),
+         7 * picture + ReversalFrames::kSpillMargin - 1, false},
+        {"a budget under one picture keeps the newest", 2, 1, picture + ReversalFrames::kSpillMargin, true},
+        {"an hour of 4K", 108000, ReversalFrames::kMemoryBudget, std::uint64_t(1) << 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReversalFrames::setFreeSpaceForTesting(c.free);
+        const int w = c.count == 108000 ? 3840 : width, h = c.count == 108000 ? 2160 : height;
+        LogCapture log(true);
+        EXPECT_EQ(ReversalFrames(c.budget).reserve(c.count, w, h), c.fits);
+        EXPECT_EQ(log.count("too long to reverse here", LogFlagError), c.fits ? 0 : 1);
+    }
+    ReversalFrames::setFreeSpaceForTesting(std::nullopt);
+}
+
+// A movie whose spill would not fit is refused before a picture is decoded, in one line, through the
+// editor's failure (nullptr); the file it would have replaced stays, and nothing is left in tmp.
+TEST(ReversalFrames, AReversalWhoseSpillWouldNotFitIsRefusedInOneLine) {
+    movieclips::ClipSpec spec;
+    spec.width = 96;
+    spec.height = 64;
+    spec.seconds = 2;
+    std::string source = FileSystem::joinPath(Sandbox::tmpDirectory(), "unfit-source.mov");
+    std::string output = FileSystem::joinPath(Sandbox::tmpDirectory(), "unfit-reversed.mp4");
+    ASSERT_TRUE(movieclips::writeClip(source, spec));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(output, std::string("the last reversal")));
+
+    ReversalFrames::setMemoryBudgetForTesting(1);
+    ReversalFrames::setFreeSpaceForTesting(ReversalFrames::kSpillMargin);
+    LogCapture log(true);
+    auto reversed = VideoEditor::assetByReversingAsset(AVURLAsset::URLAssetWithURL(source), output);
+    ReversalFrames::setFreeSpaceForTesting(std::nullopt);
+    ReversalFrames::setMemoryBudgetForTesting(0);
+
+    EXPECT_FALSE(reversed);
+    EXPECT_EQ(log.count("VideoEditor: the movie is too long to reverse here: its 60 pictures of 96x64 need",
+                        LogFlagError),
+              1)
+        << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(log.count("", LogFlagError), 1) << "the refusal is the only error";
+    std::ifstream kept(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the last reversal");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Sandbox::tmpDirectory()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"unfit-reversed.mp4", "unfit-source.mov"}));
 }
 
 } // namespace

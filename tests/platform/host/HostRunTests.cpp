@@ -517,8 +517,9 @@ TEST_F(HostRun, AScriptedRunsClockWaitsForAnHTTPTransfer) {
     EXPECT_EQ(*answered, 0) << "the answer came at the instant the transfer began, 0.3 s of real time later";
 }
 
-// Work that never ends, a transfer that trickles a byte a second, or work that keeps queueing more, holds the
-// clock only so long: the run goes on without it, one line naming it, and ends at its length.
+// Work that never ends (or stops making progress), a transfer that trickles a byte a second, or work that
+// keeps queueing more, holds the clock only so long: the run goes on without it, one line naming it, and ends
+// at its length.
 TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     if (!haveGL()) GTEST_SKIP() << "No OpenGL ES 2 through EGL here";
     LocalHTTPServer server;
@@ -533,7 +534,9 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     auto client = HTTPClient::create(server.baseURL());
     std::mutex mutex;
     std::condition_variable changed;
-    bool workerReleased = false;
+    // The workers of case n wait until `released` passes n.
+    int current = 0;
+    int released = 0;
     std::atomic<bool> timerFired{false};
     auto poll = std::make_shared<std::function<void()>>();
     const struct {
@@ -543,9 +546,19 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     } cases[] = {
         {"a worker that never ends",
          [&] {
-             DispatchQueue::global().async([&] {
+             DispatchQueue::global().async([&, mine = current] {
                  std::unique_lock lock(mutex);
-                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return workerReleased; });
+                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return released > mine; });
+             });
+         },
+         "The run's clock goes on without waiting for a block on the global queue"},
+        // Progress holds the clock only while it goes on: a worker that stops making it is let go as well.
+        {"a worker that made progress, then waits for nothing",
+         [&] {
+             DispatchQueue::global().async([&, mine = current] {
+                 DispatchQueue::noteProgress();
+                 std::unique_lock lock(mutex);
+                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return released > mine; });
              });
          },
          "The run's clock goes on without waiting for a block on the global queue"},
@@ -570,6 +583,10 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            current = int(&c - cases);
+        }
         HostTest::reset();
         LogCapture log(true);
         auto delegate = std::make_shared<BlockAppDelegate>();
@@ -584,7 +601,7 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
         client->cancelAllTasks();
         {
             std::lock_guard lock(mutex);
-            workerReleased = true;
+            released = current + 1;
         }
         changed.notify_all();
     }
