@@ -27,6 +27,9 @@
 
 namespace {
 
+// The height of the picker's bars of buttons, in points.
+constexpr CGFloat kBarHeight = 44;
+
 struct Settings {
     std::mutex mutex;
     std::string folder;
@@ -418,73 +421,80 @@ void UIImagePickerController::reloadContent() {
         // A tile or button may be mid-action when the content changes: release the old views later.
         RunLoop::main().post([old = std::move(content_)] {});
     }
-    const CGRect bounds = view->bounds();
-    content_ = UIView::create(bounds);
+    content_ = UIView::create(view->bounds());
     content_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     view->addSubview(content_);
+    if (sourceType_ == UIImagePickerControllerSourceType::Camera)
+        addCameraContent();
+    else
+        addLibraryContent();
+}
+
+void UIImagePickerController::addBarButton(const std::string& title, CGRect frame,
+                                           std::function<void(UIImagePickerController&)> act) {
     std::weak_ptr<UIImagePickerController> weak =
         std::static_pointer_cast<UIImagePickerController>(shared_from_this());
-    const CGFloat barHeight = 44;
-    const auto paths = imagePaths();
+    auto button = makeButton(title, frame);
+    button->addTarget(
+        button.get(),
+        [weak, act = std::move(act)](UIControl&, UIEvent*) {
+            if (auto picker = weak.lock()) act(*picker);
+        },
+        UIControlEventTouchUpInside);
+    content_->addSubview(button);
+}
 
-    auto addBarButton = [&](const std::string& title, CGRect frame,
-                            std::function<void(UIImagePickerController&)> act) {
-        auto button = makeButton(title, frame);
-        button->addTarget(
-            button.get(),
-            [weak, act](UIControl&, UIEvent*) {
-                if (auto picker = weak.lock()) act(*picker);
-            },
-            UIControlEventTouchUpInside);
-        content_->addSubview(button);
-    };
-
-    if (sourceType_ == UIImagePickerControllerSourceType::Camera) {
-        CGRect preview = previewFrame();
-        if (preview.size.width <= 0 || preview.size.height <= 0)
-            preview = {{0, barHeight}, {bounds.size.width, bounds.size.height - 2 * barHeight}};
-        auto imageView = UIImageView::createWithImage(pending_.originalImage);
-        imageView->setFrame(preview);
-        imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
-        content_->addSubview(imageView);
-        if (!pending_.originalImage && !paths.empty()) {
-            std::weak_ptr<UIImageView> place = imageView;
-            showDecoded(paths.back(), pixelsOf(preview.size), [place, preview](const auto& image) {
-                auto view = place.lock();
-                if (!view) return;
-                if (image)
-                    view->setImage(image);
-                else if (auto content = view->superview())
-                    content->insertSubviewAbove(unreadableLabel(preview, 17), view);
-            });
-        }
-        if (overlay_) content_->addSubview(overlay_);
-        const CGFloat y = bounds.size.height - barHeight;
-        if (hasPendingImage()) {
-            addBarButton(SystemText::localized("Retake"), {{0, y}, {bounds.size.width / 2, barHeight}},
-                         [](UIImagePickerController& p) { p.retakePicture(); });
-            addBarButton(SystemText::localized("Use Photo"),
-                         {{bounds.size.width / 2, y}, {bounds.size.width / 2, barHeight}},
-                         [](UIImagePickerController& p) { p.usePendingImage(); });
-        } else {
-            addBarButton(SystemText::localized("Cancel"), {{0, y}, {bounds.size.width / 3, barHeight}},
-                         [](UIImagePickerController& p) { p.cancel(); });
-            addBarButton(SystemText::localized("Capture"),
-                         {{bounds.size.width / 3, y}, {bounds.size.width / 3, barHeight}},
-                         [](UIImagePickerController& p) { p.takePicture(); });
-        }
-        return;
+void UIImagePickerController::addCameraContent() {
+    const CGRect bounds = content_->bounds();
+    CGRect preview = previewFrame();
+    if (preview.size.width <= 0 || preview.size.height <= 0)
+        preview = {{0, kBarHeight}, {bounds.size.width, bounds.size.height - 2 * kBarHeight}};
+    auto imageView = UIImageView::createWithImage(pending_.originalImage);
+    imageView->setFrame(preview);
+    imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
+    content_->addSubview(imageView);
+    if (const auto paths = imagePaths(); !pending_.originalImage && !paths.empty()) {
+        std::weak_ptr<UIImageView> place = imageView;
+        showDecoded(paths.back(), pixelsOf(preview.size), [place, preview](const auto& image) {
+            auto view = place.lock();
+            if (!view) return;
+            if (image)
+                view->setImage(image);
+            else if (auto content = view->superview())
+                content->insertSubviewAbove(unreadableLabel(preview, 17), view);
+        });
     }
+    if (overlay_) content_->addSubview(overlay_);
+    const CGFloat y = bounds.size.height - kBarHeight;
+    if (hasPendingImage()) {
+        addBarButton(SystemText::localized("Retake"), {{0, y}, {bounds.size.width / 2, kBarHeight}},
+                     [](UIImagePickerController& p) { p.retakePicture(); });
+        addBarButton(SystemText::localized("Use Photo"),
+                     {{bounds.size.width / 2, y}, {bounds.size.width / 2, kBarHeight}},
+                     [](UIImagePickerController& p) { p.usePendingImage(); });
+    } else {
+        addBarButton(SystemText::localized("Cancel"), {{0, y}, {bounds.size.width / 3, kBarHeight}},
+                     [](UIImagePickerController& p) { p.cancel(); });
+        addBarButton(SystemText::localized("Capture"),
+                     {{bounds.size.width / 3, y}, {bounds.size.width / 3, kBarHeight}},
+                     [](UIImagePickerController& p) { p.takePicture(); });
+    }
+}
 
-    addBarButton(SystemText::localized("Cancel"), {{0, 0}, {bounds.size.width / 3, barHeight}},
+void UIImagePickerController::addLibraryContent() {
+    const CGRect bounds = content_->bounds();
+    addBarButton(SystemText::localized("Cancel"), {{0, 0}, {bounds.size.width / 3, kBarHeight}},
                  [](UIImagePickerController& p) { p.cancel(); });
     if (multiple_) {
         addBarButton(SystemText::localized("Done"),
-                     {{bounds.size.width * 2 / 3, 0}, {bounds.size.width / 3, barHeight}},
+                     {{bounds.size.width * 2 / 3, 0}, {bounds.size.width / 3, kBarHeight}},
                      [](UIImagePickerController& p) { p.finishSelection(); });
     }
-    auto grid = UIScrollView::create({{0, barHeight}, {bounds.size.width, bounds.size.height - barHeight}});
+    auto grid = UIScrollView::create({{0, kBarHeight}, {bounds.size.width, bounds.size.height - kBarHeight}});
     content_->addSubview(grid);
+    std::weak_ptr<UIImagePickerController> weak =
+        std::static_pointer_cast<UIImagePickerController>(shared_from_this());
+    const auto paths = imagePaths();
     const std::size_t columns = std::max<std::size_t>(1, std::size_t(bounds.size.width / kTileSize));
     const CGFloat tile = bounds.size.width / CGFloat(columns);
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -151,6 +151,10 @@ public:
 
 private:
     void reloadContent();
+    void addBarButton(const std::string& title, CGRect frame,
+                      std::function<void(UIImagePickerController&)> act);
+    void addCameraContent();
+    void addLibraryContent();
     // The picture decoded to fit in the size (pixels); nullptr when unreadable, logged once a file.
     std::shared_ptr<UIImage> readImage(const std::string& path, CGSize maxPixelSize) const;
     // Hands `show` the picture decoded to fit in the size (pixels), or nullptr when unreadable: now when
