@@ -145,6 +145,9 @@ public:
         threads_.clear();
     }
 
+    // The threads each start makes: one a core, two to four.
+    static unsigned threadCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
+
     // New threads after finish. Threads left behind by it end on their own once their block returns.
     void restart() {
         std::lock_guard lock(mutex_);
@@ -158,8 +161,7 @@ private:
     WorkerPool() { startThreads(); }
 
     void startThreads() {
-        unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        for (unsigned i = 0; i < count; ++i)
+        for (unsigned i = 0; i < threadCount(); ++i)
             threads_.emplace_back([this, generation = generation_] { work(generation); });
     }
 
@@ -477,6 +479,10 @@ void DispatchQueue::finishBackgroundWork(double limitSeconds) {
     }
     DelayedDispatcher::shared().finish();
     WorkerPool::shared().finish(deadline);
+}
+
+unsigned DispatchQueue::globalThreadCount() {
+    return WorkerPool::threadCount();
 }
 
 bool DispatchQueue::hasBackgroundWork() {
