@@ -1,7 +1,6 @@
 // The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
 #include "HostTestSupport.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -568,7 +567,7 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
          [](const std::shared_ptr<HeldWork>& work) {
              DispatchQueue::global().async([work] {
                  std::unique_lock lock(work->mutex);
-                 work->changed.wait(lock, [&] { return work->released; });
+                 work->changed.wait_for(lock, std::chrono::seconds(600), [&] { return work->released; });
              });
          },
          "The run's clock goes on without waiting for a block on the global queue"},
