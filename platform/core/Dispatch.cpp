@@ -187,6 +187,9 @@ public:
         return idle;
     }
 
+    // The threads each start makes: one a core, two to four.
+    static unsigned threadCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
+
     // New threads after finish. Threads left behind by it end on their own once their block returns.
     void restart() {
         std::lock_guard lock(mutex_);
@@ -200,8 +203,7 @@ private:
     WorkerPool() { startThreads(); }
 
     void startThreads() {
-        unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        for (unsigned i = 0; i < count; ++i)
+        for (unsigned i = 0; i < threadCount(); ++i)
             threads_.emplace_back([this, generation = generation_] { work(generation); });
     }
 
@@ -548,6 +550,10 @@ bool DispatchQueue::finishBackgroundWork(double limitSeconds) {
     if (!serialEnded)
         TLOG_WARN("Dispatch queue: a serial queue's block still running at exit is left behind");
     return poolEnded && serialEnded;
+}
+
+unsigned DispatchQueue::globalThreadCount() {
+    return WorkerPool::threadCount();
 }
 
 bool DispatchQueue::hasBackgroundWork() {

@@ -17,6 +17,8 @@ public:
     // reference runs what is already queued, then ends the thread.
     static std::shared_ptr<DispatchQueue> create(const std::string& label);
     static bool isMainThread();
+    // How many of the global queue's blocks run at once: the threads of its pool.
+    static unsigned globalThreadCount();
     // Whether a block waits or runs on the global queue or a serial queue, or waits for its delay
     // (asyncAfter on those): work off the main thread whose result may yet reach the main queue. A block
     // that queues another before it ends keeps this true throughout. (The main queue's blocks are the run

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -513,7 +514,16 @@ TEST_F(HTTPClientTest, ADownloadRemovesWhatKilledDownloadsLeftBesideIt) {
     const std::string link = FileSystem::joinPath(folder, "2.mov.download-Lnk123");
     std::filesystem::create_symlink(target, link);
 
-    server.route("/files/0.mov", 200, "video/quicktime", std::string(1000, 'm'));
+    // The server answers once the test has seen the download under way: a quick transfer would otherwise be
+    // over, its temporary renamed, before the folder is read.
+    std::promise<void> answer;
+    server.routeHandler("/files/0.mov", [answered = answer.get_future().share()](const auto&) {
+        answered.wait();
+        LocalHTTPServer::Response response;
+        response.contentType = "video/quicktime";
+        response.body = std::string(1000, 'm');
+        return response;
+    });
     auto c = client("/files");
     bool done = false;
     std::optional<HTTPError> error;
@@ -527,9 +537,12 @@ TEST_F(HTTPClientTest, ADownloadRemovesWhatKilledDownloadsLeftBesideIt) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("0.mov.tmp-" + running + "-", 0) == 0) underWay.push_back(name);
     }
-    ASSERT_EQ(underWay.size(), 1u);
     EXPECT_EQ(FileSystem::removeStaleTemporariesOf(destination), 0u);
-    EXPECT_TRUE(FileSystem::fileExists(FileSystem::joinPath(folder, underWay.front())));
+    const bool kept =
+        underWay.size() == 1 && FileSystem::fileExists(FileSystem::joinPath(folder, underWay.front()));
+    answer.set_value();
+    ASSERT_EQ(underWay.size(), 1u);
+    EXPECT_TRUE(kept);
 
     ASSERT_TRUE(loop.runUntil([&] { return done; }, kPatience));
     EXPECT_FALSE(error);

@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -21,7 +19,7 @@ namespace {
 class BusyPool {
 public:
     BusyPool() {
-        for (unsigned i = 0; i < kThreads; ++i) {
+        for (unsigned i = 0; i < threads_; ++i) {
             DispatchQueue::global().async([state = state_] {
                 std::unique_lock lock(state->mutex);
                 ++state->waiting;
@@ -30,7 +28,7 @@ public:
             });
         }
         std::unique_lock lock(state_->mutex);
-        state_->changed.wait(lock, [this] { return state_->waiting == kThreads; });
+        state_->changed.wait(lock, [this] { return state_->waiting == threads_; });
     }
     ~BusyPool() { release(); }
     BusyPool(const BusyPool&) = delete;
@@ -49,8 +47,7 @@ private:
         unsigned waiting = 0;
         bool released = false;
     };
-    // As many as the pool has threads (Dispatch.cpp starts two to four).
-    static inline const unsigned kThreads = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    const unsigned threads_ = DispatchQueue::globalThreadCount(); // one block for each
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

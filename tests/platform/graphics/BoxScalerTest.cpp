@@ -147,6 +147,28 @@ TEST(BoxScalerTest, SumsOfMillionsOfPixelsAPixelNeitherOverflowNorRoundOtherwise
     }
 }
 
+// Hands a source of noise to the scaler in batches of kBatchRows rows, the last one short, and each row to
+// the reference too; before batch `emptyBefore` (counted from 0) a batch of no rows.
+void feedInBatches(BoxScalerThread& scaler, PlainBoxScaler& reference, int sourceWidth, int sourceHeight,
+                   bool premultiplied, int emptyBefore = -1) {
+    std::uint32_t seed = 3;
+    for (int y = 0, filled = 0; y < sourceHeight; ++filled) {
+        if (filled == emptyBefore) {
+            scaler.batch();
+            scaler.submit(0);
+        }
+        std::uint8_t* batch = scaler.batch();
+        int rows = 0;
+        for (; rows < BoxScalerThread::kBatchRows && y < sourceHeight; ++rows, ++y) {
+            std::uint8_t* row = batch + std::size_t(rows) * std::size_t(sourceWidth) * 4;
+            noiseRow(seed, sourceWidth, row);
+            reference.addRow(row, premultiplied);
+        }
+        scaler.submit(rows);
+    }
+    scaler.finish();
+}
+
 // Batches of rows, the last one short, through the scaler's thread (a picture large enough to get one) or on
 // the caller's (a small one): the bytes are the plain scaler's.
 TEST(BoxScalerTest, BatchesOnAThreadOfTheirOwnGiveTheSameBytes) {
@@ -164,20 +186,30 @@ TEST(BoxScalerTest, BatchesOnAThreadOfTheirOwnGiveTheSameBytes) {
         SCOPED_TRACE(c.what);
         Bitmap threaded = blankBitmap(c.width, c.height), plain = blankBitmap(c.width, c.height);
         PlainBoxScaler reference(c.sourceWidth, c.sourceHeight, plain);
-        std::uint32_t seed = 3;
         {
             BoxScalerThread scaler(c.sourceWidth, c.sourceHeight, threaded, c.premultiplied);
-            for (int y = 0; y < c.sourceHeight;) {
-                std::uint8_t* batch = scaler.batch();
-                int rows = 0;
-                for (; rows < BoxScalerThread::kBatchRows && y < c.sourceHeight; ++rows, ++y) {
-                    std::uint8_t* row = batch + std::size_t(rows) * std::size_t(c.sourceWidth) * 4;
-                    noiseRow(seed, c.sourceWidth, row);
-                    reference.addRow(row, c.premultiplied);
-                }
-                scaler.submit(rows);
-            }
-            scaler.finish();
+            feedInBatches(scaler, reference, c.sourceWidth, c.sourceHeight, c.premultiplied);
+        }
+        EXPECT_TRUE(threaded.pixels == plain.pixels);
+    }
+}
+
+// A decode turn that made no rows hands over an empty batch. The thread must not wait on it: the batches
+// handed over after it are scaled in their order, and the last one too once the caller finishes.
+TEST(BoxScalerTest, AnEmptyBatchHoldsUpNoneHandedOverAfterIt) {
+    // 1803 rows: 226 batches, the last of 3 rows.
+    struct Case {
+        const char* what;
+        int emptyBefore;
+    };
+    const Case cases[] = {{"before the first", 0}, {"between two", 100}, {"before the last", 225}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap threaded = blankBitmap(1000, 751), plain = blankBitmap(1000, 751);
+        PlainBoxScaler reference(2400, 1803, plain);
+        {
+            BoxScalerThread scaler(2400, 1803, threaded, true);
+            feedInBatches(scaler, reference, 2400, 1803, true, c.emptyBefore);
         }
         EXPECT_TRUE(threaded.pixels == plain.pixels);
     }

@@ -1,7 +1,6 @@
 // The host's whole run (options, launch, run loop, script, screenshot, frames, exit) on the manual clock.
 #include "HostTestSupport.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -517,6 +516,34 @@ TEST_F(HostRun, AScriptedRunsClockWaitsForAnHTTPTransfer) {
     EXPECT_EQ(*answered, 0) << "the answer came at the instant the transfer began, 0.3 s of real time later";
 }
 
+// What the held clock's workers wait on, owned by their blocks: a block may still be ending, or queueing its
+// next piece, when the run is over.
+struct HeldWork {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false; // the run is over: every block ends
+    bool marked = false;   // the main thread's timer has fired
+
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+// A worker polling for a main-thread timer's mark: each piece is fresh, queued by the one before, and the
+// chain ends with the mark or the release.
+void pollForTheMark(const std::shared_ptr<HeldWork>& work) {
+    {
+        std::unique_lock lock(work->mutex);
+        const auto over = [&] { return work->marked || work->released; };
+        if (over() || work->changed.wait_for(lock, std::chrono::milliseconds(5), over)) return;
+    }
+    DispatchQueue::global().async([work] { pollForTheMark(work); });
+}
+
 // Work that never ends (or stops making progress), a transfer that trickles a byte a second, or work that
 // keeps queueing more, holds the clock only so long: the run goes on without it, one line naming it, and ends
 // at its length.
@@ -532,65 +559,55 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
         return response;
     });
     auto client = HTTPClient::create(server.baseURL());
-    std::mutex mutex;
-    std::condition_variable changed;
-    // The workers of case n wait until `released` passes n.
-    int current = 0;
-    int released = 0;
-    std::atomic<bool> timerFired{false};
-    auto poll = std::make_shared<std::function<void()>>();
     const struct {
         const char* name;
-        std::function<void()> start;
+        std::function<void(const std::shared_ptr<HeldWork>&)> start;
         std::string says;
     } cases[] = {
         {"a worker that never ends",
-         [&] {
-             DispatchQueue::global().async([&, mine = current] {
-                 std::unique_lock lock(mutex);
-                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return released > mine; });
+         [](const std::shared_ptr<HeldWork>& work) {
+             DispatchQueue::global().async([work] {
+                 std::unique_lock lock(work->mutex);
+                 work->changed.wait_for(lock, std::chrono::seconds(600), [&] { return work->released; });
              });
          },
          "The run's clock goes on without waiting for a block on the global queue"},
         // Progress holds the clock only while it goes on: a worker that stops making it is let go as well.
         {"a worker that made progress, then waits for nothing",
-         [&] {
-             DispatchQueue::global().async([&, mine = current] {
+         [](const std::shared_ptr<HeldWork>& work) {
+             DispatchQueue::global().async([work] {
                  DispatchQueue::noteProgress();
-                 std::unique_lock lock(mutex);
-                 changed.wait_for(lock, std::chrono::seconds(600), [&] { return released > mine; });
+                 std::unique_lock lock(work->mutex);
+                 work->changed.wait_for(lock, std::chrono::seconds(600), [&] { return work->released; });
              });
          },
          "The run's clock goes on without waiting for a block on the global queue"},
         {"a trickling transfer",
-         [&] {
+         [&client](const std::shared_ptr<HeldWork>&) {
              client->GET(
                  "/trickle", Value(), [](const auto&, const Value&) {}, [](const auto&, const HTTPError&) {});
          },
          "The run's clock goes on without waiting for the HTTP transfer of " + server.baseURL() + "/trickle"},
-        // A worker polling for a main-thread timer's mark: each piece is fresh, the whole never ends.
         {"work that keeps coming",
-         [&] {
-             RunLoop::main().after(0.2, [&] { timerFired = true; });
-             *poll = [&] {
-                 if (timerFired) return;
-                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                 DispatchQueue::global().async(*poll);
-             };
-             DispatchQueue::global().async(*poll);
+         [](const std::shared_ptr<HeldWork>& work) {
+             RunLoop::main().after(0.2, [work] {
+                 {
+                     std::lock_guard lock(work->mutex);
+                     work->marked = true;
+                 }
+                 work->changed.notify_all();
+             });
+             DispatchQueue::global().async([work] { pollForTheMark(work); });
          },
          "The run's clock stood"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard lock(mutex);
-            current = int(&c - cases);
-        }
         HostTest::reset();
         LogCapture log(true);
+        auto work = std::make_shared<HeldWork>();
         auto delegate = std::make_shared<BlockAppDelegate>();
-        delegate->build = [&c](UIWindow&) { c.start(); };
+        delegate->build = [&c, work](UIWindow&) { c.start(work); };
         HostOptions options = iphone4();
         options.heldClockLimit = 0.5;
         options.scriptPath = (folder / "none.txt").string();
@@ -598,12 +615,10 @@ TEST_F(HostRun, AHeldClockGoesOnWithoutWorkPastTheLimit) {
         ASSERT_EQ(run(options, delegate), 0);
         EXPECT_NEAR(RunLoop::main().now(), 1.0, 0.02) << "the run's whole length";
         EXPECT_EQ(log.count(c.says, LogFlagWarning), 1) << ::testing::PrintToString(log.messages());
+        // The case's work ends before the next case's run, which would otherwise wait on it too.
         client->cancelAllTasks();
-        {
-            std::lock_guard lock(mutex);
-            released = current + 1;
-        }
-        changed.notify_all();
+        work->release();
+        ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
     }
 }
 

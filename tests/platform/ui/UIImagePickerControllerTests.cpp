@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <future>
 
+#include <gmock/gmock.h>
+
 #include "UITestSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Dispatch.h"
@@ -236,11 +238,12 @@ TEST_F(UIImagePickerControllerTest, APictureNoCameraMakesOrWithMadeUpPixelsIsRef
     EXPECT_FALSE(picker_->pickImageAtIndex(0));
     EXPECT_FALSE(picker_->pickImageAtIndex(1));
     EXPECT_TRUE(delegate_->picked.empty());
-    const auto errors = log.messages(LogFlagError);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "Image picker: unreadable image " + folder_ + "/a-huge.png: PNG: image too large");
-    EXPECT_EQ(errors[1], "Image picker: unreadable image " + folder_ +
-                             "/b-cut.jpg: JPEG: Corrupt JPEG data: premature end of data segment");
+    // The tiles are decoded on workers: each picture's line comes once, in whichever order they end.
+    EXPECT_THAT(log.messages(LogFlagError),
+                ::testing::UnorderedElementsAre(
+                    "Image picker: unreadable image " + folder_ + "/a-huge.png: PNG: image too large",
+                    "Image picker: unreadable image " + folder_ +
+                        "/b-cut.jpg: JPEG: Corrupt JPEG data: premature end of data segment"));
 }
 
 } // namespace
