@@ -8,7 +8,7 @@
 
 #include <gmock/gmock.h>
 
-#include "UITestSupport.h"
+#include "PickerTestSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -59,52 +59,14 @@ Data pickerJPEG(int w, int h) {
     return ImageCodec::encodeJPEG(bitmap, 0.9);
 }
 
-class UIImagePickerControllerTest : public UITest {
+class UIImagePickerControllerTest : public PickerTest<PickerTestDelegate> {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        UIImagePickerController::resetForTesting();
-        ::setenv("TAVIK_BUNDLE", TAVIK_BUNDLE_DIR, 1);
-        Bundle::mainBundle().resetForTesting();
-        UIImagePickerController::setLibraryFolder(folder_);
-        window_ = makeWindow();
-        delegate_ = std::make_shared<PickerTestDelegate>();
-        picker_ = UIImagePickerController::create();
-        picker_->setDelegate(delegate_);
-    }
-    void TearDown() override {
-        picker_.reset();
-        window_.reset();
-        UIImagePickerController::resetForTesting();
-        ::unsetenv("TAVIK_BUNDLE");
-        Bundle::mainBundle().resetForTesting();
-        UITest::TearDown();
-    }
-
-    void addFile(const std::string& name, const Data& bytes) {
-        ASSERT_TRUE(FileSystem::writeFileAtomically(FileSystem::joinPath(folder_, name), bytes));
-    }
-    // Shows the picker and waits until its tiles or preview, decoded on the global queue, are in place.
-    void show() {
-        window_->setRootViewController(picker_);
-        settle();
-    }
-    static void settle() {
-        ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
-        RunLoop::main().runPending(); // the decodes' results, posted to the main queue
-    }
     std::vector<std::shared_ptr<UIImage>> tileImages() {
         std::vector<std::shared_ptr<UIImage>> tiles;
         for (const auto& button : viewsOf<UIButton>(*picker_))
             if (auto image = button->backgroundImageForState(UIControlStateNormal)) tiles.push_back(image);
         return tiles;
     }
-
-    TempDir temp_{"picker-test"};
-    const std::string folder_ = temp_.path();
-    std::shared_ptr<UIWindow> window_;
-    std::shared_ptr<PickerTestDelegate> delegate_;
-    std::shared_ptr<UIImagePickerController> picker_;
 };
 
 TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAPickFitsTheBox) {

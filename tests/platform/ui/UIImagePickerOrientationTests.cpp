@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "UITestSupport.h"
+#include "PickerTestSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -73,45 +73,12 @@ std::vector<Photo> photos() {
 
 } // namespace pickerorientation
 
-class UIImagePickerOrientationTest : public UITest {
+class UIImagePickerOrientationTest : public PickerTest<pickerorientation::Delegate> {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        UIImagePickerController::resetForTesting();
-        ::setenv("TAVIK_BUNDLE", TAVIK_BUNDLE_DIR, 1);
-        Bundle::mainBundle().resetForTesting();
-        UIImagePickerController::setLibraryFolder(folder_);
-        window_ = makeWindow();
-        delegate_ = std::make_shared<pickerorientation::Delegate>();
-        picker_ = UIImagePickerController::create();
-        picker_->setDelegate(delegate_);
-    }
-    void TearDown() override {
-        picker_.reset();
-        window_.reset();
-        UIImagePickerController::resetForTesting();
-        ::unsetenv("TAVIK_BUNDLE");
-        Bundle::mainBundle().resetForTesting();
-        UITest::TearDown();
-    }
-
     void addPhotos(const std::vector<pickerorientation::Photo>& photos) {
         for (const auto& photo : photos)
-            ASSERT_TRUE(
-                FileSystem::writeFileAtomically(FileSystem::joinPath(folder_, photo.name), photo.bytes));
+            addFile(photo.name, photo.bytes);
     }
-    // Shows the picker and waits until its tiles, decoded on the global queue, are in place.
-    void show() {
-        window_->setRootViewController(picker_);
-        ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
-        RunLoop::main().runPending(); // the decodes' results, posted to the main queue
-    }
-
-    TempDir temp_{"picker-orientation-test"};
-    const std::string folder_ = temp_.path();
-    std::shared_ptr<UIWindow> window_;
-    std::shared_ptr<pickerorientation::Delegate> delegate_;
-    std::shared_ptr<UIImagePickerController> picker_;
 };
 
 TEST_F(UIImagePickerOrientationTest, TilesPicksAndCropsShowEachOrientationUpright) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "UITestSupport.h"
+#include "PickerTestSupport.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
@@ -53,33 +53,7 @@ Data pickerPNG(int w, int h, int bitDepth, bool interlaced) {
     });
 }
 
-class UIImagePickerPNGTest : public UITest {
-protected:
-    void SetUp() override {
-        UITest::SetUp();
-        UIImagePickerController::resetForTesting();
-        ::setenv("TAVIK_BUNDLE", TAVIK_BUNDLE_DIR, 1);
-        Bundle::mainBundle().resetForTesting();
-        UIImagePickerController::setLibraryFolder(temp_.path());
-        window_ = makeWindow();
-        delegate_ = std::make_shared<PNGPickerDelegate>();
-        picker_ = UIImagePickerController::create();
-        picker_->setDelegate(delegate_);
-    }
-    void TearDown() override {
-        picker_.reset();
-        window_.reset();
-        UIImagePickerController::resetForTesting();
-        ::unsetenv("TAVIK_BUNDLE");
-        Bundle::mainBundle().resetForTesting();
-        UITest::TearDown();
-    }
-
-    TempDir temp_{"picker-png-test"};
-    std::shared_ptr<UIWindow> window_;
-    std::shared_ptr<PNGPickerDelegate> delegate_;
-    std::shared_ptr<UIImagePickerController> picker_;
-};
+class UIImagePickerPNGTest : public PickerTest<PNGPickerDelegate> {};
 
 TEST_F(UIImagePickerPNGTest, TilesAndPicksOfTextLadenSixteenBitAndInterlacedPNGsShowTheirPlainTwinsPixels) {
     const int w = 700, h = 500; // larger than a tile, so that each tile is averaged down
@@ -92,11 +66,9 @@ TEST_F(UIImagePickerPNGTest, TilesAndPicksOfTextLadenSixteenBitAndInterlacedPNGs
         withPNGChunks(plain, "zTXt", zTXtData(1 << 20), 300, true), // 300 MB of text if inflated
     };
     for (std::size_t i = 0; i < std::size(files); ++i)
-        ASSERT_TRUE(FileSystem::writeFileAtomically(temp_.path() + "/" + char('a' + i) + ".png", files[i]));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(folder_ + "/" + char('a' + i) + ".png", files[i]));
     const std::uint64_t before = ImageCodec::pngAllocatedBytes();
-    window_->setRootViewController(picker_);
-    ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
-    RunLoop::main().runPending(); // the decodes' results, posted to the main queue
+    show();
     std::vector<std::shared_ptr<UIImage>> tiles;
     collectTileImages(picker_->view(), tiles);
     ASSERT_EQ(tiles.size(), std::size(files));
