@@ -328,12 +328,9 @@ void FilterMovieWriter::fail(const std::string& why) {
 }
 
 void FilterMovieWriter::stopEncoding(bool dropWaiting) {
-    // The converter closes the encoder's queue when it has converted what it was given.
-    if (toConvert_) toConvert_->close(dropWaiting);
-    if (toEncode_ && dropWaiting) toEncode_->close(true);
-    if (converter_.joinable()) converter_.join();
+    // The encoder ends when it has encoded what it was given (or at once, what waits dropped).
+    if (toEncode_) toEncode_->close(dropWaiting);
     if (encoder_.joinable()) encoder_.join();
-    toConvert_.reset();
     toEncode_.reset();
 }
 
@@ -365,28 +362,9 @@ bool FilterMovieWriter::openFile() {
         return false;
     }
     sound_ = {};
-    // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
-    // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
-    // thread hears of it with the next frame or at the end.
-    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    // From here the movie is the encoder's worker's until stopEncoding. The first picture it cannot take
+    // stops it, and the main thread hears of it with the next frame or at the end.
     toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
-    converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
-        while (auto picture = from->take()) {
-            auto converted = to->room();
-            if (!converted) break;
-            if (!converted->converted) converted->converted = std::make_unique<MoviePicture>();
-            // An odd side loses its last column or row here.
-            if (!encodingFailed_ &&
-                !converted->converted->convert(picture->rgba.data(), picture->width * 4,
-                                               filterMovieEncodedSide(picture->width),
-                                               filterMovieEncodedSide(picture->height), true))
-                encodingFailed_ = true;
-            converted->time = picture->time;
-            from->giveBack(std::move(*picture));
-            if (!encodingFailed_) to->give(std::move(*converted));
-        }
-        to->close(false);
-    });
     encoder_ = std::thread([this, queue = toEncode_.get(), movie = movie_.get()] {
         while (auto picture = queue->take()) {
             if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
@@ -410,38 +388,46 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         fail("a picture could not be encoded");
         return;
     }
-    auto picture = toConvert_->room();
+    auto picture = toEncode_->room();
     if (!picture) return;
-    std::vector<std::uint8_t>& pixels = picture->rgba;
     {
         FilterContext::Scope scope;
         if (scope.ok())
-            frame->readPixels(pixels);
+            frame->readPixels(readBack_);
         else
-            pixels.clear();
+            readBack_.clear();
     }
     if (frame->width() != width_ || frame->height() != height_ ||
-        pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
+        readBack_.size() != std::size_t(width_) * std::size_t(height_) * 4) {
         fail("a frame of " + std::to_string(frame->width()) + "x" + std::to_string(frame->height()) +
              " for a movie of " + std::to_string(width_) + "x" + std::to_string(height_));
         return;
     }
-    std::int64_t time = -1;
+    // Converted here, from the one picture read back, so that no full-size RGBA copy waits in a queue; an
+    // odd side loses its last column or row.
+    if (!picture->converted) picture->converted = std::make_unique<MoviePicture>();
+    if (!picture->converted->convert(readBack_.data(), width_ * 4, filterMovieEncodedSide(width_),
+                                     filterMovieEncodedSide(height_), true)) {
+        fail("a picture could not be converted");
+        return;
+    }
+    picture->width = width_;
+    picture->height = height_;
+    picture->time = nextFrameTime();
+    toEncode_->give(std::move(*picture));
+    ++frames_;
+}
+
+std::int64_t FilterMovieWriter::nextFrameTime() {
+    std::int64_t time = lastTime_ + kFilterMovieTimeScale / 30;
     if (frameTime_ >= 0) {
         time = std::llround(frameTime_ * kFilterMovieTimeScale);
         // A time that does not move on is the next unit: the encoder needs increasing times.
         if (time <= lastTime_) time = lastTime_ + 1;
-        lastTime_ = time;
         frameTime_ = -1;
-    } else {
-        time = lastTime_ + kFilterMovieTimeScale / 30;
-        lastTime_ = time;
     }
-    picture->width = width_;
-    picture->height = height_;
-    picture->time = time;
-    toConvert_->give(std::move(*picture));
-    ++frames_;
+    lastTime_ = time;
+    return time;
 }
 
 void FilterMovieWriter::failProcessing(const std::string& why) {
