@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/MovieWriter.h"
@@ -261,7 +262,8 @@ void FilterMovie::processNextFrame() {
     auto writer = synchronizedWriter_.lock();
     if (writer) writer->setFrameTime(seconds);
     sendFrame(frame);
-    ++framesSent_;
+    // The first frame compiled every drawing state the graph uses: the driver's compiler is idle from here.
+    if (++framesSent_ == 1) GLContext::dropDriverCompilerCode();
 
     auto self = shared_from_this();
     double delay = 0;
