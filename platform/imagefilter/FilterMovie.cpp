@@ -64,10 +64,11 @@ void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
 
 } // namespace
 
-// One picture handed between the main thread and a worker.
+// One picture handed between the main thread and a worker: a decoded one as RGBA, or one to encode in the
+// encoder's format.
 struct FilterMoviePicture {
     std::vector<std::uint8_t> rgba;
-    std::unique_ptr<MoviePicture> converted; // the encoder's, made from `rgba`
+    std::unique_ptr<MoviePicture> converted;
     int width = 0;
     int height = 0;
     double seconds = 0;     // its presentation time, as decoded
