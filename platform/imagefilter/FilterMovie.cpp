@@ -42,6 +42,8 @@ constexpr std::size_t kFilterMoviePicturesAhead = 3;
 // ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
 // pictures fit, a 4K picture waits alone, so a large movie's copies do not pile up in every queue.
 constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
+// Frames read back and waiting for the converter (see openFile).
+constexpr std::size_t kFilterMovieReadBackAhead = 1;
 
 // BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
 void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
@@ -64,11 +66,10 @@ void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
 
 } // namespace
 
-// One picture handed between the main thread and a worker: a decoded one as RGBA, or one to encode in the
-// encoder's format.
+// One picture handed between the main thread and a worker.
 struct FilterMoviePicture {
     std::vector<std::uint8_t> rgba;
-    std::unique_ptr<MoviePicture> converted;
+    std::unique_ptr<MoviePicture> converted; // the encoder's, made from `rgba`
     int width = 0;
     int height = 0;
     double seconds = 0;     // its presentation time, as decoded
@@ -331,9 +332,12 @@ void FilterMovieWriter::fail(const std::string& why) {
 }
 
 void FilterMovieWriter::stopEncoding(bool dropWaiting) {
-    // The encoder ends when it has encoded what it was given (or at once, what waits dropped).
-    if (toEncode_) toEncode_->close(dropWaiting);
+    // The converter closes the encoder's queue when it has converted what it was given.
+    if (toConvert_) toConvert_->close(dropWaiting);
+    if (toEncode_ && dropWaiting) toEncode_->close(true);
+    if (converter_.joinable()) converter_.join();
     if (encoder_.joinable()) encoder_.join();
+    toConvert_.reset();
     toEncode_.reset();
 }
 
@@ -365,9 +369,30 @@ bool FilterMovieWriter::openFile() {
         return false;
     }
     sound_ = {};
-    // From here the movie is the encoder's worker's until stopEncoding. The first picture it cannot take
-    // stops it, and the main thread hears of it with the next frame or at the end.
+    // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
+    // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
+    // thread hears of it with the next frame or at the end. A frame read back waits for the converter only
+    // while it has none: the converter keeps pace with the main thread, and full-size RGBA copies (33 MB
+    // each at 3840x2160) are two at most, the one read back and the one being converted.
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead);
     toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
+        while (auto picture = from->take()) {
+            auto converted = to->room();
+            if (!converted) break;
+            if (!converted->converted) converted->converted = std::make_unique<MoviePicture>();
+            // An odd side loses its last column or row here.
+            if (!encodingFailed_ &&
+                !converted->converted->convert(picture->rgba.data(), picture->width * 4,
+                                               filterMovieEncodedSide(picture->width),
+                                               filterMovieEncodedSide(picture->height), true))
+                encodingFailed_ = true;
+            converted->time = picture->time;
+            from->giveBack(std::move(*picture));
+            if (!encodingFailed_) to->give(std::move(*converted));
+        }
+        to->close(false);
+    });
     encoder_ = std::thread([this, queue = toEncode_.get(), movie = movie_.get()] {
         while (auto picture = queue->take()) {
             if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
@@ -391,46 +416,38 @@ void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
         fail("a picture could not be encoded");
         return;
     }
-    auto picture = toEncode_->room();
+    auto picture = toConvert_->room();
     if (!picture) return;
+    std::vector<std::uint8_t>& pixels = picture->rgba;
     {
         FilterContext::Scope scope;
         if (scope.ok())
-            frame->readPixels(readBack_);
+            frame->readPixels(pixels);
         else
-            readBack_.clear();
+            pixels.clear();
     }
     if (frame->width() != width_ || frame->height() != height_ ||
-        readBack_.size() != std::size_t(width_) * std::size_t(height_) * 4) {
+        pixels.size() != std::size_t(width_) * std::size_t(height_) * 4) {
         fail("a frame of " + std::to_string(frame->width()) + "x" + std::to_string(frame->height()) +
              " for a movie of " + std::to_string(width_) + "x" + std::to_string(height_));
         return;
     }
-    // Converted here, from the one picture read back, so that no full-size RGBA copy waits in a queue; an
-    // odd side loses its last column or row.
-    if (!picture->converted) picture->converted = std::make_unique<MoviePicture>();
-    if (!picture->converted->convert(readBack_.data(), width_ * 4, filterMovieEncodedSide(width_),
-                                     filterMovieEncodedSide(height_), true)) {
-        fail("a picture could not be converted");
-        return;
-    }
-    picture->width = width_;
-    picture->height = height_;
-    picture->time = nextFrameTime();
-    toEncode_->give(std::move(*picture));
-    ++frames_;
-}
-
-std::int64_t FilterMovieWriter::nextFrameTime() {
-    std::int64_t time = lastTime_ + kFilterMovieTimeScale / 30;
+    std::int64_t time = -1;
     if (frameTime_ >= 0) {
         time = std::llround(frameTime_ * kFilterMovieTimeScale);
         // A time that does not move on is the next unit: the encoder needs increasing times.
         if (time <= lastTime_) time = lastTime_ + 1;
+        lastTime_ = time;
         frameTime_ = -1;
+    } else {
+        time = lastTime_ + kFilterMovieTimeScale / 30;
+        lastTime_ = time;
     }
-    lastTime_ = time;
-    return time;
+    picture->width = width_;
+    picture->height = height_;
+    picture->time = time;
+    toConvert_->give(std::move(*picture));
+    ++frames_;
 }
 
 void FilterMovieWriter::failProcessing(const std::string& why) {

@@ -18,11 +18,11 @@
 // Like the rest of the graph this runs on the main thread: the source sends one frame each turn of the main
 // queue, so startProcessing returns at once and the screen stays live while a movie is filtered. Around the
 // graph the work runs side by side: a worker decodes the next few pictures while the main thread filters
-// one, and the writer's worker encodes the last few, in order (each converted as it is read back). With
-// synchronized encoding the writer holds the pace back (a frame waits while the encoder is that many behind);
-// playing at the movie's real speed sends each frame no earlier than its time on the run loop's clock, so
-// that a movie filtered while it is shown takes its own length (a stepped clock, as in a scripted run, moves
-// as fast as it is stepped).
+// one, and the writer's two workers convert and encode the last few, in order. With synchronized encoding the
+// writer holds the pace back (a frame waits while the encoder is that many behind); playing at the movie's
+// real speed sends each frame no earlier than its time on the run loop's clock, so that a movie filtered
+// while it is shown takes its own length (a stepped clock, as in a scripted run, moves as fast as it is
+// stepped).
 
 #include <atomic>
 #include <cstdint>
@@ -142,8 +142,6 @@ private:
     void fail(const std::string& why);
     // Waits for the encoder's worker to have encoded what it was given (or dropped it) and ends it.
     void stopEncoding(bool dropWaiting);
-    // The written movie's time of the frame being taken, from setFrameTime or a 30th of a second on.
-    std::int64_t nextFrameTime();
 
     std::string path_;
     int width_;
@@ -158,10 +156,11 @@ private:
     std::int64_t lastTime_ = -1;
     std::size_t frames_ = 0;
     bool ended_ = false;
-    // The frame read back (kept for the next one), and the frames converted from it into the encoder's
-    // format, waiting for the worker that encodes them into `movie_`.
-    std::vector<std::uint8_t> readBack_;
+    // The frames read back, waiting for the worker that converts them into the encoder's format, and those
+    // converted, waiting for the worker that encodes them into `movie_`.
+    std::unique_ptr<FilterMoviePictureQueue> toConvert_;
     std::unique_ptr<FilterMoviePictureQueue> toEncode_;
+    std::thread converter_;
     std::thread encoder_;
     std::atomic<bool> encodingFailed_{false};
 };
