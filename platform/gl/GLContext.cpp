@@ -3,9 +3,16 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include <fmt/format.h>
 
@@ -115,6 +122,32 @@ bool chooseConfig(EGLDisplay display, EGLConfig* config) {
                                  EGL_NONE};
     EGLint count = 0;
     return eglChooseConfig(display, attributes, config, 1, &count) && count > 0;
+}
+
+// The GL driver's compiler library (LLVM, for llvmpipe) runs only when the rasteriser compiles a drawing
+// state new to it, yet its start-up and the first compiles leave some 45 MB of its code resident. Code is
+// never written: dropped from the process's pages it stays in the system's file cache, and a later compile
+// maps back, page by page, what it runs.
+struct CodeRange {
+    std::uintptr_t begin = 0, end = 0;
+};
+
+std::vector<CodeRange> driverCompilerCode() {
+    std::vector<CodeRange> ranges;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        // begin-end perms offset device inode path
+        if (line.find("/libLLVM") == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string span, perms;
+        fields >> span >> perms;
+        const auto dash = span.find('-');
+        if (perms != "r-xp" || dash == std::string::npos) continue;
+        ranges.push_back({std::uintptr_t(std::strtoull(span.c_str(), nullptr, 16)),
+                          std::uintptr_t(std::strtoull(span.c_str() + dash + 1, nullptr, 16))});
+    }
+    return ranges;
 }
 
 } // namespace
@@ -232,4 +265,10 @@ bool GLContextBinding::makeCurrent() const {
         return false;
     }
     return true;
+}
+
+void GLContext::dropDriverCompilerCode() {
+    static const std::vector<CodeRange> compilerCode = driverCompilerCode();
+    for (const CodeRange& range : compilerCode)
+        madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
 }

@@ -17,6 +17,9 @@ public:
     // library loading), so that a later createHeadless on any thread finds it open: a launch calls it on a
     // worker meanwhile. Says nothing on failure; createHeadless does.
     static void prepareHeadless();
+    // Hands back the pages of the driver's compiler code (LLVM, for llvmpipe) that its start-up and first
+    // compiles left resident, some 45 MB; a later compile maps back what it runs. Any thread may call it.
+    static void dropDriverCompilerCode();
 
     ~GLContext();
     GLContext(const GLContext&) = delete;

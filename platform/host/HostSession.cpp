@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,38 +53,6 @@ constexpr double kBusyFrameSeconds = 0.008;
 constexpr std::uint64_t kFramesBetweenHeapTrims = 60;
 constexpr std::size_t kGrowthBeforeHeapTrim = std::size_t(4) << 20;
 
-// The GL driver's compiler library (LLVM, for llvmpipe) runs only when the rasteriser compiles a drawing
-// state new to it, yet its start-up and the first compiles leave some 45 MB of its code resident. Code is
-// never written: dropped from the process's pages it stays in the system's file cache, and a later compile
-// maps back, page by page, what it runs.
-struct CodeRange {
-    std::uintptr_t begin = 0, end = 0;
-};
-
-std::vector<CodeRange> driverCompilerCode() {
-    std::vector<CodeRange> ranges;
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        // begin-end perms offset device inode path
-        if (line.find("/libLLVM") == std::string::npos) continue;
-        std::istringstream fields(line);
-        std::string span, perms;
-        fields >> span >> perms;
-        const auto dash = span.find('-');
-        if (perms != "r-xp" || dash == std::string::npos) continue;
-        ranges.push_back({std::uintptr_t(std::strtoull(span.c_str(), nullptr, 16)),
-                          std::uintptr_t(std::strtoull(span.c_str() + dash + 1, nullptr, 16))});
-    }
-    return ranges;
-}
-
-void dropDriverCompilerCode() {
-    static const std::vector<CodeRange> compilerCode = driverCompilerCode();
-    for (const CodeRange& range : compilerCode)
-        madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED);
-}
-
 // The lowest resident bytes since the last heap trim (the trim's own result to begin with).
 std::atomic<std::size_t> lowestResident{0};
 
@@ -104,7 +70,7 @@ void releaseFreeHeapPages(HeapTrim when) {
         } else {
             lowestResident = lowest;
         }
-        dropDriverCompilerCode();
+        GLContext::dropDriverCompilerCode();
     });
 }
 
@@ -151,7 +117,7 @@ std::unique_ptr<HostSession> HostSession::createHeadless(CGSize pointSize, CGFlo
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
     // Loading the driver ran its compiler library's start-up all through its code.
-    dropDriverCompilerCode();
+    GLContext::dropDriverCompilerCode();
     session->watchPresentations();
     return session;
 }
@@ -166,7 +132,7 @@ std::unique_ptr<HostSession> HostSession::createWindowed(const std::string& titl
     session->renderer_ = Renderer::create();
     if (!session->renderer_) return nullptr;
     // Loading the driver ran its compiler library's start-up all through its code.
-    dropDriverCompilerCode();
+    GLContext::dropDriverCompilerCode();
     session->watchPresentations();
     return session;
 }

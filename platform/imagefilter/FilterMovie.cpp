@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/MovieWriter.h"
@@ -41,6 +42,8 @@ constexpr std::size_t kFilterMoviePicturesAhead = 3;
 // ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
 // pictures fit, a 4K picture waits alone, so a large movie's copies do not pile up in every queue.
 constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
+// Frames read back and waiting for the converter (see openFile).
+constexpr std::size_t kFilterMovieReadBackAhead = 1;
 
 // BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
 void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
@@ -261,7 +264,8 @@ void FilterMovie::processNextFrame() {
     auto writer = synchronizedWriter_.lock();
     if (writer) writer->setFrameTime(seconds);
     sendFrame(frame);
-    ++framesSent_;
+    // The first frame compiled every drawing state the graph uses: the driver's compiler is idle from here.
+    if (++framesSent_ == 1) GLContext::dropDriverCompilerCode();
 
     auto self = shared_from_this();
     double delay = 0;
@@ -367,8 +371,10 @@ bool FilterMovieWriter::openFile() {
     sound_ = {};
     // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
     // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
-    // thread hears of it with the next frame or at the end.
-    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    // thread hears of it with the next frame or at the end. A frame read back waits for the converter only
+    // while it has none: the converter keeps pace with the main thread, and full-size RGBA copies (33 MB
+    // each at 3840x2160) are two at most, the one read back and the one being converted.
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead);
     toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
     converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
         while (auto picture = from->take()) {

@@ -152,4 +152,20 @@ TEST_F(GLProgramBinaryTest, AFolderThatCannotBeMadeOnlyCostsTheStoring) {
     EXPECT_FALSE(unstored->fromBinary());
 }
 
+// The driver's compiler code, handed back once the first programs drew, is mapped again by the next compile.
+TEST_F(GLProgramBinaryTest, AProgramCompiledAfterTheCompilerCodeWasDroppedDraws) {
+    auto first = GLProgram::create(kVertex, kFragment, {"a_position"});
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(pixelNear(drawWith(*first, {0, 1, 0, 1}), 2, 2, kGreen));
+    GLContext::dropDriverCompilerCode();
+
+    // Another source: compiled, not loaded from the first one's stored binary.
+    auto later = GLProgram::create(kVertex, std::string(kFragment) + "\n// later", {"a_position"});
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->fromBinary());
+    EXPECT_TRUE(pixelNear(drawWith(*later, {0, 0, 1, 1}), 2, 2, kBlue));
+    GLContext::dropDriverCompilerCode();
+    EXPECT_TRUE(pixelNear(drawWith(*first, {0, 1, 0, 1}), 2, 2, kGreen));
+}
+
 } // namespace
