@@ -8,6 +8,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/Sandbox.h"
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/media/AVAssetExportSession.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -72,11 +74,52 @@ std::string videoKitSeconds(CMTime time) {
 
 } // namespace
 
+// The reversal, the WAV conversion and the effects call back with a path alone and say why they wrote
+// nothing, or what they wrote despite, only in the log: the screen keeps the first such line of the
+// editor's, the effects' and the movie reader's from the start of one operation (one runs at a time).
+class VideoKitLogWatch : public LogObserver {
+public:
+    void start() {
+        std::lock_guard lock(mutex_);
+        error_.clear();
+        warning_.clear();
+    }
+    // The first error logged since start(), or else (for a result written) the first warning; its source's
+    // name cut off. Lines still queued for the log are taken in first.
+    std::string said(bool written) {
+        Log::flush();
+        std::lock_guard lock(mutex_);
+        return written ? warning_ : error_;
+    }
+
+    void didLog(const LogMessage& message, const std::string& /*line*/) override {
+        if (message.flag != LogFlagError && message.flag != LogFlagWarning) return;
+        for (std::string_view source : {"VideoEditor: ", "VideoEffect: ", "AVAssetReader: "}) {
+            if (!message.message.starts_with(source)) continue;
+            std::lock_guard lock(mutex_);
+            std::string& kept = message.flag == LogFlagError ? error_ : warning_;
+            if (kept.empty()) kept = message.message.substr(source.size());
+            return;
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::string error_;
+    std::string warning_;
+};
+
 std::shared_ptr<UIViewController> VideoKitScreen::make(const std::vector<std::string>& arguments) {
     auto screen = std::make_shared<VideoKitScreen>();
     if (!arguments.empty()) screen->moviePath_ = arguments[0];
     if (arguments.size() > 1) screen->musicPath_ = arguments[1];
+    screen->logWatch_ = std::make_shared<VideoKitLogWatch>();
+    Log::addObserver(screen->logWatch_);
     return screen;
+}
+
+VideoKitScreen::~VideoKitScreen() {
+    if (logWatch_) Log::removeObserver(logWatch_);
 }
 
 void VideoKitScreen::viewDidLoad() {
@@ -261,18 +304,21 @@ std::function<void(const std::string&)> VideoKitScreen::report(const std::string
                                                                const std::string& cause) {
     busy_ = true;
     status_->setText(operation + ": working...");
+    logWatch_->start();
     std::weak_ptr<VideoKitScreen> weak = std::dynamic_pointer_cast<VideoKitScreen>(shared_from_this());
     return [weak, operation, cause](const std::string& url) {
         // What the editor adds to the URL: why nothing was written, or what the result was made despite.
-        const std::string note = url.empty() && !cause.empty() ? cause : VideoEditor::callBackNote();
+        std::string note = url.empty() && !cause.empty() ? cause : VideoEditor::callBackNote();
+        auto self = weak.lock();
+        if (self && note.empty()) note = self->logWatch_->said(!url.empty());
         if (url.empty())
             TLOG_INFO("editkit: {} wrote nothing", operation);
         else
             TLOG_INFO("editkit: {} written to {}", operation, url);
-        auto self = weak.lock();
         if (!self) return;
         self->status_->setText(videoKitResultLine(
-            operation, url, videoKitNamesOnly(note, {self->moviePath_, self->musicPath_})));
+            operation, url,
+            videoKitNamesOnly(note, {self->moviePath_, self->musicPath_, Sandbox::tmpDirectory()})));
         if (url.empty()) {
             self->busy_ = false;
             return;

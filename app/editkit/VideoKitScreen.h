@@ -9,9 +9,10 @@
 // logged once: by the asset that cannot read it, or here when it reads but holds no pictures. When the WAV
 // conversion or the music writes nothing for a file that is missing, unreadable or a movie given as a
 // sound, the status line says so; else it says why the editor wrote nothing, or what a result was written
-// despite (damaged pictures of the movie, concealed), where the editor says. The movie is opened and its
-// picture decoded off the main queue, at the preview's pixel size ("NAME: opening..." until then, the buttons
-// off), and so is each result's picture.
+// despite (damaged pictures of the movie, concealed): the editor's note where it gives one, else the first
+// such line the editor, the effects or the movie reader logged while the operation ran. The movie is opened
+// and its picture decoded off the main queue, at the preview's pixel size ("NAME: opening..." until then, the
+// buttons off), and so is each result's picture.
 
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIViewController.h"
@@ -26,6 +27,7 @@ class AVURLAsset;
 class UIButton;
 class UIImageView;
 class UILabel;
+class VideoKitLogWatch;
 
 // A movie's picture ready to show: RGBA rows at the size decoded, turned as its track says.
 struct VideoKitPicture {
@@ -38,6 +40,7 @@ struct VideoKitPicture {
 class VideoKitScreen : public UIViewController {
 public:
     static std::shared_ptr<UIViewController> make(const std::vector<std::string>& arguments);
+    ~VideoKitScreen() override;
 
     void viewDidLoad() override;
 
@@ -105,4 +108,6 @@ private:
     long videoLayerType_ = 0;
     bool busy_ = false;
     bool loading_ = false;
+    // What the running operation logged, for the operations that call back with a path alone.
+    std::shared_ptr<VideoKitLogWatch> logWatch_;
 };

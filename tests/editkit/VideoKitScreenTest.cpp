@@ -7,6 +7,7 @@
 #include "VideoKitScreen.h"
 #include "ads/TavikAD.h"
 #include "appshell/AppShellTestSupport.h"
+#include "editing/VideoEditor/ReversalFrames.h"
 #include "foundation/FolderUtility.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/FileSystem.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -278,14 +280,16 @@ TEST_F(VideoKitScreenTest, ASoundThatIsNoneIsNamedAndReplacesNothing) {
     ASSERT_TRUE(FileSystem::writeFileAtomically(bad, SoundFixtures::wavClaimingChannels(65535)));
     screen = open({movie, bad});
     ASSERT_TRUE(screen);
-    // The export behind the music says why; the conversion's reason is in the log alone.
+    // The export behind the music says why; the conversion's reason is taken from the log.
     struct Case {
         const char* name;
         void (VideoKitScreen::*run)();
         std::string status;
     };
     for (const Case& c :
-         {Case{"wav", &VideoKitScreen::convert, "wav: nothing written (see the log)"},
+         {Case{"wav", &VideoKitScreen::convert,
+               "wav: nothing written: cannot read the asset (cannot decode the sound of "
+               "\"65535-channels.wav\""},
           Case{"music", &VideoKitScreen::music,
                "music: nothing written: cannot read the sound of \"65535-channels.wav\": "}}) {
         SCOPED_TRACE(c.name);
@@ -362,6 +366,44 @@ TEST_F(VideoKitScreenTest, TheStatusSaysADamagedMovieAndWhyNothingWasWritten) {
         EXPECT_EQ(status.substr(0, c.statusStart.size()), c.statusStart) << status;
         EXPECT_TRUE(status.ends_with(c.statusEnd)) << status;
         hostdriving::snapshot(*driver, std::string("editkit-video-damaged-") + c.name);
+        driver.reset();
+    }
+}
+
+// The reversal calls back with a path alone: the status line says why it wrote nothing, and what it wrote
+// despite, from what the editor and the movie reader logged while it ran.
+TEST_F(VideoKitScreenTest, TheStatusSaysWhyAReversalWroteNothingOrWhatItWasWrittenDespite) {
+    const std::string folder = Sandbox::tmpDirectory();
+    const std::string clean = FileSystem::joinPath(folder, "pattern.mov");
+    ASSERT_TRUE(damagedclips::writePatternClip(clean));
+    const std::string damaged = FileSystem::joinPath(folder, "few.mov");
+    ASSERT_TRUE(damagedclips::writeDamagedPictureCopy(clean, damaged, damagedclips::kPatternKeyInterval - 1));
+    struct Case {
+        const char* name;
+        std::string movie;
+        std::optional<std::uint64_t> freeSpace;
+        std::string statusStart, statusPart;
+    };
+    const Case cases[] = {
+        {"no room to spill", clean, 1,
+         "reverse: nothing written: the movie is too long to reverse here: ", "need"},
+        {"damaged", damaged, std::nullopt, "reverse: editkit-video-reversed.mp4 written (", "damage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open({c.movie}, "iphone4");
+        if (!driver) GTEST_SKIP() << "no OpenGL ES";
+        ASSERT_TRUE(screen);
+        ReversalFrames::setMemoryBudgetForTesting(1);
+        ReversalFrames::setFreeSpaceForTesting(c.freeSpace);
+        screen->reverse();
+        waitUntilDone(*screen);
+        ReversalFrames::setMemoryBudgetForTesting(0);
+        ReversalFrames::setFreeSpaceForTesting(std::nullopt);
+        const std::string status = screen->status()->text();
+        EXPECT_EQ(status.substr(0, c.statusStart.size()), c.statusStart) << status;
+        EXPECT_NE(status.find(c.statusPart), std::string::npos) << status;
+        EXPECT_EQ(status.find(folder), std::string::npos) << "files by name: " << status;
         driver.reset();
     }
 }
