@@ -163,8 +163,10 @@ int exifValueOfBlock(const std::uint8_t* block, std::size_t size) {
     if (!block || size == 0) return 1;
     std::unique_ptr<ExifData, ExifDataRelease> exif(exif_data_new());
     if (!exif) return 1;
-    // Read as written: libexif would otherwise add the entries the standard calls mandatory.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    // Read as written: by default libexif adds the entries the standard calls mandatory as it loads a block
+    // (its second option bit, which exif_data_new sets).
+    constexpr auto kFixEntriesOnLoad = ExifDataOption(1 << 1);
+    exif_data_unset_option(exif.get(), kFixEntriesOnLoad);
     exif_data_load_data(exif.get(), block, unsigned(std::min(size, kMaxExifBlock)));
     const ExifContent* first = exif->ifd[EXIF_IFD_0];
     if (!first || first->count == 0) {
