@@ -38,9 +38,12 @@ double filterMovieWallSeconds() {
 // while the main thread filters, few enough that a long movie never piles up in memory.
 constexpr std::size_t kFilterMoviePicturesAhead = 3;
 // ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
-// pictures fit, a 4K picture waits alone, so a large movie's copies do not pile up in every queue. A queue
-// that bounds the pictures out of it holds this many bytes past its first two (see FilterMoviePictureQueue).
+// pictures fit, so a large movie's copies do not pile up in every queue. A queue that bounds the pictures out
+// of it holds no more than this many bytes of them (one always may): four 1080p pictures, one 4K picture.
 constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
+// The decoder's threads: the pictures are taken at the encoder's pace, which two threads keep well ahead of,
+// each of the others holding a picture more in flight (12 MB at 3840x2160).
+constexpr OSType kFilterMovieDecoderThreads = 2;
 // Frames read back and waiting for the converter (see openFile).
 constexpr std::size_t kFilterMovieReadBackAhead = 1;
 
@@ -63,12 +66,12 @@ struct FilterMoviePicture {
 class FilterMoviePictureQueue {
 public:
     // What a queue bounds: the pictures waiting in it, or all those out of it, from room() to giveBack(),
-    // for a taker that gives every picture back. Counting the picture being filled and the one taken keeps
-    // a 4K picture from waiting while a third is decoded beside them.
+    // for a taker that gives every picture back. Counting the picture being filled and the one taken as well,
+    // a 4K picture is decoded only once the last was taken and used, not beside two others.
     enum class Bound { Waiting, PicturesOut };
 
-    // `limit` pictures wait at most. Bounding the pictures out, they are `limit` + 1 at most, and past two
-    // (one filled while the other is used) no more than kFilterMovieBytesAhead bytes of them.
+    // `limit` pictures wait at most. Bounding the pictures out, they are `limit` + 1 at most and, past the
+    // first, no more than kFilterMovieBytesAhead bytes of them, the next counted as large as the last.
     explicit FilterMoviePictureQueue(std::size_t limit, Bound bound = Bound::Waiting)
         : limit_(limit), bound_(bound) {}
 
@@ -91,6 +94,7 @@ public:
         if (closed_) return;
         waitingBytes_ += filterMoviePictureBytes(picture);
         outBytes_ += filterMoviePictureBytes(picture);
+        lastBytes_ = filterMoviePictureBytes(picture);
         waiting_.push_back(std::move(picture));
         changed_.notify_all();
     }
@@ -130,15 +134,16 @@ private:
     }
     bool hasRoom() const {
         if (bound_ == Bound::PicturesOut)
-            return out_ < 2 || (out_ <= limit_ && outBytes_ < kFilterMovieBytesAhead);
+            return out_ == 0 || (out_ <= limit_ && outBytes_ + lastBytes_ <= kFilterMovieBytesAhead);
         return waiting_.empty() || (waiting_.size() < limit_ && waitingBytes_ < kFilterMovieBytesAhead);
     }
 
     const std::size_t limit_;
     const Bound bound_;
     std::size_t waitingBytes_ = 0;
-    std::size_t out_ = 0;      // from room() to giveBack()
-    std::size_t outBytes_ = 0; // of those given
+    std::size_t out_ = 0;       // from room() to giveBack()
+    std::size_t outBytes_ = 0;  // of those given
+    std::size_t lastBytes_ = 0; // the last one given, as the next will be
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<FilterMoviePicture> waiting_;
@@ -173,7 +178,8 @@ void FilterMovie::startProcessing() {
     if (reader_ && !videoTracks.empty()) {
         // The graph's RGBA straight from the decoder's pictures: no copy to swap red and blue.
         auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
-            videoTracks.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_32RGBA}});
+            videoTracks.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_32RGBA},
+                                  {kVTDecompressionPropertyKey_ThreadCount, kFilterMovieDecoderThreads}});
         if (reader_->canAddOutput(output)) {
             reader_->addOutput(output);
             output_ = output;
@@ -198,7 +204,7 @@ void FilterMovie::startProcessing() {
     }
     // The pictures are decoded on a worker, a few ahead of the one being filtered; the output is read on that
     // thread only, until stopDecoding. The reader's pictures themselves go through the queue, and each goes
-    // back to the reader once uploaded: a 4K movie holds two, the one uploaded and the next.
+    // back to the reader once uploaded: a 4K movie holds one, decoded while the last is filtered.
     decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead,
                                                          FilterMoviePictureQueue::Bound::PicturesOut);
     decoder_ = std::thread([queue = decoded_.get(), output = output_] {
@@ -253,7 +259,7 @@ void FilterMovie::processNextFrame() {
             frame = FilterContext::shared().framebufferWithPixels(width, height,
                                                                   picture->image->baseAddressOfPlane(0));
     }
-    // Uploaded: the picture's memory is the reader's again, for the picture after the next.
+    // Uploaded: the picture's memory is the reader's again, for the next picture.
     picture->image.reset();
     decoded_->giveBack(std::move(*picture));
     if (!frame) {

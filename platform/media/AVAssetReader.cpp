@@ -117,6 +117,8 @@ std::shared_ptr<AVAssetReaderTrackOutput> AVAssetReaderTrackOutput::assetReaderT
     output->track_ = std::move(track);
     if (auto it = outputSettings.find(kCVPixelBufferPixelFormatTypeKey); it != outputSettings.end())
         output->pixelFormat_ = it->second;
+    if (auto it = outputSettings.find(kVTDecompressionPropertyKey_ThreadCount); it != outputSettings.end())
+        output->threadLimit_ = int(std::min<OSType>(it->second, MovieFile::kMaxDecoderThreads));
     return output;
 }
 
@@ -138,9 +140,11 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
     decoder->codec = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
     decoder->packet = ff.av_packet_alloc();
     decoder->frame = ff.av_frame_alloc();
-    if (decoder->codec)
-        decoder->codec->thread_count =
-            MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+    if (decoder->codec) {
+        int threads = MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+        if (threadLimit_ > 0) threads = std::min(threads, threadLimit_);
+        decoder->codec->thread_count = threads;
+    }
     if (!decoder->codec || !decoder->packet || !decoder->frame ||
         ff.avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
         ff.avcodec_open2(decoder->codec, codec, nullptr) < 0) {

@@ -33,6 +33,9 @@ class MovieSoundDecoder;
 enum class AVAssetReaderStatus { Unknown, Reading, Completed, Failed, Cancelled };
 
 inline const std::string kCVPixelBufferPixelFormatTypeKey = "PixelFormatType";
+// The most threads a track output's decoder may use (the platform's decompression property, here a setting of
+// its own): fewer than its own choice (MovieFile::decoderThreadCount) hold fewer pictures in flight.
+inline const std::string kVTDecompressionPropertyKey_ThreadCount = "ThreadCount";
 
 class AVAssetReaderOutput {
 public:
@@ -59,8 +62,9 @@ protected:
 
 class AVAssetReaderTrackOutput : public AVAssetReaderOutput {
 public:
-    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f', BGRA or RGBA, the three picture formats; sound
-    // tracks are not read through a track output here.
+    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f', BGRA or RGBA, the three picture formats, and
+    // kVTDecompressionPropertyKey_ThreadCount optionally; sound tracks are not read through a track output
+    // here.
     static std::shared_ptr<AVAssetReaderTrackOutput>
     assetReaderTrackOutputWithTrack(std::shared_ptr<AVAssetTrack> track,
                                     const std::map<std::string, OSType>& outputSettings);
@@ -79,6 +83,7 @@ private:
 
     std::shared_ptr<AVAssetTrack> track_;
     std::optional<OSType> pixelFormat_;
+    int threadLimit_ = 0; // none
     struct Decoder;
     std::unique_ptr<Decoder> decoder_;
 };
