@@ -304,6 +304,9 @@ void FilterMovie::endProcessing() {
     if (reader_) reader_->cancelReading();
     reader_.reset();
     output_.reset();
+    // The movie's pictures no longer come: its framebuffers waiting in the pool go (the graph's last frame
+    // is still held by whoever keeps it).
+    FilterContext::shared().releasePooledFramebuffers();
     if (runBenchmark_) {
         const double elapsed = filterMovieWallSeconds() - startedAt_;
         TLOG_INFO("FilterMovie: {} frames, {:.1f} ms a frame", framesSent_,
