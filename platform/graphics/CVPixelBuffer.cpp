@@ -2,7 +2,8 @@
 
 std::shared_ptr<CVPixelBuffer> CVPixelBuffer::create(int width, int height, OSType format, bool ioSurface) {
     if (width <= 0 || height <= 0) return nullptr;
-    if (format != kCVPixelFormatType_32BGRA && format != kCVPixelFormatType_420YpCbCr8BiPlanarFullRange)
+    if (format != kCVPixelFormatType_32BGRA && format != kCVPixelFormatType_32RGBA &&
+        format != kCVPixelFormatType_420YpCbCr8BiPlanarFullRange)
         return nullptr;
     auto buffer = std::shared_ptr<CVPixelBuffer>(new CVPixelBuffer());
     buffer->format_ = format;

@@ -1,8 +1,9 @@
 #pragma once
-// Core Video's pixel buffer: a picture in memory in one of two layouts, shared by the media layer (decoded
+// Core Video's pixel buffer: a picture in memory in one of three layouts, shared by the media layer (decoded
 // and encoded video) and the GL canvases (a picture a framebuffer renders into).
 //
 // - 32-bit BGRA ('BGRA'): one plane of width × 4 bytes a row, rows in picture order (row 0 at the top).
+// - 32-bit RGBA ('RGBA'): the same with red first, as GL textures take it.
 // - Bi-planar 4:2:0 Y'CbCr in full range ('420f', NV12): a luma plane of width × height bytes, then a plane
 //   of interleaved Cb Cr pairs at half the width and height (rounded up).
 //
@@ -21,6 +22,7 @@
 using OSType = std::uint32_t;
 
 inline constexpr OSType kCVPixelFormatType_32BGRA = 0x42475241;                      // 'BGRA'
+inline constexpr OSType kCVPixelFormatType_32RGBA = 0x52474241;                      // 'RGBA'
 inline constexpr OSType kCVPixelFormatType_420YpCbCr8BiPlanarFullRange = 0x34323066; // '420f'
 inline constexpr int kCVReturnSuccess = 0;
 inline constexpr int kCVReturnInvalidArgument = -6661;
@@ -38,7 +40,7 @@ public:
         virtual unsigned int textureName() const = 0;
     };
 
-    // Zeroed memory; nullptr for an empty size or another format than the two above. An `ioSurface` buffer
+    // Zeroed memory; nullptr for an empty size or another format than the three above. An `ioSurface` buffer
     // (the platform's IOSurface properties: memory the GPU shares) is for a texture cache to back: it holds
     // no memory until it is first locked, so that a canvas-sized one costs nothing before its backing comes.
     static std::shared_ptr<CVPixelBuffer> create(int width, int height, OSType format,
@@ -50,9 +52,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool isPlanar() const { return format_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange; }
-    // 2 for '420f', 0 for BGRA (a buffer of one plane is not planar, as on the platform).
+    // 2 for '420f', 0 for BGRA and RGBA (a buffer of one plane is not planar, as on the platform).
     int planeCount() const { return isPlanar() ? 2 : 0; }
-    // Plane 0 is the luma (or the BGRA picture), plane 1 the Cb Cr pairs at half size.
+    // Plane 0 is the luma (or the BGRA or RGBA picture), plane 1 the Cb Cr pairs at half size.
     int widthOfPlane(int plane) const;
     int heightOfPlane(int plane) const;
     int bytesPerRowOfPlane(int plane) const;

@@ -261,6 +261,17 @@ FilterFramebufferPtr FilterContext::framebufferWithPixels(int width, int height,
     return fb;
 }
 
+void FilterContext::releasePooledFramebuffers() {
+    if (!available_ || impl_->free.empty()) return;
+    Scope scope;
+    if (!scope.ok()) return;
+    for (const auto& pooled : impl_->free) {
+        glDeleteFramebuffers(1, &pooled.framebuffer);
+        glDeleteTextures(1, &pooled.texture);
+    }
+    impl_->free.clear();
+}
+
 void FilterContext::drawQuad() const {
     glBindBuffer(GL_ARRAY_BUFFER, impl_->quad);
     glEnableVertexAttribArray(0);

@@ -102,6 +102,9 @@ public:
     FilterFramebufferPtr framebuffer(int width, int height);
     // A framebuffer holding these premultiplied pixels (top row first). Needs a Scope.
     FilterFramebufferPtr framebufferWithPixels(int width, int height, const std::uint8_t* premultipliedRGBA);
+    // Deletes the framebuffers waiting in the pool, for work that made large ones and is done (a filtered
+    // movie's two pictures are 66 MB at 3840x2160); those still held go back to the pool as usual.
+    void releasePooledFramebuffers();
 
     // Draws the full-picture quad: vertex attribute 0 is the position, 1 the texture coordinate (v_uv).
     void drawQuad() const;

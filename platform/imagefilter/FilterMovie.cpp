@@ -10,11 +10,9 @@
 #include "platform/ui/CALayer.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -40,34 +38,20 @@ double filterMovieWallSeconds() {
 // while the main thread filters, few enough that a long movie never piles up in memory.
 constexpr std::size_t kFilterMoviePicturesAhead = 3;
 // ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
-// pictures fit, a 4K picture waits alone, so a large movie's copies do not pile up in every queue.
+// pictures fit, so a large movie's copies do not pile up in every queue. A queue that bounds the pictures out
+// of it holds no more than this many bytes of them (one always may): four 1080p pictures, one 4K picture.
 constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
+// The decoder's threads: the pictures are taken at the encoder's pace, which two threads keep well ahead of,
+// each of the others holding a picture more in flight (12 MB at 3840x2160).
+constexpr OSType kFilterMovieDecoderThreads = 2;
 // Frames read back and waiting for the converter (see openFile).
 constexpr std::size_t kFilterMovieReadBackAhead = 1;
-
-// BGRA words to the graph's RGBA (a movie's pictures are opaque: premultiplied as they are).
-void filterMovieBGRAToRGBA(const CVPixelBuffer& image, std::uint8_t* rgba) {
-    const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from = image.baseAddressOfPlane(0) + std::size_t(y) * image.bytesPerRow();
-        std::uint8_t* to = rgba + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x) {
-            // Whole words, red and blue swapped, so that the loop runs in vector code.
-            std::uint32_t word;
-            std::memcpy(&word, from + std::size_t(x) * 4, 4);
-            if constexpr (std::endian::native == std::endian::little)
-                word = (word & 0x0000ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16 | 0xff000000u;
-            else
-                word = (word & 0x00ff0000u) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16 | 0xffu;
-            std::memcpy(to + std::size_t(x) * 4, &word, 4);
-        }
-    }
-}
 
 } // namespace
 
 // One picture handed between the main thread and a worker.
 struct FilterMoviePicture {
+    std::shared_ptr<CVPixelBuffer> image; // as decoded, in RGBA: the reader's own, back to it once let go
     std::vector<std::uint8_t> rgba;
     std::unique_ptr<MoviePicture> converted; // the encoder's, made from `rgba`
     int width = 0;
@@ -81,17 +65,23 @@ struct FilterMoviePicture {
 // made anew.
 class FilterMoviePictureQueue {
 public:
-    explicit FilterMoviePictureQueue(std::size_t limit) : limit_(limit) {}
+    // What a queue bounds: the pictures waiting in it, or all those out of it, from room() to giveBack(),
+    // for a taker that gives every picture back. Counting the picture being filled and the one taken as well,
+    // a 4K picture is decoded only once the last was taken and used, not beside two others.
+    enum class Bound { Waiting, PicturesOut };
 
-    // A picture to fill (one given back, if there is one), once fewer than the limit wait; nullopt once the
-    // queue is closed.
+    // `limit` pictures wait at most. Bounding the pictures out, they are `limit` + 1 at most and, past the
+    // first, no more than kFilterMovieBytesAhead bytes of them, the next counted as large as the last.
+    explicit FilterMoviePictureQueue(std::size_t limit, Bound bound = Bound::Waiting)
+        : limit_(limit), bound_(bound) {}
+
+    // A picture to fill (one given back, if there is one), once there is room; nullopt once the queue is
+    // closed.
     std::optional<FilterMoviePicture> room() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-            return closed_ || waiting_.empty() ||
-                   (waiting_.size() < limit_ && waitingBytes_ < kFilterMovieBytesAhead);
-        });
+        changed_.wait(lock, [&] { return closed_ || hasRoom(); });
         if (closed_) return std::nullopt;
+        ++out_;
         FilterMoviePicture picture;
         if (!spare_.empty()) {
             picture = std::move(spare_.back());
@@ -103,6 +93,8 @@ public:
         std::lock_guard lock(mutex_);
         if (closed_) return;
         waitingBytes_ += filterMoviePictureBytes(picture);
+        outBytes_ += filterMoviePictureBytes(picture);
+        lastBytes_ = filterMoviePictureBytes(picture);
         waiting_.push_back(std::move(picture));
         changed_.notify_all();
     }
@@ -119,6 +111,9 @@ public:
     }
     void giveBack(FilterMoviePicture picture) {
         std::lock_guard lock(mutex_);
+        if (out_ > 0) --out_;
+        outBytes_ -= std::min(outBytes_, filterMoviePictureBytes(picture));
+        if (bound_ == Bound::PicturesOut) changed_.notify_all();
         if (spare_.size() <= limit_) spare_.push_back(std::move(picture));
     }
     // No more pictures come; those waiting are still taken, or dropped with `dropWaiting`.
@@ -137,9 +132,18 @@ private:
     static std::size_t filterMoviePictureBytes(const FilterMoviePicture& picture) {
         return std::size_t(picture.width) * std::size_t(picture.height) * 4;
     }
+    bool hasRoom() const {
+        if (bound_ == Bound::PicturesOut)
+            return out_ == 0 || (out_ <= limit_ && outBytes_ + lastBytes_ <= kFilterMovieBytesAhead);
+        return waiting_.empty() || (waiting_.size() < limit_ && waitingBytes_ < kFilterMovieBytesAhead);
+    }
 
     const std::size_t limit_;
+    const Bound bound_;
     std::size_t waitingBytes_ = 0;
+    std::size_t out_ = 0;       // from room() to giveBack()
+    std::size_t outBytes_ = 0;  // of those given
+    std::size_t lastBytes_ = 0; // the last one given, as the next will be
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<FilterMoviePicture> waiting_;
@@ -172,8 +176,10 @@ void FilterMovie::startProcessing() {
     std::optional<AVError> error;
     reader_ = AVAssetReader::assetReaderWithAsset(asset_, &error);
     if (reader_ && !videoTracks.empty()) {
+        // The graph's RGBA straight from the decoder's pictures: no copy to swap red and blue.
         auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
-            videoTracks.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_32BGRA}});
+            videoTracks.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatType_32RGBA},
+                                  {kVTDecompressionPropertyKey_ThreadCount, kFilterMovieDecoderThreads}});
         if (reader_->canAddOutput(output)) {
             reader_->addOutput(output);
             output_ = output;
@@ -197,19 +203,18 @@ void FilterMovie::startProcessing() {
         return;
     }
     // The pictures are decoded on a worker, a few ahead of the one being filtered; the output is read on that
-    // thread only, until stopDecoding.
-    decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    // thread only, until stopDecoding. The reader's pictures themselves go through the queue, and each goes
+    // back to the reader once uploaded: a 4K movie holds one, decoded while the last is filtered.
+    decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead,
+                                                         FilterMoviePictureQueue::Bound::PicturesOut);
     decoder_ = std::thread([queue = decoded_.get(), output = output_] {
         while (auto picture = queue->room()) {
             auto buffer = output->copyNextSampleBuffer();
-            const auto& image = buffer ? buffer->imageBuffer() : nullptr;
-            if (!image) break;
-            picture->width = image->width();
-            picture->height = image->height();
+            if (!buffer || !buffer->imageBuffer()) break;
+            picture->image = buffer->imageBuffer();
+            picture->width = picture->image->width();
+            picture->height = picture->image->height();
             picture->seconds = CMTimeGetSeconds(buffer->presentationTimeStamp());
-            picture->rgba.resize(std::size_t(picture->width) * std::size_t(picture->height) * 4);
-            filterMovieBGRAToRGBA(*image, picture->rgba.data());
-            buffer.reset(); // its memory is the reader's again for the next picture
             queue->give(std::move(*picture));
         }
         queue->close(false);
@@ -251,8 +256,11 @@ void FilterMovie::processNextFrame() {
     {
         FilterContext::Scope scope;
         if (scope.ok())
-            frame = FilterContext::shared().framebufferWithPixels(width, height, picture->rgba.data());
+            frame = FilterContext::shared().framebufferWithPixels(width, height,
+                                                                  picture->image->baseAddressOfPlane(0));
     }
+    // Uploaded: the picture's memory is the reader's again, for the next picture.
+    picture->image.reset();
     decoded_->giveBack(std::move(*picture));
     if (!frame) {
         TLOG_ERROR("FilterMovie: a picture of {}x{} could not be uploaded", width, height);
@@ -296,6 +304,9 @@ void FilterMovie::endProcessing() {
     if (reader_) reader_->cancelReading();
     reader_.reset();
     output_.reset();
+    // The movie's pictures no longer come: its framebuffers waiting in the pool go (the graph's last frame
+    // is still held by whoever keeps it).
+    FilterContext::shared().releasePooledFramebuffers();
     if (runBenchmark_) {
         const double elapsed = filterMovieWallSeconds() - startedAt_;
         TLOG_INFO("FilterMovie: {} frames, {:.1f} ms a frame", framesSent_,

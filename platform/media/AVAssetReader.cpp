@@ -14,6 +14,64 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+namespace {
+
+// Pixel buffers a track output's holders let go, kept for the output's next pictures: a 4K picture made anew
+// is 8,100 fresh pages, each costly at its first touch. Two cover a reader whose holder takes a picture while
+// the next is decoded.
+constexpr std::size_t kReaderSparePictures = 2;
+
+// The pictures a track output hands out; each comes back here when the last of its holders lets go.
+class ReaderPictures : public std::enable_shared_from_this<ReaderPictures> {
+public:
+    // A buffer of that size and format, one let go if there is one; nullptr for a size no buffer takes.
+    std::shared_ptr<CVPixelBuffer> take(int width, int height, OSType format) {
+        std::shared_ptr<CVPixelBuffer> image;
+        {
+            std::lock_guard lock(mutex_);
+            auto fits = std::find_if(spare_.begin(), spare_.end(), [&](const auto& spare) {
+                return spare->width() == width && spare->height() == height &&
+                       spare->pixelFormatType() == format;
+            });
+            if (fits != spare_.end()) {
+                image = std::move(*fits);
+                spare_.erase(fits);
+            }
+        }
+        if (!image) image = CVPixelBuffer::create(width, height, format);
+        if (!image) return nullptr;
+        CVPixelBuffer* handed = image.get();
+        return std::shared_ptr<CVPixelBuffer>(
+            handed, [image = std::move(image), weak = weak_from_this()](CVPixelBuffer*) mutable {
+                if (auto pictures = weak.lock()) pictures->putBack(std::move(image));
+            });
+    }
+
+private:
+    void putBack(std::shared_ptr<CVPixelBuffer> image) {
+        std::lock_guard lock(mutex_);
+        if (spare_.size() < kReaderSparePictures) spare_.push_back(std::move(image));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<CVPixelBuffer>> spare_;
+};
+
+// The converter's format for a pixel buffer format the reader hands out.
+AVPixelFormat readerPixelFormat(OSType format) {
+    switch (format) {
+    case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange:
+        return AV_PIX_FMT_NV12;
+    case kCVPixelFormatType_32RGBA:
+        return AV_PIX_FMT_RGBA;
+    default:
+        return AV_PIX_FMT_BGRA;
+    }
+}
+
+} // namespace
 
 std::shared_ptr<CMSampleBuffer> AVAssetReaderOutput::copyNextSampleBuffer() {
     if (!reading_ || ended_) return nullptr;
@@ -39,7 +97,7 @@ struct AVAssetReaderTrackOutput::Decoder {
     AVFrame* frame = nullptr;
     SwsContext* sws = nullptr;
     bool draining = false;
-    std::shared_ptr<CVPixelBuffer> spare; // the picture last handed out
+    std::shared_ptr<ReaderPictures> pictures = std::make_shared<ReaderPictures>();
     MoviePictureDamage damage;
 
     ~Decoder() {
@@ -59,6 +117,8 @@ std::shared_ptr<AVAssetReaderTrackOutput> AVAssetReaderTrackOutput::assetReaderT
     output->track_ = std::move(track);
     if (auto it = outputSettings.find(kCVPixelBufferPixelFormatTypeKey); it != outputSettings.end())
         output->pixelFormat_ = it->second;
+    if (auto it = outputSettings.find(kVTDecompressionPropertyKey_ThreadCount); it != outputSettings.end())
+        output->threadLimit_ = int(std::min<OSType>(it->second, MovieFile::kMaxDecoderThreads));
     return output;
 }
 
@@ -80,9 +140,11 @@ bool AVAssetReaderTrackOutput::start(std::string& error) {
     decoder->codec = codec ? ff.avcodec_alloc_context3(codec) : nullptr;
     decoder->packet = ff.av_packet_alloc();
     decoder->frame = ff.av_frame_alloc();
-    if (decoder->codec)
-        decoder->codec->thread_count =
-            MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+    if (decoder->codec) {
+        int threads = MovieFile::decoderThreadCount(stream->codecpar->width, stream->codecpar->height);
+        if (threadLimit_ > 0) threads = std::min(threads, threadLimit_);
+        decoder->codec->thread_count = threads;
+    }
     if (!decoder->codec || !decoder->packet || !decoder->frame ||
         ff.avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0 ||
         ff.avcodec_open2(decoder->codec, codec, nullptr) < 0) {
@@ -146,17 +208,11 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::next() {
     const auto& ff = FFmpegLibrary::get();
     AVFrame* frame = d.frame;
     const bool planar = pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange;
-    // The last picture's memory again when its sample buffer is gone (a reader handing out one frame after
-    // another), a new picture when it is still held (a reversal keeps many).
-    std::shared_ptr<CVPixelBuffer> image;
-    if (d.spare && d.spare.use_count() == 1 && d.spare->width() == frame->width &&
-        d.spare->height() == frame->height)
-        image = d.spare;
-    else
-        image = CVPixelBuffer::create(frame->width, frame->height, *pixelFormat_);
-    d.spare = image;
+    // A picture let go again (a reader handing out one frame after another), a new one while they are held (a
+    // reversal keeps many).
+    std::shared_ptr<CVPixelBuffer> image = d.pictures->take(frame->width, frame->height, *pixelFormat_);
     d.sws = ff.sws_getCachedContext(d.sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                    frame->width, frame->height, planar ? AV_PIX_FMT_NV12 : AV_PIX_FMT_BGRA,
+                                    frame->width, frame->height, readerPixelFormat(*pixelFormat_),
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!image || !d.sws) {
         // The pictures after it would be lost: the reader fails rather than seem to end here.
@@ -296,7 +352,8 @@ bool AVAssetReader::canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& out
         const auto& track = trackOutput->track();
         return track && track->mediaType() == AVMediaTypeVideo && !track->filePath().empty() &&
                (trackOutput->pixelFormat_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange ||
-                trackOutput->pixelFormat_ == kCVPixelFormatType_32BGRA);
+                trackOutput->pixelFormat_ == kCVPixelFormatType_32BGRA ||
+                trackOutput->pixelFormat_ == kCVPixelFormatType_32RGBA);
     }
     if (auto* mix = dynamic_cast<AVAssetReaderAudioMixOutput*>(output.get())) {
         if (mix->tracks_.empty() || mix->settingsGiven_) return false;

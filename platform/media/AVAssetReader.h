@@ -1,7 +1,7 @@
 #pragma once
 // Reads an asset's decoded media in order, one sample buffer at a time: a track output gives a file track's
-// pictures as '420f' (or 32-bit BGRA) pixel buffers, an audio-mix output the sound of several tracks mixed
-// into one stereo stream of 32-bit float at 44,100 Hz (its only format: it takes no settings).
+// pictures as '420f' (or 32-bit BGRA or RGBA) pixel buffers, an audio-mix output the sound of several tracks
+// mixed into one stereo stream of 32-bit float at 44,100 Hz (its only format: it takes no settings).
 //
 //     auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
 //     auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(track, settings);
@@ -14,7 +14,9 @@
 // reader's status is Failed, so that a nullptr is not taken for the end. So does a file cut short or
 // unreadable midway, and a picture track more than MoviePictureDamage::kMaxDamagedShare of whose pictures
 // the decoder reported damaged (fewer are said in one warning line at the end). Once every output has given
-// its last buffer the status is Completed. Ask status() on the thread that reads.
+// its last buffer the status is Completed. Ask status() on the thread that reads. A track output's pixel
+// buffers, once every holder let them go (on any thread), are filled again with later pictures of their size,
+// two at most kept for that: a reader handing out one picture after another makes its pictures' memory once.
 
 #include "platform/media/AVAsset.h"
 #include "platform/media/AVAssetExportSession.h"
@@ -31,6 +33,9 @@ class MovieSoundDecoder;
 enum class AVAssetReaderStatus { Unknown, Reading, Completed, Failed, Cancelled };
 
 inline const std::string kCVPixelBufferPixelFormatTypeKey = "PixelFormatType";
+// The most threads a track output's decoder may use (the platform's decompression property, here a setting of
+// its own): fewer than its own choice (MovieFile::decoderThreadCount) hold fewer pictures in flight.
+inline const std::string kVTDecompressionPropertyKey_ThreadCount = "ThreadCount";
 
 class AVAssetReaderOutput {
 public:
@@ -57,8 +62,9 @@ protected:
 
 class AVAssetReaderTrackOutput : public AVAssetReaderOutput {
 public:
-    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f' or BGRA, the two picture formats; sound tracks
-    // are not read through a track output here.
+    // Settings: kCVPixelBufferPixelFormatTypeKey with '420f', BGRA or RGBA, the three picture formats, and
+    // kVTDecompressionPropertyKey_ThreadCount optionally; sound tracks are not read through a track output
+    // here.
     static std::shared_ptr<AVAssetReaderTrackOutput>
     assetReaderTrackOutputWithTrack(std::shared_ptr<AVAssetTrack> track,
                                     const std::map<std::string, OSType>& outputSettings);
@@ -77,6 +83,7 @@ private:
 
     std::shared_ptr<AVAssetTrack> track_;
     std::optional<OSType> pixelFormat_;
+    int threadLimit_ = 0; // none
     struct Decoder;
     std::unique_ptr<Decoder> decoder_;
 };
@@ -120,7 +127,7 @@ public:
     std::optional<AVError> error() const;
     const std::vector<std::shared_ptr<AVAssetReaderOutput>>& outputs() const { return outputs_; }
 
-    // A track output needs a picture track of a file with '420f' or BGRA asked for; an audio-mix output
+    // A track output needs a picture track of a file with '420f', BGRA or RGBA asked for; an audio-mix output
     // needs at least one track, all of them sound tracks of files. Nothing is added once reading started.
     bool canAddOutput(const std::shared_ptr<AVAssetReaderOutput>& output) const;
     void addOutput(std::shared_ptr<AVAssetReaderOutput> output);

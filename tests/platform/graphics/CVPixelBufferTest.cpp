@@ -1,4 +1,4 @@
-// The one pixel buffer of the media layer and the GL canvases: its two layouts and its backing.
+// The one pixel buffer of the media layer and the GL canvases: its three layouts and its backing.
 
 #include "platform/graphics/CVPixelBuffer.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CVPixelBuffer, LaysOutBothFormatsAndRefusesOthers) {
+TEST(CVPixelBuffer, LaysOutItsFormatsAndRefusesOthers) {
     struct Case {
         OSType format;
         int width, height;
@@ -15,6 +15,7 @@ TEST(CVPixelBuffer, LaysOutBothFormatsAndRefusesOthers) {
     };
     const Case cases[] = {
         {kCVPixelFormatType_32BGRA, 5, 3, 0, 3, 20, 0, 0},
+        {kCVPixelFormatType_32RGBA, 5, 3, 0, 3, 20, 0, 0},
         {kCVPixelFormatType_420YpCbCr8BiPlanarFullRange, 4, 2, 2, 2, 4, 1, 4},
         // Odd sizes round the chroma plane up.
         {kCVPixelFormatType_420YpCbCr8BiPlanarFullRange, 5, 3, 2, 3, 5, 2, 6},

@@ -388,6 +388,58 @@ TEST(MovieAsset, ASoundThatCannotBeDecodedFailsEveryReader) {
     }
 }
 
+// The track output's RGBA is its BGRA with red and blue swapped, to the byte; a picture is filled again only
+// once every holder let it go, so one still held keeps its pixels while the next are decoded.
+TEST(MovieAsset, ATrackOutputsRGBAIsItsBGRASwappedAndAHeldPictureKeepsItsPixels) {
+    movieclips::ClipSpec spec;
+    spec.toneHz = 0;
+    spec.seconds = 0.2;
+    spec.lowerHalfMarker = true;
+    std::string path = writtenClip("rgba-pictures.mov", spec);
+    auto asset = AVURLAsset::URLAssetWithURL(path);
+    auto outputIn = [&](OSType format) {
+        auto reader = AVAssetReader::assetReaderWithAsset(asset);
+        auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(
+            asset->tracksWithMediaType(AVMediaTypeVideo).front(),
+            {{kCVPixelBufferPixelFormatTypeKey, format}});
+        EXPECT_TRUE(reader && reader->canAddOutput(output));
+        reader->addOutput(output);
+        EXPECT_TRUE(reader->startReading());
+        return std::pair(reader, output);
+    };
+    auto [bgraReader, bgra] = outputIn(kCVPixelFormatType_32BGRA);
+    auto [rgbaReader, rgba] = outputIn(kCVPixelFormatType_32RGBA);
+    std::shared_ptr<CVPixelBuffer> held;
+    std::vector<std::uint8_t> heldPixels;
+    const std::uint8_t* letGo = nullptr;
+    int pictures = 0;
+    while (auto swapped = rgba->copyNextSampleBuffer()) {
+        SCOPED_TRACE(pictures);
+        auto buffer = bgra->copyNextSampleBuffer();
+        ASSERT_NE(buffer, nullptr);
+        const CVPixelBuffer& from = *buffer->imageBuffer();
+        const auto& to = swapped->imageBuffer();
+        ASSERT_EQ(to->pixelFormatType(), kCVPixelFormatType_32RGBA);
+        ASSERT_EQ(to->dataSize(), from.dataSize());
+        std::vector<std::uint8_t> want(from.baseAddress(), from.baseAddress() + from.dataSize());
+        for (std::size_t i = 0; i < want.size(); i += 4)
+            std::swap(want[i], want[i + 2]);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), to->baseAddress()));
+        if (pictures == 0) {
+            held = to;
+            heldPixels = want;
+        }
+        // Each picture let go comes back for the next one: from the third on, the second's memory again.
+        if (pictures >= 2) EXPECT_EQ(to->baseAddress(), letGo);
+        if (pictures == 1) letGo = to->baseAddress();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 6);
+    EXPECT_EQ(rgbaReader->status(), AVAssetReaderStatus::Completed);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(std::equal(heldPixels.begin(), heldPixels.end(), held->baseAddress()));
+}
+
 // A movie whose pictures do not decode is not exported as black frames: the export fails, naming the file.
 TEST(MovieAsset, PicturesThatCannotBeDecodedFailTheExport) {
     movieclips::ClipSpec spec;
