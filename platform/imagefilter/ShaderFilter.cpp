@@ -116,6 +116,37 @@ std::string colourStepWithOwnNames(const std::string& body, const std::string& s
     return out;
 }
 
+// The block pass's fill: each block's quad carries the texture coordinate of its pixel's centre.
+constexpr const char* kBlockFillFragment = R"(
+void main() {
+    gl_FragColor = texture2D(u_input0, v_uv);
+}
+)";
+
+// Two triangles a block, each vertex its clip-space position then the texture coordinate of the block's
+// pixel in the small picture (rows from the top, as framebuffer rows run).
+std::vector<GLfloat> blockVertices(const FilterBlocks& grid, int width, int height) {
+    const std::size_t columns = grid.columns.size() - 1, rows = grid.rows.size() - 1;
+    std::vector<GLfloat> vertices;
+    vertices.reserve(columns * rows * 6 * 4);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const GLfloat top = 2 * GLfloat(grid.rows[row]) / GLfloat(height) - 1;
+        const GLfloat bottom = 2 * GLfloat(grid.rows[row + 1]) / GLfloat(height) - 1;
+        const GLfloat v = (GLfloat(row) + 0.5f) / GLfloat(rows);
+        for (std::size_t column = 0; column < columns; ++column) {
+            const GLfloat left = 2 * GLfloat(grid.columns[column]) / GLfloat(width) - 1;
+            const GLfloat right = 2 * GLfloat(grid.columns[column + 1]) / GLfloat(width) - 1;
+            const GLfloat u = (GLfloat(column) + 0.5f) / GLfloat(columns);
+            // Top left, top right, bottom left; top right, bottom right, bottom left.
+            const GLfloat corners[] = {left,  top, right, top,    left, bottom,
+                                       right, top, right, bottom, left, bottom};
+            for (std::size_t i = 0; i < std::size(corners); i += 2)
+                vertices.insert(vertices.end(), {corners[i], corners[i + 1], u, v});
+        }
+    }
+    return vertices;
+}
+
 std::string colourStepSuffix(std::size_t step) {
     return "_s" + std::to_string(step);
 }
@@ -231,32 +262,26 @@ FilterFramebufferPtr ShaderFilter::drawBlocks(const FilterPass& pass, const Filt
     perBlock.blocks = nullptr;
     auto colours = drawPass(perBlock, in, inputs, columns, rows);
     if (!colours) return nullptr;
-    std::vector<std::uint8_t> pixels;
-    colours->readPixels(pixels);
-    auto out = FilterContext::shared().framebuffer(width, height);
-    if (!out) return nullptr;
-    // The host's clear colour and scissor box are its own: they are put back after the fills.
-    GLfloat clearColour[4];
-    GLint scissorBox[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    auto& context = FilterContext::shared();
+    auto program = context.program("blockFill", kBlockFillFragment);
+    auto out = context.framebuffer(width, height);
+    if (!program || !out) return nullptr;
+    // All the blocks in one draw, nothing read back between: each block's quad reads the centre of its pixel
+    // of the small picture (the same texel all over it), and its edges lie on pixel edges, so that every
+    // pixel of the output is covered once, by its own block.
+    const std::vector<GLfloat> vertices = blockVertices(grid, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer());
     glViewport(0, 0, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const std::uint8_t* c =
-                pixels.data() + (std::size_t(row) * std::size_t(columns) + std::size_t(column)) * 4;
-            glScissor(grid.columns[std::size_t(column)], grid.rows[std::size_t(row)],
-                      grid.columns[std::size_t(column) + 1] - grid.columns[std::size_t(column)],
-                      grid.rows[std::size_t(row) + 1] - grid.rows[std::size_t(row)]);
-            glClearColor(float(c[0]) / 255, float(c[1]) / 255, float(c[2]) / 255, float(c[3]) / 255);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glDisable(GL_BLEND);
+    program->use();
+    bindFilterTexture(0, colours, true);
+    glUniform1i(program->uniformLocation("u_input0"), 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data());
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data() + 2);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 4));
     return out;
 }
 
