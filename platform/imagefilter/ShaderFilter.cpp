@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <tuple>
@@ -116,35 +117,44 @@ std::string colourStepWithOwnNames(const std::string& body, const std::string& s
     return out;
 }
 
-// The block pass's fill: each block's quad carries the texture coordinate of its pixel's centre.
-constexpr const char* kBlockFillFragment = R"(
-void main() {
-    gl_FragColor = texture2D(u_input0, v_uv);
-}
-)";
+// Rows of a block pass's output filled on the CPU and uploaded at a time: about 1 MB of a 3840-pixel row.
+constexpr int kBlockFillRows = 64;
 
-// Two triangles a block, each vertex its clip-space position then the texture coordinate of the block's
-// pixel in the small picture (rows from the top, as framebuffer rows run).
-std::vector<GLfloat> blockVertices(const FilterBlocks& grid, int width, int height) {
-    const std::size_t columns = grid.columns.size() - 1, rows = grid.rows.size() - 1;
-    std::vector<GLfloat> vertices;
-    vertices.reserve(columns * rows * 6 * 4);
-    for (std::size_t row = 0; row < rows; ++row) {
-        const GLfloat top = 2 * GLfloat(grid.rows[row]) / GLfloat(height) - 1;
-        const GLfloat bottom = 2 * GLfloat(grid.rows[row + 1]) / GLfloat(height) - 1;
-        const GLfloat v = (GLfloat(row) + 0.5f) / GLfloat(rows);
-        for (std::size_t column = 0; column < columns; ++column) {
-            const GLfloat left = 2 * GLfloat(grid.columns[column]) / GLfloat(width) - 1;
-            const GLfloat right = 2 * GLfloat(grid.columns[column + 1]) / GLfloat(width) - 1;
-            const GLfloat u = (GLfloat(column) + 0.5f) / GLfloat(columns);
-            // Top left, top right, bottom left; top right, bottom right, bottom left.
-            const GLfloat corners[] = {left,  top, right, top,    left, bottom,
-                                       right, top, right, bottom, left, bottom};
-            for (std::size_t i = 0; i < std::size(corners); i += 2)
-                vertices.insert(vertices.end(), {corners[i], corners[i + 1], u, v});
+// Fills the output of a block pass with its blocks' colours (`colours`: one RGBA pixel a block, top row
+// first) and uploads it, a band of rows at a time: on a CPU rasteriser a quad a block costs the shader's work
+// at every pixel, and rows copied cost little more than the upload itself. `rows` holds a band between
+// frames.
+void fillBlocks(const FilterBlocks& grid, const std::vector<std::uint8_t>& colours, int width, int height,
+                std::vector<std::uint8_t>& rows) {
+    const std::size_t rowBytes = std::size_t(width) * 4, columns = grid.columns.size() - 1;
+    rows.resize(rowBytes * std::size_t(std::min(height, kBlockFillRows)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    int filled = 0; // rows of the band filled so far, from `bandTop`
+    int bandTop = 0;
+    for (std::size_t row = 0; row + 1 < grid.rows.size(); ++row) {
+        // The first pixel row of this block row, then copies of it.
+        std::uint8_t* first = nullptr;
+        for (int y = grid.rows[row]; y < grid.rows[row + 1]; ++y) {
+            std::uint8_t* at = rows.data() + std::size_t(filled) * rowBytes;
+            if (first) {
+                std::memcpy(at, first, rowBytes);
+            } else {
+                for (std::size_t column = 0; column < columns; ++column) {
+                    const std::uint8_t* c = colours.data() + (row * columns + column) * 4;
+                    for (int x = grid.columns[column]; x < grid.columns[column + 1]; ++x)
+                        std::memcpy(at + std::size_t(x) * 4, c, 4);
+                }
+                first = at;
+            }
+            if (++filled == kBlockFillRows || y + 1 == height) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bandTop, width, filled, GL_RGBA, GL_UNSIGNED_BYTE,
+                                rows.data());
+                bandTop += filled;
+                filled = 0;
+                first = nullptr; // the band's memory is written anew
+            }
         }
     }
-    return vertices;
 }
 
 std::string colourStepSuffix(std::size_t step) {
@@ -262,26 +272,12 @@ FilterFramebufferPtr ShaderFilter::drawBlocks(const FilterPass& pass, const Filt
     perBlock.blocks = nullptr;
     auto colours = drawPass(perBlock, in, inputs, columns, rows);
     if (!colours) return nullptr;
-    auto& context = FilterContext::shared();
-    auto program = context.program("blockFill", kBlockFillFragment);
-    auto out = context.framebuffer(width, height);
-    if (!program || !out) return nullptr;
-    // All the blocks in one draw, nothing read back between: each block's quad reads the centre of its pixel
-    // of the small picture (the same texel all over it), and its edges lie on pixel edges, so that every
-    // pixel of the output is covered once, by its own block.
-    const std::vector<GLfloat> vertices = blockVertices(grid, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer());
-    glViewport(0, 0, width, height);
-    glDisable(GL_BLEND);
-    program->use();
-    bindFilterTexture(0, colours, true);
-    glUniform1i(program->uniformLocation("u_input0"), 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data());
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data() + 2);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 4));
+    std::vector<std::uint8_t> pixels;
+    colours->readPixels(pixels);
+    auto out = FilterContext::shared().framebuffer(width, height);
+    if (!out) return nullptr;
+    glBindTexture(GL_TEXTURE_2D, out->texture());
+    fillBlocks(grid, pixels, width, height, blockRows_);
     return out;
 }
 
