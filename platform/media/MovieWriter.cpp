@@ -15,7 +15,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -28,6 +30,131 @@ constexpr int kMovieWriterKeyFrameSeconds = 2;
 // kept as a reference (a pyramid holds more whole pictures at once, about 90 MB at 3840x2160).
 constexpr long kMovieWriterFrameThreadPixels = 1920L * 1080L;
 constexpr const char* kMovieWriterLargeParams = "rc-lookahead=5:b-pyramid=none";
+
+// RGB to the encoder's BT.601 video range in fixed point, as libswscale converts it (its luma to the bit, its
+// chroma within 1): Y' = 16 + 219 (0.299 R + 0.587 G + 0.114 B), Cb and Cr = 128 + 224 times the colour
+// differences, of 0...1 colour. libswscale's RGB input is plain C; these loops vectorise, several times as
+// fast.
+constexpr int kMoviePictureShift = 15;
+constexpr int moviePictureCoefficient(double v) {
+    return int(v * (1 << kMoviePictureShift) + (v < 0 ? -0.5 : 0.5));
+}
+constexpr double kMoviePictureLumaRange = 219.0 / 255, kMoviePictureChromaRange = 224.0 / 255;
+constexpr int kRY = moviePictureCoefficient(0.299 * kMoviePictureLumaRange);
+constexpr int kGY = moviePictureCoefficient(0.587 * kMoviePictureLumaRange);
+constexpr int kBY = moviePictureCoefficient(0.114 * kMoviePictureLumaRange);
+constexpr int kRU = moviePictureCoefficient(-0.168736 * kMoviePictureChromaRange);
+constexpr int kGU = moviePictureCoefficient(-0.331264 * kMoviePictureChromaRange);
+constexpr int kBU = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
+constexpr int kRV = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
+constexpr int kGV = moviePictureCoefficient(-0.418688 * kMoviePictureChromaRange);
+constexpr int kBV = moviePictureCoefficient(-0.081312 * kMoviePictureChromaRange);
+
+// A row's luma. Red and blue are the bytes at `redShift` and `blueShift` of a pixel's little-endian word.
+// Rounded in two steps, to 1/64 and then to a whole level, as libswscale's does.
+template <int redShift, int blueShift>
+[[gnu::always_inline]] inline void moviePictureLumaRow(const std::uint8_t* __restrict pixels, int width,
+                                                       std::uint8_t* __restrict luma) {
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, pixels + std::size_t(x) * 4, 4);
+        const int r = int(word >> redShift & 0xff), g = int(word >> 8 & 0xff),
+                  b = int(word >> blueShift & 0xff);
+        const int sixtyFourths =
+            (kRY * r + kGY * g + kBY * b + (16 << kMoviePictureShift) + (1 << (kMoviePictureShift - 7))) >>
+            (kMoviePictureShift - 6);
+        luma[x] = std::uint8_t((sixtyFourths + 32) >> 6);
+    }
+}
+
+// A row's red, green and blue summed over each pair of pixels (a chroma sample's two columns), as three runs
+// of `half` sums.
+template <int redShift, int blueShift>
+[[gnu::always_inline]] inline void moviePicturePairRow(const std::uint8_t* __restrict pixels, int half,
+                                                       std::int32_t* __restrict sums) {
+    for (int i = 0; i < half; ++i) {
+        std::uint32_t left, right;
+        std::memcpy(&left, pixels + std::size_t(i) * 8, 4);
+        std::memcpy(&right, pixels + std::size_t(i) * 8 + 4, 4);
+        sums[i] = int(left >> redShift & 0xff) + int(right >> redShift & 0xff);
+        sums[half + i] = int(left >> 8 & 0xff) + int(right >> 8 & 0xff);
+        sums[2 * half + i] = int(left >> blueShift & 0xff) + int(right >> blueShift & 0xff);
+    }
+}
+
+// A row of Cb and Cr from the pair sums of the four rows about it, weighed 1, 3, 3, 1: libswscale's bilinear
+// halving of the rows, centred between the two rows the sample covers.
+[[gnu::always_inline]] inline void
+moviePictureChromaRow(const std::int32_t* __restrict above, const std::int32_t* __restrict top,
+                      const std::int32_t* __restrict bottom, const std::int32_t* __restrict below, int half,
+                      std::uint8_t* __restrict cb, std::uint8_t* __restrict cr) {
+    // 16 pixels' worth in each sum: two columns times weights adding to 8.
+    constexpr int shift = kMoviePictureShift + 4, offset = (128 << shift) + (1 << (shift - 1));
+    for (int i = 0; i < half; ++i) {
+        const int r = above[i] + 3 * (top[i] + bottom[i]) + below[i];
+        const int g = above[half + i] + 3 * (top[half + i] + bottom[half + i]) + below[half + i];
+        const int b =
+            above[2 * half + i] + 3 * (top[2 * half + i] + bottom[2 * half + i]) + below[2 * half + i];
+        cb[i] = std::uint8_t((kRU * r + kGU * g + kBU * b + offset) >> shift);
+        cr[i] = std::uint8_t((kRV * r + kGV * g + kBV * b + offset) >> shift);
+    }
+}
+
+template <int redShift, int blueShift>
+[[gnu::always_inline]] inline void moviePictureConvert(const std::uint8_t* pixels, int stride, int width,
+                                                       int height, std::uint8_t* const planes[3],
+                                                       const int bytesPerRow[3]) {
+    for (int y = 0; y < height; ++y)
+        moviePictureLumaRow<redShift, blueShift>(pixels + std::size_t(y) * std::size_t(stride), width,
+                                                 planes[0] + std::size_t(y) * std::size_t(bytesPerRow[0]));
+    // The pair sums of the four rows a chroma row reads, each row's made once: rows beyond the picture are
+    // its edge rows again.
+    const int half = width / 2;
+    std::vector<std::int32_t> sums(std::size_t(4) * 3 * std::size_t(half));
+    int held[4] = {-2, -2, -2, -2};
+    auto pairsOf = [&](int row) {
+        const int slot = (row + 4) % 4;
+        std::int32_t* at = sums.data() + std::size_t(slot) * 3 * std::size_t(half);
+        if (held[slot] != row) {
+            const int inside = std::clamp(row, 0, height - 1);
+            moviePicturePairRow<redShift, blueShift>(pixels + std::size_t(inside) * std::size_t(stride), half,
+                                                     at);
+            held[slot] = row;
+        }
+        return at;
+    };
+    for (int j = 0; j < height / 2; ++j) {
+        const std::int32_t* above = pairsOf(2 * j - 1);
+        const std::int32_t* top = pairsOf(2 * j);
+        const std::int32_t* bottom = pairsOf(2 * j + 1);
+        const std::int32_t* below = pairsOf(2 * j + 2);
+        moviePictureChromaRow(above, top, bottom, below, half,
+                              planes[1] + std::size_t(j) * std::size_t(bytesPerRow[1]),
+                              planes[2] + std::size_t(j) * std::size_t(bytesPerRow[2]));
+    }
+}
+
+void moviePictureConvertAny(const std::uint8_t* pixels, int stride, int width, int height, bool rgbaOrder,
+                            std::uint8_t* const planes[3], const int bytesPerRow[3]) {
+    if (rgbaOrder)
+        moviePictureConvert<0, 16>(pixels, stride, width, height, planes, bytesPerRow);
+    else
+        moviePictureConvert<16, 0>(pixels, stride, width, height, planes, bytesPerRow);
+}
+
+#if defined(__x86_64__)
+// The same loops for processors with AVX2: twice the pixels an instruction, and shifts the baseline's SSE2
+// lacks.
+[[gnu::target("avx2")]] void moviePictureConvertAVX2(const std::uint8_t* pixels, int stride, int width,
+                                                     int height, bool rgbaOrder,
+                                                     std::uint8_t* const planes[3],
+                                                     const int bytesPerRow[3]) {
+    if (rgbaOrder)
+        moviePictureConvert<0, 16>(pixels, stride, width, height, planes, bytesPerRow);
+    else
+        moviePictureConvert<16, 0>(pixels, stride, width, height, planes, bytesPerRow);
+}
+#endif
 
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
@@ -261,10 +388,7 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
 }
 
 MoviePicture::~MoviePicture() {
-    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
-        ff->sws_freeContext(sws_);
-        ff->av_frame_free(&frame_);
-    }
+    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) ff->av_frame_free(&frame_);
 }
 
 bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int height, bool rgbaOrder) {
@@ -282,13 +406,15 @@ bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int 
             return false;
         }
     }
-    sws_ = ff.sws_getCachedContext(sws_, width, height, rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, width,
-                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     // The encoder may still hold the last picture's memory: then this one gets its own.
-    if (!sws_ || ff.av_frame_make_writable(frame_) < 0) return false;
-    const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    ff.sws_scale(sws_, planes, strides, 0, height, frame_->data, frame_->linesize);
+    if (ff.av_frame_make_writable(frame_) < 0) return false;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        moviePictureConvertAVX2(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
+        return true;
+    }
+#endif
+    moviePictureConvertAny(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
     return true;
 }
 

@@ -33,7 +33,6 @@ public:
 private:
     friend class MovieWriter;
     AVFrame* frame_ = nullptr;
-    SwsContext* sws_ = nullptr;
 };
 
 class MovieWriter {
