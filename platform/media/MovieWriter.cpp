@@ -167,6 +167,7 @@ MovieWriter::~MovieWriter() {
 }
 
 void MovieWriter::discard() {
+    joinSoundWorker();
     // A writer that never opened holds nothing of FFmpeg's, and its end must not load FFmpeg to free nothing.
     if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
         for (AVPacket*& packet : heldSound_)
@@ -311,29 +312,34 @@ bool MovieWriter::addSoundStream(std::string& error) {
     return true;
 }
 
-bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater) {
+bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater,
+                         AVPacket* packet) {
     const auto& ff = FFmpegLibrary::get();
     if (ff.avcodec_send_frame(codec, frame) < 0) return false;
     for (;;) {
-        int rc = ff.avcodec_receive_packet(codec, packet_);
+        int rc = ff.avcodec_receive_packet(codec, packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
         // Without a duration the last picture would not count in the track's length.
         if (codec == video_)
-            packet_->duration =
+            packet->duration =
                 settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
-        ff.av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
-        packet_->stream_index = stream->index;
+        ff.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
         if (keepForLater) {
-            heldSound_.push_back(ff.av_packet_clone(packet_));
-            ff.av_packet_unref(packet_);
+            AVPacket* held = ff.av_packet_clone(packet);
+            ff.av_packet_unref(packet);
+            if (!held) return false;
+            std::lock_guard lock(heldSoundMutex_);
+            heldSound_.push_back(held);
+            heldSoundChanged_.notify_all();
             continue;
         }
-        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
-            ff.av_packet_unref(packet_);
+        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet->dts) * av_q2d(stream->time_base))) {
+            ff.av_packet_unref(packet);
             return false;
         }
-        rc = ff.av_interleaved_write_frame(format_, packet_); // takes the packet's reference
+        rc = ff.av_interleaved_write_frame(format_, packet); // takes the packet's reference
         if (rc < 0) return false;
         // A picture written: the flush at the end is a step at a time too.
         if (stream == videoStream_) DispatchQueue::noteProgress();
@@ -342,18 +348,50 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
 
 bool MovieWriter::writeHeldSoundUpTo(double seconds) {
     const auto& ff = FFmpegLibrary::get();
-    while (heldSoundNext_ < heldSound_.size()) {
-        AVPacket* packet = heldSound_[heldSoundNext_];
-        if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) break;
+    for (;;) {
+        AVPacket* packet = nullptr;
+        {
+            // The sound's worker runs far ahead of the pictures: only the first ones may wait for it.
+            std::unique_lock lock(heldSoundMutex_);
+            heldSoundChanged_.wait(lock, [&] { return heldSoundNext_ < heldSound_.size() || soundEncoded_; });
+            if (heldSoundNext_ == heldSound_.size()) return !soundFailed_;
+            packet = heldSound_[heldSoundNext_];
+            if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) return true;
+            heldSound_[heldSoundNext_++] = nullptr;
+        }
         int rc = ff.av_interleaved_write_frame(format_, packet);
-        ff.av_packet_free(&heldSound_[heldSoundNext_++]);
+        ff.av_packet_free(&packet);
         if (rc < 0) return false;
     }
-    return true;
+}
+
+void MovieWriter::joinSoundWorker() {
+    if (soundWorker_.joinable()) soundWorker_.join();
 }
 
 bool MovieWriter::addSound(const std::vector<float>& samples) {
-    if (failed_ || !sound_) return false;
+    if (failed_ || !sound_ || soundWorker_.joinable()) return false;
+    if (!videoStream_) {
+        if (!encodeSound(samples, packet_)) failed_ = true;
+        return !failed_;
+    }
+    // With pictures the sound waits to interleave with them: it is encoded beside them, on a worker with a
+    // packet of its own, and they take it as far as their times reach (see writeHeldSoundUpTo).
+    soundEncoded_ = false;
+    soundWorker_ = std::thread([this, samples] {
+        const auto& ff = FFmpegLibrary::get();
+        AVPacket* packet = ff.av_packet_alloc();
+        const bool ok = packet && encodeSound(samples, packet);
+        ff.av_packet_free(&packet);
+        std::lock_guard lock(heldSoundMutex_);
+        soundFailed_ = !ok;
+        soundEncoded_ = true;
+        heldSoundChanged_.notify_all();
+    });
+    return true;
+}
+
+bool MovieWriter::encodeSound(const std::vector<float>& samples, AVPacket* packet) {
     const auto& ff = FFmpegLibrary::get();
     int frameSize = sound_->frame_size > 0 ? sound_->frame_size : 1024;
     std::size_t total = samples.size() / 2;
@@ -378,13 +416,11 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
         }
         frame->pts = std::int64_t(done);
         // Without pictures the sound goes straight to the file; with them it waits to interleave.
-        ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr);
+        ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr, packet);
         ff.av_frame_unref(frame);
     }
     ff.av_frame_free(&frame);
-    ok = ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr);
-    if (!ok) failed_ = true;
-    return ok;
+    return ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr, packet);
 }
 
 MoviePicture::~MoviePicture() {
@@ -436,7 +472,7 @@ bool MovieWriter::addConvertedPicture(MoviePicture& picture, std::int64_t time) 
     }
     frame->pts = time >= 0 ? time : pictures_;
     ++pictures_;
-    if (!encode(video_, videoStream_, frame, false)) failed_ = true;
+    if (!encode(video_, videoStream_, frame, false, packet_)) failed_ = true;
     return !failed_;
 }
 
@@ -463,7 +499,7 @@ bool MovieWriter::addNV12Picture(const std::uint8_t* luma, int lumaStride, const
 }
 
 bool MovieWriter::encodePicture() {
-    if (!encode(video_, videoStream_, picture_, false)) failed_ = true;
+    if (!encode(video_, videoStream_, picture_, false, packet_)) failed_ = true;
     return !failed_;
 }
 
@@ -475,9 +511,10 @@ bool MovieWriter::finish(std::string* error) {
         return false;
     };
     if (failed_ || !headerWritten_) return fail("the movie could not be written");
-    if (video_ && !encode(video_, videoStream_, nullptr, false))
+    if (video_ && !encode(video_, videoStream_, nullptr, false, packet_))
         return fail("the pictures could not be encoded");
     if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
+    joinSoundWorker();
     const auto& ff = FFmpegLibrary::get();
     int rc = ff.av_write_trailer(format_);
     if (rc < 0) return fail("cannot finish the file (" + FFmpegLibrary::get().errorText(rc) + ")");
