@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,16 +51,23 @@ constexpr int kRV = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
 constexpr int kGV = moviePictureCoefficient(-0.418688 * kMoviePictureChromaRange);
 constexpr int kBV = moviePictureCoefficient(-0.081312 * kMoviePictureChromaRange);
 
-// A row's luma. Red and blue are the bytes at `redShift` and `blueShift` of a pixel's little-endian word.
-// Rounded in two steps, to 1/64 and then to a whole level, as libswscale's does.
-template <int redShift, int blueShift>
+// Where byte `index` of a pixel lies in the pixel read as one word: the loops read whole words, which
+// vectorise better than bytes.
+constexpr int moviePictureByteShift(int index) {
+    return std::endian::native == std::endian::little ? 8 * index : 24 - 8 * index;
+}
+
+// A row's luma, red and blue being bytes `red` and `blue` of each pixel. Rounded in two steps, to 1/64 and
+// then to a whole level, as libswscale's is.
+template <int red, int blue>
 [[gnu::always_inline]] inline void moviePictureLumaRow(const std::uint8_t* __restrict pixels, int width,
                                                        std::uint8_t* __restrict luma) {
     for (int x = 0; x < width; ++x) {
         std::uint32_t word;
         std::memcpy(&word, pixels + std::size_t(x) * 4, 4);
-        const int r = int(word >> redShift & 0xff), g = int(word >> 8 & 0xff),
-                  b = int(word >> blueShift & 0xff);
+        const int r = int(word >> moviePictureByteShift(red) & 0xff);
+        const int g = int(word >> moviePictureByteShift(1) & 0xff);
+        const int b = int(word >> moviePictureByteShift(blue) & 0xff);
         const int sixtyFourths =
             (kRY * r + kGY * g + kBY * b + (16 << kMoviePictureShift) + (1 << (kMoviePictureShift - 7))) >>
             (kMoviePictureShift - 6);
@@ -69,16 +77,18 @@ template <int redShift, int blueShift>
 
 // A row's red, green and blue summed over each pair of pixels (a chroma sample's two columns), as three runs
 // of `half` sums.
-template <int redShift, int blueShift>
+template <int red, int blue>
 [[gnu::always_inline]] inline void moviePicturePairRow(const std::uint8_t* __restrict pixels, int half,
                                                        std::int32_t* __restrict sums) {
     for (int i = 0; i < half; ++i) {
         std::uint32_t left, right;
         std::memcpy(&left, pixels + std::size_t(i) * 8, 4);
         std::memcpy(&right, pixels + std::size_t(i) * 8 + 4, 4);
-        sums[i] = int(left >> redShift & 0xff) + int(right >> redShift & 0xff);
-        sums[half + i] = int(left >> 8 & 0xff) + int(right >> 8 & 0xff);
-        sums[2 * half + i] = int(left >> blueShift & 0xff) + int(right >> blueShift & 0xff);
+        constexpr int r = moviePictureByteShift(red), g = moviePictureByteShift(1);
+        constexpr int b = moviePictureByteShift(blue);
+        sums[i] = int(left >> r & 0xff) + int(right >> r & 0xff);
+        sums[half + i] = int(left >> g & 0xff) + int(right >> g & 0xff);
+        sums[2 * half + i] = int(left >> b & 0xff) + int(right >> b & 0xff);
     }
 }
 
@@ -100,13 +110,13 @@ moviePictureChromaRow(const std::int32_t* __restrict above, const std::int32_t* 
     }
 }
 
-template <int redShift, int blueShift>
+template <int red, int blue>
 [[gnu::always_inline]] inline void moviePictureConvert(const std::uint8_t* pixels, int stride, int width,
                                                        int height, std::uint8_t* const planes[3],
                                                        const int bytesPerRow[3]) {
     for (int y = 0; y < height; ++y)
-        moviePictureLumaRow<redShift, blueShift>(pixels + std::size_t(y) * std::size_t(stride), width,
-                                                 planes[0] + std::size_t(y) * std::size_t(bytesPerRow[0]));
+        moviePictureLumaRow<red, blue>(pixels + std::size_t(y) * std::size_t(stride), width,
+                                       planes[0] + std::size_t(y) * std::size_t(bytesPerRow[0]));
     // The pair sums of the four rows a chroma row reads, each row's made once: rows beyond the picture are
     // its edge rows again.
     const int half = width / 2;
@@ -117,8 +127,7 @@ template <int redShift, int blueShift>
         std::int32_t* at = sums.data() + std::size_t(slot) * 3 * std::size_t(half);
         if (held[slot] != row) {
             const int inside = std::clamp(row, 0, height - 1);
-            moviePicturePairRow<redShift, blueShift>(pixels + std::size_t(inside) * std::size_t(stride), half,
-                                                     at);
+            moviePicturePairRow<red, blue>(pixels + std::size_t(inside) * std::size_t(stride), half, at);
             held[slot] = row;
         }
         return at;
@@ -137,9 +146,9 @@ template <int redShift, int blueShift>
 void moviePictureConvertAny(const std::uint8_t* pixels, int stride, int width, int height, bool rgbaOrder,
                             std::uint8_t* const planes[3], const int bytesPerRow[3]) {
     if (rgbaOrder)
-        moviePictureConvert<0, 16>(pixels, stride, width, height, planes, bytesPerRow);
+        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
     else
-        moviePictureConvert<16, 0>(pixels, stride, width, height, planes, bytesPerRow);
+        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
 }
 
 #if defined(__x86_64__)
@@ -150,9 +159,9 @@ void moviePictureConvertAny(const std::uint8_t* pixels, int stride, int width, i
                                                      std::uint8_t* const planes[3],
                                                      const int bytesPerRow[3]) {
     if (rgbaOrder)
-        moviePictureConvert<0, 16>(pixels, stride, width, height, planes, bytesPerRow);
+        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
     else
-        moviePictureConvert<16, 0>(pixels, stride, width, height, planes, bytesPerRow);
+        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
 }
 #endif
 
