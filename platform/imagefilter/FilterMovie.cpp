@@ -362,7 +362,7 @@ bool FilterMovieWriter::startRecording() {
     return true;
 }
 
-bool FilterMovieWriter::openFile() {
+void FilterMovieWriter::openFile() {
     MovieWriter::Settings settings;
     settings.container = "mov";
     settings.width = filterMovieEncodedSide(width_);
@@ -370,21 +370,13 @@ bool FilterMovieWriter::openFile() {
     settings.sound = soundGiven_;
     settings.timeScale = kFilterMovieTimeScale;
     movie_ = std::make_unique<MovieWriter>();
-    std::string reason;
-    if (!movie_->open(path_, settings, &reason)) {
-        fail(reason);
-        return false;
-    }
-    if (soundGiven_ && !movie_->addSound(sound_)) {
-        fail("the sound could not be encoded");
-        return false;
-    }
-    sound_ = {};
     // From here the movie is the workers' until stopEncoding: one converts the frames read back into the
-    // encoder's format, the other encodes them. The first picture they cannot take stops them, and the main
-    // thread hears of it with the next frame or at the end. A frame read back waits for the converter only
-    // while it has none: the converter keeps pace with the main thread, and full-size RGBA copies (33 MB
-    // each at 3840x2160) are two at most, the one read back and the one being converted.
+    // encoder's format, the other opens the file (the encoders' start takes a tenth of a second or so, which
+    // the main thread spends on the first frames meanwhile) and encodes them. A file that cannot be opened or
+    // the first picture they cannot take stops them, and the main thread hears of it with the next frame or
+    // at the end. A frame read back waits for the converter only while it has none: the converter keeps pace
+    // with the main thread, and full-size RGBA copies (33 MB each at 3840x2160) are two at most, the one
+    // read back and the one being converted.
     toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead);
     toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
     converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
@@ -404,27 +396,41 @@ bool FilterMovieWriter::openFile() {
         }
         to->close(false);
     });
-    encoder_ = std::thread([this, queue = toEncode_.get(), movie = movie_.get()] {
-        while (auto picture = queue->take()) {
-            if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
-                encodingFailed_ = true;
-            queue->giveBack(std::move(*picture));
-        }
-    });
-    return true;
+    encoder_ = std::thread(
+        [this, queue = toEncode_.get(), movie = movie_.get(), settings, sound = std::move(sound_)] {
+            std::string reason;
+            if (!movie->open(path_, settings, &reason))
+                openFailure_ = reason;
+            else if (!sound.empty() && !movie->addSound(sound))
+                openFailure_ = "the sound could not be encoded";
+            if (!openFailure_.empty())
+                encodingFailed_ = true; // after the reason, which the main thread reads then
+            while (auto picture = queue->take()) {
+                if (!encodingFailed_ && !movie->addConvertedPicture(*picture->converted, picture->time))
+                    encodingFailed_ = true;
+                queue->giveBack(std::move(*picture));
+            }
+        });
+    sound_ = {};
 }
 
 void FilterMovieWriter::processAudio(const std::vector<float>& samples) {
     if (!passthroughAudio_ || status_ != FilterMovieWriterStatus::Writing || movie_) return;
     sound_.insert(sound_.end(), samples.begin(), samples.end());
     soundGiven_ = !sound_.empty();
+    // All the sound comes before the first frame: the file is opened now, while the source decodes it.
+    if (soundGiven_) openFile();
+}
+
+std::string FilterMovieWriter::encodingFailure() const {
+    return openFailure_.empty() ? "a picture could not be encoded" : openFailure_;
 }
 
 void FilterMovieWriter::newFrameReady(const FilterFramebufferPtr& frame, int) {
     if (status_ != FilterMovieWriterStatus::Writing || ended_ || !frame) return;
-    if (!movie_ && !openFile()) return;
+    if (!movie_) openFile();
     if (encodingFailed_) {
-        fail("a picture could not be encoded");
+        fail(encodingFailure());
         return;
     }
     auto picture = toConvert_->room();
@@ -486,7 +492,7 @@ void FilterMovieWriter::finishRecording() {
     }
     stopEncoding(false);
     if (encodingFailed_) {
-        fail("a picture could not be encoded");
+        fail(encodingFailure());
         return;
     }
     std::string reason;

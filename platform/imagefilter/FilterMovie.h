@@ -138,7 +138,10 @@ public:
     void newFrameReady(const FilterFramebufferPtr& frame, int index) override;
 
 private:
-    bool openFile();
+    // Starts the workers, the encoder's opening the file before it takes the first picture.
+    void openFile();
+    // Why the workers stopped: the file's opening, or a picture.
+    std::string encodingFailure() const;
     void fail(const std::string& why);
     // Waits for the encoder's worker to have encoded what it was given (or dropped it) and ends it.
     void stopEncoding(bool dropWaiting);
@@ -163,6 +166,7 @@ private:
     std::thread converter_;
     std::thread encoder_;
     std::atomic<bool> encodingFailed_{false};
+    std::string openFailure_; // set by the encoder's worker before encodingFailed_
 };
 
 // A view that shows the frames it is given, stretched over its bounds.

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <tuple>
@@ -114,6 +115,46 @@ std::string colourStepWithOwnNames(const std::string& body, const std::string& s
     }
     out.append(body, copied);
     return out;
+}
+
+// Rows of a block pass's output filled on the CPU and uploaded at a time: about 1 MB of a 3840-pixel row.
+constexpr int kBlockFillRows = 64;
+
+// Fills the output of a block pass with its blocks' colours (`colours`: one RGBA pixel a block, top row
+// first) and uploads it, a band of rows at a time: on a CPU rasteriser a quad a block costs the shader's work
+// at every pixel, and rows copied cost little more than the upload itself. `rows` holds a band between
+// frames.
+void fillBlocks(const FilterBlocks& grid, const std::vector<std::uint8_t>& colours, int width, int height,
+                std::vector<std::uint8_t>& rows) {
+    const std::size_t rowBytes = std::size_t(width) * 4, columns = grid.columns.size() - 1;
+    rows.resize(rowBytes * std::size_t(std::min(height, kBlockFillRows)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    int filled = 0; // rows of the band filled so far, from `bandTop`
+    int bandTop = 0;
+    for (std::size_t row = 0; row + 1 < grid.rows.size(); ++row) {
+        // The first pixel row of this block row, then copies of it.
+        std::uint8_t* first = nullptr;
+        for (int y = grid.rows[row]; y < grid.rows[row + 1]; ++y) {
+            std::uint8_t* at = rows.data() + std::size_t(filled) * rowBytes;
+            if (first) {
+                std::memcpy(at, first, rowBytes);
+            } else {
+                for (std::size_t column = 0; column < columns; ++column) {
+                    const std::uint8_t* c = colours.data() + (row * columns + column) * 4;
+                    for (int x = grid.columns[column]; x < grid.columns[column + 1]; ++x)
+                        std::memcpy(at + std::size_t(x) * 4, c, 4);
+                }
+                first = at;
+            }
+            if (++filled == kBlockFillRows || y + 1 == height) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bandTop, width, filled, GL_RGBA, GL_UNSIGNED_BYTE,
+                                rows.data());
+                bandTop += filled;
+                filled = 0;
+                first = nullptr; // the band's memory is written anew
+            }
+        }
+    }
 }
 
 std::string colourStepSuffix(std::size_t step) {
@@ -235,28 +276,8 @@ FilterFramebufferPtr ShaderFilter::drawBlocks(const FilterPass& pass, const Filt
     colours->readPixels(pixels);
     auto out = FilterContext::shared().framebuffer(width, height);
     if (!out) return nullptr;
-    // The host's clear colour and scissor box are its own: they are put back after the fills.
-    GLfloat clearColour[4];
-    GLint scissorBox[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    glBindFramebuffer(GL_FRAMEBUFFER, out->framebuffer());
-    glViewport(0, 0, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const std::uint8_t* c =
-                pixels.data() + (std::size_t(row) * std::size_t(columns) + std::size_t(column)) * 4;
-            glScissor(grid.columns[std::size_t(column)], grid.rows[std::size_t(row)],
-                      grid.columns[std::size_t(column) + 1] - grid.columns[std::size_t(column)],
-                      grid.rows[std::size_t(row) + 1] - grid.rows[std::size_t(row)]);
-            glClearColor(float(c[0]) / 255, float(c[1]) / 255, float(c[2]) / 255, float(c[3]) / 255);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glBindTexture(GL_TEXTURE_2D, out->texture());
+    fillBlocks(grid, pixels, width, height, blockRows_);
     return out;
 }
 

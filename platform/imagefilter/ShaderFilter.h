@@ -122,7 +122,8 @@ private:
     int keptPass_ = -1;
     FilterFramebufferPtr previous_;
     std::map<std::string, std::pair<std::shared_ptr<UIImage>, FilterFramebufferPtr>> uploaded_;
-    std::vector<ColourStep> handedOn_; // for the frame being delivered now
+    std::vector<ColourStep> handedOn_;    // for the frame being delivered now
+    std::vector<std::uint8_t> blockRows_; // a band of a block pass's output, filled on the CPU
 };
 
 // Filters in a chain that act as one: frames go to the initial filters, and come out of the terminal one.

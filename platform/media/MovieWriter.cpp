@@ -15,7 +15,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -29,6 +32,139 @@ constexpr int kMovieWriterKeyFrameSeconds = 2;
 constexpr long kMovieWriterFrameThreadPixels = 1920L * 1080L;
 constexpr const char* kMovieWriterLargeParams = "rc-lookahead=5:b-pyramid=none";
 
+// RGB to the encoder's BT.601 video range in fixed point, as libswscale converts it (its luma to the bit, its
+// chroma within 1): Y' = 16 + 219 (0.299 R + 0.587 G + 0.114 B), Cb and Cr = 128 + 224 times the colour
+// differences, of 0...1 colour. libswscale's RGB input is plain C; these loops vectorise, several times as
+// fast.
+constexpr int kMoviePictureShift = 15;
+constexpr int moviePictureCoefficient(double v) {
+    return int(v * (1 << kMoviePictureShift) + (v < 0 ? -0.5 : 0.5));
+}
+constexpr double kMoviePictureLumaRange = 219.0 / 255, kMoviePictureChromaRange = 224.0 / 255;
+constexpr int kRY = moviePictureCoefficient(0.299 * kMoviePictureLumaRange);
+constexpr int kGY = moviePictureCoefficient(0.587 * kMoviePictureLumaRange);
+constexpr int kBY = moviePictureCoefficient(0.114 * kMoviePictureLumaRange);
+constexpr int kRU = moviePictureCoefficient(-0.168736 * kMoviePictureChromaRange);
+constexpr int kGU = moviePictureCoefficient(-0.331264 * kMoviePictureChromaRange);
+constexpr int kBU = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
+constexpr int kRV = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
+constexpr int kGV = moviePictureCoefficient(-0.418688 * kMoviePictureChromaRange);
+constexpr int kBV = moviePictureCoefficient(-0.081312 * kMoviePictureChromaRange);
+
+// Where byte `index` of a pixel lies in the pixel read as one word: the loops read whole words, which
+// vectorise better than bytes.
+constexpr int moviePictureByteShift(int index) {
+    return std::endian::native == std::endian::little ? 8 * index : 24 - 8 * index;
+}
+
+// A row's luma, red and blue being bytes `red` and `blue` of each pixel. Rounded in two steps, to 1/64 and
+// then to a whole level, as libswscale's is.
+template <int red, int blue>
+[[gnu::always_inline]] inline void moviePictureLumaRow(const std::uint8_t* __restrict pixels, int width,
+                                                       std::uint8_t* __restrict luma) {
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, pixels + std::size_t(x) * 4, 4);
+        const int r = int(word >> moviePictureByteShift(red) & 0xff);
+        const int g = int(word >> moviePictureByteShift(1) & 0xff);
+        const int b = int(word >> moviePictureByteShift(blue) & 0xff);
+        const int sixtyFourths =
+            (kRY * r + kGY * g + kBY * b + (16 << kMoviePictureShift) + (1 << (kMoviePictureShift - 7))) >>
+            (kMoviePictureShift - 6);
+        luma[x] = std::uint8_t((sixtyFourths + 32) >> 6);
+    }
+}
+
+// A row's red, green and blue summed over each pair of pixels (a chroma sample's two columns), as three runs
+// of `half` sums.
+template <int red, int blue>
+[[gnu::always_inline]] inline void moviePicturePairRow(const std::uint8_t* __restrict pixels, int half,
+                                                       std::int32_t* __restrict sums) {
+    for (int i = 0; i < half; ++i) {
+        std::uint32_t left, right;
+        std::memcpy(&left, pixels + std::size_t(i) * 8, 4);
+        std::memcpy(&right, pixels + std::size_t(i) * 8 + 4, 4);
+        constexpr int r = moviePictureByteShift(red), g = moviePictureByteShift(1);
+        constexpr int b = moviePictureByteShift(blue);
+        sums[i] = int(left >> r & 0xff) + int(right >> r & 0xff);
+        sums[half + i] = int(left >> g & 0xff) + int(right >> g & 0xff);
+        sums[2 * half + i] = int(left >> b & 0xff) + int(right >> b & 0xff);
+    }
+}
+
+// A row of Cb and Cr from the pair sums of the four rows about it, weighed 1, 3, 3, 1: libswscale's bilinear
+// halving of the rows, centred between the two rows the sample covers.
+[[gnu::always_inline]] inline void
+moviePictureChromaRow(const std::int32_t* __restrict above, const std::int32_t* __restrict top,
+                      const std::int32_t* __restrict bottom, const std::int32_t* __restrict below, int half,
+                      std::uint8_t* __restrict cb, std::uint8_t* __restrict cr) {
+    // 16 pixels' worth in each sum: two columns times weights adding to 8.
+    constexpr int shift = kMoviePictureShift + 4, offset = (128 << shift) + (1 << (shift - 1));
+    for (int i = 0; i < half; ++i) {
+        const int r = above[i] + 3 * (top[i] + bottom[i]) + below[i];
+        const int g = above[half + i] + 3 * (top[half + i] + bottom[half + i]) + below[half + i];
+        const int b =
+            above[2 * half + i] + 3 * (top[2 * half + i] + bottom[2 * half + i]) + below[2 * half + i];
+        cb[i] = std::uint8_t((kRU * r + kGU * g + kBU * b + offset) >> shift);
+        cr[i] = std::uint8_t((kRV * r + kGV * g + kBV * b + offset) >> shift);
+    }
+}
+
+template <int red, int blue>
+[[gnu::always_inline]] inline void moviePictureConvert(const std::uint8_t* pixels, int stride, int width,
+                                                       int height, std::uint8_t* const planes[3],
+                                                       const int bytesPerRow[3]) {
+    for (int y = 0; y < height; ++y)
+        moviePictureLumaRow<red, blue>(pixels + std::size_t(y) * std::size_t(stride), width,
+                                       planes[0] + std::size_t(y) * std::size_t(bytesPerRow[0]));
+    // The pair sums of the four rows a chroma row reads, each row's made once: rows beyond the picture are
+    // its edge rows again.
+    const int half = width / 2;
+    std::vector<std::int32_t> sums(std::size_t(4) * 3 * std::size_t(half));
+    int held[4] = {-2, -2, -2, -2};
+    auto pairsOf = [&](int row) {
+        const int slot = (row + 4) % 4;
+        std::int32_t* at = sums.data() + std::size_t(slot) * 3 * std::size_t(half);
+        if (held[slot] != row) {
+            const int inside = std::clamp(row, 0, height - 1);
+            moviePicturePairRow<red, blue>(pixels + std::size_t(inside) * std::size_t(stride), half, at);
+            held[slot] = row;
+        }
+        return at;
+    };
+    for (int j = 0; j < height / 2; ++j) {
+        const std::int32_t* above = pairsOf(2 * j - 1);
+        const std::int32_t* top = pairsOf(2 * j);
+        const std::int32_t* bottom = pairsOf(2 * j + 1);
+        const std::int32_t* below = pairsOf(2 * j + 2);
+        moviePictureChromaRow(above, top, bottom, below, half,
+                              planes[1] + std::size_t(j) * std::size_t(bytesPerRow[1]),
+                              planes[2] + std::size_t(j) * std::size_t(bytesPerRow[2]));
+    }
+}
+
+void moviePictureConvertAny(const std::uint8_t* pixels, int stride, int width, int height, bool rgbaOrder,
+                            std::uint8_t* const planes[3], const int bytesPerRow[3]) {
+    if (rgbaOrder)
+        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
+    else
+        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
+}
+
+#if defined(__x86_64__)
+// The same loops for processors with AVX2: twice the pixels an instruction, and shifts the baseline's SSE2
+// lacks.
+[[gnu::target("avx2")]] void moviePictureConvertAVX2(const std::uint8_t* pixels, int stride, int width,
+                                                     int height, bool rgbaOrder,
+                                                     std::uint8_t* const planes[3],
+                                                     const int bytesPerRow[3]) {
+    if (rgbaOrder)
+        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
+    else
+        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
+}
+#endif
+
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
 }
@@ -40,6 +176,7 @@ MovieWriter::~MovieWriter() {
 }
 
 void MovieWriter::discard() {
+    joinSoundWorker();
     // A writer that never opened holds nothing of FFmpeg's, and its end must not load FFmpeg to free nothing.
     if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
         for (AVPacket*& packet : heldSound_)
@@ -184,29 +321,34 @@ bool MovieWriter::addSoundStream(std::string& error) {
     return true;
 }
 
-bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater) {
+bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater,
+                         AVPacket* packet) {
     const auto& ff = FFmpegLibrary::get();
     if (ff.avcodec_send_frame(codec, frame) < 0) return false;
     for (;;) {
-        int rc = ff.avcodec_receive_packet(codec, packet_);
+        int rc = ff.avcodec_receive_packet(codec, packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) return false;
         // Without a duration the last picture would not count in the track's length.
         if (codec == video_)
-            packet_->duration =
+            packet->duration =
                 settings_.timeScale > 0 ? std::max(1, settings_.timeScale / settings_.frameRate) : 1;
-        ff.av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
-        packet_->stream_index = stream->index;
+        ff.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
         if (keepForLater) {
-            heldSound_.push_back(ff.av_packet_clone(packet_));
-            ff.av_packet_unref(packet_);
+            AVPacket* held = ff.av_packet_clone(packet);
+            ff.av_packet_unref(packet);
+            if (!held) return false;
+            std::lock_guard lock(heldSoundMutex_);
+            heldSound_.push_back(held);
+            heldSoundChanged_.notify_all();
             continue;
         }
-        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet_->dts) * av_q2d(stream->time_base))) {
-            ff.av_packet_unref(packet_);
+        if (stream == videoStream_ && !writeHeldSoundUpTo(double(packet->dts) * av_q2d(stream->time_base))) {
+            ff.av_packet_unref(packet);
             return false;
         }
-        rc = ff.av_interleaved_write_frame(format_, packet_); // takes the packet's reference
+        rc = ff.av_interleaved_write_frame(format_, packet); // takes the packet's reference
         if (rc < 0) return false;
         // A picture written: the flush at the end is a step at a time too.
         if (stream == videoStream_) DispatchQueue::noteProgress();
@@ -215,18 +357,50 @@ bool MovieWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame*
 
 bool MovieWriter::writeHeldSoundUpTo(double seconds) {
     const auto& ff = FFmpegLibrary::get();
-    while (heldSoundNext_ < heldSound_.size()) {
-        AVPacket* packet = heldSound_[heldSoundNext_];
-        if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) break;
+    for (;;) {
+        AVPacket* packet = nullptr;
+        {
+            // The sound's worker runs far ahead of the pictures: only the first ones may wait for it.
+            std::unique_lock lock(heldSoundMutex_);
+            heldSoundChanged_.wait(lock, [&] { return heldSoundNext_ < heldSound_.size() || soundEncoded_; });
+            if (heldSoundNext_ == heldSound_.size()) return !soundFailed_;
+            packet = heldSound_[heldSoundNext_];
+            if (double(packet->dts) * av_q2d(soundStream_->time_base) > seconds) return true;
+            heldSound_[heldSoundNext_++] = nullptr;
+        }
         int rc = ff.av_interleaved_write_frame(format_, packet);
-        ff.av_packet_free(&heldSound_[heldSoundNext_++]);
+        ff.av_packet_free(&packet);
         if (rc < 0) return false;
     }
-    return true;
+}
+
+void MovieWriter::joinSoundWorker() {
+    if (soundWorker_.joinable()) soundWorker_.join();
 }
 
 bool MovieWriter::addSound(const std::vector<float>& samples) {
-    if (failed_ || !sound_) return false;
+    if (failed_ || !sound_ || soundWorker_.joinable()) return false;
+    if (!videoStream_) {
+        if (!encodeSound(samples, packet_)) failed_ = true;
+        return !failed_;
+    }
+    // With pictures the sound waits to interleave with them: it is encoded beside them, on a worker with a
+    // packet of its own, and they take it as far as their times reach (see writeHeldSoundUpTo).
+    soundEncoded_ = false;
+    soundWorker_ = std::thread([this, samples] {
+        const auto& ff = FFmpegLibrary::get();
+        AVPacket* packet = ff.av_packet_alloc();
+        const bool ok = packet && encodeSound(samples, packet);
+        ff.av_packet_free(&packet);
+        std::lock_guard lock(heldSoundMutex_);
+        soundFailed_ = !ok;
+        soundEncoded_ = true;
+        heldSoundChanged_.notify_all();
+    });
+    return true;
+}
+
+bool MovieWriter::encodeSound(const std::vector<float>& samples, AVPacket* packet) {
     const auto& ff = FFmpegLibrary::get();
     int frameSize = sound_->frame_size > 0 ? sound_->frame_size : 1024;
     std::size_t total = samples.size() / 2;
@@ -251,20 +425,15 @@ bool MovieWriter::addSound(const std::vector<float>& samples) {
         }
         frame->pts = std::int64_t(done);
         // Without pictures the sound goes straight to the file; with them it waits to interleave.
-        ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr);
+        ok = encode(sound_, soundStream_, frame, videoStream_ != nullptr, packet);
         ff.av_frame_unref(frame);
     }
     ff.av_frame_free(&frame);
-    ok = ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr);
-    if (!ok) failed_ = true;
-    return ok;
+    return ok && encode(sound_, soundStream_, nullptr, videoStream_ != nullptr, packet);
 }
 
 MoviePicture::~MoviePicture() {
-    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) {
-        ff->sws_freeContext(sws_);
-        ff->av_frame_free(&frame_);
-    }
+    if (const FFmpegLibrary* ff = FFmpegLibrary::loaded()) ff->av_frame_free(&frame_);
 }
 
 bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int height, bool rgbaOrder) {
@@ -282,13 +451,15 @@ bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int 
             return false;
         }
     }
-    sws_ = ff.sws_getCachedContext(sws_, width, height, rgbaOrder ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA, width,
-                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     // The encoder may still hold the last picture's memory: then this one gets its own.
-    if (!sws_ || ff.av_frame_make_writable(frame_) < 0) return false;
-    const std::uint8_t* planes[4] = {bgra, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    ff.sws_scale(sws_, planes, strides, 0, height, frame_->data, frame_->linesize);
+    if (ff.av_frame_make_writable(frame_) < 0) return false;
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        moviePictureConvertAVX2(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
+        return true;
+    }
+#endif
+    moviePictureConvertAny(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
     return true;
 }
 
@@ -310,7 +481,7 @@ bool MovieWriter::addConvertedPicture(MoviePicture& picture, std::int64_t time) 
     }
     frame->pts = time >= 0 ? time : pictures_;
     ++pictures_;
-    if (!encode(video_, videoStream_, frame, false)) failed_ = true;
+    if (!encode(video_, videoStream_, frame, false, packet_)) failed_ = true;
     return !failed_;
 }
 
@@ -337,7 +508,7 @@ bool MovieWriter::addNV12Picture(const std::uint8_t* luma, int lumaStride, const
 }
 
 bool MovieWriter::encodePicture() {
-    if (!encode(video_, videoStream_, picture_, false)) failed_ = true;
+    if (!encode(video_, videoStream_, picture_, false, packet_)) failed_ = true;
     return !failed_;
 }
 
@@ -349,9 +520,10 @@ bool MovieWriter::finish(std::string* error) {
         return false;
     };
     if (failed_ || !headerWritten_) return fail("the movie could not be written");
-    if (video_ && !encode(video_, videoStream_, nullptr, false))
+    if (video_ && !encode(video_, videoStream_, nullptr, false, packet_))
         return fail("the pictures could not be encoded");
     if (!writeHeldSoundUpTo(1e300)) return fail("the sound could not be written");
+    joinSoundWorker();
     const auto& ff = FFmpegLibrary::get();
     int rc = ff.av_write_trailer(format_);
     if (rc < 0) return fail("cannot finish the file (" + FFmpegLibrary::get().errorText(rc) + ")");

@@ -5,9 +5,12 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct AVCodecContext;
@@ -33,7 +36,6 @@ public:
 private:
     friend class MovieWriter;
     AVFrame* frame_ = nullptr;
-    SwsContext* sws_ = nullptr;
 };
 
 class MovieWriter {
@@ -65,7 +67,9 @@ public:
     // False, with the reason, when FFmpeg, the encoders or the temporary file cannot be set up.
     bool open(const std::string& path, const Settings& settings, std::string* error = nullptr);
     // All the sound, interleaved stereo at the settings' rate, given before the first picture so that the
-    // two interleave in the file.
+    // two interleave in the file. With pictures it is encoded on a worker of its own while they are added,
+    // each waiting for it only as far as its own time: false then only when it cannot start, and a sound
+    // that cannot be encoded fails the picture that needed it (or finish).
     bool addSound(const std::vector<float>& samples);
     // One picture of width × height premultiplied BGRA (RGBA with `rgbaOrder`), the next frame in time, or at
     // `time` in the settings' time scale (times must increase).
@@ -83,8 +87,11 @@ private:
     bool addVideoStream(std::string& error);
     bool encodePicture();
     bool addSoundStream(std::string& error);
-    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater);
+    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, bool keepForLater,
+                AVPacket* packet);
+    bool encodeSound(const std::vector<float>& samples, AVPacket* packet);
     bool writeHeldSoundUpTo(double seconds);
+    void joinSoundWorker();
     void discard();
 
     Settings settings_;
@@ -100,8 +107,14 @@ private:
     SwsContext* sws_ = nullptr;
     MoviePicture converted_; // addPicture's
     std::int64_t pictures_ = 0;
-    std::vector<AVPacket*> heldSound_; // encoded sound waiting for the pictures of its time
+    // Encoded sound waiting for the pictures of its time, added to by the sound's worker (see addSound).
+    std::vector<AVPacket*> heldSound_;
     std::size_t heldSoundNext_ = 0;
+    std::thread soundWorker_;
+    std::mutex heldSoundMutex_;
+    std::condition_variable heldSoundChanged_;
+    bool soundEncoded_ = true; // no worker adds to heldSound_ any more
+    bool soundFailed_ = false;
     bool headerWritten_ = false;
     bool failed_ = false;
 };
