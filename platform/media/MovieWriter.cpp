@@ -15,10 +15,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
+
 #include <algorithm>
-#include <bit>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -31,139 +31,6 @@ constexpr int kMovieWriterKeyFrameSeconds = 2;
 // kept as a reference (a pyramid holds more whole pictures at once, about 90 MB at 3840x2160).
 constexpr long kMovieWriterFrameThreadPixels = 1920L * 1080L;
 constexpr const char* kMovieWriterLargeParams = "rc-lookahead=5:b-pyramid=none";
-
-// RGB to the encoder's BT.601 video range in fixed point, as libswscale converts it (its luma to the bit, its
-// chroma within 1): Y' = 16 + 219 (0.299 R + 0.587 G + 0.114 B), Cb and Cr = 128 + 224 times the colour
-// differences, of 0...1 colour. libswscale's RGB input is plain C; these loops vectorise, several times as
-// fast.
-constexpr int kMoviePictureShift = 15;
-constexpr int moviePictureCoefficient(double v) {
-    return int(v * (1 << kMoviePictureShift) + (v < 0 ? -0.5 : 0.5));
-}
-constexpr double kMoviePictureLumaRange = 219.0 / 255, kMoviePictureChromaRange = 224.0 / 255;
-constexpr int kRY = moviePictureCoefficient(0.299 * kMoviePictureLumaRange);
-constexpr int kGY = moviePictureCoefficient(0.587 * kMoviePictureLumaRange);
-constexpr int kBY = moviePictureCoefficient(0.114 * kMoviePictureLumaRange);
-constexpr int kRU = moviePictureCoefficient(-0.168736 * kMoviePictureChromaRange);
-constexpr int kGU = moviePictureCoefficient(-0.331264 * kMoviePictureChromaRange);
-constexpr int kBU = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
-constexpr int kRV = moviePictureCoefficient(0.5 * kMoviePictureChromaRange);
-constexpr int kGV = moviePictureCoefficient(-0.418688 * kMoviePictureChromaRange);
-constexpr int kBV = moviePictureCoefficient(-0.081312 * kMoviePictureChromaRange);
-
-// Where byte `index` of a pixel lies in the pixel read as one word: the loops read whole words, which
-// vectorise better than bytes.
-constexpr int moviePictureByteShift(int index) {
-    return std::endian::native == std::endian::little ? 8 * index : 24 - 8 * index;
-}
-
-// A row's luma, red and blue being bytes `red` and `blue` of each pixel. Rounded in two steps, to 1/64 and
-// then to a whole level, as libswscale's is.
-template <int red, int blue>
-[[gnu::always_inline]] inline void moviePictureLumaRow(const std::uint8_t* __restrict pixels, int width,
-                                                       std::uint8_t* __restrict luma) {
-    for (int x = 0; x < width; ++x) {
-        std::uint32_t word;
-        std::memcpy(&word, pixels + std::size_t(x) * 4, 4);
-        const int r = int(word >> moviePictureByteShift(red) & 0xff);
-        const int g = int(word >> moviePictureByteShift(1) & 0xff);
-        const int b = int(word >> moviePictureByteShift(blue) & 0xff);
-        const int sixtyFourths =
-            (kRY * r + kGY * g + kBY * b + (16 << kMoviePictureShift) + (1 << (kMoviePictureShift - 7))) >>
-            (kMoviePictureShift - 6);
-        luma[x] = std::uint8_t((sixtyFourths + 32) >> 6);
-    }
-}
-
-// A row's red, green and blue summed over each pair of pixels (a chroma sample's two columns), as three runs
-// of `half` sums.
-template <int red, int blue>
-[[gnu::always_inline]] inline void moviePicturePairRow(const std::uint8_t* __restrict pixels, int half,
-                                                       std::int32_t* __restrict sums) {
-    for (int i = 0; i < half; ++i) {
-        std::uint32_t left, right;
-        std::memcpy(&left, pixels + std::size_t(i) * 8, 4);
-        std::memcpy(&right, pixels + std::size_t(i) * 8 + 4, 4);
-        constexpr int r = moviePictureByteShift(red), g = moviePictureByteShift(1);
-        constexpr int b = moviePictureByteShift(blue);
-        sums[i] = int(left >> r & 0xff) + int(right >> r & 0xff);
-        sums[half + i] = int(left >> g & 0xff) + int(right >> g & 0xff);
-        sums[2 * half + i] = int(left >> b & 0xff) + int(right >> b & 0xff);
-    }
-}
-
-// A row of Cb and Cr from the pair sums of the four rows about it, weighed 1, 3, 3, 1: libswscale's bilinear
-// halving of the rows, centred between the two rows the sample covers.
-[[gnu::always_inline]] inline void
-moviePictureChromaRow(const std::int32_t* __restrict above, const std::int32_t* __restrict top,
-                      const std::int32_t* __restrict bottom, const std::int32_t* __restrict below, int half,
-                      std::uint8_t* __restrict cb, std::uint8_t* __restrict cr) {
-    // 16 pixels' worth in each sum: two columns times weights adding to 8.
-    constexpr int shift = kMoviePictureShift + 4, offset = (128 << shift) + (1 << (shift - 1));
-    for (int i = 0; i < half; ++i) {
-        const int r = above[i] + 3 * (top[i] + bottom[i]) + below[i];
-        const int g = above[half + i] + 3 * (top[half + i] + bottom[half + i]) + below[half + i];
-        const int b =
-            above[2 * half + i] + 3 * (top[2 * half + i] + bottom[2 * half + i]) + below[2 * half + i];
-        cb[i] = std::uint8_t((kRU * r + kGU * g + kBU * b + offset) >> shift);
-        cr[i] = std::uint8_t((kRV * r + kGV * g + kBV * b + offset) >> shift);
-    }
-}
-
-template <int red, int blue>
-[[gnu::always_inline]] inline void moviePictureConvert(const std::uint8_t* pixels, int stride, int width,
-                                                       int height, std::uint8_t* const planes[3],
-                                                       const int bytesPerRow[3]) {
-    for (int y = 0; y < height; ++y)
-        moviePictureLumaRow<red, blue>(pixels + std::size_t(y) * std::size_t(stride), width,
-                                       planes[0] + std::size_t(y) * std::size_t(bytesPerRow[0]));
-    // The pair sums of the four rows a chroma row reads, each row's made once: rows beyond the picture are
-    // its edge rows again.
-    const int half = width / 2;
-    std::vector<std::int32_t> sums(std::size_t(4) * 3 * std::size_t(half));
-    int held[4] = {-2, -2, -2, -2};
-    auto pairsOf = [&](int row) {
-        const int slot = (row + 4) % 4;
-        std::int32_t* at = sums.data() + std::size_t(slot) * 3 * std::size_t(half);
-        if (held[slot] != row) {
-            const int inside = std::clamp(row, 0, height - 1);
-            moviePicturePairRow<red, blue>(pixels + std::size_t(inside) * std::size_t(stride), half, at);
-            held[slot] = row;
-        }
-        return at;
-    };
-    for (int j = 0; j < height / 2; ++j) {
-        const std::int32_t* above = pairsOf(2 * j - 1);
-        const std::int32_t* top = pairsOf(2 * j);
-        const std::int32_t* bottom = pairsOf(2 * j + 1);
-        const std::int32_t* below = pairsOf(2 * j + 2);
-        moviePictureChromaRow(above, top, bottom, below, half,
-                              planes[1] + std::size_t(j) * std::size_t(bytesPerRow[1]),
-                              planes[2] + std::size_t(j) * std::size_t(bytesPerRow[2]));
-    }
-}
-
-void moviePictureConvertAny(const std::uint8_t* pixels, int stride, int width, int height, bool rgbaOrder,
-                            std::uint8_t* const planes[3], const int bytesPerRow[3]) {
-    if (rgbaOrder)
-        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
-    else
-        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
-}
-
-#if defined(__x86_64__)
-// The same loops for processors with AVX2: twice the pixels an instruction, and shifts the baseline's SSE2
-// lacks.
-[[gnu::target("avx2")]] void moviePictureConvertAVX2(const std::uint8_t* pixels, int stride, int width,
-                                                     int height, bool rgbaOrder,
-                                                     std::uint8_t* const planes[3],
-                                                     const int bytesPerRow[3]) {
-    if (rgbaOrder)
-        moviePictureConvert<0, 2>(pixels, stride, width, height, planes, bytesPerRow);
-    else
-        moviePictureConvert<2, 0>(pixels, stride, width, height, planes, bytesPerRow);
-}
-#endif
 
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
@@ -453,14 +320,12 @@ bool MoviePicture::convert(const std::uint8_t* bgra, int stride, int width, int 
     }
     // The encoder may still hold the last picture's memory: then this one gets its own.
     if (ff.av_frame_make_writable(frame_) < 0) return false;
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
-        moviePictureConvertAVX2(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
-        return true;
-    }
-#endif
-    moviePictureConvertAny(bgra, stride, width, height, rgbaOrder, frame_->data, frame_->linesize);
-    return true;
+    // libyuv's BT.601 video range, as the encoder takes it (its names read the bytes of a little-endian
+    // word: its "ABGR" is RGBA in memory, its "ARGB" BGRA). libswscale's RGB input is plain C, several times
+    // as slow.
+    const auto convert = rgbaOrder ? libyuv::ABGRToI420 : libyuv::ARGBToI420;
+    return convert(bgra, stride, frame_->data[0], frame_->linesize[0], frame_->data[1], frame_->linesize[1],
+                   frame_->data[2], frame_->linesize[2], width, height) == 0;
 }
 
 bool MovieWriter::addPicture(const std::uint8_t* bgra, int stride, std::int64_t time, bool rgbaOrder) {

@@ -1,6 +1,6 @@
-// A picture goes into a movie as libswscale would convert it for the encoder: written losslessly and decoded
-// again, its planes are libswscale's, luma to the bit and chroma within a level, whichever byte order it
-// came in and at the picture's edges.
+// A picture goes into a movie in BT.601's video range, chroma from each 2 x 2 block's mean colour: written
+// losslessly and decoded again, its planes are within a level of luma and two of chroma of the exact values,
+// whichever byte order it came in and at the picture's edges.
 
 #include "platform/media/MovieWriter.h"
 #include "support/TempDir.h"
@@ -8,13 +8,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -85,33 +84,45 @@ FramePtr firstPicture(const std::string& path) {
     return got ? std::move(picture) : FramePtr(nullptr, nullptr);
 }
 
-// libswscale's conversion of the picture, as the writer made it before it converted by itself.
-FramePtr libswscaleConversion(const std::vector<std::uint8_t>& pixels, AVPixelFormat order) {
-    FramePtr planes = makeFrame();
-    planes->format = AV_PIX_FMT_YUV420P;
-    planes->width = kPictureWidth;
-    planes->height = kPictureHeight;
-    if (av_frame_get_buffer(planes.get(), 0) < 0) return FramePtr(nullptr, nullptr);
-    SwsContext* scaler = sws_getContext(kPictureWidth, kPictureHeight, order, kPictureWidth, kPictureHeight,
-                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const std::uint8_t* source[4] = {pixels.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {kPictureWidth * 4, 0, 0, 0};
-    sws_scale(scaler, source, strides, 0, kPictureHeight, planes->data, planes->linesize);
-    sws_freeContext(scaler);
+// The exact planes of an RGBA picture: Y' = 16 + 219 (0.299 R + 0.587 G + 0.114 B), Cb and Cr = 128 + 224
+// times the colour differences, of 0...1 colour, chroma of each 2 x 2 block's mean colour.
+std::array<std::vector<double>, 3> exactPlanes(const std::vector<std::uint8_t>& rgba) {
+    std::array<std::vector<double>, 3> planes;
+    planes[0].resize(std::size_t(kPictureWidth) * kPictureHeight);
+    for (int p = 1; p < 3; ++p)
+        planes[std::size_t(p)].resize(std::size_t(kPictureWidth / 2) * (kPictureHeight / 2));
+    auto colour = [&](int x, int y, int channel) {
+        return rgba[(std::size_t(y) * kPictureWidth + std::size_t(x)) * 4 + std::size_t(channel)] / 255.0;
+    };
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            planes[0][std::size_t(y) * kPictureWidth + std::size_t(x)] =
+                16 + 219 * (0.299 * colour(x, y, 0) + 0.587 * colour(x, y, 1) + 0.114 * colour(x, y, 2));
+    for (int y = 0; y < kPictureHeight / 2; ++y)
+        for (int x = 0; x < kPictureWidth / 2; ++x) {
+            double mean[3] = {0, 0, 0};
+            for (int channel = 0; channel < 3; ++channel)
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        mean[channel] += colour(2 * x + dx, 2 * y + dy, channel) / 4;
+            const std::size_t at = std::size_t(y) * (kPictureWidth / 2) + std::size_t(x);
+            planes[1][at] = 128 + 224 * (-0.168736 * mean[0] - 0.331264 * mean[1] + 0.5 * mean[2]);
+            planes[2][at] = 128 + 224 * (0.5 * mean[0] - 0.418688 * mean[1] - 0.081312 * mean[2]);
+        }
     return planes;
 }
 
 } // namespace
 
-TEST(MoviePicture, PicturesAreEncodedAsLibswscaleConvertsThem) {
+TEST(MoviePicture, PicturesAreEncodedInVideoRangeWhicheverTheirByteOrder) {
     TempDir folder("movie-picture");
     const std::vector<std::uint8_t> rgba = testPicture();
+    const std::array<std::vector<double>, 3> expected = exactPlanes(rgba);
     struct Order {
         const char* name;
         bool rgbaOrder;
-        AVPixelFormat format;
     };
-    for (const Order& order : {Order{"RGBA", true, AV_PIX_FMT_RGBA}, Order{"BGRA", false, AV_PIX_FMT_BGRA}}) {
+    for (const Order& order : {Order{"RGBA", true}, Order{"BGRA", false}}) {
         SCOPED_TRACE(order.name);
         const std::vector<std::uint8_t> pixels = order.rgbaOrder ? rgba : swappedRedAndBlue(rgba);
         const std::string path = folder / (std::string(order.name) + ".mov");
@@ -126,18 +137,18 @@ TEST(MoviePicture, PicturesAreEncodedAsLibswscaleConvertsThem) {
         ASSERT_TRUE(writer.addPicture(pixels.data(), kPictureWidth * 4, -1, order.rgbaOrder));
         ASSERT_TRUE(writer.finish());
         FramePtr written = firstPicture(path);
-        FramePtr expected = libswscaleConversion(pixels, order.format);
-        ASSERT_TRUE(written && expected);
+        ASSERT_TRUE(written);
         ASSERT_EQ(written->format, AV_PIX_FMT_YUV420P);
         for (int plane = 0; plane < 3; ++plane) {
-            const int allowed = plane == 0 ? 0 : 1;
+            const double allowed = plane == 0 ? 1 : 2;
             const int width = plane == 0 ? kPictureWidth : kPictureWidth / 2;
             const int height = plane == 0 ? kPictureHeight : kPictureHeight / 2;
             int beyond = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
                     const int a = written->data[plane][y * written->linesize[plane] + x];
-                    const int b = expected->data[plane][y * expected->linesize[plane] + x];
+                    const double b =
+                        expected[std::size_t(plane)][std::size_t(y) * std::size_t(width) + std::size_t(x)];
                     if (std::abs(a - b) > allowed && ++beyond <= 3)
                         ADD_FAILURE()
                             << "plane " << plane << " at " << x << "," << y << ": " << a << " for " << b;
