@@ -375,10 +375,14 @@ void FilterMovieWriter::openFile() {
     // the main thread spends on the first frames meanwhile) and encodes them. A file that cannot be opened or
     // the first picture they cannot take stops them, and the main thread hears of it with the next frame or
     // at the end. A frame read back waits for the converter only while it has none: the converter keeps pace
-    // with the main thread, and full-size RGBA copies (33 MB each at 3840x2160) are two at most, the one
-    // read back and the one being converted.
-    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead);
-    toEncode_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
+    // with the main thread. Full-size RGBA copies are two at most, the one read back and the one being
+    // converted, and one at 3840x2160 (33 MB each), where the encoder sets the pace and the converter waits
+    // for it anyway; for the same reason such a movie's converted pictures wait one at a time.
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead,
+                                                           FilterMoviePictureQueue::Bound::PicturesOut);
+    const std::size_t pictureBytes = std::size_t(width_) * std::size_t(height_) * 4;
+    toEncode_ = std::make_unique<FilterMoviePictureQueue>(std::clamp<std::size_t>(
+        kFilterMovieBytesAhead / std::max<std::size_t>(pictureBytes, 1), 1, kFilterMoviePicturesAhead));
     converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
         while (auto picture = from->take()) {
             auto converted = to->room();
