@@ -252,21 +252,28 @@ TEST_F(UIImagePickerControllerTest, APickDroppedWhileItLoadsHandsNothingOverAndL
     addFile("a-photo.jpg", pickerJPEG(1200, 900));
     struct Case {
         const char* name;
-        bool shown;
+        std::function<void()> open; // how the picker is on screen, if at all
         std::function<void()> drop;
     };
+    auto shown = [this] { show(); };
+    auto presented = [this] {
+        window_->setRootViewController(std::make_shared<UIViewController>());
+        window_->rootViewController()->presentViewController(picker_, false);
+        settle();
+    };
     const Case cases[] = {
-        {"destroyed", false, [this] { picker_.reset(); }},
-        {"closed", true, [this] { window_->setRootViewController(nullptr); }},
-        {"cancelled", true, [this] { picker_->cancel(); }},
-        {"source changed", true,
+        {"destroyed", nullptr, [this] { picker_.reset(); }},
+        {"closed", shown, [this] { window_->setRootViewController(nullptr); }},
+        {"dismissed", presented, [this] { picker_->dismissViewControllerAnimated(false); }},
+        {"cancelled", shown, [this] { picker_->cancel(); }},
+        {"source changed", shown,
          [this] { picker_->setSourceType(UIImagePickerControllerSourceType::Camera); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         picker_ = UIImagePickerController::create();
         picker_->setDelegate(delegate_);
-        if (c.shown) show();
+        if (c.open) c.open();
         std::weak_ptr<UIImagePickerController> picker = picker_;
         ASSERT_TRUE(picker_->pickImageAtIndex(0));
         c.drop();
