@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ads/TavikAD.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Weakly.h"
@@ -88,7 +89,8 @@ std::shared_ptr<UIViewController> firstScreen() {
 }
 
 // A photo of the user's is read on the global queue while the first frames are drawn, over a black screen
-// that the first screen replaces once the photo is in place: every screen reads it as it opens.
+// that the first screen replaces once the photo is in place and in the camera's folder: every screen reads
+// it as it opens.
 void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
     if (photoFile().empty()) {
         EditKitSample::readPhotoFile({}, nullptr);
@@ -100,10 +102,17 @@ void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
     waiting->view()->setBackgroundColor(UIColor::blackColor());
     setFirstAPPController(waiting);
     EditKitSample::readPhotoFile(photoFile(), [] {
-        EditKitSample::stockPhotoLibrary();
-        if (auto navigation = TavikAD::sharedInstance())
-            navigation->setViewControllers({firstScreen()}, false);
-        showPhotoNotice();
+        // Its copy for the camera (tens of megabytes at most, flushed to disk) is written there too.
+        std::weak_ptr<TavikAD> navigation = TavikAD::sharedInstance();
+        DispatchQueue::global().async([navigation] {
+            EditKitSample::stockPhotoLibrary();
+            dispatchAsyncToMain([navigation] {
+                auto shown = navigation.lock();
+                if (!shown) return; // the run ended meanwhile
+                shown->setViewControllers({firstScreen()}, false);
+                showPhotoNotice();
+            });
+        });
     });
 }
 

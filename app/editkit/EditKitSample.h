@@ -30,7 +30,7 @@ std::shared_ptr<UIImage> photo();
 // The platform's camera "captures" the newest photo of the picture folder, and a fresh sandbox has none: then
 // the photo (the user's or the sample) goes there, so that a screen that starts over from the camera has a
 // picture to take.
-// False, logged, when it cannot be written.
+// False, logged, when it cannot be written. On any thread, but not while readPhotoFile's `read` is due.
 bool stockPhotoLibrary();
 
 // A titled button over `frame` of the view, running the action on a tap.
