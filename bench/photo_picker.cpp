@@ -360,8 +360,8 @@ double threadProcessorMs() {
 }
 
 // The picker shown over the library folder, its first picture picked a few frames in (its tile decoded or
-// not); frames go on until the tiles' and the pick's decodes are over (at most `waitSeconds` of wall time),
-// and a few more, in which the crop screen slides in over a picture picked.
+// not); frames go on until the tiles' and the pick's decodes and the crop screen's copy of a picture picked
+// are made (at most `waitSeconds` of wall time each), and a few more, in which the crop screen slides in.
 PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const std::string& folder,
                               double waitSeconds = 120) {
     UIImagePickerController::setLibraryFolder(folder);
@@ -398,8 +398,13 @@ PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const 
     times.longest = std::max(times.longest, times.pick);
     times.longestProcessor = std::max(times.longestProcessor, times.pickProcessor);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
-    while (DispatchQueue::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+    // The tiles' and the pick's decodes, then the crop screen's copy of the picture made to fit the screen,
+    // each on the global queue and handed over in the frame after.
+    for (int round = 0; round < 2; ++round) {
+        while (DispatchQueue::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+            frames(1);
         frames(1);
+    }
     frames(20);
     window->setRootViewController(nullptr);
     return times;

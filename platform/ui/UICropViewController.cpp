@@ -2,16 +2,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/SystemText.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITouch.h"
 
 namespace {
+
+// A picture of more than this many times the screen's pixels is shown through a copy made to fit the
+// screen on the global queue: a 4096 x 4096 pick would otherwise go up whole as a texture (64 MB), in the
+// frame that first shows it. A phone's photo of the screen's size or a little more is shown as it is.
+constexpr double kShownCopyAbove = 2;
+
+// The point size at the image's scale of its copy that fits the screen's pixels; nullopt when the image is
+// shown as it is.
+std::optional<CGSize> shownCopySize(const UIImage& image) {
+    const CGFloat screenScale = UIScreen::mainScreen().scale();
+    const CGSize screen = UIScreen::mainScreen().bounds().size;
+    const double screenPixels = double(screen.width * screenScale) * double(screen.height * screenScale);
+    if (!(screenPixels > 0) ||
+        double(image.pixelWidth()) * image.pixelHeight() <= kShownCopyAbove * screenPixels)
+        return std::nullopt;
+    const CGSize size = image.size();
+    const CGFloat fit = std::min(screen.width * screenScale / (size.width * image.scale()),
+                                 screen.height * screenScale / (size.height * image.scale()));
+    return CGSizeMake(std::max<CGFloat>(1, std::round(size.width * fit)),
+                      std::max<CGFloat>(1, std::round(size.height * fit)));
+}
 
 CGRect largestCentredRectOfRatio(CGSize size, CGFloat ratio) {
     if (!(ratio > 0)) return CGRectMake(0, 0, size.width, size.height);
@@ -39,6 +63,23 @@ std::shared_ptr<UIButton> cropBarButton(const std::string& title, CGRect frame,
 
 void UICropViewController::setImage(std::shared_ptr<UIImage> image) {
     image_ = std::move(image);
+    shown_ = image_;
+    const auto copySize = image_ ? shownCopySize(*image_) : std::nullopt;
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    if (copySize && !weak.expired()) {
+        shown_ = nullptr; // nothing until the copy comes
+        // The block owns the picture; the screen hears of the copy only while it still shows that picture.
+        DispatchQueue::global().async([weak, image = image_, size = *copySize] {
+            auto copy = image->resized(size);
+            if (copy) copy->isOpaque(); // found here rather than by the frame that uploads it
+            dispatchAsyncToMain([weak, image, copy] {
+                auto screen = std::static_pointer_cast<UICropViewController>(weak.lock());
+                if (!screen || screen->image_ != image) return;
+                screen->shown_ = copy ? copy : image;
+                screen->refresh();
+            });
+        });
+    }
     resetCropRect();
 }
 
@@ -196,7 +237,7 @@ void UICropViewController::viewDidLayoutSubviews() {
 
 void UICropViewController::refresh() {
     if (!isViewLoaded() || !imageView_) return;
-    imageView_->setImage(image_);
+    imageView_->setImage(shown_);
     imageView_->setFrame(imageFrame());
     cropView_->setFrame(cropFrame());
 }
