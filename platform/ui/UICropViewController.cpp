@@ -70,7 +70,10 @@ void UICropViewController::setImage(std::shared_ptr<UIImage> image) {
         shown_ = nullptr; // nothing until the copy comes
         // The block owns the picture; the screen hears of the copy only while it still shows that picture.
         DispatchQueue::global().async([weak, image = image_, size = *copySize] {
-            auto copy = image->resized(size);
+            // Through a picture of its own that shares the pixels: the screen may let the picture's pixels
+            // go meanwhile (croppedImage does), and this one then decodes them again.
+            auto copy =
+                UIImage::imageWithImage(image, image->scale(), image->imageOrientation())->resized(size);
             if (copy) copy->isOpaque(); // found here rather than by the frame that uploads it
             dispatchAsyncToMain([weak, image, copy] {
                 auto screen = std::static_pointer_cast<UICropViewController>(weak.lock());
