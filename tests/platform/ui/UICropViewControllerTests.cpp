@@ -75,8 +75,13 @@ TEST_F(UICropViewControllerTest, APictureFarLargerThanTheScreenIsShownThroughACo
     const CGFloat scale = UIScreen::mainScreen().scale();
     const CGSize screen = UIScreen::mainScreen().bounds().size;
     const int wide = int(screen.width * scale * 3), high = int(screen.height * scale); // three screens
-    auto large =
-        UIImage::imageWithPixels(wide, high, std::vector<std::uint8_t>(std::size_t(wide) * high * 4, 255));
+    // Red on the left half, blue on the right.
+    std::vector<std::uint8_t> halves(std::size_t(wide) * std::size_t(high) * 4);
+    for (std::size_t i = 0; i < halves.size(); i += 4) {
+        const bool left = int(i / 4 % std::size_t(wide)) < wide / 2;
+        halves[i] = left ? 200 : 0, halves[i + 2] = left ? 0 : 200, halves[i + 3] = 255;
+    }
+    auto large = UIImage::imageWithPixels(wide, high, std::move(halves));
     auto small = UIImage::imageWithPixels(kCropTestWidth, kCropTestHeight, cropTestPixels());
     ASSERT_TRUE(large && small);
     struct Case {
@@ -108,7 +113,16 @@ TEST_F(UICropViewControllerTest, APictureFarLargerThanTheScreenIsShownThroughACo
             continue;
         }
         EXPECT_LE(shown->pixelWidth(), int(screen.width * scale));
-        EXPECT_NEAR(double(shown->pixelWidth()) / shown->pixelHeight(), double(wide) / high, 0.01);
+        EXPECT_NEAR(shown->size().width, large->size().width, 1);
+        EXPECT_NEAR(shown->size().height, large->size().height, 1);
+        const auto pixelOf = [&](int x) {
+            return &shown
+                        ->pixels()[(std::size_t(shown->pixelHeight() / 2) * std::size_t(shown->pixelWidth()) +
+                                    std::size_t(x)) *
+                                   4];
+        };
+        EXPECT_EQ(pixelOf(shown->pixelWidth() / 4)[0], 200);
+        EXPECT_EQ(pixelOf(shown->pixelWidth() * 3 / 4)[2], 200);
         EXPECT_EQ(crop->croppedImage()->pixelWidth(), wide);
     }
 }
