@@ -7,16 +7,18 @@
 // (target: under 200 MB), an interlaced 8192 x 8192 one and an 8000 x 8000 one of 16 bits a sample.
 //
 // The same pictures through `editkit --photo FILE --screen crop`, cropped by a script's tap on "Done":
-// the peak memory of that process above the same run over the sample photo. Target: under 300 MB.
+// the peak memory of that process above the same run over the sample photo. Target: under 300 MB. With the
+// time from the process's start to its first frame, as the run logs it, over the photo and over the sample:
+// the photo is read while the first frames are drawn, so no longer before the first.
 //
-// The frames of the picker's tiles and of a pick, each with what ran before it on the main thread: the
-// longest frame but the pick's, and the pick's. Over a 30000 x 30000 PNG (a megabyte or so, larger than any
-// camera's photo, refused from its header): no frame over 100 ms. Over a library of three, made at start: the
-// 48-megapixel JPEG, a flat 16384 x 12000 PNG (about 200 KB) and an 8000 x 8000 progressive JPEG of 883
-// scans; the first is picked: no frame over 100 ms but the pick's, and the pick's under 300 ms on a quiet
-// machine. Over each of the three PNGs above alone, picked: no frame over 100 ms but the pick's. Each also
-// with the main thread's processor time, which a loaded machine stretches less. The allocator is the app's
-// (huge pages for large blocks, Host::tuneAllocator).
+// The frames of the picker's tiles, of a pick and of the crop screen that shows the picture, each with what
+// ran before it on the main thread: the longest frame over them all, and the pick's own (the frame of the
+// tap, the picture decoded on the global queue meanwhile). Over a 30000 x 30000 PNG (a megabyte or so,
+// larger than any camera's photo, refused from its header), over a library of three, made at start, whose
+// first is picked (the 48-megapixel JPEG, a flat 16384 x 12000 PNG of about 200 KB and an 8000 x 8000
+// progressive JPEG of 883 scans), and over each of the three PNGs above alone, picked: no frame over 100 ms.
+// Each also with the main thread's processor time, which a loaded machine stretches less. The allocator is
+// the app's (huge pages for large blocks, Host::tuneAllocator).
 #include <benchmark/benchmark.h>
 
 #include "AppAllocatorMain.h"
@@ -282,7 +284,10 @@ void BM_PickAndCrop(benchmark::State& state) {
                 }
             };
             frames(3);
-            if (!picker->imagePickerController()->pickImageAtIndex(0) || !picker->cropViewController()) {
+            const bool picked = picker->imagePickerController()->pickImageAtIndex(0);
+            while (picker->imagePickerController()->isLoadingPick()) // decoded on the global queue
+                frames(1);
+            if (!picked || !picker->cropViewController()) {
                 state.SkipWithError("nothing picked");
                 break;
             }
@@ -331,8 +336,8 @@ std::string libraryOfThree() {
 }
 
 // The times, in ms, of the picker's frames over a library, each with what ran before it on the main thread:
-// the longest frame but the pick's, and the pick's own. Wall time, and the main thread's processor time,
-// which a loaded machine stretches less (the rasteriser's threads are not counted in it).
+// the longest frame of all, the pick's among them, and the pick's own. Wall time, and the main thread's
+// processor time, which a loaded machine stretches less (the rasteriser's threads are not counted in it).
 struct PickerFrameTimes {
     double longest = 0;
     double pick = 0;
@@ -355,7 +360,8 @@ double threadProcessorMs() {
 }
 
 // The picker shown over the library folder, its first picture picked a few frames in (its tile decoded or
-// not); frames go on until the tiles' decodes are over (at most `waitSeconds` of wall time), and a few more.
+// not); frames go on until the tiles' and the pick's decodes and the crop screen's copy of a picture picked
+// are made (at most `waitSeconds` of wall time each), and a few more, in which the crop screen slides in.
 PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const std::string& folder,
                               double waitSeconds = 120) {
     UIImagePickerController::setLibraryFolder(folder);
@@ -389,9 +395,16 @@ PickerFrameTimes pickerFrames(Renderer& renderer, GLRenderTarget& target, const 
     frames(3);
     std::tie(times.pick, times.pickProcessor) =
         frame([&] { picker->imagePickerController()->pickImageAtIndex(0); });
+    times.longest = std::max(times.longest, times.pick);
+    times.longestProcessor = std::max(times.longestProcessor, times.pickProcessor);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
-    while (DispatchQueue::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+    // The tiles' and the pick's decodes, then the crop screen's copy of the picture made to fit the screen,
+    // each on the global queue and handed over in the frame after.
+    for (int round = 0; round < 2; ++round) {
+        while (DispatchQueue::hasBackgroundWork() && std::chrono::steady_clock::now() < deadline)
+            frames(1);
         frames(1);
+    }
     frames(20);
     window->setRootViewController(nullptr);
     return times;
@@ -444,11 +457,23 @@ double processPeakMB(pid_t pid) {
     return 0;
 }
 
-// The peak resident memory, in MB, of `editkit --headless --screen crop` over the photo (none: the sample),
-// with a tap on the crop screen's "Done"; a negative value when it fails or crops nothing. Read from the
-// running process: the peak that wait4 reports also counts this process's own, whose memory the child
-// shared until it started editkit.
-double editkitCropPeakMB(const std::string& photo) {
+// What a run of editkit gave: its peak resident memory in MB, read from the running process (the peak that
+// wait4 reports also counts this process's own, whose memory the child shared until it started editkit),
+// and the time from its start to its first frame in ms, as its log says.
+struct EditKitRun {
+    double peakMB = 0;
+    double firstFrameMs = 0;
+};
+
+// The number in the log's line that starts with `opening`; 0 without one.
+double loggedNumber(const std::string& log, const std::string& opening) {
+    const auto at = log.find(opening);
+    return at == std::string::npos ? 0 : std::atof(log.c_str() + at + opening.size());
+}
+
+// `editkit --headless --screen crop` over the photo (none: the sample), with a tap on the crop screen's
+// "Done"; nullopt when it fails or crops nothing.
+std::optional<EditKitRun> editkitCropRun(const std::string& photo) {
     const fs::path run =
         pickerBenchFolder() /
         ("editkit-" + (photo.empty() ? "sample" : fs::path(photo).parent_path().filename().string()));
@@ -475,18 +500,19 @@ double editkitCropPeakMB(const std::string& photo) {
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argv[0], &output, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&output);
-    if (spawned != 0) return -1;
-    double peak = 0;
+    if (spawned != 0) return std::nullopt;
+    EditKitRun result;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
-        peak = std::max(peak, processPeakMB(child));
+        result.peakMB = std::max(result.peakMB, processPeakMB(child));
         usleep(20000);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     std::ifstream written(log);
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    if (text.find("editkit: cropped to") == std::string::npos) return -1;
-    return peak;
+    if (text.find("editkit: cropped to") == std::string::npos) return std::nullopt;
+    result.firstFrameMs = loggedNumber(text, "First frame drawn ");
+    return result;
 }
 
 void BM_EditKitPhotoOption(benchmark::State& state) {
@@ -496,18 +522,20 @@ void BM_EditKitPhotoOption(benchmark::State& state) {
     }
     const int which = int(state.range(0));
     const std::string photo = (fs::path(libraryWith(which)) / kBenchPictures[which].file).string();
-    double idle = 0, peak = 0;
+    std::optional<EditKitRun> sample, own;
     for (auto _ : state) {
-        idle = editkitCropPeakMB("");
-        peak = editkitCropPeakMB(photo);
-        if (idle < 0 || peak < 0) {
+        sample = editkitCropRun("");
+        own = editkitCropRun(photo);
+        if (!sample || !own) {
             state.SkipWithError("editkit failed (see its log.txt in the bench's folder)");
             return;
         }
     }
-    state.counters["sample_peak_MB"] = idle;
-    state.counters["photo_peak_MB"] = peak;
-    state.counters["above_sample_MB"] = peak - idle;
+    state.counters["sample_peak_MB"] = sample->peakMB;
+    state.counters["photo_peak_MB"] = own->peakMB;
+    state.counters["above_sample_MB"] = own->peakMB - sample->peakMB;
+    state.counters["sample_first_frame_ms"] = sample->firstFrameMs;
+    state.counters["photo_first_frame_ms"] = own->firstFrameMs;
 }
 BENCHMARK(BM_EditKitPhotoOption)
     ->ArgName("picture")

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ads/TavikAD.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Weakly.h"
@@ -78,24 +79,45 @@ void EditKitAppDelegate::setPhotoFile(std::string path) {
     photoFile() = std::move(path);
 }
 
-void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
-    EditKitSample::setPhotoFile(photoFile());
-    EditKitSample::stockPhotoLibrary();
-    std::shared_ptr<UIViewController> first;
+// The screen asked for, else the list.
+std::shared_ptr<UIViewController> firstScreen() {
     if (!screenName().empty()) {
-        if (const auto* screen = editKitScreenNamed(screenName())) {
-            first = screen->make(screenArguments());
-        } else {
-            TLOG_ERROR("editkit: no screen is named \"{}\"; the list is shown", screenName());
-        }
+        if (const auto* screen = editKitScreenNamed(screenName())) return screen->make(screenArguments());
+        TLOG_ERROR("editkit: no screen is named \"{}\"; the list is shown", screenName());
     }
-    if (!first) first = std::make_shared<EditKitListViewController>();
-    setFirstAPPController(first);
+    return std::make_shared<EditKitListViewController>();
+}
+
+// A photo of the user's is read on the global queue while the first frames are drawn, over a black screen
+// that the first screen replaces once the photo is in place and in the camera's folder: every screen reads
+// it as it opens.
+void EditKitAppDelegate::applicationDidFinishLaunchingPre() {
+    if (photoFile().empty()) {
+        EditKitSample::readPhotoFile({}, nullptr);
+        EditKitSample::stockPhotoLibrary();
+        setFirstAPPController(firstScreen());
+        return;
+    }
+    auto waiting = std::make_shared<UIViewController>();
+    waiting->view()->setBackgroundColor(UIColor::blackColor());
+    setFirstAPPController(waiting);
+    EditKitSample::readPhotoFile(photoFile(), [] {
+        // Its copy for the camera (tens of megabytes at most, flushed to disk) is written there too.
+        std::weak_ptr<TavikAD> navigation = TavikAD::sharedInstance();
+        DispatchQueue::global().async([navigation] {
+            EditKitSample::stockPhotoLibrary();
+            dispatchAsyncToMain([navigation] {
+                auto shown = navigation.lock();
+                if (!shown) return; // the run ended meanwhile
+                shown->setViewControllers({firstScreen()}, false);
+                showPhotoNotice();
+            });
+        });
+    });
 }
 
 void EditKitAppDelegate::applicationDidFinishLaunchingPost() {
     AppBackKey::install();
-    showPhotoNotice();
 }
 
 void EditKitAppDelegate::showPhotoNotice() {

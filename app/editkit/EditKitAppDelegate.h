@@ -16,9 +16,9 @@ public:
     static HostApp hostApp();
     // The screen to open instead of the list, with its arguments; an empty name shows the list.
     static void setScreen(std::string name, std::vector<std::string> arguments);
-    // The picture every screen edits instead of the sample photo (`--photo FILE`); empty: the sample. One
-    // that cannot be used is named in a strip along the bottom of the screen, over every screen, until the
-    // first touch.
+    // The picture every screen edits instead of the sample photo (`--photo FILE`); empty: the sample. It is
+    // read while the first frames are drawn, the first screen shown once it is read. One that cannot be used
+    // is named in a strip along the bottom of the screen, over every screen, until the first touch.
     static void setPhotoFile(std::string path);
 
     void applicationDidFinishLaunchingPre() override;
@@ -26,5 +26,5 @@ public:
     void applicationWillTerminate(UIApplication& application) override;
 
 private:
-    void showPhotoNotice();
+    static void showPhotoNotice();
 };

@@ -1,8 +1,12 @@
 #include "EditKitSample.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "ads/TavikAD.h"
 #include "foundation/UIImage+Tavik.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/graphics/ImageCodec.h"
@@ -29,6 +33,12 @@ ChosenPhoto& chosen() {
     return photo;
 }
 
+// The last read asked for: one asked for earlier and read later is dropped. Main thread.
+std::uint64_t& latestRead() {
+    static std::uint64_t read = 0;
+    return read;
+}
+
 // The reason a file gives no picture, for the line on screen and in the log; empty when it gives one.
 std::string readPhoto(const std::string& path, ChosenPhoto& into) {
     {
@@ -50,22 +60,40 @@ std::string readPhoto(const std::string& path, ChosenPhoto& into) {
     return {};
 }
 
+// In place on the main thread, with its one line.
+void takePhoto(ChosenPhoto photo, const std::string& reason) {
+    if (!reason.empty()) {
+        photo.image.reset();
+        photo.notice = "The photo " + photo.path + " " + reason + "; the sample photo is used";
+        TLOG_ERROR("editkit: the photo {} {}; the sample photo is used", photo.path, reason);
+    } else {
+        TLOG_INFO("editkit: the photo {} ({} x {} pixels as decoded) replaces the sample photo", photo.path,
+                  photo.image->pixelWidth(), photo.image->pixelHeight());
+    }
+    chosen() = std::move(photo);
+}
+
 } // namespace
 
-bool setPhotoFile(const std::string& path) {
-    ChosenPhoto& photo = chosen();
-    photo = ChosenPhoto{};
-    if (path.empty()) return true;
-    photo.path = path;
-    if (const std::string reason = readPhoto(path, photo); !reason.empty()) {
-        photo.image.reset();
-        photo.notice = "The photo " + path + " " + reason + "; the sample photo is used";
-        TLOG_ERROR("editkit: the photo {} {}; the sample photo is used", path, reason);
-        return false;
+void readPhotoFile(const std::string& path, std::function<void()> read) {
+    chosen() = ChosenPhoto{};
+    const std::uint64_t number = ++latestRead();
+    if (path.empty()) {
+        if (read) read();
+        return;
     }
-    TLOG_INFO("editkit: the photo {} ({} x {} pixels as decoded) replaces the sample photo", path,
-              photo.image->pixelWidth(), photo.image->pixelHeight());
-    return true;
+    // The block owns what it reads: the file, decoded and turned, takes up to a second for the largest.
+    DispatchQueue::global().async([path, number, read = std::move(read)]() mutable {
+        ChosenPhoto photo;
+        photo.path = path;
+        std::string reason = readPhoto(path, photo);
+        dispatchAsyncToMain(
+            [photo = std::move(photo), reason = std::move(reason), number, read = std::move(read)]() mutable {
+                if (number != latestRead()) return;
+                takePhoto(std::move(photo), reason);
+                if (read) read();
+            });
+    });
 }
 
 const std::string& photoNotice() {

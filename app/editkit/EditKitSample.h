@@ -13,11 +13,13 @@ class UIView;
 
 namespace EditKitSample {
 
-// The picture (PNG or JPEG, at scale 1) that photo() gives instead of the sample from now on, decoded to fit
-// in kPickedImageMaxPixels as the image picker's pick is and turned upright as its EXIF orientation shows it;
-// an empty path goes back to the sample. A file that is missing, empty or not a picture the decoder reads
-// leaves the sample, logs one line and keeps it as photoNotice(): false then.
-bool setPhotoFile(const std::string& path);
+// Reads the picture (PNG or JPEG, at scale 1) that photo() gives instead of the sample once read: on the
+// global queue, as the image picker reads a pick (up to a second for the largest), decoded to fit in
+// kPickedImageMaxPixels and turned upright as its EXIF orientation shows it. `read` runs on the main queue
+// once photo() gives it, or once a file that is missing, empty or not a picture the decoder reads has left
+// the sample (one line logged, kept as photoNotice()). Until then, and for an empty path, photo() gives the
+// sample; an empty path runs `read` at once. A later call drops a read still under way. Main thread.
+void readPhotoFile(const std::string& path, std::function<void()> read);
 // Why the photo given to setPhotoFile is not used; empty when it is, or when none was given.
 const std::string& photoNotice();
 
@@ -28,7 +30,7 @@ std::shared_ptr<UIImage> photo();
 // The platform's camera "captures" the newest photo of the picture folder, and a fresh sandbox has none: then
 // the photo (the user's or the sample) goes there, so that a screen that starts over from the camera has a
 // picture to take.
-// False, logged, when it cannot be written.
+// False, logged, when it cannot be written. On any thread, but not while readPhotoFile's `read` is due.
 bool stockPhotoLibrary();
 
 // A titled button over `frame` of the view, running the action on a tap.

@@ -2,16 +2,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/SystemText.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 #include "platform/ui/UITouch.h"
 
 namespace {
+
+// A picture of more than this many times the screen's pixels is shown through a copy made to fit the
+// screen on the global queue: a 4096 x 4096 pick would otherwise go up whole as a texture (64 MB), in the
+// frame that first shows it. A phone's photo of the screen's size or a little more is shown as it is.
+constexpr double kShownCopyAbove = 2;
+
+// The stored size, in pixels, of the image's copy that fits the screen's pixels as it shows; nullopt when
+// the image is shown as it is.
+std::optional<std::pair<int, int>> shownCopySize(const UIImage& image) {
+    const CGFloat screenScale = UIScreen::mainScreen().scale();
+    const CGSize screen = UIScreen::mainScreen().bounds().size;
+    const double screenPixels = double(screen.width * screenScale) * double(screen.height * screenScale);
+    if (!(screenPixels > 0) ||
+        double(image.pixelWidth()) * image.pixelHeight() <= kShownCopyAbove * screenPixels)
+        return std::nullopt;
+    const CGSize shown = image.size();
+    const CGFloat fit = std::min(screen.width * screenScale / (shown.width * image.scale()),
+                                 screen.height * screenScale / (shown.height * image.scale()));
+    return std::pair{std::max(1, int(std::lround(image.pixelWidth() * fit))),
+                     std::max(1, int(std::lround(image.pixelHeight() * fit)))};
+}
+
+// The stored pixels averaged down to width x height (each pixel the mean of the source pixels that fall in
+// it), shown with the image's orientation at its point size. The source is read once, in place: drawing it
+// smaller through Cairo would first copy it whole (64 MB for a pick).
+std::shared_ptr<UIImage> shrunkCopy(const UIImage& image, int width, int height) {
+    const int sourceWidth = image.pixelWidth(), sourceHeight = image.pixelHeight();
+    const std::vector<std::uint8_t>& source = image.pixels();
+    std::vector<int> columnOf(static_cast<std::size_t>(sourceWidth));
+    std::vector<std::uint64_t> columnCount(static_cast<std::size_t>(width));
+    for (int x = 0; x < sourceWidth; ++x) {
+        columnOf[std::size_t(x)] = int(std::int64_t(x) * width / sourceWidth);
+        ++columnCount[std::size_t(columnOf[std::size_t(x)])];
+    }
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    std::vector<std::uint64_t> sums(std::size_t(width) * 4);
+    for (int y = 0, top = 0; y < height; ++y) {
+        const int bottom = int(std::int64_t(y + 1) * sourceHeight / height);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int row = top; row < bottom; ++row) {
+            const std::uint8_t* in = source.data() + std::size_t(row) * std::size_t(sourceWidth) * 4;
+            for (int x = 0; x < sourceWidth; ++x, in += 4)
+                for (int k = 0; k < 4; ++k)
+                    sums[std::size_t(columnOf[std::size_t(x)]) * 4 + std::size_t(k)] += in[k];
+        }
+        std::uint8_t* out = pixels.data() + std::size_t(y) * std::size_t(width) * 4;
+        for (std::size_t i = 0; i < sums.size(); ++i) {
+            const std::uint64_t count = columnCount[i / 4] * std::uint64_t(std::max(1, bottom - top));
+            out[i] = std::uint8_t((sums[i] + count / 2) / count);
+        }
+        top = bottom;
+    }
+    const CGFloat scale = image.scale() * CGFloat(width) / CGFloat(sourceWidth);
+    return std::make_shared<UIImage>(width, height, std::move(pixels), scale, image.imageOrientation());
+}
 
 CGRect largestCentredRectOfRatio(CGSize size, CGFloat ratio) {
     if (!(ratio > 0)) return CGRectMake(0, 0, size.width, size.height);
@@ -39,6 +99,26 @@ std::shared_ptr<UIButton> cropBarButton(const std::string& title, CGRect frame,
 
 void UICropViewController::setImage(std::shared_ptr<UIImage> image) {
     image_ = std::move(image);
+    shown_ = image_;
+    const auto copySize = image_ ? shownCopySize(*image_) : std::nullopt;
+    std::weak_ptr<UIViewController> weak = weak_from_this();
+    if (copySize && !weak.expired()) {
+        shown_ = nullptr; // nothing until the copy comes
+        // The block owns the picture; the screen hears of the copy only while it still shows that picture.
+        DispatchQueue::global().async([weak, image = image_, size = *copySize] {
+            // Through a picture of its own that shares the pixels: the screen may let the picture's pixels
+            // go meanwhile (croppedImage does), and this one then decodes them again.
+            auto own = UIImage::imageWithImage(image, image->scale(), image->imageOrientation());
+            auto copy = shrunkCopy(*own, size.first, size.second);
+            if (copy) copy->isOpaque(); // found here rather than by the frame that uploads it
+            dispatchAsyncToMain([weak, image, copy] {
+                auto screen = std::static_pointer_cast<UICropViewController>(weak.lock());
+                if (!screen || screen->image_ != image) return;
+                screen->shown_ = copy ? copy : image;
+                screen->refresh();
+            });
+        });
+    }
     resetCropRect();
 }
 
@@ -196,7 +276,7 @@ void UICropViewController::viewDidLayoutSubviews() {
 
 void UICropViewController::refresh() {
     if (!isViewLoaded() || !imageView_) return;
-    imageView_->setImage(image_);
+    imageView_->setImage(shown_);
     imageView_->setFrame(imageFrame());
     cropView_->setFrame(cropFrame());
 }

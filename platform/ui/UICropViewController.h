@@ -30,6 +30,8 @@ public:
     std::shared_ptr<UICropViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UICropViewControllerDelegate>& delegate) { delegate_ = delegate; }
     const std::shared_ptr<UIImage>& image() const { return image_; }
+    // A picture of more than twice the screen's pixels is shown through a copy made to fit the screen on
+    // the global queue (the screen shows none of it until then); the cut is always from the image itself.
     void setImage(std::shared_ptr<UIImage> image);
     // The crop rectangle keeps cropAspectRatio (width / height).
     bool keepingCropAspectRatio() const { return keepingCropAspectRatio_; }
@@ -67,6 +69,8 @@ private:
 
     std::weak_ptr<UICropViewControllerDelegate> delegate_;
     std::shared_ptr<UIImage> image_;
+    // What the image view shows: the image, or its copy made to fit the screen (nullptr until it comes).
+    std::shared_ptr<UIImage> shown_;
     bool keepingCropAspectRatio_ = false;
     CGFloat cropAspectRatio_ = 1;
     bool toolbarHidden_ = false;

@@ -14,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Sandbox.h"
 #include "platform/core/SystemText.h"
+#include "platform/core/Weakly.h"
 #include "platform/graphics/ExifOrientation.h"
 #include "platform/ui/TopPresentedViewController.h"
 #include "platform/ui/UIAlertController.h"
@@ -246,6 +247,7 @@ UIImagePickerController::create(UIImagePickerControllerSourceType type) {
 void UIImagePickerController::setSourceType(UIImagePickerControllerSourceType type) {
     sourceType_ = type;
     pending_ = {};
+    loadingPick_ = 0;
     selected_.clear();
     if (isViewLoaded()) reloadContent();
 }
@@ -265,17 +267,6 @@ std::vector<std::string> UIImagePickerController::imagePaths() const {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
-}
-
-// A picture larger than any camera makes (ImageCodec::kMaxScaledSourcePixels) is refused from its header
-// here, rather than decoded row by row for seconds of the main thread.
-std::shared_ptr<UIImage> UIImagePickerController::readImage(const std::string& path,
-                                                            CGSize maxPixelSize) const {
-    std::string error;
-    auto image = UIImage::imageWithContentsOfFile(path, maxPixelSize, &error);
-    if (!image && reportedUnreadable_.insert(path).second)
-        TLOG_ERROR("Image picker: unreadable image {}: {}", path, error);
-    return image;
 }
 
 void UIImagePickerController::showDecoded(const std::string& path, CGSize maxPixelSize, ShowDecoded show) {
@@ -311,22 +302,53 @@ void UIImagePickerController::finishDecode(const std::string& key, const std::st
         show(image);
 }
 
-std::optional<UIImagePickerMediaInfo> UIImagePickerController::loadInfo(const std::string& path) const {
-    auto image = readImage(path, kPickedSize);
-    if (!image) return std::nullopt;
-    UIImagePickerMediaInfo info;
-    info.path = path;
-    info.originalImage = image;
-    if (sourceType_ == UIImagePickerControllerSourceType::Camera && mirrors_) {
-        info.originalImage =
-            UIImage::imageWithImage(image, image->scale(), mirroredOrientation(image->imageOrientation()));
-    }
-    return info;
+std::shared_ptr<UIImagePickerController> UIImagePickerController::self() {
+    return std::static_pointer_cast<UIImagePickerController>(shared_from_this());
 }
 
 void UIImagePickerController::deliver(const UIImagePickerMediaInfo& info) {
     auto keep = shared_from_this();
     if (auto d = delegate()) d->imagePickerControllerDidFinishPickingMediaWithInfo(*this, info);
+}
+
+// The block owns what it reads and holds the picker weakly: a picker gone by the time the picture is
+// decoded hears nothing, and one that dropped the pick meanwhile ignores it (finishPick).
+void UIImagePickerController::loadPick(const std::string& path) {
+    const std::uint64_t pick = ++picks_;
+    loadingPick_ = pick;
+    const bool mirrored = sourceType_ == UIImagePickerControllerSourceType::Camera && mirrors_;
+    std::weak_ptr<UIImagePickerController> weak = self();
+    DispatchQueue::global().async([weak, pick, path, mirrored] {
+        std::string error;
+        auto image = UIImage::imageWithContentsOfFile(path, kPickedSize, &error);
+        if (image && mirrored)
+            image = UIImage::imageWithImage(image, image->scale(),
+                                            mirroredOrientation(image->imageOrientation()));
+        if (image) image->isOpaque(); // found here rather than by the frame that uploads it
+        dispatchAsyncToMain([weak, pick, path, image, error] {
+            if (auto picker = weak.lock()) picker->finishPick(pick, path, image, error);
+        });
+    });
+}
+
+void UIImagePickerController::finishPick(std::uint64_t pick, const std::string& path,
+                                         const std::shared_ptr<UIImage>& image, const std::string& error) {
+    if (pick != loadingPick_) return;
+    loadingPick_ = 0;
+    if (!image) {
+        if (reportedUnreadable_.insert(path).second)
+            TLOG_ERROR("Image picker: unreadable image {}: {}", path, error);
+        return;
+    }
+    UIImagePickerMediaInfo info;
+    info.path = path;
+    info.originalImage = image;
+    if (sourceType_ == UIImagePickerControllerSourceType::Camera && allowsEditing_) {
+        pending_ = std::move(info);
+        if (isViewLoaded()) reloadContent();
+        return;
+    }
+    deliver(info);
 }
 
 bool UIImagePickerController::pickPath(const std::string& path, std::size_t index) {
@@ -339,14 +361,13 @@ bool UIImagePickerController::pickPath(const std::string& path, std::size_t inde
         if (isViewLoaded()) reloadContent();
         return true;
     }
-    auto info = loadInfo(path);
-    if (!info) return false;
-    if (sourceType_ == UIImagePickerControllerSourceType::Camera && allowsEditing_) {
-        pending_ = *info;
-        if (isViewLoaded()) reloadContent();
-        return true;
+    if (isLoadingPick()) {
+        TLOG_WARN("Image picker: {} is not picked while the picture picked before loads", path);
+        return false;
     }
-    deliver(*info);
+    // Its tile, preview or an earlier pick found it unreadable, and said so.
+    if (reportedUnreadable_.count(path)) return false;
+    loadPick(path);
     return true;
 }
 
@@ -368,17 +389,26 @@ bool UIImagePickerController::takePicture() {
     return pickPath(paths.back(), paths.size() - 1);
 }
 
+// Handed over from the main queue, as a pick is: the delegate's work (a crop screen, say) never lands in
+// the frame of the tap.
 bool UIImagePickerController::usePendingImage() {
-    if (!hasPendingImage()) return false;
+    if (!hasPendingImage() || isLoadingPick()) return false;
     auto info = std::move(pending_);
     pending_ = {};
     if (isViewLoaded()) reloadContent();
-    deliver(info);
+    const std::uint64_t pick = ++picks_;
+    loadingPick_ = pick;
+    dispatchAsyncToMain(weakly(self(), [pick, info](UIImagePickerController& picker) {
+        if (pick != picker.loadingPick_) return;
+        picker.loadingPick_ = 0;
+        picker.deliver(info);
+    }));
     return true;
 }
 
 void UIImagePickerController::retakePicture() {
     pending_ = {};
+    loadingPick_ = 0;
     if (isViewLoaded()) reloadContent();
 }
 
@@ -398,6 +428,7 @@ bool UIImagePickerController::finishSelection() {
 
 void UIImagePickerController::cancel() {
     pending_ = {};
+    loadingPick_ = 0;
     selected_.clear();
     auto keep = shared_from_this();
     if (auto d = delegate()) d->imagePickerControllerDidCancel(*this);
@@ -412,6 +443,12 @@ void UIImagePickerController::loadView() {
 void UIImagePickerController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     reloadContent();
+}
+
+// A picker closed while its pick loads hands nothing over.
+void UIImagePickerController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    loadingPick_ = 0;
 }
 
 void UIImagePickerController::reloadContent() {

@@ -6,18 +6,19 @@
 // assets over. The delegate hears the result or the cancel and closes the picker itself.
 //
 // Pictures are decoded at the size they are shown: tiles and the camera preview at theirs, a picked one to
-// fit in kPickedImageMaxPixels, so that no file, however large, is held whole. Tiles and the preview are
-// decoded on the global queue: the picker shows at once with empty places, each filled on the main queue
-// when its picture is ready (a camera's photo takes a few hundred milliseconds); a pick waits for its own
-// decode only. A picture that cannot be read says so on screen where it would show, and once in the log.
+// fit in kPickedImageMaxPixels, so that no file, however large, is held whole. Every decode runs on the
+// global queue: the picker shows at once with empty places, each filled on the main queue when its picture
+// is ready (a camera's photo takes a few hundred milliseconds), and a pick reaches the delegate from the
+// main queue once its picture is decoded, as the system's picker loads a pick before it reports. A picture
+// that cannot be read says so on screen where it would show, and once in the log.
 //
 // Also the process-wide camera settings (starting camera, preview frame) and the photo-library
 // authorization, which the system asks the user for once with its own alert.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,12 +132,18 @@ public:
     // The library folder's image files, by name (read anew each time).
     std::vector<std::string> imagePaths() const;
 
-    // Library: picks (or, with multiple selection, toggles) the image; camera: captures it. False
-    // (logged) for an index out of range or an unreadable file.
+    // Library: picks (or, with multiple selection, toggles) the image; camera: captures it. The picture is
+    // decoded on the global queue and handed to the delegate from the main queue once decoded, never
+    // before this returns (the camera with editing allowed shows it for confirmation instead). False
+    // (logged) for an index out of range, while an earlier pick still loads, and for a file that the
+    // picker's tiles or preview already found unreadable; a file found unreadable by the pick's own decode
+    // is logged once and handed to no one.
     bool pickImageAtIndex(std::size_t index);
-    // Camera: captures the newest image of the folder. False when there is none.
+    // Camera: captures the newest image of the folder, as pickImageAtIndex does. False when there is none.
     bool takePicture();
-    // The confirmation step of the camera.
+    // Whether a pick's picture is being decoded or handed over.
+    bool isLoadingPick() const { return loadingPick_ != 0; }
+    // The confirmation step of the camera. "Use Photo" hands the picture over from the main queue.
     bool hasPendingImage() const { return pending_.originalImage != nullptr; }
     bool usePendingImage();
     void retakePicture();
@@ -148,6 +155,7 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void reloadContent();
@@ -155,16 +163,18 @@ private:
                       std::function<void(UIImagePickerController&)> act);
     void addCameraContent();
     void addLibraryContent();
-    // The picture decoded to fit in the size (pixels); nullptr when unreadable, logged once a file.
-    std::shared_ptr<UIImage> readImage(const std::string& path, CGSize maxPixelSize) const;
     // Hands `show` the picture decoded to fit in the size (pixels), or nullptr when unreadable: now when
     // decoded before, else from the global queue's decode through the main queue. Main thread.
     using ShowDecoded = std::function<void(const std::shared_ptr<UIImage>&)>;
     void showDecoded(const std::string& path, CGSize maxPixelSize, ShowDecoded show);
     void finishDecode(const std::string& key, const std::string& path, const std::shared_ptr<UIImage>& image,
                       const std::string& error);
-    std::optional<UIImagePickerMediaInfo> loadInfo(const std::string& path) const;
+    std::shared_ptr<UIImagePickerController> self();
     bool pickPath(const std::string& path, std::size_t index);
+    // Decodes the picked picture on the global queue; finishPick takes it on the main queue.
+    void loadPick(const std::string& path);
+    void finishPick(std::uint64_t pick, const std::string& path, const std::shared_ptr<UIImage>& image,
+                    const std::string& error);
     void deliver(const UIImagePickerMediaInfo& info);
 
     UIImagePickerControllerSourceType sourceType_ = UIImagePickerControllerSourceType::PhotoLibrary;
@@ -175,6 +185,10 @@ private:
     std::weak_ptr<UIImagePickerControllerDelegate> delegate_;
     UIImagePickerMediaInfo pending_;
     std::vector<std::size_t> selected_;
+    // The pick being loaded (0: none), numbered from picks_: a cancel, a retake, a change of source or the
+    // picker leaving the screen drops it, and its picture then goes nowhere.
+    std::uint64_t loadingPick_ = 0;
+    std::uint64_t picks_ = 0;
     std::shared_ptr<UIView> content_;
     std::shared_ptr<UIView> overlay_;
     mutable std::set<std::string> reportedUnreadable_;

@@ -125,6 +125,8 @@ TEST_F(TavikImagePickerControllerTest, ACropReachesTheSourceAsOneImageUnderBothK
     const auto& library = picker->cropPicker()->imagePickerController();
     ASSERT_EQ(source->presentedViewController(), library);
     ASSERT_TRUE(library->pickImageAtIndex(0));
+    // The pick is decoded on the global queue and handed over from the main queue.
+    ASSERT_TRUE(RunLoop::main().runUntil([library] { return !library->isLoadingPick(); }, 60));
     RunLoop::main().runFor(1);
     auto crop = picker->cropPicker()->cropViewController();
     ASSERT_NE(crop, nullptr);
@@ -157,6 +159,7 @@ TEST_F(TavikImagePickerControllerTest, TheSystemPickersReportsArePassedOnUnchang
     ASSERT_EQ(source->presentedViewController(), system);
     EXPECT_EQ(system->sourceType(), UIImagePickerControllerSourceType::PhotoLibrary);
     ASSERT_TRUE(system->pickImageAtIndex(0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !source->picks.empty(); }, 60));
     ASSERT_EQ(source->picks.size(), 1u);
     EXPECT_EQ(source->picks[0].editedImage, nullptr);
     EXPECT_EQ(source->picks[0].originalImage->pixelWidth(), 20);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "EditKitSample.h"
 #include "EditKitTestSupport.h"
 #include "ZoomKitScreen.h"
 #include "editing/UIView/ScrollImageView.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIApplication.h"
@@ -56,15 +59,21 @@ protected:
         EditKitHostTest::TearDown();
     }
 
-    // Launches the zoom screen over the photo at `path`, with a camera folder of its own; false where nothing
-    // can be drawn with.
+    // Launches the zoom screen over the photo at `path`, with a camera folder of its own, and waits for the
+    // screen, which comes once the photo is read on the global queue; false where nothing can be drawn with.
     bool openOver(const std::string& path, const std::string& folder) {
         EditKitAppDelegate::setPhotoFile(path);
         UIImagePickerController::setLibraryFolder(root + "/" + folder);
-        return launch("zoom", "iphone4");
+        if (!launch("zoom", "iphone4")) return false;
+        EXPECT_TRUE(RunLoop::main().runUntil([this] { return zoomScreen() != nullptr; }, 60));
+        driver->step(1);
+        return true;
+    }
+    std::shared_ptr<ZoomKitScreen> zoomScreen() {
+        return std::dynamic_pointer_cast<ZoomKitScreen>(shownScreen());
     }
     std::shared_ptr<UIImage> shownPhoto() {
-        auto screen = std::dynamic_pointer_cast<ZoomKitScreen>(shownScreen());
+        auto screen = zoomScreen();
         return screen ? screen->zoomView()->image() : nullptr;
     }
     std::vector<std::string> cameraPictures() {
@@ -131,6 +140,34 @@ TEST_F(EditKitPhotoTest, APictureOfOnesOwnIsShownAndIsWhatTheCameraTakes) {
         EXPECT_EQ(photoErrors(), 0);
         driver.reset();
     }
+}
+
+// The window and its frames come at once: the photo is read on the global queue (here held back until the
+// first frames are drawn), and the screen comes with it.
+TEST_F(EditKitPhotoTest, TheFirstFramesAreDrawnWhileThePhotoIsRead) {
+    const std::string path = root + "/mine.jpeg";
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path, redJPEG()));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (unsigned i = 0; i < DispatchQueue::globalThreadCount(); ++i)
+        DispatchQueue::global().async([released] { released.wait(); });
+    EditKitAppDelegate::setPhotoFile(path);
+    UIImagePickerController::setLibraryFolder(root + "/camera");
+    const bool launched = launch("zoom", "iphone4");
+    if (launched) {
+        EXPECT_EQ(zoomScreen(), nullptr);
+        auto shot = driver->screenshot(); // a frame of the black screen that waits for the photo
+        EXPECT_TRUE(shot); // no ASSERT: the queue's threads are released below whatever happens
+        if (shot) expectPixelNear(pixelAt(shot, 160, 240), {0, 0, 0, 255}, 12);
+        EXPECT_EQ(cameraPictures(), std::vector<std::string>{});
+    }
+    release.set_value();
+    if (!launched) GTEST_SKIP() << "no OpenGL ES";
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return zoomScreen() != nullptr; }, 60));
+    driver->step(1);
+    expectPixelNear(pixelAt(driver->screenshot(), 160, 240), kRed, 12);
+    EXPECT_EQ(cameraPictures(), std::vector<std::string>{"editkit-photo.jpg"});
+    EXPECT_EQ(photoErrors(), 0);
 }
 
 TEST_F(EditKitPhotoTest, AFileThatGivesNoPictureIsNamedOnceAndTheSampleIsUsed) {

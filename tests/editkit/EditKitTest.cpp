@@ -83,6 +83,7 @@ TEST_F(EditKitTest, TheCameraOfAFreshSandboxHasTheSamplePhotoToTake) {
             names.push_back(std::filesystem::path(path).filename().string());
         EXPECT_EQ(names, c.after);
         EXPECT_TRUE(camera->takePicture());
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !camera->isLoadingPick(); }, 60));
         EXPECT_EQ(kitErrors(), std::vector<std::string>{});
         driver.reset();
     }

@@ -521,7 +521,11 @@ TEST_F(ControllerHelpersTest, PickersHandOverImagesOfTheLibraryFolder) {
     library->setDelegate(delegate);
     ASSERT_EQ(library->imagePaths().size(), 2u);
     EXPECT_TRUE(library->pickImageAtIndex(0));
-    ASSERT_EQ(delegate->picked.size(), 1u);
+    // Each pick is decoded on the global queue and handed over from the main queue.
+    auto heard = [&](std::size_t picks) {
+        return RunLoop::main().runUntil([&] { return delegate->picked.size() == picks; }, 60);
+    };
+    ASSERT_TRUE(heard(1));
     EXPECT_EQ(delegate->picked[0].path, FileSystem::joinPath(folder, "a.png"));
     EXPECT_EQ(delegate->picked[0].originalImage->pixelWidth(), 4);
     LogCapture log(true);
@@ -533,14 +537,16 @@ TEST_F(ControllerHelpersTest, PickersHandOverImagesOfTheLibraryFolder) {
     camera->setDelegate(delegate);
     camera->setAllowsEditing(true);
     camera->setMirrorsCapturedImage(true);
+    auto pending = [&] { return RunLoop::main().runUntil([&] { return camera->hasPendingImage(); }, 60); };
     EXPECT_TRUE(camera->takePicture());
-    EXPECT_TRUE(camera->hasPendingImage());
+    EXPECT_TRUE(pending());
     EXPECT_EQ(delegate->picked.size(), 1u);
     camera->retakePicture();
     EXPECT_FALSE(camera->usePendingImage());
     EXPECT_TRUE(camera->takePicture());
+    EXPECT_TRUE(pending());
     EXPECT_TRUE(camera->usePendingImage());
-    ASSERT_EQ(delegate->picked.size(), 2u);
+    ASSERT_TRUE(heard(2));
     EXPECT_EQ(delegate->picked[1].path, FileSystem::joinPath(folder, "b.png"));
     EXPECT_EQ(delegate->picked[1].originalImage->imageOrientation(), UIImageOrientation::UpMirrored);
 
@@ -569,7 +575,7 @@ TEST_F(ControllerHelpersTest, PickerTilesAndButtonsWorkByTouch) {
     root->pushViewController(library, false);
     RunLoop::main().runPending();
     window->tapAt({50, 44 + 50}); // the first tile, under the bar
-    ASSERT_EQ(delegate->picked.size(), 1u);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->picked.size() == 1; }, 60));
     window->tapAt({40, 22}); // "Cancel"
     EXPECT_EQ(delegate->cancels, 1);
 
@@ -579,8 +585,7 @@ TEST_F(ControllerHelpersTest, PickerTilesAndButtonsWorkByTouch) {
     root->pushViewController(camera, false);
     RunLoop::main().runPending();
     window->tapAt({207, 736 - 22}); // "Capture"
-    RunLoop::main().runPending();
-    EXPECT_TRUE(camera->hasPendingImage());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return camera->hasPendingImage(); }, 60));
     window->tapAt({300, 736 - 22}); // "Use Photo"
     RunLoop::main().runPending();
     EXPECT_EQ(delegate->picked.size(), 2u);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the picker's tests: a library folder of the test's own, a window, and a picker whose
-// delegate (of the test's kind) writes down what it hands over.
+// delegate (of the test's kind) writes down what it hands over, with waits for the picker's work on the
+// global queue.
 
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ protected:
     void show() {
         window_->setRootViewController(picker_);
         settle();
+    }
+    // Runs the main run loop until the pick under way is over: its picture, decoded on the global queue,
+    // handed to the delegate from the main queue (or found unreadable, and logged).
+    void waitForPick() {
+        ASSERT_TRUE(RunLoop::main().runUntil([picker = picker_] { return !picker->isLoadingPick(); }, 60));
     }
     static void settle() {
         ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));

@@ -4,8 +4,12 @@
 #include <filesystem>
 
 #include "UITestSupport.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/RunLoop.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UIScreen.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -62,6 +66,64 @@ TEST_F(UICropViewControllerTest, TheCutShowsTheRectangleAsThePictureIsSeenAndLet
             EXPECT_EQ(p[1], (20 + y) * 3) << x << "," << y;
         }
         EXPECT_EQ(c.image->hasPixels(), c.keepsPixels);
+    }
+}
+
+// A picture far larger than the screen is shown through a copy that fits the screen, made on the global
+// queue: no frame puts the picture up whole. The cut still comes from the picture itself.
+TEST_F(UICropViewControllerTest, APictureFarLargerThanTheScreenIsShownThroughACopyMadeOffTheMainThread) {
+    const CGFloat scale = UIScreen::mainScreen().scale();
+    const CGSize screen = UIScreen::mainScreen().bounds().size;
+    const int wide = int(screen.width * scale * 3), high = int(screen.height * scale); // three screens
+    // Red on the left half, blue on the right.
+    std::vector<std::uint8_t> halves(std::size_t(wide) * std::size_t(high) * 4);
+    for (std::size_t i = 0; i < halves.size(); i += 4) {
+        const bool left = int(i / 4 % std::size_t(wide)) < wide / 2;
+        halves[i] = left ? 200 : 0, halves[i + 2] = left ? 0 : 200, halves[i + 3] = 255;
+    }
+    auto large = UIImage::imageWithPixels(wide, high, std::move(halves));
+    auto small = UIImage::imageWithPixels(kCropTestWidth, kCropTestHeight, cropTestPixels());
+    ASSERT_TRUE(large && small);
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<UIImage>> images; // set in turn, the last one kept
+        bool copied;
+    };
+    const Case cases[] = {
+        {"large", {large}, true},
+        {"small", {small}, false},
+        {"large, then small before the copy came", {large, small}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto crop = std::make_shared<UICropViewController>();
+        crop->view();
+        for (const auto& image : c.images)
+            crop->setImage(image);
+        auto shownImage = [&] {
+            return std::dynamic_pointer_cast<UIImageView>(crop->view()->subviews()[0])->image();
+        };
+        EXPECT_EQ(shownImage(), c.copied ? nullptr : c.images.back());
+        ASSERT_TRUE(RunLoop::main().runUntil([] { return !DispatchQueue::hasBackgroundWork(); }, 60));
+        RunLoop::main().runPending(); // the copy, handed over from the main queue
+        const auto shown = shownImage();
+        ASSERT_TRUE(shown);
+        if (!c.copied) {
+            EXPECT_EQ(shown, c.images.back());
+            continue;
+        }
+        EXPECT_LE(shown->pixelWidth(), int(screen.width * scale));
+        EXPECT_NEAR(shown->size().width, large->size().width, 1);
+        EXPECT_NEAR(shown->size().height, large->size().height, 1);
+        const auto pixelOf = [&](int x) {
+            return &shown
+                        ->pixels()[(std::size_t(shown->pixelHeight() / 2) * std::size_t(shown->pixelWidth()) +
+                                    std::size_t(x)) *
+                                   4];
+        };
+        EXPECT_EQ(pixelOf(shown->pixelWidth() / 4)[0], 200);
+        EXPECT_EQ(pixelOf(shown->pixelWidth() * 3 / 4)[2], 200);
+        EXPECT_EQ(crop->croppedImage()->pixelWidth(), wide);
     }
 }
 

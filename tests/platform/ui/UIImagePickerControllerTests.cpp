@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include <gmock/gmock.h>
@@ -28,9 +29,11 @@ namespace {
 class PickerTestDelegate : public UIImagePickerControllerDelegate {
 public:
     std::vector<UIImagePickerMediaInfo> picked;
+    bool heardOnMainThread = true;
     void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController&,
                                                             const UIImagePickerMediaInfo& info) override {
         picked.push_back(info);
+        heardOnMainThread = heardOnMainThread && DispatchQueue::isMainThread();
     }
 };
 
@@ -82,6 +85,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAP
         EXPECT_LE(std::max(tile->pixelWidth(), tile->pixelHeight()), tilePixels);
 
     ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    waitForPick();
     ASSERT_EQ(delegate_->picked.size(), 1u);
     const auto& picked = delegate_->picked[0].originalImage;
     ASSERT_TRUE(picked);
@@ -100,6 +104,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedAtTheirSizeAndAP
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->pixelWidth(), int(std::ceil(320 * scale)));
     ASSERT_TRUE(picker_->takePicture());
+    waitForPick();
     ASSERT_EQ(delegate_->picked.size(), 2u);
     EXPECT_EQ(delegate_->picked[1].originalImage->pixelWidth(), 3000);
     EXPECT_EQ(delegate_->picked[1].originalImage->imageOrientation(), UIImageOrientation::UpMirrored);
@@ -131,7 +136,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedOffTheMainThread
     ASSERT_TRUE(picker_->pickImageAtIndex(1));
     EXPECT_EQ(tileImages(), tiles);
 
-    // The camera's preview comes the same way; the pick waits for its own decode only.
+    // The camera's preview comes the same way.
     picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
     auto shownImages = [&] {
         std::vector<std::shared_ptr<UIImage>> shown;
@@ -146,6 +151,7 @@ TEST_F(UIImagePickerControllerTest, TilesAndThePreviewAreDecodedOffTheMainThread
     picker_->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
     picker_->setAllowsMultipleSelection(false);
     ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    waitForPick();
     ASSERT_EQ(delegate_->picked.size(), 1u);
     EXPECT_EQ(delegate_->picked[0].originalImage->pixelWidth(), 1200);
 }
@@ -206,6 +212,92 @@ TEST_F(UIImagePickerControllerTest, APictureNoCameraMakesOrWithMadeUpPixelsIsRef
                     "Image picker: unreadable image " + folder_ + "/a-huge.png: PNG: image too large",
                     "Image picker: unreadable image " + folder_ +
                         "/b-cut.jpg: JPEG: Corrupt JPEG data: premature end of data segment"));
+}
+
+TEST_F(UIImagePickerControllerTest, APickIsHandedOverFromTheMainQueueAndRefusesAnotherUntilThen) {
+    addFile("a-photo.jpg", pickerJPEG(1200, 900));
+    addFile("b-photo.jpg", pickerJPEG(900, 1200));
+    show();
+    LogCapture log(true);
+    ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    EXPECT_TRUE(delegate_->picked.empty());
+    EXPECT_TRUE(picker_->isLoadingPick());
+    // The first pick stands; the second is refused with one line, as the picker takes no tap meanwhile.
+    EXPECT_FALSE(picker_->pickImageAtIndex(1));
+    EXPECT_EQ(log.count("is not picked while the picture picked before loads", LogFlagWarning), 1);
+    waitForPick();
+    ASSERT_EQ(delegate_->picked.size(), 1u);
+    EXPECT_EQ(delegate_->picked[0].path, folder_ + "/a-photo.jpg");
+    EXPECT_TRUE(delegate_->heardOnMainThread);
+    ASSERT_TRUE(picker_->pickImageAtIndex(1));
+    waitForPick();
+    ASSERT_EQ(delegate_->picked.size(), 2u);
+    EXPECT_EQ(delegate_->picked[1].path, folder_ + "/b-photo.jpg");
+
+    // The camera's confirmed picture comes the same way.
+    picker_->setSourceType(UIImagePickerControllerSourceType::Camera);
+    picker_->setAllowsEditing(true);
+    ASSERT_TRUE(picker_->takePicture());
+    waitForPick();
+    EXPECT_EQ(delegate_->picked.size(), 2u);
+    ASSERT_TRUE(picker_->hasPendingImage());
+    ASSERT_TRUE(picker_->usePendingImage());
+    EXPECT_EQ(delegate_->picked.size(), 2u);
+    waitForPick();
+    ASSERT_EQ(delegate_->picked.size(), 3u);
+    EXPECT_TRUE(delegate_->heardOnMainThread);
+}
+
+TEST_F(UIImagePickerControllerTest, APickDroppedWhileItLoadsHandsNothingOverAndLeavesNothingRunning) {
+    addFile("a-photo.jpg", pickerJPEG(1200, 900));
+    struct Case {
+        const char* name;
+        std::function<void()> open; // how the picker is on screen, if at all
+        std::function<void()> drop;
+    };
+    auto shown = [this] { show(); };
+    auto presented = [this] {
+        window_->setRootViewController(std::make_shared<UIViewController>());
+        window_->rootViewController()->presentViewController(picker_, false);
+        settle();
+    };
+    const Case cases[] = {
+        {"destroyed", nullptr, [this] { picker_.reset(); }},
+        {"closed", shown, [this] { window_->setRootViewController(nullptr); }},
+        {"dismissed", presented, [this] { picker_->dismissViewControllerAnimated(false); }},
+        {"cancelled", shown, [this] { picker_->cancel(); }},
+        {"source changed", shown,
+         [this] { picker_->setSourceType(UIImagePickerControllerSourceType::Camera); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker_ = UIImagePickerController::create();
+        picker_->setDelegate(delegate_);
+        if (c.open) c.open();
+        std::weak_ptr<UIImagePickerController> picker = picker_;
+        ASSERT_TRUE(picker_->pickImageAtIndex(0));
+        c.drop();
+        settle();
+        EXPECT_TRUE(delegate_->picked.empty());
+        EXPECT_FALSE(DispatchQueue::hasBackgroundWork());
+        if (auto kept = picker.lock()) EXPECT_FALSE(kept->isLoadingPick());
+    }
+}
+
+TEST_F(UIImagePickerControllerTest, AFileThatItsOwnPickFindsUnreadableIsLoggedOnceAndHandedToNoOne) {
+    const Data jpeg = pickerJPEG(320, 240);
+    addFile("a-cut.jpg", Data(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+    LogCapture log(true);
+    // Not shown: no tile has read it yet, so the pick's decode is the first to.
+    ASSERT_TRUE(picker_->pickImageAtIndex(0));
+    waitForPick();
+    EXPECT_TRUE(delegate_->picked.empty());
+    EXPECT_FALSE(picker_->pickImageAtIndex(0)); // known now: refused at once
+    settle();
+    EXPECT_TRUE(delegate_->picked.empty());
+    EXPECT_EQ(log.messages(LogFlagError),
+              std::vector<std::string>{"Image picker: unreadable image " + folder_ +
+                                       "/a-cut.jpg: JPEG: Premature end of JPEG file"});
 }
 
 } // namespace

@@ -96,6 +96,7 @@ TEST_F(UIImagePickerOrientationTest, TilesPicksAndCropsShowEachOrientationUprigh
             expectUprightCorners(tiles[i]->renderContent(1));
         }
         ASSERT_TRUE(picker_->pickImageAtIndex(i));
+        waitForPick();
         ASSERT_EQ(delegate_->picked.size(), i + 1);
         const auto picked = delegate_->picked.back().originalImage;
         ASSERT_TRUE(picked);
@@ -145,6 +146,7 @@ TEST_F(UIImagePickerOrientationTest, TheCameraMirrorsATurnedPhotoAsItShows) {
         addPhotos({photo});
         delegate_->picked.clear();
         ASSERT_TRUE(picker_->takePicture());
+        waitForPick();
         ASSERT_EQ(delegate_->picked.size(), 1u);
         const auto shot = pickerorientation::drawn(delegate_->picked[0].originalImage);
         ASSERT_TRUE(shot);

@@ -78,8 +78,10 @@ TEST_F(UIImagePickerPNGTest, TilesAndPicksOfTextLadenSixteenBitAndInterlacedPNGs
         EXPECT_EQ(tiles[i]->pixelWidth(), tiles[0]->pixelWidth());
         EXPECT_EQ(tiles[i]->pixels(), tiles[0]->pixels());
     }
-    for (std::size_t i = 0; i < std::size(files); ++i)
+    for (std::size_t i = 0; i < std::size(files); ++i) {
         ASSERT_TRUE(picker_->pickImageAtIndex(i));
+        waitForPick();
+    }
     ASSERT_EQ(delegate_->picked.size(), std::size(files));
     const auto& first = delegate_->picked[0].originalImage;
     for (std::size_t i = 1; i < std::size(files); ++i) {
