@@ -377,12 +377,15 @@ void FilterMovieWriter::openFile() {
     // at the end. A frame read back waits for the converter only while it has none: the converter keeps pace
     // with the main thread. Full-size RGBA copies are two at most, the one read back and the one being
     // converted, and one at 3840x2160 (33 MB each), where the encoder sets the pace and the converter waits
-    // for it anyway; for the same reason such a movie's converted pictures wait one at a time.
+    // for it anyway. For the same reason such a movie's converted pictures (which carry no size, and are
+    // bound by their count alone) are two at most, the one encoded and the next.
     toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead,
                                                            FilterMoviePictureQueue::Bound::PicturesOut);
     const std::size_t pictureBytes = std::size_t(width_) * std::size_t(height_) * 4;
-    toEncode_ = std::make_unique<FilterMoviePictureQueue>(std::clamp<std::size_t>(
-        kFilterMovieBytesAhead / std::max<std::size_t>(pictureBytes, 1), 1, kFilterMoviePicturesAhead));
+    toEncode_ = std::make_unique<FilterMoviePictureQueue>(
+        std::clamp<std::size_t>(kFilterMovieBytesAhead / std::max<std::size_t>(pictureBytes, 1), 1,
+                                kFilterMoviePicturesAhead),
+        FilterMoviePictureQueue::Bound::PicturesOut);
     converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
         while (auto picture = from->take()) {
             auto converted = to->room();

@@ -27,10 +27,11 @@ namespace {
 constexpr int kMovieWriterKeyFrameSeconds = 2;
 // Above this many pixels a picture, x264's frame threads (each holding its own pictures and their look-ahead)
 // would take gigabytes: such movies are encoded with slice threads, all on one picture at a time, and a
-// short look-ahead. The bit rate control then sees 5 pictures ahead instead of 10 to 40, and no B-picture is
-// kept as a reference (a pyramid holds more whole pictures at once, about 90 MB at 3840x2160).
+// short look-ahead. The bit rate control then sees 4 pictures ahead instead of 10 to 40 (each one more holds
+// about 26 MB at 3840x2160), and no B-picture is kept as a reference (a pyramid holds more whole pictures at
+// once, about 90 MB at 3840x2160).
 constexpr long kMovieWriterFrameThreadPixels = 1920L * 1080L;
-constexpr const char* kMovieWriterLargeParams = "rc-lookahead=5:b-pyramid=none";
+constexpr const char* kMovieWriterLargeParams = "rc-lookahead=4:b-pyramid=none";
 
 std::int32_t fixed16(double v) {
     return std::int32_t(std::lround(v * 65536.0));
