@@ -888,6 +888,17 @@ bool writePNG(int width, int height, const std::uint8_t* rgba, Data* out, std::s
 
 } // namespace
 
+Bitmap shrink(const std::uint8_t* rgba, int sourceWidth, int sourceHeight, int width, int height) {
+    Bitmap shrunk;
+    shrunk.width = width;
+    shrunk.height = height;
+    shrunk.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    BoxScaler scaler(sourceWidth, sourceHeight, shrunk);
+    for (int y = 0; y < sourceHeight; ++y)
+        scaler.addRow(rgba + std::size_t(y) * std::size_t(sourceWidth) * 4, true);
+    return shrunk;
+}
+
 void premultiply(std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const unsigned a = rgba[i + 3];

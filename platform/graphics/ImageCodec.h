@@ -55,6 +55,11 @@ Data encodePNG(int width, int height, const std::uint8_t* rgba, std::string* err
 // quality 0...1 (clamped); transparency is dropped, which shows premultiplied colour over black.
 Data encodeJPEG(const Bitmap& bitmap, double quality, std::string* error = nullptr);
 
+// Premultiplied RGBA pixels, stride 4*width, averaged down to width x height (no larger on either side):
+// each pixel the mean of the source pixels that fall in it, as decodeToFit shrinks; read in place, never
+// copied whole.
+Bitmap shrink(const std::uint8_t* rgba, int sourceWidth, int sourceHeight, int width, int height);
+
 void premultiply(std::vector<std::uint8_t>& rgba);
 void unpremultiply(std::vector<std::uint8_t>& rgba);
 

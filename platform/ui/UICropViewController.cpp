@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/SystemText.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/ui/UIButton.h"
@@ -39,38 +39,15 @@ std::optional<std::pair<int, int>> shownCopySize(const UIImage& image) {
                      std::max(1, int(std::lround(image.pixelHeight() * fit)))};
 }
 
-// The stored pixels averaged down to width x height (each pixel the mean of the source pixels that fall in
-// it), shown with the image's orientation at its point size. The source is read once, in place: drawing it
-// smaller through Cairo would first copy it whole (64 MB for a pick).
+// The stored pixels averaged down to width x height, shown with the image's orientation at its point size.
+// The source is read once, in place: drawing it smaller through Cairo would first copy it whole (64 MB for a
+// pick).
 std::shared_ptr<UIImage> shrunkCopy(const UIImage& image, int width, int height) {
-    const int sourceWidth = image.pixelWidth(), sourceHeight = image.pixelHeight();
-    const std::vector<std::uint8_t>& source = image.pixels();
-    std::vector<int> columnOf(static_cast<std::size_t>(sourceWidth));
-    std::vector<std::uint64_t> columnCount(static_cast<std::size_t>(width));
-    for (int x = 0; x < sourceWidth; ++x) {
-        columnOf[std::size_t(x)] = int(std::int64_t(x) * width / sourceWidth);
-        ++columnCount[std::size_t(columnOf[std::size_t(x)])];
-    }
-    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
-    std::vector<std::uint64_t> sums(std::size_t(width) * 4);
-    for (int y = 0, top = 0; y < height; ++y) {
-        const int bottom = int(std::int64_t(y + 1) * sourceHeight / height);
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int row = top; row < bottom; ++row) {
-            const std::uint8_t* in = source.data() + std::size_t(row) * std::size_t(sourceWidth) * 4;
-            for (int x = 0; x < sourceWidth; ++x, in += 4)
-                for (int k = 0; k < 4; ++k)
-                    sums[std::size_t(columnOf[std::size_t(x)]) * 4 + std::size_t(k)] += in[k];
-        }
-        std::uint8_t* out = pixels.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (std::size_t i = 0; i < sums.size(); ++i) {
-            const std::uint64_t count = columnCount[i / 4] * std::uint64_t(std::max(1, bottom - top));
-            out[i] = std::uint8_t((sums[i] + count / 2) / count);
-        }
-        top = bottom;
-    }
-    const CGFloat scale = image.scale() * CGFloat(width) / CGFloat(sourceWidth);
-    return std::make_shared<UIImage>(width, height, std::move(pixels), scale, image.imageOrientation());
+    ImageCodec::Bitmap shrunk =
+        ImageCodec::shrink(image.pixels().data(), image.pixelWidth(), image.pixelHeight(), width, height);
+    const CGFloat scale = image.scale() * CGFloat(width) / CGFloat(image.pixelWidth());
+    return std::make_shared<UIImage>(width, height, std::move(shrunk.pixels), scale,
+                                     image.imageOrientation());
 }
 
 CGRect largestCentredRectOfRatio(CGSize size, CGFloat ratio) {
