@@ -226,6 +226,9 @@ void FilterMovie::startProcessing() {
             samples.insert(samples.end(), buffer->soundSamples().begin(), buffer->soundSamples().end());
         audioTarget->processAudio(samples);
     }
+    // The filters' GL context, whose first use starts the driver (a tenth of a second or two), is made while
+    // the worker decodes the first picture rather than once it is there.
+    FilterContext::shared();
     auto self = shared_from_this();
     DispatchQueue::main().async([self] { self->processNextFrame(); });
 }
