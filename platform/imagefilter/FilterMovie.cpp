@@ -37,9 +37,8 @@ double filterMovieWallSeconds() {
 // Pictures decoded ahead of the graph, and frames waiting for the encoder: enough to keep both workers busy
 // while the main thread filters, few enough that a long movie never piles up in memory.
 constexpr std::size_t kFilterMoviePicturesAhead = 3;
-// ... and no more than this many bytes of them waiting in a queue (one picture always may): three 1080p
-// pictures fit, so a large movie's copies do not pile up in every queue. A queue that bounds the pictures out
-// of it holds no more than this many bytes of them (one always may): four 1080p pictures, one 4K picture.
+// ... and no more than this many bytes of the pictures out of a queue (one always may): four 1080p pictures,
+// one 4K picture, so that a large movie's copies do not pile up in every queue.
 constexpr std::size_t kFilterMovieBytesAhead = 32u << 20;
 // The decoder's threads: the pictures are taken at the encoder's pace, which two threads keep well ahead of,
 // each of the others holding a picture more in flight (12 MB at 3840x2160).
@@ -60,20 +59,16 @@ struct FilterMoviePicture {
     std::int64_t time = -1; // its time in the written movie
 };
 
-// Pictures passed from one thread to another in order, at most a few waiting: the giving side waits for
-// room, the taking side for a picture. Pictures given back are filled again, so that no picture's memory is
-// made anew.
+// Pictures passed from one thread to another in order, a few at most: the giving side waits for room, the
+// taking side for a picture. What is bounded is all the pictures out of the queue, from room() to giveBack(),
+// so both sides give back every picture they got. Counting the picture being filled and the one taken as
+// well, a 4K picture is decoded only once the last was taken and used, not beside two others. Pictures given
+// back are filled again, so that no picture's memory is made anew.
 class FilterMoviePictureQueue {
 public:
-    // What a queue bounds: the pictures waiting in it, or all those out of it, from room() to giveBack(),
-    // for a taker that gives every picture back. Counting the picture being filled and the one taken as well,
-    // a 4K picture is decoded only once the last was taken and used, not beside two others.
-    enum class Bound { Waiting, PicturesOut };
-
-    // `limit` pictures wait at most. Bounding the pictures out, they are `limit` + 1 at most and, past the
-    // first, no more than kFilterMovieBytesAhead bytes of them, the next counted as large as the last.
-    explicit FilterMoviePictureQueue(std::size_t limit, Bound bound = Bound::Waiting)
-        : limit_(limit), bound_(bound) {}
+    // `limit` + 1 pictures out at most and, past the first, no more than kFilterMovieBytesAhead bytes of
+    // them, the next counted as large as the last.
+    explicit FilterMoviePictureQueue(std::size_t limit) : limit_(limit) {}
 
     // A picture to fill (one given back, if there is one), once there is room; nullopt once the queue is
     // closed.
@@ -92,7 +87,6 @@ public:
     void give(FilterMoviePicture picture) {
         std::lock_guard lock(mutex_);
         if (closed_) return;
-        waitingBytes_ += filterMoviePictureBytes(picture);
         outBytes_ += filterMoviePictureBytes(picture);
         lastBytes_ = filterMoviePictureBytes(picture);
         waiting_.push_back(std::move(picture));
@@ -105,25 +99,20 @@ public:
         if (waiting_.empty()) return std::nullopt;
         FilterMoviePicture picture = std::move(waiting_.front());
         waiting_.pop_front();
-        waitingBytes_ -= filterMoviePictureBytes(picture);
-        changed_.notify_all();
         return picture;
     }
     void giveBack(FilterMoviePicture picture) {
         std::lock_guard lock(mutex_);
         if (out_ > 0) --out_;
         outBytes_ -= std::min(outBytes_, filterMoviePictureBytes(picture));
-        if (bound_ == Bound::PicturesOut) changed_.notify_all();
+        changed_.notify_all();
         if (spare_.size() <= limit_) spare_.push_back(std::move(picture));
     }
     // No more pictures come; those waiting are still taken, or dropped with `dropWaiting`.
     void close(bool dropWaiting) {
         std::lock_guard lock(mutex_);
         closed_ = true;
-        if (dropWaiting) {
-            waiting_.clear();
-            waitingBytes_ = 0;
-        }
+        if (dropWaiting) waiting_.clear();
         changed_.notify_all();
     }
 
@@ -133,14 +122,10 @@ private:
         return std::size_t(picture.width) * std::size_t(picture.height) * 4;
     }
     bool hasRoom() const {
-        if (bound_ == Bound::PicturesOut)
-            return out_ == 0 || (out_ <= limit_ && outBytes_ + lastBytes_ <= kFilterMovieBytesAhead);
-        return waiting_.empty() || (waiting_.size() < limit_ && waitingBytes_ < kFilterMovieBytesAhead);
+        return out_ == 0 || (out_ <= limit_ && outBytes_ + lastBytes_ <= kFilterMovieBytesAhead);
     }
 
     const std::size_t limit_;
-    const Bound bound_;
-    std::size_t waitingBytes_ = 0;
     std::size_t out_ = 0;       // from room() to giveBack()
     std::size_t outBytes_ = 0;  // of those given
     std::size_t lastBytes_ = 0; // the last one given, as the next will be
@@ -205,8 +190,7 @@ void FilterMovie::startProcessing() {
     // The pictures are decoded on a worker, a few ahead of the one being filtered; the output is read on that
     // thread only, until stopDecoding. The reader's pictures themselves go through the queue, and each goes
     // back to the reader once uploaded: a 4K movie holds one, decoded while the last is filtered.
-    decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead,
-                                                         FilterMoviePictureQueue::Bound::PicturesOut);
+    decoded_ = std::make_unique<FilterMoviePictureQueue>(kFilterMoviePicturesAhead);
     decoder_ = std::thread([queue = decoded_.get(), output = output_] {
         while (auto picture = queue->room()) {
             auto buffer = output->copyNextSampleBuffer();
@@ -382,13 +366,10 @@ void FilterMovieWriter::openFile() {
     // converted, and one at 3840x2160 (33 MB each), where the encoder sets the pace and the converter waits
     // for it anyway. For the same reason such a movie's converted pictures (which carry no size, and are
     // bound by their count alone) are two at most, the one encoded and the next.
-    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead,
-                                                           FilterMoviePictureQueue::Bound::PicturesOut);
+    toConvert_ = std::make_unique<FilterMoviePictureQueue>(kFilterMovieReadBackAhead);
     const std::size_t pictureBytes = std::size_t(width_) * std::size_t(height_) * 4;
-    toEncode_ = std::make_unique<FilterMoviePictureQueue>(
-        std::clamp<std::size_t>(kFilterMovieBytesAhead / std::max<std::size_t>(pictureBytes, 1), 1,
-                                kFilterMoviePicturesAhead),
-        FilterMoviePictureQueue::Bound::PicturesOut);
+    toEncode_ = std::make_unique<FilterMoviePictureQueue>(std::clamp<std::size_t>(
+        kFilterMovieBytesAhead / std::max<std::size_t>(pictureBytes, 1), 1, kFilterMoviePicturesAhead));
     converter_ = std::thread([this, from = toConvert_.get(), to = toEncode_.get()] {
         while (auto picture = from->take()) {
             auto converted = to->room();
@@ -402,7 +383,11 @@ void FilterMovieWriter::openFile() {
                 encodingFailed_ = true;
             converted->time = picture->time;
             from->giveBack(std::move(*picture));
-            if (!encodingFailed_) to->give(std::move(*converted));
+            // Once a picture failed the rest are dropped, each given back: the pictures out are counted.
+            if (encodingFailed_)
+                to->giveBack(std::move(*converted));
+            else
+                to->give(std::move(*converted));
         }
         to->close(false);
     });
