@@ -20,10 +20,10 @@ namespace EditKitSample {
 // the sample (one line logged, kept as photoNotice()). Until then, and for an empty path, photo() gives the
 // sample; an empty path runs `read` at once. A later call drops a read still under way. Main thread.
 void readPhotoFile(const std::string& path, std::function<void()> read);
-// Why the photo given to setPhotoFile is not used; empty when it is, or when none was given.
+// Why the photo given to readPhotoFile is not used; empty when it is, or when none was given.
 const std::string& photoNotice();
 
-// The photo given to setPhotoFile, else "editkit-sample.jpg", 750 x 1000 pixels at scale 1; null, logged,
+// The photo readPhotoFile read, else "editkit-sample.jpg", 750 x 1000 pixels at scale 1; null, logged,
 // when the bundle lacks it.
 std::shared_ptr<UIImage> photo();
 
